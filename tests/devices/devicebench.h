@@ -1,0 +1,139 @@
+#pragma once
+
+// What the device class tests share: a recording measurement collector, a
+// property browser whose editors make the user's edits, and a capture of
+// the packets that leave through the command queue or the item itself.
+
+#include "devicetestdata.h"
+
+#include "deviceinfocollector.h"
+#include "deviceitem.h"
+#include "packet.h"
+#include "qteditorfactory.h"
+#include "qttreepropertybrowser.h"
+#include "senddatamanager.h"
+
+#include <QComboBox>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class RecordingCollector : public DeviceInfoCollector
+{
+public:
+    void appendValue(QString tableName, uint deviceId, QVariant value) override
+    {
+        keys << tableName;
+        serials << deviceId;
+        values << value;
+    }
+    QVariant valueOf(const QString &key) const
+    {
+        const int i = keys.lastIndexOf(key);
+        return i < 0 ? QVariant() : values.at(i);
+    }
+    void reset()
+    {
+        keys.clear();
+        serials.clear();
+        values.clear();
+    }
+    QStringList keys;
+    QList<uint> serials;
+    QVariantList values;
+};
+
+inline QStringList propertyNames(const QList<QtProperty *> &properties)
+{
+    QStringList list;
+    for (QtProperty *property : properties)
+        list << property->propertyName();
+    return list;
+}
+
+// The property at a path of names from the item's top level: {"Controlled
+// circuit", "Value"}.
+inline QtProperty *propertyAt(const DeviceItem &item, const QStringList &path)
+{
+    QList<QtProperty *> level = item.topProperties();
+    QtProperty *found = nullptr;
+    for (const QString &name : path) {
+        found = nullptr;
+        for (QtProperty *property : level)
+            if (property->propertyName() == name) {
+                found = property;
+                break;
+            }
+        if (!found)
+            return nullptr;
+        level = found->subProperties();
+    }
+    return found;
+}
+
+// The item's tree in a real browser, painted by the item and edited through
+// the editors the browser's factories make.
+class EditorBench
+{
+public:
+    explicit EditorBench(DeviceItem &item)
+    {
+        m_browser.setFactoryForManager(item.data(DeviceRole::EnumManager).value<QtEnumPropertyManager *>(),
+                                       &m_enumFactory);
+        for (QtProperty *property : item.topProperties())
+            m_browser.addProperty(property);
+        DeviceItem::setPropertyBrowser(&m_browser);
+        item.postInit(); // connects the editable managers at once
+    }
+    ~EditorBench() { DeviceItem::setPropertyBrowser(nullptr); }
+
+    // The user picks `index` in the combo box of the property.
+    bool choose(QtProperty *property, int index)
+    {
+        std::unique_ptr<QWidget> editor(m_enumFactory.createEditor(property, &m_browser));
+        auto *combo = qobject_cast<QComboBox *>(editor.get());
+        if (!combo)
+            return false;
+        combo->setCurrentIndex(index);
+        return true;
+    }
+
+    // Row colour of the property as the item painted it.
+    QColor colour(QtProperty *property) const
+    {
+        const QList<QtBrowserItem *> rows = m_browser.items(property);
+        return rows.isEmpty() ? QColor() : m_browser.backgroundColor(rows.first());
+    }
+
+    QtTreePropertyBrowser &browser() { return m_browser; }
+
+private:
+    QtTreePropertyBrowser m_browser;
+    QtEnumEditorFactory m_enumFactory;
+};
+
+// Packets leaving through the command queue and through the item's own
+// requests. Queue packets are acknowledged at once, so the next one leaves.
+class PacketCapture : public QObject
+{
+public:
+    explicit PacketCapture(DeviceItem &item)
+    {
+        registerPacketMetaTypes();
+        connect(SendDataManager::instance(), &SendDataManager::sendPacket, this,
+                [this](const QByteArray &data, const ResponseCb &cb) {
+                    queued << data;
+                    cb(packetOf("6b"));
+                });
+        connect(&item, &DeviceItem::sendPacket, this, [this](const QByteArray &data, const ResponseCb &cb) {
+            direct << data;
+            callbacks << cb;
+        });
+    }
+    QList<QByteArray> queued;
+    QList<QByteArray> direct;
+    QList<ResponseCb> callbacks;
+};

@@ -1,0 +1,154 @@
+// The meter readers over the link: a master on a pseudo-terminal with a
+// water-meter reader and a pulse-counter adapter behind it, the live
+// connection, its poller and the command queue.
+#include "connectionfixture.h"
+#include "di_nilvo.h"
+#include "di_zelvo.h"
+#include "mastersim.h"
+#include "qteditorfactory.h"
+#include "qtpropertymanager.h"
+#include "qttreepropertybrowser.h"
+#include "senddatamanager.h"
+#include "simmeters.h"
+#include "widgetdevicewritesettings.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr quint8 ZelvoNumber = 3;
+constexpr quint8 NilvoNumber = 4;
+
+QByteArray le32(quint32 value)
+{
+    QByteArray data;
+    for (int i = 0; i < 4; ++i)
+        data.append(char((value >> (8 * i)) & 0xFF));
+    return data;
+}
+
+QList<SimDevice> meters()
+{
+    SimDevice zelvo = simDevice(ZelvoNumber, 19);
+    zelvo.state = QByteArray::fromHex("f203006400"); // awake
+    SimDevice nilvo = simDevice(NilvoNumber, 13);
+    nilvo.state = QByteArray::fromHex("f2060064090900"); // inputs 1 and 2, NAMUR, 500 iph
+    return {zelvo, nilvo};
+}
+
+QString valueOf(DeviceItem *item, const QString &group, const QString &name)
+{
+    for (QtProperty *top : item->topProperties())
+        if (top->propertyName() == group)
+            for (QtProperty *property : top->subProperties())
+                if (property->propertyName() == name)
+                    return property->valueText();
+    return QString();
+}
+} // namespace
+
+class MeterReadersTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        prepareConnectionTests();
+        DI_Zelvo::setTimings(50, 60000, 300);
+        DI_Nilvo::setTimings(100, 20);
+    }
+
+    void overTheLink()
+    {
+        SimMaster sim(healthyRecord());
+        for (const SimDevice &device : meters())
+            sim.setDevice(device);
+        SimMeters meterSim(sim);
+        // 10000 l, meter 123456789, then six bytes the reader keeps.
+        meterSim.setRecord(ZelvoNumber, QByteArray::fromHex("10270000" "15cd5b070000" "000000000000"));
+        meterSim.setRecord(NilvoNumber, QByteArray::fromHex("0000") + le32(1500) + le32(27) + QByteArray(8, '\0'));
+
+        DeviceConnection connection;
+        QSignalSpy deviceConnected(&connection, &Connection::deviceConnected);
+        QVERIFY(sim.fake.isValid());
+        QVERIFY(connection.connectToMaster(Serial, sim.address(), MasterOrdinary));
+        // The command queue goes over the link, as the main window wires it.
+        connect(SendDataManager::instance(), &SendDataManager::sendPacket, connection.interface(),
+                &ConnectionInterface::sendPacket, Qt::UniqueConnection);
+        QTRY_COMPARE(deviceConnected.size(), 2);
+
+        QPointer<DI_Zelvo> zelvo = qobject_cast<DI_Zelvo *>(connection.device(ZelvoNumber));
+        QPointer<DI_Nilvo> nilvo = qobject_cast<DI_Nilvo *>(connection.device(NilvoNumber));
+        QVERIFY(zelvo && nilvo);
+
+        // The reader's counter and the meter's serial number.
+        QTRY_COMPARE(valueOf(zelvo, "Counter", "Value"), QStringLiteral("10000 l"));
+        QCOMPARE(zelvo->data(DeviceRole::Value2).toULongLong(), 123456789ull);
+        QTRY_VERIFY(zelvo->data(DeviceRole::StatusText).toString().startsWith(QStringLiteral("Input: 10000 l, s/n 123456789, 15 sec")));
+
+        // A counter write waits for a reply that carries it.
+        meterSim.setApplyWrites(false);
+        zelvo->setData(12345u, DeviceRole::ClassValue);
+        QTRY_COMPARE(meterSim.received(PT_DEVICE_EEPROM_WRITE_REQ).size(), 1);
+        QCOMPARE(meterSim.received(PT_DEVICE_EEPROM_WRITE_REQ).first(), QByteArray::fromHex("6603480039300000"));
+        const int reads = meterSim.received(PT_GET_RFADDITIONAL_DATA).size();
+        QTRY_VERIFY(meterSim.received(PT_GET_RFADDITIONAL_DATA).size() > reads + 1);
+        QCOMPARE(zelvo->data(DeviceRole::StatusText).toString(), QStringLiteral("Please wait while saving data: 12345"));
+        meterSim.setRecord(ZelvoNumber, le32(12345) + QByteArray::fromHex("15cd5b070000" "000000000000"));
+        QTRY_COMPARE(valueOf(zelvo, "Counter", "Value"), QStringLiteral("12345 l"));
+        QVERIFY(!zelvo->isWritePending());
+
+        // The deactivation: memory, restart, and later the device asked for again.
+        QSignalSpy forceRead(zelvo.data(), &DeviceItem::forceReadData);
+        zelvo->deactivate();
+        const int infoReads = sim.infoRequests().count(ZelvoNumber);
+        QTRY_COMPARE(meterSim.received(PT_REBOOT_DEVICE).size(), 1);
+        QCOMPARE(meterSim.received(PT_DEVICE_EEPROM_WRITE_REQ).last(), QByteArray::fromHex("66032d0000"));
+        QCOMPARE(meterSim.received(PT_REBOOT_DEVICE).first(), QByteArray::fromHex("c003"));
+        QVERIFY(meterSim.received(PT_USB_DEVICE_LOST).isEmpty());
+        QTRY_COMPARE(meterSim.received(PT_USB_DEVICE_LOST), QList<QByteArray>({QByteArray::fromHex("6d03")}));
+        QTRY_COMPARE(forceRead.size(), 1);
+        QCOMPARE(forceRead.first().first().toInt(), int(ZelvoNumber));
+        // The poller reads the reader at once (no event of the master asked for it).
+        QTRY_VERIFY(sim.infoRequests().count(ZelvoNumber) > infoReads);
+
+        // Keep-alives went out through the queue, the reader's when it was made.
+        QVERIFY(meterSim.received(PT_DEVICE_SEND_DATA).contains(QByteArray::fromHex("6a030005010101")));
+        QTRY_VERIFY(meterSim.received(PT_DEVICE_SEND_DATA).count(QByteArray::fromHex("6a040005010101")) > 1);
+
+        // The adapter reads its counters after its keep-alive.
+        QTRY_COMPARE(valueOf(nilvo, "Input 1", "Counter"), QStringLiteral("1500 imp"));
+        QCOMPARE(valueOf(nilvo, "Input 2", "Counter"), QStringLiteral("27 imp"));
+
+        // A speed change goes out as the memory write and the restart.
+        QtTreePropertyBrowser browser;
+        QtEnumEditorFactory factory;
+        browser.setFactoryForManager(nilvo->data(DeviceRole::EnumManager).value<QtEnumPropertyManager *>(), &factory);
+        QtProperty *speed = nullptr;
+        for (QtProperty *property : nilvo->data(DeviceRole::EnumManager).value<QtEnumPropertyManager *>()->properties())
+            if (property->propertyName() == QLatin1String("Speed mode"))
+                speed = property;
+        QVERIFY(speed);
+        browser.addProperty(speed);
+        {
+            std::unique_ptr<QWidget> editor(factory.createEditor(speed, &browser));
+            qobject_cast<QComboBox *>(editor.get())->setCurrentIndex(0);
+        }
+        QVERIFY(speed->isModified());
+        nilvo->writeSettingsPanel()->findChild<QPushButton *>(QStringLiteral("pbWriteSettings"))->click();
+        QTRY_COMPARE(meterSim.received(PT_REBOOT_DEVICE).size(), 2);
+        QCOMPARE(meterSim.received(PT_DEVICE_EEPROM_WRITE_REQ).last(), QByteArray::fromHex("6604540000010100" "00"));
+        QCOMPARE(meterSim.received(PT_REBOOT_DEVICE).last(), QByteArray::fromHex("c004"));
+
+        disconnect(SendDataManager::instance(), &SendDataManager::sendPacket, connection.interface(), nullptr);
+        QVERIFY(connection.disconnectFromMaster());
+    }
+};
+
+QTEST_MAIN(MeterReadersTest)
+#include "tst_meterreaders.moc"

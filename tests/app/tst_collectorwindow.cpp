@@ -1,6 +1,6 @@
 // The main window and its session collector: the collector runs while a
-// master is connected, and a session file that cannot be used is reported
-// once, with SQLite's reason, and left as it is.
+// master is connected, and a damaged session file is reported once, by its
+// name, with the offer to set it aside.
 
 #include "connectionfixture.h"
 #include "mainwindow.h"
@@ -21,8 +21,17 @@ private slots:
     }
     void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
 
-    void unusableSessionFile()
+    // A damaged session file: one question that names it; set aside, it is
+    // renamed whole and a new file records; refused, it stays as it was.
+    void damagedSessionFile_data()
     {
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("set aside") << true;
+        QTest::newRow("refused") << false;
+    }
+    void damagedSessionFile()
+    {
+        QFETCH(bool, setAside);
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/session.sqlite");
@@ -31,20 +40,50 @@ private slots:
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(garbage) == garbage.size());
         }
+        const auto asideFiles = [&folder] {
+            return QDir(folder).entryList({QStringLiteral("session-damaged-*.sqlite")}, QDir::Files);
+        };
+        QVERIFY(asideFiles().isEmpty());
+        const auto fileBytes = [](const QString &name) {
+            QFile file(name);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
         MessageBoxRecorder boxes;
-        MainWindow window{QString()};
-        QVERIFY(window.establishConnection(Simulation, QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.sim")));
-        QTRY_VERIFY(window.isCollectorRunning());
-        QTRY_COMPARE(boxes.count(), 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().title, QStringLiteral("SQLite database open"));
-        QCOMPARE(boxes.last().text, QStringLiteral("SQLite database open error"));
-        QCOMPARE(boxes.last().informativeText, QStringLiteral("file is not a database"));
+        boxes.answer(setAside ? QMessageBox::Yes : QMessageBox::No);
+        {
+            MainWindow window{QString()};
+            QVERIFY(window.establishConnection(Simulation, QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.sim")));
+            QTRY_VERIFY(window.isCollectorRunning());
+            QTRY_COMPARE(boxes.count(), 1);
+            const UiSeams::MessageBoxRequest question = boxes.last();
+            QCOMPARE(question.kind, UiSeams::MessageBoxRequest::WarningQuestion);
+            QCOMPARE(question.title, QStringLiteral("SQLite database"));
+            QCOMPARE(question.text, QStringLiteral("The measurement file %1 is damaged: file is not a database")
+                                        .arg(QDir::toNativeSeparators(path)));
+            QVERIFY2(question.informativeText.contains(QLatin1String("session-damaged-")),
+                     qPrintable(question.informativeText));
+            QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(question.renamedButton, QMessageBox::Yes);
+            QCOMPARE(question.renamedText, QStringLiteral("Set aside"));
+            QCOMPARE(question.defaultButton, QMessageBox::Yes);
 
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), garbage);
+            if (setAside) {
+                QTRY_COMPARE(asideFiles().size(), 1);
+                QCOMPARE(fileBytes(folder + QLatin1Char('/') + asideFiles().first()), garbage);
+                QVERIFY(question.informativeText.contains(asideFiles().first()));
+                QTRY_VERIFY(fileBytes(path).startsWith("SQLite format 3"));
+            } else {
+                QCoreApplication::processEvents();
+                QCOMPARE(fileBytes(path), garbage);
+                QVERIFY(asideFiles().isEmpty());
+            }
+        } // the window goes, and its session ends
+        QCOMPARE(boxes.count(), 1);
+        if (!setAside)
+            QCOMPARE(fileBytes(path), garbage);
+        QFile::remove(path);
+        for (const QString &name : asideFiles())
+            QFile::remove(folder + QLatin1Char('/') + name);
     }
 };
 

@@ -47,6 +47,7 @@ bool PaintPacer::eventFilter(QObject *watched, QEvent *event)
     if (!isPacing() || sincePaint >= s_periodMs) {
         m_due.stop();
         m_paintedMs = now;
+        emit aboutToPaint();
         return false;
     }
     // Held back: the window asks for no other paint while this one is
@@ -59,6 +60,7 @@ bool PaintPacer::eventFilter(QObject *watched, QEvent *event)
 void PaintPacer::paintHeldBack()
 {
     m_paintedMs = m_clock.elapsed();
+    emit aboutToPaint();
     QEvent request(QEvent::UpdateRequest);
     m_releasing = true;
     QCoreApplication::sendEvent(m_window, &request);

@@ -13,8 +13,13 @@ class QWidget;
 // paints at most once per period for a while: changes made within the period
 // after a repaint are painted together when the period is over. Otherwise,
 // and for exposed parts of the window, painting is as Qt does it.
+//
+// aboutToPaint() comes just before the window paints what changed (not for
+// a paint held back), so work held for the next repaint can be done then
+// and be painted with it.
 class PaintPacer : public QObject
 {
+    Q_OBJECT
 public:
     explicit PaintPacer(QWidget *window);
 
@@ -25,6 +30,9 @@ public:
     // 100 ms between repaints while pacing.
     static int period();
     static void setPeriod(int ms);
+
+signals:
+    void aboutToPaint();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,9 +1,11 @@
 // The window's paint pacer: repaints as Qt makes them until changes stream
-// in; then at most one per period, the held-back one showing the latest state.
+// in; then at most one per period, the held-back one showing the latest state;
+// and word of each repaint just before it, none for a repaint held back.
 #include "paintpacer.h"
 
 #include <QPainter>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
 
@@ -37,6 +39,9 @@ private slots:
         auto *counter = new Counter(&window);
         counter->resize(80, 40);
         auto *pacer = new PaintPacer(&window);
+        // What the counter shows when the pacer tells of a repaint.
+        QList<int> told;
+        connect(pacer, &PaintPacer::aboutToPaint, this, [&] { told << counter->value; });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto change = [counter](int value) {
@@ -60,12 +65,14 @@ private slots:
             change(value);
         QCOMPARE(counter->painted, QList<int>({1, 2, 3, 10}));
         QTRY_COMPARE(counter->painted, QList<int>({1, 2, 3, 10, 15}));
+        QCOMPARE(told.mid(told.size() - 5), QList<int>({1, 2, 3, 10, 15}));
 
         // The stream over, changes are painted at once again.
         QTRY_VERIFY(!pacer->isPacing());
         change(20);
         change(21);
         QCOMPARE(counter->painted.mid(5), QList<int>({20, 21}));
+        QCOMPARE(told.mid(told.size() - 2), QList<int>({20, 21}));
     }
 };
 

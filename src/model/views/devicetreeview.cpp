@@ -1,7 +1,12 @@
 #include "devicetreeview.h"
 
+#include "paintpacer.h"
+
+#include <QAccessible>
 #include <QEvent>
 #include <QRegion>
+
+#include <utility>
 
 namespace {
 int s_settleMs = 250;
@@ -100,6 +105,8 @@ DeviceTreeView::DeviceTreeView(QWidget *parent) : QTreeView(parent)
     m_clock.start();
     m_settle.setSingleShot(true);
     connect(&m_settle, &QTimer::timeout, this, &DeviceTreeView::refit);
+    m_heldLimit.setSingleShot(true);
+    connect(&m_heldLimit, &QTimer::timeout, this, [this] { releaseLayout(); });
     // Rows shown or hidden by the user are measured at once.
     for (auto signal : {&QTreeView::expanded, &QTreeView::collapsed}) {
         connect(this, signal, this, [this] {
@@ -121,17 +128,49 @@ void DeviceTreeView::setSettlePeriod(int ms)
 
 void DeviceTreeView::setModel(QAbstractItemModel *newModel)
 {
-    disconnect(m_layoutWatch);
+    for (const QMetaObject::Connection &watch : qAsConst(m_modelWatches))
+        disconnect(watch);
+    m_modelWatches.clear();
+    // The rows Qt holds belong to the old model: dropped with it.
+    m_layoutHeld = false;
+    m_onlyInserted = false;
+    m_heldLimit.stop();
     forgetWidths();
     forgetShown();
     QTreeView::setModel(newModel);
-    if (newModel)
-        m_layoutWatch =
-            connect(newModel, &QAbstractItemModel::layoutAboutToBeChanged, this, &DeviceTreeView::rowsChanged);
+    if (!newModel)
+        return;
+    m_modelWatches << connect(newModel, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
+        beforeRowsChange();
+        rowsChanged();
+    });
+    m_modelWatches << connect(newModel, &QAbstractItemModel::rowsAboutToBeMoved, this,
+                              &DeviceTreeView::beforeRowsChange);
+    m_modelWatches << connect(newModel, &QAbstractItemModel::columnsAboutToBeInserted, this,
+                              &DeviceTreeView::beforeRowsChange);
+    m_modelWatches << connect(newModel, &QAbstractItemModel::columnsAboutToBeRemoved, this,
+                              &DeviceTreeView::beforeRowsChange);
+    m_modelWatches << connect(newModel, &QAbstractItemModel::columnsAboutToBeMoved, this,
+                              &DeviceTreeView::beforeRowsChange);
+    m_modelWatches << connect(newModel, &QAbstractItemModel::modelAboutToBeReset, this,
+                              &DeviceTreeView::beforeRowsChange);
+}
+
+void DeviceTreeView::setPaintPacer(PaintPacer *pacer)
+{
+    disconnect(m_pacerWatch);
+    releaseLayout();
+    m_pacer = pacer;
+    if (pacer)
+        m_pacerWatch = connect(pacer, &PaintPacer::aboutToPaint, this, [this] { releaseLayout(); });
 }
 
 void DeviceTreeView::reset()
 {
+    // Qt lays the rows out anew from the model.
+    m_layoutHeld = false;
+    m_onlyInserted = false;
+    m_heldLimit.stop();
     forgetWidths();
     forgetShown();
     QTreeView::reset();
@@ -139,18 +178,192 @@ void DeviceTreeView::reset()
 
 void DeviceTreeView::setRootIndex(const QModelIndex &index)
 {
+    beforeRowsChange();
     forgetShown();
     QTreeView::setRootIndex(index);
 }
 
 void DeviceTreeView::scrollContentsBy(int dx, int dy)
 {
+    releaseLayout();
     forgetShown();
     QTreeView::scrollContentsBy(dx, dy);
 }
 
+bool DeviceTreeView::mayHoldLayout() const
+{
+    return m_pacer && m_pacer->parent() == window() && m_pacer->isPacing() && m_onlyInserted && m_shown.known
+           && !m_manyChanged && isVisible() && viewport()->updatesEnabled() && state() == NoState
+           && !viewportHoldsWidgets() && !QAccessible::isActive() && (uniformRowHeights() || !alternatingRowColors());
+}
+
+void DeviceTreeView::releaseLayout() const
+{
+    if (!m_layoutHeld)
+        return;
+    auto *self = const_cast<DeviceTreeView *>(this);
+    m_layoutHeld = false;
+    self->m_heldLimit.stop();
+    // Laid out now, whatever timer event of the view asks for it.
+    const bool inTimerEvent = std::exchange(self->m_inTimerEvent, false);
+    self->scheduleDelayedItemsLayout();
+    self->executeDelayedItemsLayout();
+    self->m_inTimerEvent = inTimerEvent;
+    // Qt keeps the viewport from taking updates while it sends it the move
+    // and resize events it held back (as before a grab): the rows laid out
+    // then are repainted once it takes them again.
+    QWidget *port = viewport();
+    if (!port->updatesEnabled())
+        QMetaObject::invokeMethod(port, [port] { port->update(); }, Qt::QueuedConnection);
+}
+
+void DeviceTreeView::beforeRowsChange()
+{
+    releaseLayout();
+    m_onlyInserted = false;
+}
+
+void DeviceTreeView::timerEvent(QTimerEvent *event)
+{
+    const bool outer = std::exchange(m_inTimerEvent, true);
+    QTreeView::timerEvent(event);
+    m_inTimerEvent = outer;
+}
+
+namespace {
+// Events that do not read where the rows are.
+bool leavesRowsAlone(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::Timer:
+    case QEvent::MetaCall:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished:
+    case QEvent::ChildRemoved:
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+    case QEvent::DeferredDelete:
+    case QEvent::DynamicPropertyChange:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool DeviceTreeView::event(QEvent *event)
+{
+    if (!leavesRowsAlone(event->type()))
+        releaseLayout();
+    return QTreeView::event(event);
+}
+
+bool DeviceTreeView::viewportEvent(QEvent *event)
+{
+    if (!leavesRowsAlone(event->type()))
+        releaseLayout();
+    return QTreeView::viewportEvent(event);
+}
+
+void DeviceTreeView::paintEvent(QPaintEvent *event)
+{
+    releaseLayout();
+    QTreeView::paintEvent(event);
+}
+
+void DeviceTreeView::updateGeometries()
+{
+    releaseLayout();
+    QTreeView::updateGeometries();
+}
+
+QRect DeviceTreeView::visualRect(const QModelIndex &index) const
+{
+    releaseLayout();
+    return QTreeView::visualRect(index);
+}
+
+QModelIndex DeviceTreeView::indexAt(const QPoint &point) const
+{
+    releaseLayout();
+    return QTreeView::indexAt(point);
+}
+
+void DeviceTreeView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    releaseLayout();
+    QTreeView::scrollTo(index, hint);
+}
+
+void DeviceTreeView::keyboardSearch(const QString &search)
+{
+    releaseLayout();
+    QTreeView::keyboardSearch(search);
+}
+
+QModelIndex DeviceTreeView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    releaseLayout();
+    return QTreeView::moveCursor(cursorAction, modifiers);
+}
+
+void DeviceTreeView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    releaseLayout();
+    QTreeView::setSelection(rect, command);
+}
+
+QRegion DeviceTreeView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    releaseLayout();
+    return QTreeView::visualRegionForSelection(selection);
+}
+
+int DeviceTreeView::horizontalOffset() const
+{
+    releaseLayout();
+    return QTreeView::horizontalOffset();
+}
+
+int DeviceTreeView::verticalOffset() const
+{
+    releaseLayout();
+    return QTreeView::verticalOffset();
+}
+
+bool DeviceTreeView::isIndexHidden(const QModelIndex &index) const
+{
+    releaseLayout();
+    return QTreeView::isIndexHidden(index);
+}
+
+bool DeviceTreeView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    releaseLayout();
+    return QTreeView::edit(index, trigger, event);
+}
+
+int DeviceTreeView::sizeHintForRow(int row) const
+{
+    releaseLayout();
+    return QTreeView::sizeHintForRow(row);
+}
+
 void DeviceTreeView::doItemsLayout()
 {
+    // Rows inserted at the top while the window paints at the pacer's pace:
+    // Qt's layout after each waits for the next repaint.
+    if (m_inTimerEvent && mayHoldLayout()) {
+        m_layoutHeld = true;
+        if (!m_heldLimit.isActive())
+            m_heldLimit.start(2 * PaintPacer::period());
+        return;
+    }
+    m_layoutHeld = false;
+    m_heldLimit.stop();
+    m_onlyInserted = true;
     QWidget *port = viewport();
     const bool narrow = m_shown.known && !m_manyChanged && isVisible() && port->updatesEnabled()
                         && !viewportHoldsWidgets() && (uniformRowHeights() || !alternatingRowColors());
@@ -182,6 +395,7 @@ void DeviceTreeView::doItemsLayout()
 
 int DeviceTreeView::sizeHintForColumn(int column) const
 {
+    releaseLayout();
     const auto it = m_widths.constFind(column);
     if (it != m_widths.cend())
         return it.value();
@@ -195,6 +409,9 @@ int DeviceTreeView::sizeHintForColumn(int column) const
 
 void DeviceTreeView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
+    // Rows below another row change what the rows above show: laid out at once.
+    if (parent != rootIndex())
+        beforeRowsChange();
     m_insertedMs = m_clock.elapsed();
     widen(parent, start, end, 0, model()->columnCount(parent) - 1);
     rowsChanged();
@@ -203,6 +420,7 @@ void DeviceTreeView::rowsInserted(const QModelIndex &parent, int start, int end)
 
 void DeviceTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
+    beforeRowsChange();
     rowsChanged();
     QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
@@ -225,7 +443,9 @@ void DeviceTreeView::dataChanged(const QModelIndex &topLeft, const QModelIndex &
     if (isStreaming() && topLeft.isValid())
         widen(topLeft.parent(), topLeft.row(), bottomRight.row(), topLeft.column(), bottomRight.column());
     rowsChanged();
-    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    // Qt leaves the rows to the layout that is due; a held one is as due.
+    if (!m_layoutHeld)
+        QTreeView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void DeviceTreeView::changeEvent(QEvent *event)

@@ -5,9 +5,12 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTimer>
 #include <QVector>
 #include <QTreeView>
+
+class PaintPacer;
 
 // The header of the device views: each section's title is measured once
 // for all that decides its size (text, font, sort indicator, style), not
@@ -72,6 +75,15 @@ private:
 // and the rows whose data changed meanwhile; after anything else (scrolling,
 // another model or root, rows expanded or collapsed, a new viewport size,
 // editors or widgets in the viewport) the whole viewport, as Qt does.
+//
+// With a paint pacer that paces its window, rows inserted at the top level
+// are laid out once before each repaint rather than once per row: Qt's
+// layout after an inserted row is held until the pacer is about to paint
+// (or two periods have passed). Nothing reads the held rows meanwhile:
+// whatever asks the view where its rows are (a paint, an input event, a
+// query of a row's place or a column's width, the scroll bars) and any other
+// change of the rows (removed, moved, sorted or filtered anew, another model
+// or root) lays them out first.
 class DeviceTreeView : public QTreeView
 {
     Q_OBJECT
@@ -86,6 +98,12 @@ public:
     void reset() override;
     void setRootIndex(const QModelIndex &index) override;
     void doItemsLayout() override;
+    void setPaintPacer(PaintPacer *pacer);
+
+    QRect visualRect(const QModelIndex &index) const override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    void keyboardSearch(const QString &search) override;
 
 protected:
     int sizeHintForColumn(int column) const override;
@@ -95,6 +113,19 @@ protected:
                      const QVector<int> &roles = QVector<int>()) override;
     void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void timerEvent(QTimerEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void updateGeometries() override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex &index) const override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    int sizeHintForRow(int row) const override;
 
 private:
     // A row as the viewport shows it.
@@ -132,13 +163,30 @@ private:
     int indentationOf(const QModelIndex &index) const;
     void refit();
 
+    // Whether the layout Qt is about to make may wait for the next repaint.
+    bool mayHoldLayout() const;
+    // Makes a held layout now (const: the queries that need it are).
+    void releaseLayout() const;
+    // The rows change otherwise than by rows inserted at the top: laid out
+    // first, while the indexes the view holds are still valid.
+    void beforeRowsChange();
+
     // Width of each column as last measured over every row, widened since.
     mutable QHash<int, int> m_widths;
     QElapsedTimer m_clock;
     qint64 m_insertedMs = -1;
     qint64 m_unsettledSinceMs = -1;
     QTimer m_settle;
-    QMetaObject::Connection m_layoutWatch;
+    QVector<QMetaObject::Connection> m_modelWatches;
+    QPointer<PaintPacer> m_pacer;
+    QMetaObject::Connection m_pacerWatch;
+    // Inside Qt's timer events: its delayed layout comes from there.
+    bool m_inTimerEvent = false;
+    // A layout is held; Qt takes its rows as laid out.
+    mutable bool m_layoutHeld = false;
+    // Since the last layout, rows were only inserted at the top level.
+    bool m_onlyInserted = false;
+    QTimer m_heldLimit;
     Shown m_shown;
     // Rows whose data changed since the last layout; Qt leaves them to the
     // repaint after a layout that is due.

@@ -4,14 +4,20 @@
 // stream of rows measured row by row, not all rows for every row. The rows
 // and the header repainted after a layout: what the screen shows is what a
 // full repaint draws, and rows that arrive below the viewport repaint
-// nothing. The delegate's remembered sizes follow the cells' contents.
+// nothing. While a paint pacer paces the window, rows inserted at the top
+// are laid out once per repaint, and whatever reads the rows meanwhile finds
+// them where a plain view has them. The delegate's remembered sizes follow
+// the cells' contents.
 #include "devicetableitemdelegate.h"
 #include "devicetreeview.h"
 #include "paintcounter.h"
+#include "paintpacer.h"
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -49,6 +55,19 @@ QList<int> widths(const QTreeView &view)
 {
     return {view.header()->sectionSize(0), view.header()->sectionSize(1)};
 }
+
+// Rows of three columns, sorted by the first as they come.
+struct SortedRows
+{
+    QStandardItemModel model{0, 3};
+    QSortFilterProxyModel sorted;
+    SortedRows()
+    {
+        sorted.setSourceModel(&model);
+        sorted.setDynamicSortFilter(true);
+        sorted.sort(0);
+    }
+};
 
 // The device view and a plain one over the same model, columns 0 and 1
 // sized to their contents.
@@ -175,28 +194,40 @@ private slots:
     void screenFollowsEveryChange_data()
     {
         QTest::addColumn<bool>("tree");
-        QTest::newRow("table") << false;
-        QTest::newRow("tree") << true;
+        QTest::addColumn<bool>("paced");
+        QTest::newRow("table") << false << false;
+        QTest::newRow("tree") << true << false;
+        QTest::newRow("table, paced") << false << true;
+        QTest::newRow("tree, paced") << true << true;
     }
 
     void screenFollowsEveryChange()
     {
         QFETCH(bool, tree);
-        QStandardItemModel model(0, 3);
-        QSortFilterProxyModel sorted;
-        sorted.setSourceModel(&model);
-        sorted.setDynamicSortFilter(true);
-        sorted.sort(0);
+        QFETCH(bool, paced);
+        SortedRows rows;
+        QStandardItemModel &model = rows.model;
+        QSortFilterProxyModel &sorted = rows.sorted;
         DeviceTreeView view;
         view.setUniformRowHeights(true);
         view.setRootIsDecorated(tree);
         view.setModel(&sorted);
         view.resize(420, 240);
+        // Paced, the rows' layouts wait for the repaints.
+        const auto restore = qScopeGuard([period = PaintPacer::period()] { PaintPacer::setPeriod(period); });
+        PaintPacer::setPeriod(30);
+        PaintPacer *pacer = paced ? new PaintPacer(&view) : nullptr;
+        view.setPaintPacer(pacer);
+        const auto streaming = [pacer] {
+            if (pacer)
+                pacer->streaming();
+        };
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const auto name = [](int n) { return QStringLiteral("row %1").arg(n, 3, 10, QLatin1Char('0')); };
         // One row a turn, below the viewport once it is full.
         for (int n = 10; n < 40; n += 2) {
+            streaming();
             model.appendRow(row(name(n), QStringLiteral("a")));
             QCoreApplication::processEvents();
             QVERIFY2(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000), qPrintable(name(n)));
@@ -242,9 +273,95 @@ private slots:
             [&] { model.removeRows(1, model.rowCount() - 1); },
         };
         for (int step = 0; step < changes.size(); ++step) {
+            streaming();
             changes.at(step)();
             QVERIFY2(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000),
                      qPrintable(QStringLiteral("after change %1").arg(step)));
+        }
+    }
+
+    // Rows streaming in while the window is paced: laid out together before
+    // the next repaint, not once per row; and whatever asks where the rows
+    // are in the meantime (places, hits, the current row, a removal, another
+    // sort) finds them as a plain view has them.
+    void pacedRowsLaidOutOncePerRepaint()
+    {
+        const auto restore = qScopeGuard([period = PaintPacer::period()] { PaintPacer::setPeriod(period); });
+        PaintPacer::setPeriod(200);
+        SortedRows rows;
+        QStandardItemModel &model = rows.model;
+        QSortFilterProxyModel &sorted = rows.sorted;
+        DeviceTreeView view;
+        QTreeView plain;
+        for (QTreeView *v : {static_cast<QTreeView *>(&view), &plain}) {
+            v->setUniformRowHeights(true);
+            v->setRootIsDecorated(false);
+            v->setModel(&sorted);
+            v->resize(420, 240);
+            v->show();
+        }
+        auto *pacer = new PaintPacer(&view);
+        view.setPaintPacer(pacer);
+        QVERIFY(QTest::qWaitForWindowExposed(&view) && QTest::qWaitForWindowExposed(&plain));
+        const auto name = [](int n) { return QStringLiteral("row %1").arg(n, 3, 10, QLatin1Char('0')); };
+        for (int n = 0; n < 8; ++n)
+            model.appendRow(row(name(2 * n + 1), QStringLiteral("a")));
+        QTRY_VERIFY(showsWhatItDraws(&view));
+        // From the last row up: the first question may be the one that lays
+        // the rows out.
+        const auto sameAsPlain = [&](const QString &what) -> QString {
+            for (int r = sorted.rowCount() - 1; r >= 0; --r) {
+                const QModelIndex index = sorted.index(r, 1);
+                if (view.visualRect(index) != plain.visualRect(index))
+                    return what + QStringLiteral(": row %1 at %2").arg(r).arg(view.visualRect(index).top());
+                const QPoint at = plain.visualRect(index).center();
+                if (view.indexAt(at) != plain.indexAt(at))
+                    return what + QStringLiteral(": hit at row %1").arg(r);
+            }
+            return QString();
+        };
+
+        // A paint to start the period; then rows, one a turn, above and
+        // between the rows shown.
+        int ranges = 0;
+        connect(view.verticalScrollBar(), &QScrollBar::rangeChanged, this, [&] { ++ranges; });
+        pacer->streaming();
+        view.viewport()->update();
+        QTRY_VERIFY(!view.viewport()->visibleRegion().isEmpty());
+        QCoreApplication::processEvents();
+        PaintCounter paints(view.viewport());
+        const int inserted = 12;
+        for (int n = 0; n < inserted; ++n) {
+            pacer->streaming();
+            model.appendRow(row(name(n % 2 ? 100 + n : 2 * n), QStringLiteral("b")));
+            QCoreApplication::processEvents();
+        }
+        // At most one layout per repaint (and one more for the last rows).
+        QVERIFY2(ranges <= paints.count + 1 && ranges < inserted / 2,
+                 qPrintable(QStringLiteral("%1 layouts, %2 repaints").arg(ranges).arg(paints.count)));
+        const QString held = sameAsPlain(QStringLiteral("held"));
+        QVERIFY2(held.isEmpty(), qPrintable(held));
+
+        // Each reading of the rows in the turn of a new row.
+        const QVector<std::function<void()>> reads{
+            [&] { view.setCurrentIndex(sorted.index(3, 0)); },
+            [&] { view.scrollTo(sorted.index(sorted.rowCount() - 1, 0)); },
+            [&] { model.removeRow(2); },
+            [&] { view.sortByColumn(0, Qt::DescendingOrder); plain.sortByColumn(0, Qt::DescendingOrder); },
+            [&] { model.item(0, 1)->setText(QStringLiteral("changed")); },
+            [&] { view.selectionModel()->select(sorted.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows); },
+        };
+        for (int step = 0; step < reads.size(); ++step) {
+            pacer->streaming();
+            model.appendRow(row(name(200 + step), QStringLiteral("c")));
+            QCoreApplication::processEvents();
+            reads.at(step)();
+            plain.scrollTo(view.currentIndex().isValid() ? view.currentIndex() : sorted.index(0, 0));
+            plain.verticalScrollBar()->setValue(view.verticalScrollBar()->value());
+            const QString after = sameAsPlain(QStringLiteral("step %1").arg(step));
+            QVERIFY2(after.isEmpty(), qPrintable(after));
+            QVERIFY2(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000),
+                     qPrintable(QStringLiteral("screen after step %1").arg(step)));
         }
     }
 

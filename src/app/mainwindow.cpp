@@ -128,10 +128,25 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     ui->treeView->setModel(sortedModel);
     ui->treeView->setSortingEnabled(true);
     ui->treeView->setItemDelegate(new DeviceTableItemDelegate(this));
+    ui->treeView->setPaintPacer(paintPacer);
     deviceColumnsTimer.setSingleShot(true);
-    deviceColumnsTimer.setInterval(0);
     connect(&deviceColumnsTimer, &QTimer::timeout, this, &MainWindow::fitDeviceColumns);
-    const auto fitColumnsSoon = [this] { deviceColumnsTimer.start(); };
+    // While devices stream in, the columns are fitted before the next repaint
+    // (or after two periods at the latest), not after every device.
+    const auto fitColumnsSoon = [this] {
+        if (!paintPacer->isPacing())
+            deviceColumnsTimer.start(0);
+        else if (!deviceColumnsTimer.isActive())
+            deviceColumnsTimer.start(2 * PaintPacer::period());
+    };
+    connect(paintPacer, &PaintPacer::aboutToPaint, this, [this] {
+        if (deviceStateTimer.isActive())
+            showDeviceListState();
+        if (deviceColumnsTimer.isActive()) {
+            deviceColumnsTimer.stop();
+            fitDeviceColumns();
+        }
+    });
     connect(sortedModel, &QAbstractItemModel::rowsInserted, this, fitColumnsSoon);
     connect(sortedModel, &QAbstractItemModel::rowsRemoved, this, fitColumnsSoon);
     connect(sortedModel, &QAbstractItemModel::dataChanged, this, fitColumnsSoon);
@@ -236,6 +251,8 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     deviceListTimer.setSingleShot(true);
     deviceListTimer.setInterval(0);
     connect(&deviceListTimer, &QTimer::timeout, this, &MainWindow::handOnDeviceList);
+    deviceStateTimer.setSingleShot(true);
+    connect(&deviceStateTimer, &QTimer::timeout, this, &MainWindow::showDeviceListState);
 
     connect(ui->pbClearSerial, &QPushButton::clicked, this, [this] {
         if (HubroItem *master = masterItem())

@@ -246,6 +246,8 @@ private slots:
     // the device count as well).
     void deviceListChanged(bool dock);
     void handOnDeviceList();
+    // The device count, the filter and the actions the new devices allow.
+    void showDeviceListState();
     void onDeviceRemoved(DeviceItem *device);
     void onMasterCoreUpdateProgress(FirmwareUploadTypes::uploadStatus_t state, int percent);
     void onStartUpload();
@@ -416,8 +418,11 @@ private:
     // Devices arriving in one burst hand the device list on once, when the
     // burst is over (a zero-time single shot).
     QTimer deviceListTimer;
+    QTimer deviceStateTimer;
     // The firmware dock and the device count wait for that hand-over too.
     bool deviceListDockDue = false;
+    // Devices arrived since the last hand-over.
+    bool deviceArrivalsDue = false;
     QPointer<SQLiteView> measurementsView;
     // The configuration file last chosen with the view action.
     QString pendingViewFile;

@@ -334,17 +334,35 @@ void MainWindow::handOnDeviceList()
     updateDock->checkIfUpdateRequired();
     const QList<DeviceItem *> devices = connection->devices();
     updateDock->setAvailableDevices(devices);
-    showDeviceCount(devices.size());
+    // While devices stream in, what the window shows of the list follows
+    // before the next repaint (two periods later at the latest).
+    if (!paintPacer->isPacing())
+        showDeviceListState();
+    else if (!deviceStateTimer.isActive())
+        deviceStateTimer.start(2 * PaintPacer::period());
+}
+
+void MainWindow::showDeviceListState()
+{
+    deviceStateTimer.stop();
+    if (!connection)
+        return;
+    showDeviceCount(connection->devices().size());
+    if (!deviceArrivalsDue)
+        return;
+    deviceArrivalsDue = false;
+    setFilter();
+    ui->acEnableConfig->setEnabled(isConfigEnabled());
 }
 
 void MainWindow::deviceConnected(DeviceItem *device)
 {
     if (!connection || !device || connection->connectionType() == File)
         return;
+    // The count, the filter and what the new devices allow follow with the
+    // next hand-over of the device list.
+    deviceArrivalsDue = true;
     deviceListChanged(true);
-    showDeviceCount(connection->devices().size());
-    setFilter();
-    ui->acEnableConfig->setEnabled(isConfigEnabled());
 
     if (device->data(Qt::UserRole + 2).toInt() == 0) {
         autoNumberQueue.append(device);
@@ -568,6 +586,8 @@ void MainWindow::leaveMaster(bool stopRunningUpdate)
     // and no hand-over of the devices still waiting gives them back.
     deviceListTimer.stop();
     deviceListDockDue = false;
+    deviceStateTimer.stop();
+    deviceArrivalsDue = false;
     updateDock->forget();
 
     rssiTestDock->testFailed(nullptr);

@@ -118,7 +118,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(radios(dock->availableDevices()), first, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(radios(view->devices()), first, 10000);
         QCOMPARE(tableRows(window), first);
-        QCOMPARE(count->text(), QStringLiteral("6"));
+        QTRY_COMPARE(count->text(), QStringLiteral("6"));
 
         // One burst: device 2 goes, device 4 is another device now, 7 and 8 arrive.
         QPointer<DeviceItem> gone = connection->device(2);
@@ -143,7 +143,7 @@ private slots:
         std::sort(viewed.begin(), viewed.end());
         QCOMPARE(viewed, second);
         QCOMPARE(tableRows(window), second);
-        QCOMPARE(count->text(), QStringLiteral("7"));
+        QTRY_COMPARE(count->text(), QStringLiteral("7"));
         QVERIFY(connection->device(4) != replaced);
         QCOMPARE(int(connection->device(4)->deviceType()), 4);
         showMeasurements->setChecked(false);

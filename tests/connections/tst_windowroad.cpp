@@ -136,7 +136,7 @@ private slots:
         QTRY_COMPARE(window->sortedDeviceModel()->rowCount(), 3);
         QVERIFY(window->isMasterConnected());
         QVERIFY(window->isCollectorRunning());
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblDevCount"))->text(), QStringLiteral("2"));
+        QTRY_COMPARE(window->findChild<QLabel *>(QStringLiteral("lblDevCount"))->text(), QStringLiteral("2"));
         QVERIFY(!action(window.get(), "acOpenDevice")->isEnabled());
         for (const char *name : {"acCloseDevice", "acRestart", "acAutoNumber", "acDetectNearbyHubro"})
             QVERIFY2(action(window.get(), name)->isEnabled(), name);

@@ -33,23 +33,51 @@ void MeasuredItemDelegate::setPicturesKept(bool kept)
 
 bool MeasuredItemDelegate::PictureKey::operator==(const PictureKey &other) const
 {
-    return text == other.text && icon == other.icon && checkState == other.checkState
+    return whole == other.whole && under == other.under && hints == other.hints && format == other.format
            && decorationAlignment == other.decorationAlignment && textElideMode == other.textElideMode
-           && under == other.under && hints == other.hints && format == other.format && option == other.option
-           && background == other.background && font == other.font && palette == other.palette;
+           && cell == other.cell && foreground == other.foreground && background == other.background
+           && palette == other.palette;
 }
 
 uint qHash(const MeasuredItemDelegate::PictureKey &key, uint salt)
 {
-    return qHash(key.text, salt) ^ (uint(key.option.rectSize.width()) << 16) ^ uint(key.option.rectSize.height())
-           ^ (uint(key.option.state) << 4) ^ uint(key.icon) ^ key.under;
+    return qHash(key.cell, salt) ^ key.under ^ (uint(key.whole) << 30);
+}
+
+namespace {
+// A text or background colour as initStyleOption() takes it from the model:
+// none, a colour or a brush; false for anything else.
+bool brushOf(const QVariant &value, QBrush *brush)
+{
+    if (!value.isValid())
+        return true;
+    switch (value.userType()) {
+    case QMetaType::QColor:
+        *brush = QBrush(qvariant_cast<QColor>(value));
+        return true;
+    case QMetaType::QBrush:
+        *brush = qvariant_cast<QBrush>(value);
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool MeasuredItemDelegate::modelPictureKey(const QStyleOptionViewItem &option, const QModelIndex &index,
+                                           PictureKey *key)
+{
+    QVariant display;
+    QVariant decoration;
+    key->cell.option = OptionKey(option);
+    return cellKey(option, index, &key->cell, &display, &decoration)
+           && brushOf(index.data(Qt::ForegroundRole), &key->foreground)
+           && brushOf(index.data(Qt::BackgroundRole), &key->background);
 }
 
 void MeasuredItemDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &option,
                                      const QModelIndex &index) const
 {
-    QStyleOptionViewItem opt(option);
-    initStyleOption(&opt, index);
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     // What lies under the cell: the viewport's own background, nothing the
@@ -61,33 +89,48 @@ void MeasuredItemDelegate::paintCell(QPainter *painter, const QStyleOptionViewIt
     QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
     auto *target = device && device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
     const QTransform transform = painter->deviceTransform();
-    const bool keep = keepPictures && target && engine->type() == QPaintEngine::Raster && !opt.rect.isEmpty()
-                      && target->devicePixelRatio() == 1.0 && viewport && viewport->autoFillBackground()
-                      && under.style() == Qt::SolidPattern && under.color().alpha() == 255
-                      && !(opt.state & QStyle::State_Selected) && !(opt.features & QStyleOptionViewItem::Alternate)
-                      && (opt.backgroundBrush.style() == Qt::NoBrush
-                          || opt.backgroundBrush.style() == Qt::SolidPattern)
-                      && transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
-                      && transform.dy() == std::floor(transform.dy()) && painter->opacity() == 1.0
-                      && painter->compositionMode() == QPainter::CompositionMode_SourceOver;
-    if (!keep) {
+    const bool plainBase = keepPictures && target && engine->type() == QPaintEngine::Raster && !option.rect.isEmpty()
+                           && target->devicePixelRatio() == 1.0 && viewport && viewport->autoFillBackground()
+                           && under.style() == Qt::SolidPattern && under.color().alpha() == 255
+                           && !(option.state & QStyle::State_Selected)
+                           && !(option.features & QStyleOptionViewItem::Alternate)
+                           && transform.type() <= QTransform::TxTranslate
+                           && transform.dx() == std::floor(transform.dx())
+                           && transform.dy() == std::floor(transform.dy()) && painter->opacity() == 1.0
+                           && painter->compositionMode() == QPainter::CompositionMode_SourceOver;
+    // A cell met before is known by its model values; its style option is
+    // made only to draw it.
+    QStyleOptionViewItem opt(option);
+    PictureKey key;
+    const bool fromModel = plainBase && modelPictureKey(option, index, &key);
+    if (!fromModel) {
+        initStyleOption(&opt, index);
+        key.cell.text = opt.text;
+        key.cell.font = opt.font;
+        key.cell.decoration = opt.icon.cacheKey();
+        key.cell.checkState = int(opt.checkState);
+        key.cell.locale = opt.locale;
+        key.cell.option = OptionKey(opt);
+        key.background = opt.backgroundBrush;
+        key.whole = true;
+    }
+    const Qt::BrushStyle background = key.background.style();
+    if (!plainBase || (background != Qt::NoBrush && background != Qt::SolidPattern)) {
+        if (fromModel)
+            initStyleOption(&opt, index);
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;
     }
-    const PictureKey key{opt.text,
-                         opt.font,
-                         opt.icon.cacheKey(),
-                         int(opt.checkState),
-                         int(opt.decorationAlignment),
-                         int(opt.textElideMode),
-                         under.color().rgba(),
-                         int(painter->renderHints()),
-                         opt.backgroundBrush,
-                         opt.palette,
-                         int(target->format()),
-                         OptionKey(opt)};
+    key.palette = key.whole ? opt.palette : option.palette;
+    key.decorationAlignment = int(option.decorationAlignment);
+    key.textElideMode = int(option.textElideMode);
+    key.under = under.color().rgba();
+    key.hints = int(painter->renderHints());
+    key.format = int(target->format());
     const QImage *picture = m_pictures.object(key);
     if (!picture) {
+        if (fromModel)
+            initStyleOption(&opt, index);
         auto made = std::make_unique<QImage>(opt.rect.size(), target->format());
         made->fill(under.color());
         QPainter p(made.get());
@@ -102,7 +145,7 @@ void MeasuredItemDelegate::paintCell(QPainter *painter, const QStyleOptionViewIt
             return;
         }
     }
-    painter->drawImage(opt.rect.topLeft(), *picture);
+    painter->drawImage(option.rect.topLeft(), *picture);
 }
 
 MeasuredItemDelegate::OptionKey::OptionKey(const QStyleOptionViewItem &option)

@@ -41,6 +41,7 @@ public:
         int direction = 0;
         const QStyle *style = nullptr;
         const QWidget *widget = nullptr;
+        OptionKey() = default;
         explicit OptionKey(const QStyleOptionViewItem &option);
         bool operator==(const OptionKey &other) const;
     };
@@ -69,21 +70,22 @@ public:
         bool operator==(const CellKey &other) const;
     };
 
-    // What a kept picture of a cell was drawn from.
+    // What a kept picture of a cell was drawn from: the cell's model values
+    // as cellKey() reads them with its text and background colours, beside
+    // the view's option; or, for values that cannot be told apart so, the
+    // whole style option initStyleOption() made of it (`whole`).
     struct PictureKey
     {
-        QString text;
-        QFont font;
-        qint64 icon = 0;
-        int checkState = 0;
+        CellKey cell;
+        QBrush foreground;
+        QBrush background;
+        QPalette palette;
         int decorationAlignment = 0;
         int textElideMode = 0;
         QRgb under = 0;
         int hints = 0;
-        QBrush background;
-        QPalette palette;
         int format = 0;
-        OptionKey option;
+        bool whole = false;
         bool operator==(const PictureKey &other) const;
     };
 
@@ -102,6 +104,9 @@ protected:
 
 private:
     QSize measure(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // The key of a cell's picture from its model values, without making its
+    // style option; false where a value cannot be told apart so.
+    static bool modelPictureKey(const QStyleOptionViewItem &option, const QModelIndex &index, PictureKey *key);
     // False when a value of the cell cannot be told apart cheaply: measured in full.
     static bool cellKey(const QStyleOptionViewItem &option, const QModelIndex &index, CellKey *key,
                         QVariant *display, QVariant *decoration);

@@ -444,6 +444,13 @@ private slots:
             [&] { view.selectionModel()->select(model.index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows); },
             [&] { view.clearFocus(); },
             [&] { model.item(5, 0)->setText(QStringLiteral("renamed")); },
+            // What only a cell's colours, font, alignment or check tell apart.
+            [&] { model.item(4, 2)->setForeground(QColor(Qt::red)); },
+            [&] { model.item(4, 2)->setForeground(QBrush(Qt::darkGreen)); },
+            [&] { model.item(6, 0)->setFont(bold); },
+            [&] { model.item(7, 1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter); },
+            [&] { model.item(7, 3)->setCheckState(Qt::PartiallyChecked); },
+            [&] { model.item(8, 1)->setData(2.5, Qt::DisplayRole); },
         };
         const auto sameAsStraight = [&] {
             const QImage shown = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);

@@ -1,5 +1,6 @@
 #include "devicetreeview.h"
 
+#include "cachedscrollbar.h"
 #include "paintpacer.h"
 
 #include <QAccessible>
@@ -102,6 +103,14 @@ DeviceTreeView::DeviceTreeView(QWidget *parent) : QTreeView(parent)
     titles->setStretchLastSection(true);
     titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setHeader(titles);
+    // Bars that repaint from a picture while they look the same; the view's
+    // slots follow them as they did the bars they replace.
+    setHorizontalScrollBar(new CachedScrollBar(Qt::Horizontal, this));
+    setVerticalScrollBar(new CachedScrollBar(Qt::Vertical, this));
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, &DeviceTreeView::horizontalScrollbarAction);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &DeviceTreeView::verticalScrollbarAction);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &DeviceTreeView::horizontalScrollbarValueChanged);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DeviceTreeView::verticalScrollbarValueChanged);
     m_clock.start();
     m_settle.setSingleShot(true);
     connect(&m_settle, &QTimer::timeout, this, &DeviceTreeView::refit);

@@ -69,6 +69,23 @@ struct SortedRows
     }
 };
 
+// Rows that come ten at a time, as a view scrolled to the end asks for them.
+class MoreRows : public QStandardItemModel
+{
+public:
+    MoreRows() : QStandardItemModel(0, 3) { fetchMore(QModelIndex()); }
+    int fetches = 0;
+    bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && rowCount() < 200; }
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (parent.isValid())
+            return;
+        ++fetches;
+        for (int n = 0; n < 10; ++n)
+            appendRow(row(QStringLiteral("row %1").arg(rowCount()), QStringLiteral("m")));
+    }
+};
+
 // The device view and a plain one over the same model, columns 0 and 1
 // sized to their contents.
 struct Views
@@ -464,6 +481,30 @@ private slots:
             view.viewport()->update();
             QVERIFY2(QTest::qWaitFor(sameAsStraight, 2000), qPrintable(QString::number(step)));
         }
+    }
+
+    // The view's own scroll bars move it and, at the end, ask the model for
+    // more rows, as a plain view's do.
+    void scrollBarsDriveTheView()
+    {
+        MoreRows model;
+        DeviceTreeView view;
+        view.setModel(&model);
+        view.resize(300, 160);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QScrollBar *bar = view.verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        const int fetched = model.fetches;
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(view.indexAt(QPoint(5, 5)).row() > 0);
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        QTRY_VERIFY(model.fetches > fetched);
+        QScrollBar *across = view.horizontalScrollBar();
+        view.header()->resizeSection(0, 900);
+        QTRY_VERIFY(across->maximum() > 0);
+        across->setValue(across->maximum());
+        QCOMPARE(view.header()->offset(), across->maximum());
     }
 
     // The table delegate's sizes: those of a styled item delegate (and six

@@ -1,0 +1,121 @@
+// The scroll bar that keeps its picture: what it puts on the window, painted
+// straight or from its picture, is what a plain scroll bar puts there, after
+// each change of its look; a bar under the mouse is painted as Qt paints it.
+#include "cachedscrollbar.h"
+
+#include <QScreen>
+#include <QStyleFactory>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+// A window holding one bar, the cached one or a plain one.
+struct Sample
+{
+    explicit Sample(QScrollBar *scrollBar) : bar(scrollBar)
+    {
+        bar->setParent(&window);
+        bar->setRange(0, 400);
+        bar->setPageStep(120);
+        bar->setValue(35);
+        window.resize(260, 260);
+        bar->setGeometry(10, 10, 18, 230);
+    }
+
+    // What the window shows: its backing store as the repaints left it.
+    QImage shown()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        return window.screen()->grabWindow(window.winId()).toImage();
+    }
+
+    QWidget window;
+    QScrollBar *bar;
+};
+
+using Change = std::function<void(QScrollBar *bar, QStyle *other)>;
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class CachedScrollBarTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void showsWhatAPlainBarShows_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("same look") << Change([](QScrollBar *, QStyle *) {});
+        QTest::newRow("value") << Change([](QScrollBar *bar, QStyle *) { bar->setValue(300); });
+        QTest::newRow("range") << Change([](QScrollBar *bar, QStyle *) { bar->setRange(0, 4000); });
+        QTest::newRow("page step") << Change([](QScrollBar *bar, QStyle *) { bar->setPageStep(20); });
+        QTest::newRow("at the end") << Change([](QScrollBar *bar, QStyle *) { bar->setValue(bar->maximum()); });
+        QTest::newRow("no range") << Change([](QScrollBar *bar, QStyle *) { bar->setRange(0, 0); });
+        QTest::newRow("inverted") << Change([](QScrollBar *bar, QStyle *) { bar->setInvertedAppearance(true); });
+        QTest::newRow("disabled") << Change([](QScrollBar *bar, QStyle *) { bar->setEnabled(false); });
+        QTest::newRow("horizontal") << Change([](QScrollBar *bar, QStyle *) {
+            bar->setOrientation(Qt::Horizontal);
+            bar->setGeometry(10, 10, 230, 18);
+        });
+        QTest::newRow("right to left") << Change([](QScrollBar *bar, QStyle *) {
+            bar->setOrientation(Qt::Horizontal);
+            bar->setGeometry(10, 10, 230, 18);
+            bar->setLayoutDirection(Qt::RightToLeft);
+        });
+        QTest::newRow("longer") << Change([](QScrollBar *bar, QStyle *) { bar->resize(18, 120); });
+        QTest::newRow("palette") << Change([](QScrollBar *bar, QStyle *) {
+            QPalette palette = bar->palette();
+            palette.setColor(QPalette::Button, Qt::darkCyan);
+            palette.setColor(QPalette::Window, Qt::yellow);
+            bar->setPalette(palette);
+        });
+        QTest::newRow("other style") << Change([](QScrollBar *bar, QStyle *other) { bar->setStyle(other); });
+        QTest::newRow("mouse over the slider") << Change([](QScrollBar *bar, QStyle *) {
+            QTest::mouseMove(bar, QPoint(9, 60));
+        });
+        QTest::newRow("style sheet") << Change([](QScrollBar *bar, QStyle *) {
+            bar->setStyleSheet(QStringLiteral("QScrollBar { background: #c0e0ff; width: 14px; }"));
+        });
+    }
+
+    // Each change as the first and as the second paint of the new look (the
+    // second from the picture), against a plain bar changed alike. One bar is
+    // changed and looked at after the other: the mouse is over one at a time.
+    void showsWhatAPlainBarShows()
+    {
+        QFETCH(Change, change);
+        std::unique_ptr<QStyle> other(QStyleFactory::create(QStringLiteral("Windows")));
+        QVERIFY(other);
+        Sample cached(new CachedScrollBar(Qt::Vertical));
+        Sample plain(new QScrollBar(Qt::Vertical));
+        QList<QImage> shown[2];
+        int n = 0;
+        for (Sample *sample : {&cached, &plain}) {
+            QList<QImage> &images = shown[n++];
+            sample->window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&sample->window));
+            // The mouse away from the bar.
+            QTest::mouseMove(&sample->window, QPoint(200, 200));
+            // The start look painted twice: its picture is made.
+            sample->bar->update();
+            sample->shown();
+            sample->bar->update();
+            images << sample->shown();
+            change(sample->bar, other.get());
+            images << sample->shown();
+            sample->bar->update();
+            images << sample->shown();
+            // Part of the bar repainted from the picture.
+            sample->bar->update(QRect(2, 3, 9, 40));
+            images << sample->shown();
+            sample->window.hide();
+        }
+        for (int i = 0; i < shown[0].size(); ++i)
+            QVERIFY2(shown[0].at(i) == shown[1].at(i), qPrintable(QStringLiteral("image %1").arg(i)));
+    }
+};
+
+QTEST_MAIN(CachedScrollBarTest)
+#include "tst_cachedscrollbar.moc"

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QRegion>
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -389,7 +391,9 @@ void DeviceTreeView::doItemsLayout()
     QTreeView::doItemsLayout();
     port->setAttribute(Qt::WA_UpdatesDisabled, false);
     const Shown now = shownRows();
-    QRegion region = changedRegion(m_shown, now);
+    QRegion region;
+    if (!moveShownRows(m_shown, now, &region))
+        region = changedRegion(m_shown, now);
     for (const QPersistentModelIndex &changed : qAsConst(m_changedRows)) {
         for (const ShownRow &row : now.rows) {
             if (changed.isValid() && row.index == changed)
@@ -595,6 +599,76 @@ bool DeviceTreeView::viewportHoldsWidgets() const
             return true;
     }
     return false;
+}
+
+bool DeviceTreeView::moveShownRows(const Shown &before, const Shown &now, QRegion *repaint)
+{
+    QWidget *port = viewport();
+    // Alternate colours follow a row's place, not the row.
+    if (!before.known || !now.known || before.port != now.port || before.vertical != now.vertical
+        || before.horizontal != now.horizontal || before.headerLength != now.headerLength || alternatingRowColors())
+        return false;
+    struct Place
+    {
+        int top;
+        int height;
+        int branch;
+    };
+    QHash<QPersistentModelIndex, Place> was;
+    was.reserve(before.rows.size());
+    for (const ShownRow &row : before.rows)
+        was.insert(row.index, Place{row.top, row.height, row.branch});
+    // Runs of rows shown before that moved together: one pixel move each.
+    struct Run
+    {
+        int from;
+        int to;
+        int height;
+    };
+    QVector<Run> runs;
+    const int width = port->width();
+    int bottom = 0;
+    for (const ShownRow &row : now.rows) {
+        bottom = row.top + row.height;
+        const auto it = was.constFind(row.index);
+        if (it == was.cend() || it->height != row.height || it->branch != row.branch) {
+            *repaint += QRect(0, row.top, width, row.height);
+            continue;
+        }
+        if (it->top == row.top)
+            continue;
+        if (!runs.isEmpty() && runs.last().to + runs.last().height == row.top
+            && runs.last().from + runs.last().height == it->top)
+            runs.last().height += row.height;
+        else
+            runs.append(Run{it->top, row.top, row.height});
+    }
+    // All one way, so that each run leaves its place before another takes it.
+    bool down = false;
+    bool up = false;
+    for (const Run &run : qAsConst(runs)) {
+        down = down || run.to > run.from;
+        up = up || run.to < run.from;
+    }
+    if (down && up) {
+        *repaint = QRegion();
+        return false;
+    }
+    // What lies below the last row now and held rows before.
+    int shownBottom = 0;
+    for (const ShownRow &row : before.rows)
+        shownBottom = std::max(shownBottom, row.top + row.height);
+    if (shownBottom > bottom)
+        *repaint += QRect(0, bottom, width, shownBottom - bottom);
+    // Moved from the bottom up when moving down, from the top down when up;
+    // each within the rectangle it leaves and takes (what it leaves is
+    // repainted, and a repaint pending there moves along with the pixels).
+    for (int i = 0; i < runs.size(); ++i) {
+        const Run &run = down ? runs.at(runs.size() - 1 - i) : runs.at(i);
+        const int shift = run.to - run.from;
+        port->scroll(0, shift, QRect(0, std::min(run.from, run.to), width, run.height + std::abs(shift)));
+    }
+    return true;
 }
 
 QRegion DeviceTreeView::changedRegion(const Shown &before, const Shown &now) const

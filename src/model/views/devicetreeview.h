@@ -152,6 +152,11 @@ private:
     bool viewportHoldsWidgets() const;
     // The part of the viewport that differs from what it showed before.
     QRegion changedRegion(const Shown &before, const Shown &now) const;
+    // Rows that only moved are moved as they stand on the viewport; what
+    // else changed is left in `repaint`. False where the rows cannot be
+    // moved so (another scroll offset or size, alternate colours, rows that
+    // went up and down): nothing moved.
+    bool moveShownRows(const Shown &before, const Shown &now, QRegion *repaint);
 
     bool isStreaming() const;
     // Rows changed: measured at once outside a stream, else when it pauses.

@@ -412,6 +412,46 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
     }
 
+    // Rows that only move, as a row arrives or goes above them, are moved as
+    // they stand on the screen: the repaint is the arriving row.
+    void movedRowsAreNotRepainted()
+    {
+        SortedRows rows;
+        DeviceTreeView view;
+        view.setUniformRowHeights(true);
+        view.setRootIsDecorated(false);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view.setModel(&rows.sorted);
+        view.resize(420, 240);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int n = 10; n < 40; n += 2)
+            rows.model.appendRow(row(QStringLiteral("row %1").arg(n), QStringLiteral("a")));
+        QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
+        const int height = view.visualRect(rows.sorted.index(0, 0)).height();
+        // What the change repaints on the screen (a grab repaints all).
+        const auto repainted = [&](const std::function<void()> &change) {
+            PaintCounter paints(view.viewport());
+            change();
+            if (!QTest::qWaitFor([&] { return paints.count > 0; }, 2000))
+                return -1;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            const QRegion painted = paints.painted;
+            return painted.boundingRect().height();
+        };
+        for (const int n : {13, 11, 21}) {
+            const int painted = repainted([&] { rows.model.appendRow(row(QStringLiteral("row %1").arg(n), QStringLiteral("b"))); });
+            QVERIFY2(painted > 0 && painted <= height,
+                     qPrintable(QStringLiteral("row %1: %2 pixels repainted").arg(n).arg(painted)));
+            QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
+        }
+        // A row goes: the rows below it move up, the row uncovered at the
+        // bottom is repainted.
+        const int painted = repainted([&] { rows.model.removeRow(2); });
+        QVERIFY2(painted > 0 && painted <= height, qPrintable(QString::number(painted)));
+        QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
+    }
+
     // The table delegate draws cells from pictures it keeps: the screen shows
     // what drawing every cell straight shows, also as cells change, a row is
     // selected or the view loses its focus.

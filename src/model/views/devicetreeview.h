@@ -70,11 +70,14 @@ private:
 // change is measured over all rows, as Qt does.
 //
 // Qt lays the rows out anew after every inserted or removed row and then
-// repaints the whole viewport. This view repaints only from the first row
-// whose place changed (nothing when the new row lies below the viewport),
-// and the rows whose data changed meanwhile; after anything else (scrolling,
-// another model or root, rows expanded or collapsed, a new viewport size,
-// editors or widgets in the viewport) the whole viewport, as Qt does.
+// repaints the whole viewport. This view moves the rows that only moved as
+// they stand on the screen and repaints the rows that are new there or
+// whose data changed meanwhile (nothing when the new row lies below the
+// viewport); where rows cannot be moved so (alternate colours, rows moving
+// both ways) it repaints from the first row whose place changed; after
+// anything else (scrolling, another model or root, rows expanded or
+// collapsed, a new viewport size or column widths, editors or widgets in
+// the viewport) the whole viewport, as Qt does.
 //
 // With a paint pacer that paces its window, rows inserted at the top level
 // are laid out once before each repaint rather than once per row: Qt's

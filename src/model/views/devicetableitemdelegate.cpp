@@ -162,6 +162,17 @@ MeasuredItemDelegate::OptionKey::OptionKey(const QStyleOptionViewItem &option)
 {
 }
 
+MeasuredItemDelegate::OptionKey MeasuredItemDelegate::sizeOptionKey(const QStyleOptionViewItem &option)
+{
+    OptionKey key(option);
+    // The style measures a cell from its contents; the rectangle the view
+    // gives bounds only wrapped text. The views ask with rectangles of their
+    // own (a new row, a column's width, a row's height): one size for all.
+    if (!(option.features & QStyleOptionViewItem::WrapText))
+        key.rectSize = QSize();
+    return key;
+}
+
 bool MeasuredItemDelegate::OptionKey::operator==(const OptionKey &other) const
 {
     return decorationSize == other.decorationSize && rectSize == other.rectSize && features == other.features
@@ -250,7 +261,7 @@ QSize MeasuredItemDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     const QVariant given = index.data(Qt::SizeHintRole);
     if (given.isValid())
         return qvariant_cast<QSize>(given);
-    CellKey cell{QString(), 0, QFont(), 0, 0, -1, -1, QLocale(), OptionKey(option)};
+    CellKey cell{QString(), 0, QFont(), 0, 0, -1, -1, QLocale(), sizeOptionKey(option)};
     QVariant display;
     QVariant decoration;
     if (!cellKey(option, index, &cell, &display, &decoration))
@@ -321,7 +332,7 @@ QSize MeasuredItemDelegate::measure(const QStyleOptionViewItem &option, const QM
 {
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
-    const SizeKey key{opt.text, opt.font, int(opt.checkState), OptionKey(opt)};
+    const SizeKey key{opt.text, opt.font, int(opt.checkState), sizeOptionKey(opt)};
     const auto known = m_sizes.constFind(key);
     if (known != m_sizes.cend())
         return known.value();

@@ -103,6 +103,8 @@ protected:
     void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
 private:
+    // What a size depends on in the view's option.
+    static OptionKey sizeOptionKey(const QStyleOptionViewItem &option);
     QSize measure(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     // The key of a cell's picture from its model values, without making its
     // style option; false where a value cannot be told apart so.

@@ -570,6 +570,7 @@ private slots:
         const QVector<QPair<int, QVariant>> changes{
             {Qt::DisplayRole, QStringLiteral("w")},
             {Qt::DisplayRole, QStringLiteral("wwwwwwwwwwww")},
+            {Qt::DisplayRole, QStringLiteral("some words to wrap")},
             {Qt::FontRole, bigger},
             {Qt::DecorationRole, picture},
             {Qt::CheckStateRole, Qt::Checked},
@@ -586,13 +587,22 @@ private slots:
             {Qt::SizeHintRole, QSize(7, 9)},
         };
         const QModelIndex cell = model.index(0, 0);
+        // The views ask with rectangles of their own; wrapped text fits the width.
+        QStyleOptionViewItem narrow = option;
+        narrow.rect = QRect(3, 40, 30, 12);
+        QStyleOptionViewItem wrapped = narrow;
+        wrapped.features |= QStyleOptionViewItem::WrapText;
+        QStyleOptionViewItem wider = wrapped;
+        wider.rect.setWidth(300);
         for (const auto &change : changes) {
             model.setData(cell, change.second, change.first);
-            QSize expected = plain.sizeHint(option, cell);
-            expected.rheight() += 6;
-            QCOMPARE(measured.sizeHint(option, cell), expected);
-            // Asked again, the same.
-            QCOMPARE(measured.sizeHint(option, cell), expected);
+            for (const QStyleOptionViewItem &asked : {option, narrow, wrapped, wider}) {
+                QSize expected = plain.sizeHint(asked, cell);
+                expected.rheight() += 6;
+                QCOMPARE(measured.sizeHint(asked, cell), expected);
+                // Asked again, the same.
+                QCOMPARE(measured.sizeHint(asked, cell), expected);
+            }
         }
     }
 

@@ -25,16 +25,32 @@ DeviceHeaderView::DeviceHeaderView(Qt::Orientation orientation, QWidget *parent)
 
 void DeviceHeaderView::doItemsLayout()
 {
+    layOutQuietly([this] { QHeaderView::doItemsLayout(); });
+}
+
+void DeviceHeaderView::layOutQuietly(const std::function<void()> &layout)
+{
+    // Within an outer call: that one compares the sections.
+    if (m_quiet > 0) {
+        layout();
+        return;
+    }
     QWidget *port = viewport();
     if (!m_laidOut.known || !isVisible() || !port->updatesEnabled()) {
-        QHeaderView::doItemsLayout();
+        layout();
         m_laidOut = isVisible() ? sections() : Sections();
         return;
     }
-    // Qt's layout repaints the whole header: only when the sections changed.
+    // Qt's layout, and the resize of the sections it leaves pending (done by
+    // the first question of a section's size), repaint the whole header:
+    // only when the sections changed.
+    ++m_quiet;
     port->setAttribute(Qt::WA_UpdatesDisabled, true);
-    QHeaderView::doItemsLayout();
+    layout();
+    if (count() > 0)
+        sectionSize(logicalIndex(0));
     port->setAttribute(Qt::WA_UpdatesDisabled, false);
+    --m_quiet;
     const Sections now = sections();
     if (!(now == m_laidOut))
         port->update();
@@ -385,10 +401,13 @@ void DeviceTreeView::doItemsLayout()
         m_manyChanged = false;
         return;
     }
-    // Qt's layout repaints all of the viewport: held back, and only what
-    // changed repainted instead.
+    // Qt's layout repaints all of the viewport and the header: held back,
+    // and only what changed repainted instead.
     port->setAttribute(Qt::WA_UpdatesDisabled, true);
-    QTreeView::doItemsLayout();
+    if (auto *titles = qobject_cast<DeviceHeaderView *>(header()))
+        titles->layOutQuietly([this] { QTreeView::doItemsLayout(); });
+    else
+        QTreeView::doItemsLayout();
     port->setAttribute(Qt::WA_UpdatesDisabled, false);
     const Shown now = shownRows();
     QRegion region;

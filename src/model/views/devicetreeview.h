@@ -10,6 +10,8 @@
 #include <QVector>
 #include <QTreeView>
 
+#include <functional>
+
 class PaintPacer;
 
 // The header of the device views: each section's title is measured once
@@ -26,6 +28,10 @@ public:
     void doItemsLayout() override;
     void setModel(QAbstractItemModel *model) override;
     void reset() override;
+    // Runs `layout` (the view's, which lays out the header too) and the
+    // resize of the sections Qt leaves pending after it, then repaints the
+    // header only if its sections changed.
+    void layOutQuietly(const std::function<void()> &layout);
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
@@ -47,6 +53,7 @@ private:
     };
     Sections sections() const;
     Sections m_laidOut;
+    int m_quiet = 0;
 
     struct Title
     {

@@ -413,7 +413,8 @@ private slots:
     }
 
     // Rows that only move, as a row arrives or goes above them, are moved as
-    // they stand on the screen: the repaint is the arriving row.
+    // they stand on the screen: the repaint is the arriving row, and none of
+    // the header.
     void movedRowsAreNotRepainted()
     {
         SortedRows rows;
@@ -440,9 +441,12 @@ private slots:
             return painted.boundingRect().height();
         };
         for (const int n : {13, 11, 21}) {
+            PaintCounter titles(view.header()->viewport());
             const int painted = repainted([&] { rows.model.appendRow(row(QStringLiteral("row %1").arg(n), QStringLiteral("b"))); });
             QVERIFY2(painted > 0 && painted <= height,
                      qPrintable(QStringLiteral("row %1: %2 pixels repainted").arg(n).arg(painted)));
+            // The columns stay as they were: the header is not repainted.
+            QCOMPARE(titles.count, 0);
             QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
         }
         // A row goes: the rows below it move up, the row uncovered at the

@@ -74,6 +74,7 @@ private slots:
         QTest::newRow("other style") << Change([](QScrollBar *bar, QStyle *other) { bar->setStyle(other); });
         QTest::newRow("mouse over the slider") << Change([](QScrollBar *bar, QStyle *) {
             QTest::mouseMove(bar, QPoint(9, 60));
+            QTest::qWaitFor([bar] { return bar->underMouse(); }, 2000);
         });
         QTest::newRow("style sheet") << Change([](QScrollBar *bar, QStyle *) {
             bar->setStyleSheet(QStringLiteral("QScrollBar { background: #c0e0ff; width: 14px; }"));
@@ -98,6 +99,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&sample->window));
             // The mouse away from the bar.
             QTest::mouseMove(&sample->window, QPoint(200, 200));
+            QVERIFY(QTest::qWaitFor([sample] { return !sample->bar->underMouse(); }, 2000));
             // The start look painted twice: its picture is made.
             sample->bar->update();
             sample->shown();

@@ -315,8 +315,12 @@ private slots:
             v->setRootIsDecorated(false);
             v->setModel(&sorted);
             v->resize(420, 240);
-            v->show();
         }
+        // Side by side: a grab of one from the screen shows none of the other.
+        view.move(0, 0);
+        plain.move(440, 0);
+        view.show();
+        plain.show();
         auto *pacer = new PaintPacer(&view);
         view.setPaintPacer(pacer);
         QVERIFY(QTest::qWaitForWindowExposed(&view) && QTest::qWaitForWindowExposed(&plain));

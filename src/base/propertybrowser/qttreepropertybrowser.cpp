@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -31,6 +32,57 @@ QHeaderView::ResizeMode headerMode(QtTreePropertyBrowser::ResizeMode mode)
     }
     return QHeaderView::Stretch;
 }
+
+// What decides the size the style gives a cell, in the option the delegate
+// makes of it.
+struct CellLook
+{
+    QString text;
+    QFont font;
+    QSize decorationSize;
+    QSize rectSize; // bounds wrapped text only
+    int features = 0;
+    int decorationPosition = 0;
+    int displayAlignment = 0;
+    int checkState = 0;
+    int state = 0;
+    int direction = 0;
+    const QStyle *style = nullptr;
+    const QWidget *widget = nullptr;
+
+    CellLook(const QStyleOptionViewItem &option, const QStyle *cellStyle)
+        : text(option.text)
+        , font(option.font)
+        , decorationSize(option.decorationSize)
+        , rectSize(option.features & QStyleOptionViewItem::WrapText ? option.rect.size() : QSize())
+        , features(int(option.features))
+        , decorationPosition(int(option.decorationPosition))
+        , displayAlignment(int(option.displayAlignment))
+        , checkState(int(option.checkState))
+        , state(int(option.state))
+        , direction(int(option.direction))
+        , style(cellStyle)
+        , widget(option.widget)
+    {
+    }
+    bool operator==(const CellLook &other) const
+    {
+        return text == other.text && decorationSize == other.decorationSize && rectSize == other.rectSize
+               && features == other.features && decorationPosition == other.decorationPosition
+               && displayAlignment == other.displayAlignment && checkState == other.checkState
+               && state == other.state && direction == other.direction && style == other.style
+               && widget == other.widget && font == other.font;
+    }
+};
+
+uint qHash(const CellLook &look, uint salt = 0)
+{
+    return qHash(look.text, salt) ^ uint(look.features) ^ (uint(look.state) << 8)
+           ^ (uint(look.decorationSize.width()) << 16);
+}
+
+// Past this many looks the remembered sizes start anew.
+constexpr int MostSizesKept = 2048;
 
 } // namespace
 
@@ -116,8 +168,31 @@ public:
     {
         if (m_editorHeight < 0)
             m_editorHeight = QSpinBox().minimumSizeHint().height();
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        QSize size = measured(option, index);
         size.setHeight(qMax(size.height() + 4, m_editorHeight));
+        return size;
+    }
+
+    // QStyledItemDelegate's size, remembered by the cell's look: the rows are
+    // measured again and again (the tree's layout, the titles fitted, the
+    // dock widened) and laying out their texts is most of it.
+    QSize measured(const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        const QVariant given = index.data(Qt::SizeHintRole);
+        if (given.isValid())
+            return qvariant_cast<QSize>(given);
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const CellLook look(opt, style);
+        const auto known = m_sizes.constFind(look);
+        if (known != m_sizes.cend())
+            return known.value();
+        const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
+        if (m_sizes.size() >= MostSizesKept)
+            m_sizes.clear();
+        m_sizes.insert(look, size);
         return size;
     }
 
@@ -155,6 +230,7 @@ private:
     Tree *m_tree;
     mutable QHash<QWidget *, QtBrowserItem *> m_open;
     mutable int m_editorHeight = -1;
+    mutable QHash<CellLook, QSize> m_sizes;
 };
 
 QtTreePropertyBrowser::QtTreePropertyBrowser(QWidget *parent)

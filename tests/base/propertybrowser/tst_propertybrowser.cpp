@@ -14,9 +14,12 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTreeWidgetItemIterator>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -623,6 +626,58 @@ private slots:
         f->browser.setScrollPosition(remembered);
         QCOMPARE(f->browser.scrollPosition(), remembered);
         QCOMPARE(f->tree()->verticalScrollBar()->value(), remembered);
+    }
+
+    // The rows' sizes: a styled item delegate's, four pixels higher and at
+    // least an editor's height, as texts, fonts and sizes change.
+    void rowSizesFollowTheRows()
+    {
+        QTreeWidget *tree = f->tree();
+        QStyleOptionViewItem option;
+        option.initFrom(tree->viewport());
+        option.widget = tree;
+        QStyledItemDelegate plain;
+        const int editorHeight = QSpinBox().minimumSizeHint().height();
+        const auto sameAsPlain = [&](const QString &when) -> QString {
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                for (int column = 0; column < 2; ++column) {
+                    const QModelIndex index = tree->model()->index(tree->indexOfTopLevelItem(*it), column);
+                    if (!index.isValid())
+                        continue;
+                    QSize expected = plain.sizeHint(option, index);
+                    expected.setHeight(qMax(expected.height() + 4, editorHeight));
+                    const QSize measured = tree->itemDelegate()->sizeHint(option, index);
+                    if (measured != expected)
+                        return when + QStringLiteral(": %1 column %2").arg((*it)->text(0)).arg(column);
+                }
+            }
+            return QString();
+        };
+        const QVector<QPair<QString, std::function<void()>>> steps{
+            {QStringLiteral("at first"), [] {}},
+            {QStringLiteral("a longer value"), [&] { f->ints.setValue(f->threshold, 123456789); }},
+            {QStringLiteral("bold"), [&] { f->threshold->setModified(true); }},
+            {QStringLiteral("plain again"), [&] { f->threshold->setModified(false); }},
+            {QStringLiteral("a larger font"), [&] {
+                 QFont larger = tree->font();
+                 larger.setPointSize(larger.pointSize() + 6);
+                 option.font = larger;
+                 option.fontMetrics = QFontMetrics(larger);
+             }},
+            {QStringLiteral("wrapped in a narrow cell"), [&] {
+                 option.features |= QStyleOptionViewItem::WrapText;
+                 option.rect = QRect(0, 0, 40, 20);
+             }},
+            {QStringLiteral("wrapped in a wide cell"), [&] { option.rect = QRect(0, 0, 400, 20); }},
+        };
+        for (const auto &step : steps) {
+            step.second();
+            // Asked twice, the second answer remembered.
+            for (int round = 0; round < 2; ++round) {
+                const QString differs = sameAsPlain(step.first);
+                QVERIFY2(differs.isEmpty(), qPrintable(differs));
+            }
+        }
     }
 
     void headerAndLook()

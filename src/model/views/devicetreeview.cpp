@@ -15,6 +15,8 @@ namespace {
 int s_settleMs = 250;
 // Past this many rows changed between two layouts the next one repaints all.
 constexpr int MostChangedRowsKept = 64;
+// Past this many rows waiting to be measured, the columns are measured anew.
+constexpr int MostRowsUnmeasured = 64;
 // The longest a stream keeps the columns from being measured over every row.
 constexpr int LongestUnsettledMs = 2000;
 } // namespace
@@ -428,6 +430,7 @@ void DeviceTreeView::doItemsLayout()
 int DeviceTreeView::sizeHintForColumn(int column) const
 {
     releaseLayout();
+    measureUnmeasured();
     const auto it = m_widths.constFind(column);
     if (it != m_widths.cend())
         return it.value();
@@ -445,7 +448,7 @@ void DeviceTreeView::rowsInserted(const QModelIndex &parent, int start, int end)
     if (parent != rootIndex())
         beforeRowsChange();
     m_insertedMs = m_clock.elapsed();
-    widen(parent, start, end, 0, model()->columnCount(parent) - 1);
+    widenLater(parent, start, end);
     rowsChanged();
     QTreeView::rowsInserted(parent, start, end);
 }
@@ -473,7 +476,7 @@ void DeviceTreeView::dataChanged(const QModelIndex &topLeft, const QModelIndex &
         }
     }
     if (isStreaming() && topLeft.isValid())
-        widen(topLeft.parent(), topLeft.row(), bottomRight.row(), topLeft.column(), bottomRight.column());
+        widenLater(topLeft.parent(), topLeft.row(), bottomRight.row());
     rowsChanged();
     // Qt leaves the rows to the layout that is due; a held one is as due.
     if (!m_layoutHeld)
@@ -511,25 +514,43 @@ void DeviceTreeView::rowsChanged()
 void DeviceTreeView::forgetWidths()
 {
     m_widths.clear();
+    m_unmeasured.clear();
 }
 
-void DeviceTreeView::widen(const QModelIndex &parent, int first, int last, int firstColumn, int lastColumn)
+void DeviceTreeView::widenLater(const QModelIndex &parent, int first, int last)
 {
     if (m_widths.isEmpty() || !model())
         return;
+    // Rows arriving all at once (a file read in one go): every row is
+    // measured once, when a width is asked next.
+    if (m_unmeasured.size() + (last - first + 1) > MostRowsUnmeasured) {
+        forgetWidths();
+        return;
+    }
+    for (int row = first; row <= last; ++row)
+        m_unmeasured.insert(QPersistentModelIndex(model()->index(row, 0, parent)));
+}
+
+void DeviceTreeView::measureUnmeasured() const
+{
+    if (m_unmeasured.isEmpty() || m_widths.isEmpty() || !model()) {
+        m_unmeasured.clear();
+        return;
+    }
+    const QSet<QPersistentModelIndex> rows = std::exchange(m_unmeasured, QSet<QPersistentModelIndex>());
     // As Qt measures a row: its delegate's width, plus the indentation in
     // the column that carries the tree.
     const QStyleOptionViewItem option = viewOptions();
     const int treeColumn = treePosition() >= 0 ? treePosition() : header()->logicalIndex(0);
-    for (int row = first; row <= last; ++row) {
-        const QModelIndex index = model()->index(row, 0, parent);
+    for (const QPersistentModelIndex &row : rows) {
+        const QModelIndex index = row;
         if (!isListed(index))
             continue;
         for (auto it = m_widths.begin(); it != m_widths.end(); ++it) {
             const int column = it.key();
-            if (column < firstColumn || column > lastColumn)
+            const QModelIndex cell = index.sibling(index.row(), column);
+            if (!cell.isValid())
                 continue;
-            const QModelIndex cell = index.sibling(row, column);
             int width = itemDelegate(cell)->sizeHint(option, cell).width();
             if (column == treeColumn)
                 width += indentationOf(index);

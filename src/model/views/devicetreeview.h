@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QVector>
 #include <QTreeView>
@@ -70,11 +71,13 @@ private:
 // their contents (QHeaderView::ResizeToContents) take the widths Qt measures
 // over every row, but not anew after every arriving row: the header asks for
 // them after each one, and measuring all rows for each arrival costs the
-// square of the rows. While rows stream in, a column only widens for the new
-// rows as they come; once the stream pauses for the settle period (and at
-// least every two seconds while it goes on) every row is measured again, so
-// at rest the columns are exactly what Qt makes them. Outside a stream every
-// change is measured over all rows, as Qt does.
+// square of the rows. While rows stream in, a column only widens for the rows
+// that arrived or changed since a width was last asked (each measured once
+// when the next is; past 64 of them, as when a file is read at once, every
+// row is measured anew); once the stream pauses for the settle period (and
+// at least every two seconds while it goes on) every row is measured again,
+// so at rest the columns are exactly what Qt makes them. Outside a stream
+// every change is measured over all rows, as Qt does.
 //
 // Qt lays the rows out anew after every inserted or removed row and then
 // repaints the whole viewport. This view moves the rows that only moved as
@@ -172,8 +175,11 @@ private:
     // Rows changed: measured at once outside a stream, else when it pauses.
     void rowsChanged();
     void forgetWidths();
-    // Widens the measured columns for these rows of the parent.
-    void widen(const QModelIndex &parent, int first, int last, int firstColumn, int lastColumn);
+    // These rows of the parent arrived or changed: the measured columns
+    // widen for them when a width is asked next (each row once, however
+    // often it changed meanwhile).
+    void widenLater(const QModelIndex &parent, int first, int last);
+    void measureUnmeasured() const;
     bool isListed(const QModelIndex &index) const;
     int indentationOf(const QModelIndex &index) const;
     void refit();
@@ -188,6 +194,8 @@ private:
 
     // Width of each column as last measured over every row, widened since.
     mutable QHash<int, int> m_widths;
+    // Rows not yet measured for the widths above.
+    mutable QSet<QPersistentModelIndex> m_unmeasured;
     QElapsedTimer m_clock;
     qint64 m_insertedMs = -1;
     qint64 m_unsettledSinceMs = -1;

@@ -203,6 +203,30 @@ private slots:
             QCoreApplication::processEvents();
         }
         QVERIFY2(delegate->hints < rows * 10, qPrintable(QString::number(delegate->hints)));
+
+        // Rows that arrive and change in one turn are measured once.
+        delegate->hints = 0;
+        for (int n = 0; n < 10; ++n) {
+            model.appendRow(row(QStringLiteral("new"), QStringLiteral("n")));
+            model.item(model.rowCount() - 1, 1)->setText(QStringLiteral("changed %1").arg(n));
+        }
+        QCoreApplication::processEvents();
+        QVERIFY2(delegate->hints < 10 * 3, qPrintable(QString::number(delegate->hints)));
+        const QAbstractItemView &measured = view;
+        QTRY_COMPARE(view.header()->sectionSize(1), measured.sizeHintForColumn(1));
+
+        // A burst of rows in one turn: the columns are measured anew, once,
+        // and are as wide as the widest row.
+        delegate->hints = 0;
+        for (int n = 0; n < 200; ++n)
+            model.appendRow(row(QString(n % 9 + 1, QLatin1Char('w')), QString::number(n)));
+        QCoreApplication::processEvents();
+        QVERIFY2(delegate->hints < model.rowCount() * 2 * 2, qPrintable(QString::number(delegate->hints)));
+        QTreeView plainView;
+        plainView.setModel(&model);
+        const QAbstractItemView &plain = plainView;
+        QCOMPARE(measured.sizeHintForColumn(0), plain.sizeHintForColumn(0));
+        QCOMPARE(measured.sizeHintForColumn(1), plain.sizeHintForColumn(1));
     }
 
     // Rows arrive, go, change and move in a sorted view, each change in a

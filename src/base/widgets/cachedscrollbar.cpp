@@ -7,14 +7,25 @@
 #include <QStyle>
 
 #include <cmath>
+#include <tuple>
+
+namespace {
+// The track the slider runs in; all else is drawn over it each time, in the
+// style's own order (the arrows come over the slider where they meet).
+constexpr QStyle::SubControls Track = QStyle::SC_ScrollBarGroove;
+constexpr QStyle::SubControls Moving = QStyle::SC_ScrollBarSlider | QStyle::SC_ScrollBarAddPage
+                                       | QStyle::SC_ScrollBarSubPage | QStyle::SC_ScrollBarAddLine
+                                       | QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarFirst
+                                       | QStyle::SC_ScrollBarLast;
+} // namespace
 
 CachedScrollBar::CachedScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent) {}
 
-bool CachedScrollBar::sameLook(const QStyleOptionSlider &option, qreal ratio) const
+bool CachedScrollBar::sameLook(const Kept &kept, const QStyleOptionSlider &option, qreal ratio) const
 {
-    const QStyleOptionSlider &old = m_option;
-    return m_known && m_style == style() && m_ratio == ratio && old.rect == option.rect && old.state == option.state
-           && old.direction == option.direction && old.orientation == option.orientation
+    const QStyleOptionSlider &old = kept.option;
+    return kept.known && kept.style == style() && kept.ratio == ratio && old.rect == option.rect
+           && old.state == option.state && old.direction == option.direction && old.orientation == option.orientation
            && old.minimum == option.minimum && old.maximum == option.maximum
            && old.sliderPosition == option.sliderPosition && old.sliderValue == option.sliderValue
            && old.singleStep == option.singleStep && old.pageStep == option.pageStep
@@ -23,23 +34,71 @@ bool CachedScrollBar::sameLook(const QStyleOptionSlider &option, qreal ratio) co
            && (old.palette.isCopyOf(option.palette) || old.palette == option.palette);
 }
 
-bool CachedScrollBar::drawPicture(const QStyleOptionSlider &option, qreal ratio)
+void CachedScrollBar::remember(Kept *kept, const QStyleOptionSlider &option, qreal ratio) const
 {
-    QImage picture(option.rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(ratio);
+    kept->known = true;
+    kept->option = option;
+    kept->style = style();
+    kept->ratio = ratio;
+    kept->seeThrough = false;
+    kept->picture = QImage();
+}
+
+const QImage *CachedScrollBar::pictureOf(Kept *kept)
+{
+    if (kept->seeThrough)
+        return nullptr;
+    if (!kept->picture.isNull())
+        return &kept->picture;
+    QImage picture(kept->option.rect.size() * kept->ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(kept->ratio);
     picture.fill(Qt::transparent);
     {
         QPainter painter(&picture);
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &kept->option, &painter, this);
     }
     for (int y = 0; y < picture.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
         for (int x = 0; x < picture.width(); ++x) {
-            if (qAlpha(line[x]) != 255)
-                return false;
+            if (qAlpha(line[x]) != 255) {
+                kept->seeThrough = true;
+                return nullptr;
+            }
         }
     }
-    m_picture = picture;
+    kept->picture = picture;
+    return &kept->picture;
+}
+
+bool CachedScrollBar::paintOverTrack(const QStyleOptionSlider &option, qreal ratio)
+{
+    QStyleOptionSlider track(option);
+    track.subControls = Track;
+    // The track as the style may draw it: what the range and the value
+    // decide of it is whether there is a range and the value at either end.
+    const auto ends = [](const QStyleOptionSlider &o) {
+        return std::make_tuple(o.minimum == o.maximum, o.sliderValue <= o.minimum, o.sliderValue >= o.maximum);
+    };
+    QStyleOptionSlider kept(track);
+    if (m_track.known && ends(m_track.option) == ends(track)) {
+        // Compared as the kept track, apart from where the slider is.
+        kept.minimum = m_track.option.minimum;
+        kept.maximum = m_track.option.maximum;
+        kept.sliderPosition = m_track.option.sliderPosition;
+        kept.sliderValue = m_track.option.sliderValue;
+        kept.singleStep = m_track.option.singleStep;
+        kept.pageStep = m_track.option.pageStep;
+    }
+    if (!sameLook(m_track, kept, ratio))
+        remember(&m_track, track, ratio);
+    const QImage *picture = pictureOf(&m_track);
+    if (!picture)
+        return false;
+    QPainter painter(this);
+    painter.drawImage(0, 0, *picture);
+    QStyleOptionSlider moving(option);
+    moving.subControls = Moving;
+    style()->drawComplexControl(QStyle::CC_ScrollBar, &moving, &painter, this);
     return true;
 }
 
@@ -67,7 +126,8 @@ void CachedScrollBar::paintEvent(QPaintEvent *event)
     // style's to draw each time; so is a bar between pixels.
     if (m_hovered || underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton
         || testAttribute(Qt::WA_StyleSheet) || ratio != std::floor(ratio)) {
-        m_known = false;
+        m_look.known = false;
+        m_track.known = false;
         QScrollBar::paintEvent(event);
         return;
     }
@@ -75,29 +135,25 @@ void CachedScrollBar::paintEvent(QPaintEvent *event)
     initStyleOption(&option);
     option.subControls = QStyle::SC_All;
     option.activeSubControls = QStyle::SC_None;
-    if (!sameLook(option, ratio)) {
-        // A new look: painted straight; its picture once it is painted again.
-        m_known = true;
-        m_option = option;
-        m_style = style();
-        m_ratio = ratio;
-        m_seeThrough = false;
-        m_picture = QImage();
-        QScrollBar::paintEvent(event);
+    if (!sameLook(m_look, option, ratio)) {
+        // A new look: its picture once it is painted again.
+        remember(&m_look, option, ratio);
+        if (!paintOverTrack(option, ratio))
+            QScrollBar::paintEvent(event);
         return;
     }
-    if (m_seeThrough || (m_picture.isNull() && !drawPicture(option, ratio))) {
-        m_seeThrough = true;
+    if (const QImage *picture = pictureOf(&m_look))
+        QPainter(this).drawImage(0, 0, *picture);
+    else
         QScrollBar::paintEvent(event);
-        return;
-    }
-    QPainter(this).drawImage(0, 0, m_picture);
 }
 
 void CachedScrollBar::changeEvent(QEvent *event)
 {
     // A new style may take the place of the old one at its address.
-    if (event->type() == QEvent::StyleChange)
-        m_known = false;
+    if (event->type() == QEvent::StyleChange) {
+        m_look.known = false;
+        m_track.known = false;
+    }
     QScrollBar::changeEvent(event);
 }

@@ -6,15 +6,17 @@
 
 class QStyle;
 
-// A scroll bar that keeps its picture while it looks the same. Qt repaints a
-// view's scroll bars along with every change of their neighbours (a range that
-// grows with each arriving row repaints the other bar as well), and a style's
-// bar costs gradients over its whole length each time. Here a bar at rest (no
-// mouse over it, no button down) painted a second time in the same look is
-// one blit of the picture the style drew; a new look (range, value, steps,
-// size, state, palette, style, pixel ratio) is painted straight, as is any bar
-// the mouse is on or a style sheet styles, and any look the style leaves not
-// wholly opaque.
+// A scroll bar that keeps pictures of how it looks. Qt repaints a view's
+// scroll bars along with every change of their neighbours (a range that grows
+// with each arriving row repaints the other bar as well), and a style's bar
+// costs gradients over its whole length each time. At rest (no mouse over it,
+// no button down) a bar painted a second time in the same look is one blit of
+// the picture the style drew; a bar whose slider alone moved or changed its
+// length (a new range or value) has its track (the groove and the arrows)
+// blitted from its picture and the slider drawn over it. Any other change of
+// look (size, state, palette, style, pixel ratio, the value at an end) is
+// painted straight, as is any bar the mouse is on or a style sheet styles,
+// and any look the style leaves not wholly opaque.
 class CachedScrollBar : public QScrollBar
 {
 public:
@@ -26,18 +28,28 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    bool sameLook(const QStyleOptionSlider &option, qreal ratio) const;
-    // Draws the picture of the look; false when the style leaves any of it
-    // see-through (what is under it would then show otherwise).
-    bool drawPicture(const QStyleOptionSlider &option, qreal ratio);
+    // A look and its picture: drawn when first asked for, unless the style
+    // leaves any of it see-through (what is under it would then show
+    // otherwise).
+    struct Kept
+    {
+        bool known = false;
+        QStyleOptionSlider option;
+        const QStyle *style = nullptr;
+        qreal ratio = 0;
+        bool seeThrough = false;
+        QImage picture;
+    };
+    bool sameLook(const Kept &kept, const QStyleOptionSlider &option, qreal ratio) const;
+    void remember(Kept *kept, const QStyleOptionSlider &option, qreal ratio) const;
+    // The kept picture of `kept`'s look, drawn if need be; null if see-through.
+    const QImage *pictureOf(Kept *kept);
+    // Paints the bar from its track's picture and the slider over it; false
+    // where the track cannot be kept.
+    bool paintOverTrack(const QStyleOptionSlider &option, qreal ratio);
 
     // The mouse hovers over the bar, as the bar's hover events tell it.
     bool m_hovered = false;
-    // The look last painted, and whether its picture is made or cannot be.
-    bool m_known = false;
-    QStyleOptionSlider m_option;
-    const QStyle *m_style = nullptr;
-    qreal m_ratio = 0;
-    bool m_seeThrough = false;
-    QImage m_picture;
+    Kept m_look;
+    Kept m_track;
 };

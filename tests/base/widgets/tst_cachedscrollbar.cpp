@@ -1,6 +1,7 @@
-// The scroll bar that keeps its picture: what it puts on the window, painted
-// straight or from its picture, is what a plain scroll bar puts there, after
-// each change of its look; a bar under the mouse is painted as Qt paints it.
+// The scroll bar that keeps its pictures: what it puts on the window, painted
+// straight, from its picture or with its slider over its track's picture, is
+// what a plain scroll bar puts there, after each change of its look; a bar
+// under the mouse is painted as Qt paints it.
 #include "cachedscrollbar.h"
 
 #include <QScreen>
@@ -52,6 +53,19 @@ private slots:
         QTest::newRow("range") << Change([](QScrollBar *bar, QStyle *) { bar->setRange(0, 4000); });
         QTest::newRow("page step") << Change([](QScrollBar *bar, QStyle *) { bar->setPageStep(20); });
         QTest::newRow("at the end") << Change([](QScrollBar *bar, QStyle *) { bar->setValue(bar->maximum()); });
+        // A slider that moves and grows over one track, as rows stream in.
+        QTest::newRow("slider moves twice") << Change([](QScrollBar *bar, QStyle *) {
+            bar->setValue(100);
+            bar->repaint();
+            bar->setRange(0, 900);
+            bar->repaint();
+            bar->setValue(250);
+        });
+        QTest::newRow("from the end back") << Change([](QScrollBar *bar, QStyle *) {
+            bar->setValue(bar->maximum());
+            bar->repaint();
+            bar->setValue(3);
+        });
         QTest::newRow("no range") << Change([](QScrollBar *bar, QStyle *) { bar->setRange(0, 0); });
         QTest::newRow("inverted") << Change([](QScrollBar *bar, QStyle *) { bar->setInvertedAppearance(true); });
         QTest::newRow("disabled") << Change([](QScrollBar *bar, QStyle *) { bar->setEnabled(false); });
@@ -74,7 +88,8 @@ private slots:
         QTest::newRow("other style") << Change([](QScrollBar *bar, QStyle *other) { bar->setStyle(other); });
         QTest::newRow("mouse over the slider") << Change([](QScrollBar *bar, QStyle *) {
             QTest::mouseMove(bar, QPoint(9, 60));
-            QTest::qWaitFor([bar] { return bar->underMouse(); }, 2000);
+            if (!QTest::qWaitFor([bar] { return bar->underMouse(); }, 2000))
+                qWarning("the mouse did not reach the bar");
         });
         QTest::newRow("style sheet") << Change([](QScrollBar *bar, QStyle *) {
             bar->setStyleSheet(QStringLiteral("QScrollBar { background: #c0e0ff; width: 14px; }"));

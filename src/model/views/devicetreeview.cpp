@@ -44,13 +44,12 @@ void DeviceHeaderView::layOutQuietly(const std::function<void()> &layout)
         return;
     }
     // Qt's layout, and the resize of the sections it leaves pending (done by
-    // the first question of a section's size), repaint the whole header:
+    // the first question of the header's size), repaint the whole header:
     // only when the sections changed.
     ++m_quiet;
     port->setAttribute(Qt::WA_UpdatesDisabled, true);
     layout();
-    if (count() > 0)
-        sectionSize(logicalIndex(0));
+    length();
     port->setAttribute(Qt::WA_UpdatesDisabled, false);
     --m_quiet;
     const Sections now = sections();

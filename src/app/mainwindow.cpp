@@ -280,6 +280,9 @@ MainWindow::~MainWindow()
         collectorThread.exit(0);
         collectorThread.wait();
     }
+    // The measurements window goes first: when it goes it unticks the
+    // window's action, which must still be there.
+    delete measurementsView;
     delete connection;
     delete ui;
     delete fileLocker;
@@ -287,7 +290,6 @@ MainWindow::~MainWindow()
     delete updateDock;
     delete rssiTestDock;
     delete statisticsDock;
-    delete measurementsView;
     delete collector;
     delete aboutDialog;
     // Parentless: it would outlive the window (and a restart) otherwise.

@@ -391,8 +391,11 @@ void MainWindow::setupActions()
             measurementsView->setAttribute(Qt::WA_DeleteOnClose);
             measurementsView->setMaster(masterItem());
             measurementsView->setDevices(deviceModel->devices());
-            connect(measurementsView, &QObject::destroyed, this,
-                    [this] { ui->acShowMeasurements->setChecked(false); });
+            // Unticked as it goes, without asking the going window to close again.
+            connect(measurementsView, &QObject::destroyed, this, [this] {
+                const QSignalBlocker quiet(ui->acShowMeasurements);
+                ui->acShowMeasurements->setChecked(false);
+            });
         }
         fitOnScreen(measurementsView, this);
         measurementsView->show();

@@ -146,7 +146,14 @@ private slots:
         QTRY_COMPARE(count->text(), QStringLiteral("7"));
         QVERIFY(connection->device(4) != replaced);
         QCOMPARE(int(connection->device(4)->deviceType()), 4);
-        showMeasurements->setChecked(false);
+
+        // Closed from its own title bar, the viewer unticks the action; ticked
+        // again, a new one opens. Left open, it goes with the window.
+        view->close();
+        QTRY_VERIFY(!view);
+        QVERIFY(!showMeasurements->isChecked());
+        showMeasurements->setChecked(true);
+        QVERIFY(measurementView());
     }
 };
 

@@ -21,15 +21,15 @@ constexpr QStyle::SubControls Moving = QStyle::SC_ScrollBarSlider | QStyle::SC_S
 
 CachedScrollBar::CachedScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent) {}
 
-bool CachedScrollBar::sameLook(const Kept &kept, const QStyleOptionSlider &option, qreal ratio) const
+bool CachedScrollBar::sameLook(const Kept &kept, const QStyleOptionSlider &option, qreal ratio, bool range) const
 {
     const QStyleOptionSlider &old = kept.option;
+    const bool sameRange = old.minimum == option.minimum && old.maximum == option.maximum
+                           && old.sliderPosition == option.sliderPosition && old.sliderValue == option.sliderValue
+                           && old.singleStep == option.singleStep && old.pageStep == option.pageStep;
     return kept.known && kept.style == style() && kept.ratio == ratio && old.rect == option.rect
            && old.state == option.state && old.direction == option.direction && old.orientation == option.orientation
-           && old.minimum == option.minimum && old.maximum == option.maximum
-           && old.sliderPosition == option.sliderPosition && old.sliderValue == option.sliderValue
-           && old.singleStep == option.singleStep && old.pageStep == option.pageStep
-           && old.upsideDown == option.upsideDown && old.subControls == option.subControls
+           && (!range || sameRange) && old.upsideDown == option.upsideDown && old.subControls == option.subControls
            && old.activeSubControls == option.activeSubControls
            && (old.palette.isCopyOf(option.palette) || old.palette == option.palette);
 }
@@ -79,17 +79,7 @@ bool CachedScrollBar::paintOverTrack(const QStyleOptionSlider &option, qreal rat
     const auto ends = [](const QStyleOptionSlider &o) {
         return std::make_tuple(o.minimum == o.maximum, o.sliderValue <= o.minimum, o.sliderValue >= o.maximum);
     };
-    QStyleOptionSlider kept(track);
-    if (m_track.known && ends(m_track.option) == ends(track)) {
-        // Compared as the kept track, apart from where the slider is.
-        kept.minimum = m_track.option.minimum;
-        kept.maximum = m_track.option.maximum;
-        kept.sliderPosition = m_track.option.sliderPosition;
-        kept.sliderValue = m_track.option.sliderValue;
-        kept.singleStep = m_track.option.singleStep;
-        kept.pageStep = m_track.option.pageStep;
-    }
-    if (!sameLook(m_track, kept, ratio))
+    if (ends(m_track.option) != ends(track) || !sameLook(m_track, track, ratio, false))
         remember(&m_track, track, ratio);
     const QImage *picture = pictureOf(&m_track);
     if (!picture)
@@ -135,7 +125,7 @@ void CachedScrollBar::paintEvent(QPaintEvent *event)
     initStyleOption(&option);
     option.subControls = QStyle::SC_All;
     option.activeSubControls = QStyle::SC_None;
-    if (!sameLook(m_look, option, ratio)) {
+    if (!sameLook(m_look, option, ratio, true)) {
         // A new look: its picture once it is painted again.
         remember(&m_look, option, ratio);
         if (!paintOverTrack(option, ratio))

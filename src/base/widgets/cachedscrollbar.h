@@ -40,7 +40,9 @@ private:
         bool seeThrough = false;
         QImage picture;
     };
-    bool sameLook(const Kept &kept, const QStyleOptionSlider &option, qreal ratio) const;
+    // Whether `option` looks as `kept` does; with `range` false, wherever
+    // the slider is.
+    bool sameLook(const Kept &kept, const QStyleOptionSlider &option, qreal ratio, bool range) const;
     void remember(Kept *kept, const QStyleOptionSlider &option, qreal ratio) const;
     // The kept picture of `kept`'s look, drawn if need be; null if see-through.
     const QImage *pictureOf(Kept *kept);

@@ -160,9 +160,7 @@ void DeviceTreeView::setModel(QAbstractItemModel *newModel)
         disconnect(watch);
     m_modelWatches.clear();
     // The rows Qt holds belong to the old model: dropped with it.
-    m_layoutHeld = false;
-    m_onlyInserted = false;
-    m_heldLimit.stop();
+    dropHeldLayout();
     forgetWidths();
     forgetShown();
     QTreeView::setModel(newModel);
@@ -196,9 +194,7 @@ void DeviceTreeView::setPaintPacer(PaintPacer *pacer)
 void DeviceTreeView::reset()
 {
     // Qt lays the rows out anew from the model.
-    m_layoutHeld = false;
-    m_onlyInserted = false;
-    m_heldLimit.stop();
+    dropHeldLayout();
     forgetWidths();
     forgetShown();
     QTreeView::reset();
@@ -218,11 +214,23 @@ void DeviceTreeView::scrollContentsBy(int dx, int dy)
     QTreeView::scrollContentsBy(dx, dy);
 }
 
+bool DeviceTreeView::repaintsNarrowly() const
+{
+    return m_shown.known && !m_manyChanged && isVisible() && viewport()->updatesEnabled() && !viewportHoldsWidgets()
+           && (uniformRowHeights() || !alternatingRowColors());
+}
+
 bool DeviceTreeView::mayHoldLayout() const
 {
-    return m_pacer && m_pacer->parent() == window() && m_pacer->isPacing() && m_onlyInserted && m_shown.known
-           && !m_manyChanged && isVisible() && viewport()->updatesEnabled() && state() == NoState
-           && !viewportHoldsWidgets() && !QAccessible::isActive() && (uniformRowHeights() || !alternatingRowColors());
+    return m_pacer && m_pacer->parent() == window() && m_pacer->isPacing() && m_onlyInserted && repaintsNarrowly()
+           && state() == NoState && !QAccessible::isActive();
+}
+
+void DeviceTreeView::dropHeldLayout()
+{
+    m_layoutHeld = false;
+    m_onlyInserted = false;
+    m_heldLimit.stop();
 }
 
 void DeviceTreeView::releaseLayout() const
@@ -393,9 +401,7 @@ void DeviceTreeView::doItemsLayout()
     m_heldLimit.stop();
     m_onlyInserted = true;
     QWidget *port = viewport();
-    const bool narrow = m_shown.known && !m_manyChanged && isVisible() && port->updatesEnabled()
-                        && !viewportHoldsWidgets() && (uniformRowHeights() || !alternatingRowColors());
-    if (!narrow) {
+    if (!repaintsNarrowly()) {
         QTreeView::doItemsLayout();
         m_shown = isVisible() ? shownRows() : Shown();
         m_changedRows.clear();
@@ -585,6 +591,12 @@ void DeviceTreeView::refit()
     QMetaObject::invokeMethod(header(), "resizeSections");
 }
 
+bool DeviceTreeView::Shown::sameFrame(const Shown &other) const
+{
+    return known && other.known && port == other.port && vertical == other.vertical
+           && horizontal == other.horizontal && headerLength == other.headerLength;
+}
+
 bool DeviceTreeView::ShownRow::operator==(const ShownRow &other) const
 {
     return index == other.index && top == other.top && height == other.height && branch == other.branch;
@@ -644,8 +656,7 @@ bool DeviceTreeView::moveShownRows(const Shown &before, const Shown &now, QRegio
 {
     QWidget *port = viewport();
     // Alternate colours follow a row's place, not the row.
-    if (!before.known || !now.known || before.port != now.port || before.vertical != now.vertical
-        || before.horizontal != now.horizontal || before.headerLength != now.headerLength || alternatingRowColors())
+    if (!before.sameFrame(now) || alternatingRowColors())
         return false;
     struct Place
     {
@@ -713,8 +724,7 @@ bool DeviceTreeView::moveShownRows(const Shown &before, const Shown &now, QRegio
 QRegion DeviceTreeView::changedRegion(const Shown &before, const Shown &now) const
 {
     const QRect all = viewport()->rect();
-    if (!before.known || !now.known || before.port != now.port || before.vertical != now.vertical
-        || before.horizontal != now.horizontal || before.headerLength != now.headerLength)
+    if (!before.sameFrame(now))
         return all;
     // From the first row that is no longer what it was down to the bottom.
     const int rows = qMax(before.rows.size(), now.rows.size());

@@ -159,6 +159,8 @@ private:
         int horizontal = 0;
         int headerLength = 0;
         QVector<ShownRow> rows;
+        // Both known, over the same viewport, scrolled and as wide alike.
+        bool sameFrame(const Shown &other) const;
     };
     Shown shownRows() const;
     void forgetShown();
@@ -184,8 +186,12 @@ private:
     int indentationOf(const QModelIndex &index) const;
     void refit();
 
+    // Whether a layout repaints only what changed (else all of the viewport).
+    bool repaintsNarrowly() const;
     // Whether the layout Qt is about to make may wait for the next repaint.
     bool mayHoldLayout() const;
+    // Forgets a held layout: Qt lays the rows out anew (another model, a reset).
+    void dropHeldLayout();
     // Makes a held layout now (const: the queries that need it are).
     void releaseLayout() const;
     // The rows change otherwise than by rows inserted at the top: laid out

@@ -33,7 +33,7 @@ int bit(const QJsonObject &object, const QString &key)
 
 // A version part as a number from 0 to 255; text that is no number counts
 // 0 (`number` false), a number outside that range is refused.
-std::optional<quint8> versionPart(const QString &text, bool *number = nullptr)
+std::optional<quint8> versionPart(const QStringRef &text, bool *number = nullptr)
 {
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
@@ -55,12 +55,12 @@ quint16 firmwareWord(const QJsonValue &value)
         return quint16(value.toInt());
     const QStringList parts = value.toString().split(QLatin1Char(' ')).at(0).split(QLatin1Char('.'));
     bool number = false;
-    const std::optional<quint8> major = versionPart(parts.at(0), &number);
+    const std::optional<quint8> major = versionPart(QStringRef(&parts.at(0)), &number);
     if (!major || !number)
         return 0;
     std::optional<quint8> minor = quint8(0);
     if (parts.size() > 1) {
-        minor = versionPart(parts.at(1), &number);
+        minor = versionPart(QStringRef(&parts.at(1)), &number);
         if (!minor || !number)
             return 0;
     }
@@ -78,11 +78,14 @@ void putText(char (&field)[14], const QString &text)
 // "major.minor" as a record word; 0 without a point.
 quint16 versionWord(const QJsonValue &value)
 {
-    const QStringList parts = value.toString().split(QLatin1Char('.'));
-    if (parts.size() < 2)
+    // Read in place: two of these for every device of a file.
+    const QString text = value.toString();
+    const int dot = text.indexOf(QLatin1Char('.'));
+    if (dot < 0)
         return 0;
-    const std::optional<quint8> major = versionPart(parts.at(0));
-    const std::optional<quint8> minor = versionPart(parts.at(1));
+    const int next = text.indexOf(QLatin1Char('.'), dot + 1);
+    const std::optional<quint8> major = versionPart(text.leftRef(dot));
+    const std::optional<quint8> minor = versionPart(text.midRef(dot + 1, next < 0 ? -1 : next - dot - 1));
     if (!major || !minor)
         return 0;
     return quint16((*major << 8) | *minor);

@@ -291,6 +291,9 @@ private slots:
                           " \"Z1.fAlarm\": 1, \"Z2.fFail\": 1}")
             << QByteArray::fromHex("05 ffffffff 0302 0000 09 04 03 00 ffffffff 01 0c 0000")
             << QByteArray::fromHex("00 03 00 00 80 00 40 00 00");
+        QTest::newRow("versions: a third number and a word")
+            << QByteArray("{\"firmware\": \"1.2.3\", \"hardware\": \"v.9\"}")
+            << QByteArray::fromHex("00 00000000 0201 0900 00 00 03 00 00000000 00 00 0000") << QByteArray();
         QTest::newRow("build number of other writers")
             << QByteArray("{\"buildNumber\": 7, \"type id\": 3}")
             << QByteArray::fromHex("00 00000000 0000 0000 00 03 03 00 00000000 00 07 0000") << QByteArray();

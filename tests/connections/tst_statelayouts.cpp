@@ -227,9 +227,16 @@ private slots:
         Collector collector;
         item->installInfoCollector(&collector);
         item->updateState(info, full);
-        for (const Field &field : layout.fields)
-            if (!field.has(StateLayout::View))
-                QVERIFY2(item->stateValue(qPrintable(field.name)) == values.value(field.name), qPrintable(field.name));
+        // Names are looked up by their characters, also from one buffer
+        // that holds each name in turn.
+        char name[64];
+        for (const Field &field : layout.fields) {
+            if (field.has(StateLayout::View))
+                continue;
+            QVERIFY2(item->stateValue(qPrintable(field.name)) == values.value(field.name), qPrintable(field.name));
+            qstrncpy(name, field.name.toLatin1().constData(), sizeof name);
+            QVERIFY2(item->stateValue(name) == values.value(field.name), name);
+        }
         for (const auto &copy : recordedCopies(code)) {
             if (collector.values.contains(copy.first))
                 QVERIFY2(collector.values.value(copy.first).toLongLong() == values.value(copy.second),

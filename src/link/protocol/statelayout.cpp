@@ -57,11 +57,16 @@ int spanOf(const Field &field)
 
 qint64 read(const QByteArray &block, const Field &field)
 {
+    return read(block.constData(), block.size(), field);
+}
+
+qint64 read(const char *data, int size, const Field &field)
+{
     quint64 raw = 0;
     for (int i = 0; i < spanOf(field); ++i) {
         const int at = field.byte + i;
-        if (at >= 0 && at < block.size())
-            raw |= quint64(quint8(block.at(at))) << (8 * i);
+        if (at >= 0 && at < size)
+            raw |= quint64(quint8(data[at])) << (8 * i);
     }
     raw = (raw >> field.bit) & mask(field.width);
     if (field.has(Signed) && field.width < 64 && (raw >> (field.width - 1)) & 1)

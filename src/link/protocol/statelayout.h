@@ -63,6 +63,8 @@ public:
 // The field's value in `block`: bytes beyond the block read 0; a signed field
 // is sign-extended, a main-power field given in millivolts.
 qint64 read(const QByteArray &block, const Field &field);
+// The same over `size` bytes at `data`.
+qint64 read(const char *data, int size, const Field &field);
 // Whether `block` holds every byte the field's bits touch: a field a shorter
 // block leaves out was not sent, which is not the same as 0.
 bool holds(const QByteArray &block, const Field &field);

@@ -14,11 +14,13 @@
 #include <QColor>
 #include <QDebug>
 #include <QHash>
+#include <QPair>
 #include <QPixmap>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -399,31 +401,41 @@ void DeviceItem::setOffline()
 }
 
 namespace {
-// A field of the common head by name, looked up once per name and thread.
-const StateLayout::Field *headField(const char *name)
+// A field of `layout` by name, looked up once per name and thread. The
+// callers name fields by literals: found by the pointer, the characters
+// checked, so a pointer that now holds another name is looked up anew.
+const StateLayout::Field *fieldNamed(const StateLayout::Layout &layout, const char *name)
 {
-    thread_local QHash<QByteArray, const StateLayout::Field *> known;
-    const QByteArray key = QByteArray::fromRawData(name, int(qstrlen(name)));
-    auto it = known.constFind(key);
-    if (it == known.cend())
-        it = known.insert(QByteArray(name), StateLayout::head().field(QLatin1String(name)));
-    return *it;
+    struct Known
+    {
+        QByteArray name;
+        const StateLayout::Field *field = nullptr;
+    };
+    using Key = QPair<const StateLayout::Layout *, const char *>;
+    thread_local QHash<Key, Known> known;
+    const Key key(&layout, name);
+    auto it = known.find(key);
+    if (it == known.end() || qstrcmp(it->name.constData(), name) != 0) {
+        if (known.size() >= 512)
+            known.clear();
+        it = known.insert(key, Known{QByteArray(name), layout.field(QLatin1String(name))});
+    }
+    return it->field;
 }
 } // namespace
 
 int DeviceItem::headValue(const char *name) const
 {
-    const StateLayout::Field *field = headField(name);
+    const StateLayout::Field *field = fieldNamed(StateLayout::head(), name);
     if (!field)
         return 0;
-    const QByteArray head = QByteArray::fromRawData(reinterpret_cast<const char *>(m_stateBytes), 4);
-    return int(StateLayout::read(head, *field));
+    return int(StateLayout::read(reinterpret_cast<const char *>(m_stateBytes), 4, *field));
 }
 
 qint64 DeviceItem::stateValue(const char *name) const
 {
     const StateLayout::Layout *layout = StateLayout::deviceLayout(deviceType());
-    const StateLayout::Field *field = layout ? layout->field(QLatin1String(name)) : nullptr;
+    const StateLayout::Field *field = layout ? fieldNamed(*layout, name) : nullptr;
     if (!field) {
         qWarning().noquote() << QStringLiteral("No state field %1 for device type %2")
                                     .arg(QLatin1String(name))
@@ -454,7 +466,9 @@ QString DeviceItem::itemTypeName() const
 
 QString DeviceItem::serialText() const
 {
-    return QStringLiteral("%1").arg(m_info.serialNumber, 10, 10, QLatin1Char('0'));
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%010u", unsigned(m_info.serialNumber));
+    return QString::fromLatin1(text, length);
 }
 
 int DeviceItem::extraWireloopAddresses() const

@@ -20,6 +20,8 @@ private slots:
         QTest::newRow("null") << QVersionNumber() << "0.00";
         QTest::newRow("a third number is not shown") << QVersionNumber(3, 5, 9) << "3.05";
         QTest::newRow("no version of a byte pair") << QVersionNumber(255, 255) << "255.255";
+        QTest::newRow("negative numbers") << QVersionNumber(-1, -5) << "-1.-5";
+        QTest::newRow("largest numbers") << QVersionNumber(2147483647, -2147483647 - 1) << "2147483647.-2147483648";
     }
     void versionText()
     {

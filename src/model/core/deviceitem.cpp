@@ -88,8 +88,8 @@ DeviceDescription DeviceItem::describedAs() const
 DeviceItem::~DeviceItem()
 {
     SendDataManager::forgetDevice(this);
-    const QList<QObject *> managers{m_stringManager,   m_groupManager,    m_enumManager,    m_boolManager,
-                                    m_editEnumManager, m_editBoolManager, m_editIntManager, m_editDoubleManager};
+    const QList<QObject *> managers{m_stringManager,   m_groupManager,    m_enumManager,    m_editEnumManager,
+                                    m_editBoolManager, m_editIntManager, m_editDoubleManager};
     for (QObject *manager : managers) {
         if (manager) {
             manager->disconnect(this);
@@ -125,40 +125,56 @@ void DeviceItem::buildProperties()
     m_topProperties.clear();
     m_propertyMarks.clear();
 
-    m_stringManager = new QtStringPropertyManager(this);
-    m_groupManager = new QtGroupPropertyManager(this);
-    m_enumManager = new QtEnumPropertyManager(this);
-    m_boolManager = new QtBoolPropertyManager(this);
-    m_editEnumManager = new QtEnumPropertyManager(this);
-    m_editBoolManager = new QtBoolPropertyManager(this);
-    m_editIntManager = new QtIntPropertyManager(this);
-    m_editDoubleManager = new QtDoublePropertyManager(this);
-    for (QtAbstractPropertyManager *manager : editableManagers()) {
-        manager->setEditable(true);
-        connect(manager, &QtAbstractPropertyManager::propertyDestroyed, this, [this](QtProperty *property) {
-            if (property == m_lastProperty)
-                m_lastProperty = nullptr;
-            m_propertyMarks.remove(property);
-        });
-    }
+    // Owned by the item, which deletes them first thing when it goes; not
+    // its children, which would cost every item a child event per manager.
+    m_stringManager = new QtStringPropertyManager;
+    m_groupManager = new QtGroupPropertyManager;
+    m_enumManager = new QtEnumPropertyManager;
+    m_editEnumManager = new QtEnumPropertyManager;
+    m_editIntManager = new QtIntPropertyManager;
+    for (QtAbstractPropertyManager *manager : editableManagers())
+        setUpEditableManager(manager);
 
-    m_propWdType = m_enumManager->addProperty(tr("WD Type"));
+    // The same titles for every item: translated once per language.
+    struct Titles
+    {
+        QString wdType, serial, kastrelAddress, wireloopAddress, radioAddress, status, caseTitle, mainBattery,
+            mainBatteryVoltage, reserveBattery;
+        QStringList caseNames, mainBatteryNames, reserveBatteryNames;
+    };
+    static ResourceCache::Translated<int, Titles> translated;
+    const Titles t = translated.value(0, [] {
+        return Titles{tr("WD Type"),
+                      tr("S/N"),
+                      tr("Kastrel address"),
+                      tr("Wireloop address"),
+                      tr("Radio address"),
+                      tr("Status"),
+                      tr("Case"),
+                      tr("Main battery state"),
+                      tr("Main battery voltage"),
+                      tr("Reserve battery state"),
+                      {tr("Opened"), tr("Closed")},
+                      {tr("Not inserted"), tr("Low"), tr("Good")},
+                      {tr("Low"), tr("Good")}};
+    });
+    m_propWdType = m_enumManager->addProperty(t.wdType);
     m_enumManager->setEnumNames(m_propWdType, deviceModelNames);
-    m_propSerial = m_stringManager->addProperty(tr("S/N"));
-    m_propWiredAddress = m_stringManager->addProperty(m_kastrelMode ? tr("Kastrel address") : tr("Wireloop address"));
-    m_propRadioAddress = m_stringManager->addProperty(tr("Radio address"));
-    m_propStatus = m_groupManager->addProperty(tr("Status"));
+    m_propSerial = m_stringManager->addProperty(t.serial);
+    m_propWiredAddress = m_stringManager->addProperty(m_kastrelMode ? t.kastrelAddress : t.wireloopAddress);
+    m_propRadioAddress = m_stringManager->addProperty(t.radioAddress);
+    m_propStatus = m_groupManager->addProperty(t.status);
 
-    m_propCase = m_enumManager->addProperty(tr("Case"));
-    m_enumManager->setEnumNames(m_propCase, {tr("Opened"), tr("Closed")});
+    m_propCase = m_enumManager->addProperty(t.caseTitle);
+    m_enumManager->setEnumNames(m_propCase, t.caseNames);
     m_propStatus->addSubProperty(m_propCase);
-    m_propMainBattery = m_enumManager->addProperty(tr("Main battery state"));
-    m_enumManager->setEnumNames(m_propMainBattery, {tr("Not inserted"), tr("Low"), tr("Good")});
+    m_propMainBattery = m_enumManager->addProperty(t.mainBattery);
+    m_enumManager->setEnumNames(m_propMainBattery, t.mainBatteryNames);
     m_propStatus->addSubProperty(m_propMainBattery);
     // A service property: shown only on request (setHiddenPropertiesVisible).
-    m_propMainBatteryVoltage = m_stringManager->addProperty(tr("Main battery voltage"));
-    m_propReserveBattery = m_enumManager->addProperty(tr("Reserve battery state"));
-    m_enumManager->setEnumNames(m_propReserveBattery, {tr("Low"), tr("Good")});
+    m_propMainBatteryVoltage = m_stringManager->addProperty(t.mainBatteryVoltage);
+    m_propReserveBattery = m_enumManager->addProperty(t.reserveBattery);
+    m_enumManager->setEnumNames(m_propReserveBattery, t.reserveBatteryNames);
     m_propStatus->addSubProperty(m_propReserveBattery);
 
     m_topProperties = {m_propWdType, m_propSerial, m_propWiredAddress, m_propRadioAddress, m_propStatus};
@@ -168,7 +184,51 @@ void DeviceItem::buildProperties()
 
 QList<QtAbstractPropertyManager *> DeviceItem::editableManagers() const
 {
-    return {m_editEnumManager, m_editIntManager, m_editBoolManager, m_editDoubleManager};
+    QList<QtAbstractPropertyManager *> managers{m_editEnumManager, m_editIntManager};
+    for (QtAbstractPropertyManager *made : {static_cast<QtAbstractPropertyManager *>(m_editBoolManager),
+                                            static_cast<QtAbstractPropertyManager *>(m_editDoubleManager)}) {
+        if (made)
+            managers.append(made);
+    }
+    return managers;
+}
+
+QtBoolPropertyManager *DeviceItem::editBoolManager() const
+{
+    if (!m_editBoolManager) {
+        m_editBoolManager = new QtBoolPropertyManager;
+        const_cast<DeviceItem *>(this)->setUpEditableManager(m_editBoolManager);
+    }
+    return m_editBoolManager;
+}
+
+QtDoublePropertyManager *DeviceItem::editDoubleManager() const
+{
+    if (!m_editDoubleManager) {
+        m_editDoubleManager = new QtDoublePropertyManager;
+        const_cast<DeviceItem *>(this)->setUpEditableManager(m_editDoubleManager);
+    }
+    return m_editDoubleManager;
+}
+
+// What every editable manager has: edits allowed, marks of its properties
+// forgotten with them, and (after postInit) edits reported to the item.
+void DeviceItem::setUpEditableManager(QtAbstractPropertyManager *manager)
+{
+    manager->setEditable(true);
+    connect(manager, &QtAbstractPropertyManager::propertyDestroyed, this, [this](QtProperty *property) {
+        if (property == m_lastProperty)
+            m_lastProperty = nullptr;
+        m_propertyMarks.remove(property);
+    });
+    if (m_postInitDone)
+        watchEdits(manager);
+}
+
+void DeviceItem::watchEdits(QtAbstractPropertyManager *manager)
+{
+    connect(manager, &QtAbstractPropertyManager::propertyChanged, this,
+            [this, manager](QtProperty *property) { onPropertyChanged(property, manager->isUserEdit()); });
 }
 
 void DeviceItem::postInit()
@@ -176,10 +236,8 @@ void DeviceItem::postInit()
     if (m_postInitDone)
         return;
     m_postInitDone = true;
-    for (QtAbstractPropertyManager *manager : editableManagers()) {
-        connect(manager, &QtAbstractPropertyManager::propertyChanged, this,
-                [this, manager](QtProperty *property) { onPropertyChanged(property, manager->isUserEdit()); });
-    }
+    for (QtAbstractPropertyManager *manager : editableManagers())
+        watchEdits(manager);
 }
 
 void DeviceItem::updateBaseProperties()
@@ -817,9 +875,9 @@ QVariant DeviceItem::data(int role) const
     case DeviceRole::IntManager:
         return QVariant::fromValue(m_editIntManager);
     case DeviceRole::DoubleManager:
-        return QVariant::fromValue(m_editDoubleManager);
+        return QVariant::fromValue(editDoubleManager());
     case DeviceRole::BoolManager:
-        return QVariant::fromValue(m_editBoolManager);
+        return QVariant::fromValue(editBoolManager());
     case DeviceRole::Rssi:
         return isOnline() ? int(m_info.rssi) : 0;
     case DeviceRole::RssiText:

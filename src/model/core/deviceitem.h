@@ -331,11 +331,8 @@ protected:
     QtStringPropertyManager *m_stringManager = nullptr;
     QtGroupPropertyManager *m_groupManager = nullptr;
     QtEnumPropertyManager *m_enumManager = nullptr; // read-only
-    QtBoolPropertyManager *m_boolManager = nullptr; // read-only
     QtEnumPropertyManager *m_editEnumManager = nullptr;
-    QtBoolPropertyManager *m_editBoolManager = nullptr;
     QtIntPropertyManager *m_editIntManager = nullptr;
-    QtDoublePropertyManager *m_editDoubleManager = nullptr;
 
     QtProperty *m_propWdType = nullptr;
     QtProperty *m_propSerial = nullptr;
@@ -384,6 +381,13 @@ private:
     void echoSettings();
     void writeSettings();
     QList<QtAbstractPropertyManager *> editableManagers() const;
+    // The editable managers of kinds few items hold, made when first asked for.
+    QtBoolPropertyManager *editBoolManager() const;
+    QtDoublePropertyManager *editDoubleManager() const;
+    void setUpEditableManager(QtAbstractPropertyManager *manager);
+    void watchEdits(QtAbstractPropertyManager *manager);
+    mutable QtBoolPropertyManager *m_editBoolManager = nullptr;
+    mutable QtDoublePropertyManager *m_editDoubleManager = nullptr;
     bool cloneReply(const Packet &reply, quint8 wireloopAddress, int count);
 
     const QtProperty *m_lastProperty = nullptr;

@@ -75,11 +75,22 @@ void adjustTitleMap(QMap<QString, QString> &titleToKey, const QStringList &remov
 
 QMap<int, QIcon> pencilIcons(int count)
 {
-    const QIcon pencil = ResourceCache::icon(QStringLiteral(":/icons/images/icons/pencil.png"));
-    QMap<int, QIcon> icons;
-    for (int i = 0; i < count; ++i)
-        icons.insert(i, pencil);
-    return icons;
+    // Every editable setting of every item asks: one shared map per count,
+    // kept as the translated tables are.
+    static ResourceCache::Translated<int, QMap<int, QIcon>> kept;
+    return kept.value(count, [count] {
+        const QIcon pencil = ResourceCache::icon(QStringLiteral(":/icons/images/icons/pencil.png"));
+        QMap<int, QIcon> icons;
+        for (int i = 0; i < count; ++i)
+            icons.insert(i, pencil);
+        return icons;
+    });
+}
+
+QString KeptTr::operator()(const char *source) const
+{
+    static ResourceCache::Translated<QPair<const QMetaObject *, const char *>, QString> kept;
+    return kept.value({m_context, source}, [this, source] { return m_context->tr(source, nullptr, -1); });
 }
 
 QtProperty *PropertyKit::group(const QString &name) const

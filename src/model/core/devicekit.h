@@ -16,6 +16,7 @@
 
 class DeviceItem;
 class QtEnumPropertyManager;
+struct QMetaObject;
 class QtGroupPropertyManager;
 class QtProperty;
 class QtStringPropertyManager;
@@ -93,6 +94,20 @@ void adjustTitleMap(QMap<QString, QString> &titleToKey, const QStringList &remov
 
 // Every index of an editable enum marked by the pencil.
 QMap<int, QIcon> pencilIcons(int count);
+
+// A class's texts as its tr() gives them, each kept once translated until
+// the language changes: items of a class build the same texts again and
+// again. The sources are literals, marked QT_TR_NOOP for the translation
+// tools, and known by their address: t(QT_TR_NOOP("Alarm")).
+class KeptTr
+{
+public:
+    explicit KeptTr(const QMetaObject &context) : m_context(&context) {}
+    QString operator()(const char *source) const;
+
+private:
+    const QMetaObject *m_context;
+};
 
 // Creates properties through the managers of one item and adds them to
 // their group.

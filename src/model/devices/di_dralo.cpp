@@ -21,9 +21,11 @@ DeviceDescription DI_Dralo::description()
 
 DI_Dralo::DI_Dralo(const deviceInfo_t &info, bool kastrelMode) : DeviceItem(info, kastrelMode, &DI_Dralo::description)
 {
+    const DeviceKit::KeptTr t(staticMetaObject);
     const DeviceKit::PropertyKit kit(m_groupManager, m_enumManager, m_editEnumManager, m_stringManager);
-    m_key = AlarmKeyState::build(kit, {tr("Alarm key"), tr("State"), {tr("No alarm"), tr("Fire"), tr("Failure")},
-                                       tr("Value"), {tr("Not pressed"), tr("Pressed")}});
+    m_key = AlarmKeyState::build(kit, {t(QT_TR_NOOP("Alarm key")), t(QT_TR_NOOP("State")),
+                                       {t(QT_TR_NOOP("No alarm")), t(QT_TR_NOOP("Fire")), t(QT_TR_NOOP("Failure"))},
+                                       t(QT_TR_NOOP("Value")), {t(QT_TR_NOOP("Not pressed")), t(QT_TR_NOOP("Pressed"))}});
     m_topProperties << m_key.group;
 }
 

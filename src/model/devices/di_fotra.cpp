@@ -58,22 +58,24 @@ DeviceDescription DI_Fotra::description()
 
 DI_Fotra::DI_Fotra(const deviceInfo_t &info, bool kastrelMode) : DeviceItem(info, kastrelMode, &DI_Fotra::description)
 {
-    m_cableStates = QStringList{QString(),          tr("Short circuit"), tr("Infringement 1"),
-                                tr("Ok"),           tr("Infringement 2"), tr("Cut")};
+    const DeviceKit::KeptTr t(staticMetaObject);
+    m_cableStates = QStringList{QString(),           t(QT_TR_NOOP("Short circuit")),  t(QT_TR_NOOP("Infringement 1")),
+                                t(QT_TR_NOOP("Ok")), t(QT_TR_NOOP("Infringement 2")), t(QT_TR_NOOP("Cut"))};
     const DeviceKit::PropertyKit kit(m_groupManager, m_enumManager, m_editEnumManager, m_stringManager);
     m_propStatus->removeSubProperty(m_propReserveBattery);
     m_propExternal =
-        kit.readOnlyEnum(m_propStatus, tr("External source"), {tr("Unplugged"), tr("Plugged"), tr("Not controlled")});
+        kit.readOnlyEnum(m_propStatus, t(QT_TR_NOOP("External source")),
+                         {t(QT_TR_NOOP("Unplugged")), t(QT_TR_NOOP("Plugged")), t(QT_TR_NOOP("Not controlled"))});
     addSetting(m_propStatus, QStringLiteral("mainSource"));
 
-    m_groupRelay = kit.group(tr("Relay"));
-    m_propOut1 = kit.text(m_groupRelay, tr("Out 1"));
-    m_propOut2 = kit.text(m_groupRelay, tr("Out 2"));
+    m_groupRelay = kit.group(t(QT_TR_NOOP("Relay")));
+    m_propOut1 = kit.text(m_groupRelay, t(QT_TR_NOOP("Out 1")));
+    m_propOut2 = kit.text(m_groupRelay, t(QT_TR_NOOP("Out 2")));
     m_propCableMode = addSetting(m_groupRelay, QStringLiteral("enabledCable"));
-    m_propCableState = kit.text(nullptr, tr("Cable state"));
+    m_propCableState = kit.text(nullptr, t(QT_TR_NOOP("Cable state")));
     m_topProperties << m_groupRelay;
 
-    setWritePanelText(tr("You can select main power source:<br><b>Place description</b>: here\n"));
+    setWritePanelText(t(QT_TR_NOOP("You can select main power source:<br><b>Place description</b>: here\n")));
 }
 
 int DI_Fotra::cableMode() const

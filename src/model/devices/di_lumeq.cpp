@@ -43,16 +43,18 @@ DeviceDescription DI_Lumeq::description()
 
 DI_Lumeq::DI_Lumeq(const deviceInfo_t &info, bool kastrelMode) : DeviceItem(info, kastrelMode, &DI_Lumeq::description)
 {
+    const DeviceKit::KeptTr t(staticMetaObject);
     const DeviceKit::PropertyKit kit(m_groupManager, m_enumManager, m_editEnumManager, m_stringManager);
     QtProperty *range = addSetting(nullptr, QStringLiteral("specRange"));
     QtProperty *speed = addSetting(nullptr, QStringLiteral("specSpeed"));
-    m_propStatusIndex = kit.readOnlyEnum(nullptr, tr("Status"),
-                                         {tr("Normal"), tr("Malfunction"), tr("Dirty lens"), tr("Attention"), tr("Fire"),
-                                          tr("Not responding")});
+    m_propStatusIndex =
+        kit.readOnlyEnum(nullptr, t(QT_TR_NOOP("Status")),
+                         {t(QT_TR_NOOP("Normal")), t(QT_TR_NOOP("Malfunction")), t(QT_TR_NOOP("Dirty lens")),
+                          t(QT_TR_NOOP("Attention")), t(QT_TR_NOOP("Fire")), t(QT_TR_NOOP("Not responding"))});
     m_propStatus->removeSubProperty(m_propCase);
     m_topProperties << range << speed << m_propStatusIndex;
     if (hardwareVersion().majorVersion() >= 1)
-        m_actions << DeviceAction{0, tr("Fixate")};
+        m_actions << DeviceAction{0, t(QT_TR_NOOP("Fixate"))};
 }
 
 void DI_Lumeq::updateState(const deviceInfo_t &info, QByteArray state)

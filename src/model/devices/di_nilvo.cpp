@@ -69,28 +69,33 @@ void DI_Nilvo::setTimings(int keepAliveIntervalMs, int readDelayMs)
 
 DI_Nilvo::DI_Nilvo(const deviceInfo_t &info, bool kastrelMode) : DeviceItem(info, kastrelMode, &DI_Nilvo::description)
 {
+    const DeviceKit::KeptTr t(staticMetaObject);
     const DeviceKit::PropertyKit kit(m_groupManager, m_enumManager, m_editEnumManager, m_stringManager);
-    m_groupSettings = kit.group(tr("Settings"));
+    m_groupSettings = kit.group(t(QT_TR_NOOP("Settings")));
     m_propWorkMode = addSetting(m_groupSettings, QStringLiteral("workMode"));
     m_propCounterMode = addSetting(m_groupSettings, QStringLiteral("inputMode"));
     m_propSpeedMode = addSetting(m_groupSettings, QStringLiteral("speedMode"));
 
-    const QStringList inputStates{tr("Ok"), tr("Cut"), tr("Short circuit"), tr("Unknown")};
-    const QString groupNames[3] = {tr("Input 1"), tr("Input 2"), tr("Input 3")};
+    const QStringList inputStates{t(QT_TR_NOOP("Ok")), t(QT_TR_NOOP("Cut")), t(QT_TR_NOOP("Short circuit")),
+                                  t(QT_TR_NOOP("Unknown"))};
+    const QString groupNames[3] = {t(QT_TR_NOOP("Input 1")), t(QT_TR_NOOP("Input 2")), t(QT_TR_NOOP("Input 3"))};
     for (int i = 0; i < 3; ++i) {
         m_groupInput[i] = kit.group(groupNames[i]);
-        m_propState[i] = kit.readOnlyEnum(m_groupInput[i], tr("State"),
+        m_propState[i] = kit.readOnlyEnum(m_groupInput[i], t(QT_TR_NOOP("State")),
                                           i < 2 ? inputStates
-                                                : QStringList{tr("No alarm"), tr("Alarm"), tr("Failure"), tr("Unknown")});
-        m_propCounter[i] = kit.text(m_groupInput[i], tr("Counter"));
-        m_stringManager->setValue(m_propCounter[i], tr("Reading"));
-        m_counterTexts << tr("Reading");
+                                                : QStringList{t(QT_TR_NOOP("No alarm")), t(QT_TR_NOOP("Alarm")),
+                                                              t(QT_TR_NOOP("Failure")), t(QT_TR_NOOP("Unknown"))});
+        m_propCounter[i] = kit.text(m_groupInput[i], t(QT_TR_NOOP("Counter")));
+        m_stringManager->setValue(m_propCounter[i], t(QT_TR_NOOP("Reading")));
+        m_counterTexts << t(QT_TR_NOOP("Reading"));
     }
 
     m_propStatus->removeSubProperty(m_propMainBattery);
     m_propStatus->removeSubProperty(m_propReserveBattery);
-    m_propBattery = kit.readOnlyEnum(m_propStatus, tr("Main battery state"), {tr("Low"), tr("Good")});
-    m_propInterval = kit.readOnlyEnum(m_propStatus, tr("Transmit interval"), {tr("60 min"), tr("30 sec")});
+    m_propBattery = kit.readOnlyEnum(m_propStatus, t(QT_TR_NOOP("Main battery state")),
+                                     {t(QT_TR_NOOP("Low")), t(QT_TR_NOOP("Good"))});
+    m_propInterval = kit.readOnlyEnum(m_propStatus, t(QT_TR_NOOP("Transmit interval")),
+                                      {t(QT_TR_NOOP("60 min")), t(QT_TR_NOOP("30 sec"))});
     m_topProperties << m_groupSettings << m_groupInput[0] << m_groupInput[1] << m_groupInput[2];
 
     setWritePanelText(

@@ -64,13 +64,17 @@ DI_Olvek::DI_Olvek(const deviceInfo_t &info, bool kastrelMode, DescriptionFn des
 
 void DI_Olvek::build()
 {
+    const DeviceKit::KeptTr t(staticMetaObject);
     // The item holds the family's titles, whatever its type's lookups answer.
     parameterTitles();
     const DeviceKit::PropertyKit kit(m_groupManager, m_enumManager, m_editEnumManager, m_stringManager);
-    m_groupIr = kit.group(tr("IR Sensor"));
-    m_propMovement = kit.readOnlyEnum(m_groupIr, tr("Movement"),
-                                      {tr("Off"), tr("No movement detected"), tr("Movement detected")});
-    m_propState = kit.readOnlyEnum(m_groupIr, tr("State"), {tr("No alarm"), tr("Alarm"), tr("Failure"), tr("Enabling")});
+    m_groupIr = kit.group(t(QT_TR_NOOP("IR Sensor")));
+    m_propMovement = kit.readOnlyEnum(
+        m_groupIr, t(QT_TR_NOOP("Movement")),
+        {t(QT_TR_NOOP("Off")), t(QT_TR_NOOP("No movement detected")), t(QT_TR_NOOP("Movement detected"))});
+    m_propState = kit.readOnlyEnum(
+        m_groupIr, t(QT_TR_NOOP("State")),
+        {t(QT_TR_NOOP("No alarm")), t(QT_TR_NOOP("Alarm")), t(QT_TR_NOOP("Failure")), t(QT_TR_NOOP("Enabling"))});
     m_propSensitivity = addSetting(m_groupIr, QStringLiteral("sensitivity"));
     m_propTestMode = addSetting(m_groupIr, QStringLiteral("testMode"));
     m_propStatus->removeSubProperty(m_propReserveBattery);

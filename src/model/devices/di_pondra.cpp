@@ -217,26 +217,29 @@ DeviceDescription DI_Pondra_24_220::description()
 DI_Pondra_24_220::DI_Pondra_24_220(const deviceInfo_t &info, bool kastrelMode)
     : DI_AbstractRepeater(info, kastrelMode, &DI_Pondra_24_220::description), m_test(new SignTest(this))
 {
+    const DeviceKit::KeptTr t(staticMetaObject);
     m_batteryNames = SupplyTexts::batteryStates(false);
-    m_lineNames = QStringList{tr("Not detected"), tr("Ok"), tr("Low", "External"), tr("High")};
+    m_lineNames =
+        QStringList{t(QT_TR_NOOP("Not detected")), t(QT_TR_NOOP("Ok")), tr("Low", "External"), t(QT_TR_NOOP("High"))};
     const DeviceKit::PropertyKit kit(m_groupManager, m_enumManager, m_editEnumManager, m_stringManager);
-    m_propMainBatteryVoltage->setPropertyName(tr("Internal voltage"));
+    m_propMainBatteryVoltage->setPropertyName(t(QT_TR_NOOP("Internal voltage")));
     for (QtProperty *property : {m_propMainBattery, m_propMainBatteryVoltage, m_propReserveBattery})
         m_propStatus->removeSubProperty(property);
-    m_propCaseState =
-        kit.readOnlyEnum(m_propStatus, tr("Condition of the case"), {tr("Case is closed"), tr("Case is open")});
-    m_propDetached = kit.readOnlyEnum(m_propStatus, tr("Detachment from the wall"), {tr("Normal"), tr("Detached")});
+    m_propCaseState = kit.readOnlyEnum(m_propStatus, t(QT_TR_NOOP("Condition of the case")),
+                                       {t(QT_TR_NOOP("Case is closed")), t(QT_TR_NOOP("Case is open"))});
+    m_propDetached = kit.readOnlyEnum(m_propStatus, t(QT_TR_NOOP("Detachment from the wall")),
+                                      {t(QT_TR_NOOP("Normal")), t(QT_TR_NOOP("Detached"))});
     m_propBrightness = addSetting(m_propStatus, QStringLiteral("brightness"));
     addSetting(m_propStatus, QStringLiteral("wallControl"));
-    m_propSign = kit.text(nullptr, tr("Emergency sign"));
+    m_propSign = kit.text(nullptr, t(QT_TR_NOOP("Emergency sign")));
     m_topProperties << m_propSign;
     m_propStatus->removeSubProperty(m_propCase);
 
     m_groupPower = kit.group(tr("Power", "Supply"));
-    m_propLine = kit.readOnlyEnum(m_groupPower, tr("External source"), m_lineNames);
+    m_propLine = kit.readOnlyEnum(m_groupPower, t(QT_TR_NOOP("External source")), m_lineNames);
     if (deviceType() == 50)
         m_propLineVoltage = kit.text(m_groupPower, tr("Voltage", "External"));
-    m_propBattery = kit.readOnlyEnum(m_groupPower, tr("Battery"), m_batteryNames);
+    m_propBattery = kit.readOnlyEnum(m_groupPower, t(QT_TR_NOOP("Battery")), m_batteryNames);
     m_propBatteryVoltage = kit.text(m_groupPower, tr("Voltage", "Battery"));
     m_propStatus->addSubProperty(m_groupPower);
     m_actions << SignTest::actions();

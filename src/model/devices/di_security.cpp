@@ -15,9 +15,11 @@ DeviceDescription DI_security::description()
 DI_security::DI_security(const deviceInfo_t &info, bool kastrelMode)
     : DeviceItem(info, kastrelMode, &DI_security::description)
 {
+    const DeviceKit::KeptTr t(staticMetaObject);
     const DeviceKit::PropertyKit kit(m_groupManager, m_enumManager, m_editEnumManager, m_stringManager);
-    m_key = AlarmKeyState::build(kit, {tr("Alarm key"), tr("State"), {tr("No alarm"), tr("Alarm"), tr("Failure")},
-                                       tr("Value"), {tr("Not pressed"), tr("Pressed")}});
+    m_key = AlarmKeyState::build(kit, {t(QT_TR_NOOP("Alarm key")), t(QT_TR_NOOP("State")),
+                                       {t(QT_TR_NOOP("No alarm")), t(QT_TR_NOOP("Alarm")), t(QT_TR_NOOP("Failure"))},
+                                       t(QT_TR_NOOP("Value")), {t(QT_TR_NOOP("Not pressed")), t(QT_TR_NOOP("Pressed"))}});
     m_propStatus->removeSubProperty(m_propReserveBattery);
     m_topProperties << m_key.group;
 }

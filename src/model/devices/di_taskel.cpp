@@ -71,17 +71,20 @@ DeviceDescription DI_Taskel::description()
 
 DI_Taskel::DI_Taskel(const deviceInfo_t &info, bool kastrelMode) : DeviceItem(info, kastrelMode, &DI_Taskel::description)
 {
+    const DeviceKit::KeptTr t(staticMetaObject);
     const DeviceKit::PropertyKit kit(m_groupManager, m_enumManager, m_editEnumManager, m_stringManager);
-    const QStringList zoneStates{tr("No alarm"), tr("Alarm"), tr("Failure"), tr("Enabling")};
-    m_groupIr = kit.group(tr("IR Sensors"));
-    m_propMovement = kit.readOnlyEnum(m_groupIr, tr("Movement"),
-                                      {tr("Off (Energy saving)"), tr("No movement detected"), tr("Movement detected")});
+    const QStringList zoneStates{t(QT_TR_NOOP("No alarm")), t(QT_TR_NOOP("Alarm")), t(QT_TR_NOOP("Failure")),
+                                 t(QT_TR_NOOP("Enabling"))};
+    m_groupIr = kit.group(t(QT_TR_NOOP("IR Sensors")));
+    m_propMovement = kit.readOnlyEnum(m_groupIr, t(QT_TR_NOOP("Movement")),
+                                      {t(QT_TR_NOOP("Off (Energy saving)")), t(QT_TR_NOOP("No movement detected")),
+                                       t(QT_TR_NOOP("Movement detected"))});
     m_propNearSensitivity = addSetting(m_groupIr, QStringLiteral("nearSensitivity"));
-    m_propNearZone = kit.readOnlyEnum(m_groupIr, tr("Near zone"), zoneStates);
+    m_propNearZone = kit.readOnlyEnum(m_groupIr, t(QT_TR_NOOP("Near zone")), zoneStates);
     m_propFarSensitivity = addSetting(m_groupIr, QStringLiteral("farSensitivity"));
-    m_propFarZone = kit.readOnlyEnum(m_groupIr, tr("Far zone"), zoneStates);
+    m_propFarZone = kit.readOnlyEnum(m_groupIr, t(QT_TR_NOOP("Far zone")), zoneStates);
     m_propTestMode = addSetting(m_groupIr, QStringLiteral("testMode"));
-    m_propAdc = kit.text(nullptr, tr("ADC Value"));
+    m_propAdc = kit.text(nullptr, t(QT_TR_NOOP("ADC Value")));
     m_topProperties << m_groupIr;
 }
 

@@ -53,27 +53,32 @@ DeviceDescription DI_Tirun::description()
 
 DI_Tirun::DI_Tirun(const deviceInfo_t &info, bool kastrelMode) : DeviceItem(info, kastrelMode, &DI_Tirun::description)
 {
+    const DeviceKit::KeptTr t(staticMetaObject);
     const DeviceKit::PropertyKit kit(m_groupManager, m_enumManager, m_editEnumManager, m_stringManager);
-    m_groupGerkon = kit.group(tr("TIRUN Gerkon"));
-    m_propGerkonState = kit.readOnlyEnum(m_groupGerkon, tr("State"), {tr("No alarm"), tr("Alarm"), tr("Failure")});
-    m_propGerkonValue = kit.readOnlyEnum(m_groupGerkon, tr("Value"),
-                                         {tr("No magnet"), tr("Gerkon 1"), tr("Gerkon 2"), tr("Sabotage"),
-                                          tr("No alarm")});
+    m_groupGerkon = kit.group(t(QT_TR_NOOP("TIRUN Gerkon")));
+    m_propGerkonState = kit.readOnlyEnum(m_groupGerkon, t(QT_TR_NOOP("State")),
+                                         {t(QT_TR_NOOP("No alarm")), t(QT_TR_NOOP("Alarm")), t(QT_TR_NOOP("Failure"))});
+    m_propGerkonValue =
+        kit.readOnlyEnum(m_groupGerkon, t(QT_TR_NOOP("Value")),
+                         {t(QT_TR_NOOP("No magnet")), t(QT_TR_NOOP("Gerkon 1")), t(QT_TR_NOOP("Gerkon 2")),
+                          t(QT_TR_NOOP("Sabotage")), t(QT_TR_NOOP("No alarm"))});
     addSetting(m_groupGerkon, QStringLiteral("enabledSabotage"));
 
     m_groupCircuit = kit.group(tr("Controlled circuit", "tirun"));
     m_propEnableCircuit = addSetting(m_groupCircuit, QStringLiteral("enabledCable"));
-    m_propCircuitState = kit.readOnlyEnum(m_groupCircuit, tr("State"), {tr("No alarm"), tr("Failure"), tr("Alarm")});
-    m_propCircuitValue = kit.readOnlyEnum(m_groupCircuit, tr("Value"),
-                                          {QString(), tr("Short circuit"), tr("Fail 1"), tr("Norma"), tr("Fail 2"),
-                                           tr("Break")},
+    m_propCircuitState =
+        kit.readOnlyEnum(m_groupCircuit, t(QT_TR_NOOP("State")),
+                         {t(QT_TR_NOOP("No alarm")), t(QT_TR_NOOP("Failure")), t(QT_TR_NOOP("Alarm"))});
+    m_propCircuitValue = kit.readOnlyEnum(m_groupCircuit, t(QT_TR_NOOP("Value")),
+                                          {QString(), t(QT_TR_NOOP("Short circuit")), t(QT_TR_NOOP("Fail 1")),
+                                           t(QT_TR_NOOP("Norma")), t(QT_TR_NOOP("Fail 2")), t(QT_TR_NOOP("Break"))},
                                           3);
-    m_propAdc = kit.text(m_groupCircuit, tr("ADC"));
+    m_propAdc = kit.text(m_groupCircuit, t(QT_TR_NOOP("ADC")));
 
     m_propStatus->removeSubProperty(m_propReserveBattery);
     m_topProperties << m_groupGerkon << m_groupCircuit;
-    m_actions << DeviceAction{EnableSabotageAction, tr("Enable anti-masking")}
-              << DeviceAction{DisableSabotageAction, tr("Disable anti-masking")};
+    m_actions << DeviceAction{EnableSabotageAction, t(QT_TR_NOOP("Enable anti-masking"))}
+              << DeviceAction{DisableSabotageAction, t(QT_TR_NOOP("Disable anti-masking"))};
 
     setWritePanelText(tr("You can customize device behaviour:<br><b>Cable on\\off</b>: set to on if you "
                                      "want to connect additional wired sensor to device")

@@ -98,21 +98,23 @@ DI_Yolvik_ISP1::DI_Yolvik_ISP1(const deviceInfo_t &info, bool kastrelMode, Descr
 
 void DI_Yolvik_ISP1::build()
 {
+    const DeviceKit::KeptTr t(staticMetaObject);
     const DeviceKit::PropertyKit kit(m_groupManager, m_enumManager, m_editEnumManager, m_stringManager);
-    const QStringList detected{tr("not detected"), tr("detected")};
+    const QStringList detected{t(QT_TR_NOOP("not detected")), t(QT_TR_NOOP("detected"))};
     m_groupShift = kit.group(tr("Shift sensor", "yolvik"));
-    m_propTilt = kit.readOnlyEnum(m_groupShift, tr("Tilt"), detected);
-    m_propShift = kit.readOnlyEnum(m_groupShift, tr("Shift"), detected);
-    m_groupSettings = kit.group(tr("Settings"));
+    m_propTilt = kit.readOnlyEnum(m_groupShift, t(QT_TR_NOOP("Tilt")), detected);
+    m_propShift = kit.readOnlyEnum(m_groupShift, t(QT_TR_NOOP("Shift")), detected);
+    m_groupSettings = kit.group(t(QT_TR_NOOP("Settings")));
     m_groupShift->addSubProperty(m_groupSettings);
     for (const char *key : {"shiftDetection", "shiftSensitivity", "tiltDetection", "tiltSensitivity"})
         addSetting(m_groupSettings, QLatin1String(key));
     m_propAutoFixate = addSetting(nullptr, QStringLiteral("autoFixate"));
-    m_propNoise = kit.readOnlyEnum(nullptr, tr("Noise"), detected);
+    m_propNoise = kit.readOnlyEnum(nullptr, t(QT_TR_NOOP("Noise")), detected);
     m_propStatus->removeSubProperty(m_propReserveBattery);
     m_topProperties << m_groupShift << m_propAutoFixate;
-    m_actions << DeviceAction{FixateAction, tr("Fixate")} << DeviceAction{EnableAction, tr("Enable accelerometer")}
-              << DeviceAction{DisableAction, tr("Disable accelerometer")};
+    m_actions << DeviceAction{FixateAction, t(QT_TR_NOOP("Fixate"))}
+              << DeviceAction{EnableAction, t(QT_TR_NOOP("Enable accelerometer"))}
+              << DeviceAction{DisableAction, t(QT_TR_NOOP("Disable accelerometer"))};
 }
 
 void DI_Yolvik_ISP1::storeAccelerometer(quint32 serial)
@@ -232,8 +234,10 @@ DeviceDescription DI_Yolvik::description()
 DI_Yolvik::DI_Yolvik(const deviceInfo_t &info, bool kastrelMode)
     : DI_Yolvik_ISP1(info, kastrelMode, &DI_Yolvik::description)
 {
+    const DeviceKit::KeptTr t(staticMetaObject);
     const DeviceKit::PropertyKit kit(m_groupManager, m_enumManager, m_editEnumManager, m_stringManager);
-    m_propGerkon = kit.readOnlyEnum(nullptr, tr("Gerkon"), {tr("Normal"), tr("Alarm")});
+    m_propGerkon =
+        kit.readOnlyEnum(nullptr, t(QT_TR_NOOP("Gerkon")), {t(QT_TR_NOOP("Normal")), t(QT_TR_NOOP("Alarm"))});
     m_topProperties << m_propGerkon;
 }
 

@@ -176,6 +176,29 @@ private slots:
         QCOMPARE(item.data(DeviceRole::EditMark).toBool(), true);
     }
 
+    // The bool and double managers are made when first asked for, wired as
+    // the others are: edits of their properties reach the item.
+    void lateManagersReportEdits()
+    {
+        const deviceInfo_t info = makeInfo(4);
+        DeviceItem item(info, false);
+        item.postInit();
+        QSignalSpy finished(&item, &DeviceItem::propertyChangedFinished);
+        auto *bools = qobject_cast<QtBoolPropertyManager *>(item.data(271).value<QObject *>());
+        auto *doubles = qobject_cast<QtDoublePropertyManager *>(item.data(270).value<QObject *>());
+        QVERIFY(bools && doubles);
+        QCOMPARE(item.data(271).value<QObject *>(), bools);
+        QCOMPARE(item.data(270).value<QObject *>(), doubles);
+        QtProperty *flag = bools->addProperty(QStringLiteral("Flag"));
+        bools->setValue(flag, true);
+        QCOMPARE(finished.count(), 1);
+        QtProperty *level = doubles->addProperty(QStringLiteral("Level"));
+        doubles->setValue(level, 2.5);
+        QCOMPARE(finished.count(), 2);
+        item.lockProperties(true);
+        QVERIFY(!flag->isEnabled() && !level->isEnabled());
+    }
+
     void backgroundFollowsAlarmAndFault()
     {
         class Flags : public DeviceItem

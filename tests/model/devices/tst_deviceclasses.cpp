@@ -175,6 +175,12 @@ private slots:
         QCOMPARE(DeviceItem::parameterTitleForType(6, QStringLiteral("sens")), QStringLiteral("Sensitivity"));
         std::unique_ptr<DeviceItem> before(createDeviceItem(makeInfo(6), false));
         QCOMPARE(before->parameterTitle(QStringLiteral("fAlarm")), QStringLiteral("Alarm"));
+        // Texts a class keeps once translated (the contact sensor's groups).
+        const auto contactGroups = [] {
+            std::unique_ptr<DeviceItem> contact(createDeviceItem(makeInfo(4), false));
+            return treeNames(contact->topProperties());
+        };
+        QVERIFY(contactGroups().contains(QStringLiteral("TIRUN Gerkon")));
 
         MarkingTranslator translator;
         QVERIFY(QCoreApplication::installTranslator(&translator));
@@ -186,6 +192,8 @@ private slots:
         QCOMPARE(after->parameterTitle(QStringLiteral("fAlarm")), QStringLiteral("RU Alarm"));
         QCOMPARE(after->parameterKey(QStringLiteral("RU Signal level")), rssi);
         QVERIFY(treeNames(after->topProperties()).contains(QStringLiteral("RU Test mode")));
+        QVERIFY(treeNames(after->topProperties()).contains(QStringLiteral("RU Main battery state")));
+        QVERIFY(contactGroups().contains(QStringLiteral("RU TIRUN Gerkon")));
         QCOMPARE(after->fieldNames(), before->fieldNames());
 
         QVERIFY(QCoreApplication::removeTranslator(&translator));
@@ -193,6 +201,8 @@ private slots:
         std::unique_ptr<DeviceItem> again(createDeviceItem(makeInfo(6), false));
         QCOMPARE(again->parameterTitle(QStringLiteral("fAlarm")), QStringLiteral("Alarm"));
         QVERIFY(treeNames(again->topProperties()).contains(QStringLiteral("Test mode")));
+        QVERIFY(treeNames(again->topProperties()).contains(QStringLiteral("Main battery state")));
+        QVERIFY(contactGroups().contains(QStringLiteral("TIRUN Gerkon")));
     }
 
     // Items show their class's picture online and its grey copy offline; the

@@ -495,13 +495,13 @@ bool DeviceTableModel::isInSubtree(DeviceItem *candidate, DeviceItem *top) const
 
 DeviceItem *DeviceTableModel::placementTarget(DeviceItem *item) const
 {
+    // Only holders can take a device: their list, in arrival order, is
+    // searched, not every device (each arrival is placed).
     DeviceItem *target = m_root;
     if (!isPlacementMasterType(item->deviceType())) {
-        for (int i = m_devices.size() - 1; i >= 0; --i) {
-            DeviceItem *candidate = m_devices.at(i);
-            // The type first: the lookups only for the few masters.
-            if (candidate != item && isPlacementMasterType(candidate->deviceType())
-                && m_holders.contains(candidate) && m_members.contains(candidate)) {
+        for (int i = m_holderOrder.size() - 1; i >= 0; --i) {
+            DeviceItem *candidate = m_holderOrder.at(i);
+            if (candidate != item && isPlacementMasterType(candidate->deviceType()) && m_members.contains(candidate)) {
                 target = candidate;
                 break;
             }
@@ -509,9 +509,9 @@ DeviceItem *DeviceTableModel::placementTarget(DeviceItem *item) const
     }
     const quint32 key = placementKey(item);
     if (key != 0) {
-        for (DeviceItem *candidate : m_devices) {
+        for (DeviceItem *candidate : m_holderOrder) {
             if (candidate != item && candidate->rlValue() == key && isRepeaterType(candidate->deviceType())
-                && m_holders.contains(candidate) && m_members.contains(candidate)) {
+                && m_members.contains(candidate)) {
                 target = candidate;
                 break;
             }
@@ -618,6 +618,7 @@ void DeviceTableModel::deviceConnected(DeviceItem *item)
             for (DeviceItem *child : stale)
                 repeater->removeChild(child);
             m_holders.insert(item, repeater);
+            m_holderOrder.append(item);
             m_children.insert(item, {});
         }
     }
@@ -661,6 +662,7 @@ void DeviceTableModel::takeOut(DeviceItem *item, bool alive)
     m_parents.remove(item);
     m_children.remove(item);
     m_holders.remove(item);
+    m_holderOrder.removeAll(item);
     if (row >= 0)
         endRemoveRows();
 
@@ -736,6 +738,7 @@ void DeviceTableModel::clear()
     m_children.clear();
     m_children.insert(m_root, {});
     m_holders.clear();
+    m_holderOrder.clear();
     if (rows > 0)
         endRemoveRows();
     else

@@ -162,4 +162,5 @@ private:
     QHash<DeviceItem *, DeviceItem *> m_parents;       // null: not placed at the moment
     QHash<DeviceItem *, QList<DeviceItem *>> m_children; // the holders' children
     QHash<DeviceItem *, DI_AbstractRepeater *> m_holders; // repeaters, decided on arrival
+    QList<DeviceItem *> m_holderOrder;                     // the same, in the order of m_devices
 };

@@ -132,7 +132,14 @@ DeviceTreeView::DeviceTreeView(QWidget *parent) : QTreeView(parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DeviceTreeView::verticalScrollbarValueChanged);
     m_clock.start();
     m_settle.setSingleShot(true);
-    connect(&m_settle, &QTimer::timeout, this, &DeviceTreeView::refit);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        // Changes since the timer started move the fit on.
+        const int left = settleDelay(m_clock.elapsed());
+        if (m_unsettledSinceMs >= 0 && left > 0)
+            m_settle.start(left);
+        else
+            refit();
+    });
     m_heldLimit.setSingleShot(true);
     connect(&m_heldLimit, &QTimer::timeout, this, [this] { releaseLayout(); });
     // Rows shown or hidden by the user are measured at once.
@@ -512,8 +519,16 @@ void DeviceTreeView::rowsChanged()
     const qint64 now = m_clock.elapsed();
     if (m_unsettledSinceMs < 0)
         m_unsettledSinceMs = now;
-    const qint64 longest = LongestUnsettledMs - (now - m_unsettledSinceMs);
-    m_settle.start(int(qBound<qint64>(0, longest, s_settleMs)));
+    m_lastChangeMs = now;
+    // One timer for a burst, not one restart per row: it looks again when it fires.
+    if (!m_settle.isActive())
+        m_settle.start(settleDelay(now));
+}
+
+int DeviceTreeView::settleDelay(qint64 now) const
+{
+    const qint64 due = qMin(m_lastChangeMs + s_settleMs, m_unsettledSinceMs + LongestUnsettledMs);
+    return int(qMax<qint64>(0, due - now));
 }
 
 void DeviceTreeView::forgetWidths()

@@ -185,6 +185,9 @@ private:
     bool isListed(const QModelIndex &index) const;
     int indentationOf(const QModelIndex &index) const;
     void refit();
+    // Milliseconds until the columns are fitted: the settle period after the
+    // last change, at most LongestUnsettledMs after the first.
+    int settleDelay(qint64 now) const;
 
     // Whether a layout repaints only what changed (else all of the viewport).
     bool repaintsNarrowly() const;
@@ -205,6 +208,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_insertedMs = -1;
     qint64 m_unsettledSinceMs = -1;
+    qint64 m_lastChangeMs = -1;
     QTimer m_settle;
     QVector<QMetaObject::Connection> m_modelWatches;
     QPointer<PaintPacer> m_pacer;

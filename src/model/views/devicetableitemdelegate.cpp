@@ -1,6 +1,7 @@
 #include "devicetableitemdelegate.h"
 
 #include "devicetablemodel.h"
+#include "sorteddevicemodel.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -62,6 +63,21 @@ bool brushOf(const QVariant &value, QBrush *brush)
         return false;
     }
 }
+
+// The index to read a cell's roles at. A proxy that only sorts and filters
+// answers data() with its source's: read there, the cell is mapped once, not
+// once per role.
+QModelIndex dataIndex(const QModelIndex &index)
+{
+    const QAbstractItemModel *model = index.model();
+    if (!model)
+        return index;
+    const QMetaObject *kind = model->metaObject();
+    if (kind != &SortedDeviceModel::staticMetaObject && kind != &QSortFilterProxyModel::staticMetaObject)
+        return index;
+    const QModelIndex source = static_cast<const QSortFilterProxyModel *>(model)->mapToSource(index);
+    return source.isValid() ? source : index;
+}
 } // namespace
 
 bool MeasuredItemDelegate::modelPictureKey(const QStyleOptionViewItem &option, const QModelIndex &index,
@@ -70,9 +86,10 @@ bool MeasuredItemDelegate::modelPictureKey(const QStyleOptionViewItem &option, c
     QVariant display;
     QVariant decoration;
     key->cell.option = OptionKey(option);
-    return cellKey(option, index, &key->cell, &display, &decoration)
-           && brushOf(index.data(Qt::ForegroundRole), &key->foreground)
-           && brushOf(index.data(Qt::BackgroundRole), &key->background);
+    const QModelIndex cell = dataIndex(index);
+    return cellKey(option, cell, &key->cell, &display, &decoration)
+           && brushOf(cell.data(Qt::ForegroundRole), &key->foreground)
+           && brushOf(cell.data(Qt::BackgroundRole), &key->background);
 }
 
 void MeasuredItemDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &option,
@@ -258,13 +275,14 @@ bool MeasuredItemDelegate::cellKey(const QStyleOptionViewItem &option, const QMo
 QSize MeasuredItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     // As QStyledItemDelegate::sizeHint() measures.
-    const QVariant given = index.data(Qt::SizeHintRole);
+    const QModelIndex at = dataIndex(index);
+    const QVariant given = at.data(Qt::SizeHintRole);
     if (given.isValid())
         return qvariant_cast<QSize>(given);
     CellKey cell{QString(), 0, QFont(), 0, 0, -1, -1, QLocale(), sizeOptionKey(option)};
     QVariant display;
     QVariant decoration;
-    if (!cellKey(option, index, &cell, &display, &decoration))
+    if (!cellKey(option, at, &cell, &display, &decoration))
         return measure(option, index);
     const auto known = m_cells.constFind(cell);
     if (known != m_cells.cend())

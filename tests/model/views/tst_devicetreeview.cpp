@@ -12,6 +12,7 @@
 #include "devicetreeview.h"
 #include "paintcounter.h"
 #include "paintpacer.h"
+#include "sorteddevicemodel.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -515,22 +516,28 @@ private slots:
             cells << first << second << third << fourth;
             model.appendRow(cells);
         }
+        // Through the sorting proxy, as the device views show their rows.
+        SortedDeviceModel sorted;
+        sorted.setSourceModel(&model);
         DeviceTreeView view;
         view.setItemDelegate(new DeviceTableItemDelegate(&view));
         view.setUniformRowHeights(true);
         view.setRootIsDecorated(false);
-        view.setModel(&model);
+        view.setModel(&sorted);
         view.header()->resizeSection(2, 90);
         view.resize(480, 260);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.setFocus();
-        view.setCurrentIndex(model.index(2, 1));
+        view.setCurrentIndex(sorted.mapFromSource(model.index(2, 1)));
         const QVector<std::function<void()>> steps{
             [] {},
             [&] { model.item(3, 2)->setText(QStringLiteral("changed")); },
             [&] { model.item(0, 1)->setBackground(QColor(255, 234, 173)); },
-            [&] { view.selectionModel()->select(model.index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows); },
+            [&] {
+                view.selectionModel()->select(sorted.mapFromSource(model.index(5, 0)),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            },
             [&] { view.clearFocus(); },
             [&] { model.item(5, 0)->setText(QStringLiteral("renamed")); },
             // What only a cell's colours, font, alignment or check tell apart.
@@ -619,6 +626,10 @@ private slots:
             {Qt::SizeHintRole, QSize(7, 9)},
         };
         const QModelIndex cell = model.index(0, 0);
+        // The device views ask through the sorting proxy.
+        SortedDeviceModel sorted;
+        sorted.setSourceModel(&model);
+        const QModelIndex sortedCell = sorted.index(0, 0);
         // The views ask with rectangles of their own; wrapped text fits the width.
         QStyleOptionViewItem narrow = option;
         narrow.rect = QRect(3, 40, 30, 12);
@@ -634,6 +645,7 @@ private slots:
                 QCOMPARE(measured.sizeHint(asked, cell), expected);
                 // Asked again, the same.
                 QCOMPARE(measured.sizeHint(asked, cell), expected);
+                QCOMPARE(measured.sizeHint(asked, sortedCell), plain.sizeHint(asked, sortedCell) + QSize(0, 6));
             }
         }
     }

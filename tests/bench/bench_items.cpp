@@ -9,7 +9,8 @@
 // floor, the same number of plain items (the base class, no description).
 // Opening: the generated configuration file with 125 devices opened in the
 // shown main window (offscreen) against the same file with 12 devices, from
-// the open until the events it posted are handled: the instructions of one
+// the open until the events it posted are handled and the device view has
+// painted (a paint held back is waited for): the instructions of one
 // open of each, counted by callgrind after a first open of both, and their
 // ratio (goal: 2 or below); then R rounds (5) of each in turn, timed: wall
 // and GUI-thread CPU time, min/median/max, and the ratio of the medians.
@@ -38,6 +39,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 #include <cstdio>
@@ -55,12 +57,40 @@ __attribute__((noinline)) void benchBuildItems(std::vector<std::unique_ptr<Devic
     }
 }
 
-// Opens the file in the window until the events the open posted are handled.
+// Counts the paints of a widget.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintWatch() override { m_widget->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+};
+
+// Opens the file in the window until the events the open posted are handled
+// and the device view has painted the devices: a paint the window holds back
+// for a moment (paced) is waited for, so every open counts its paint.
 void openFile(MainWindow &window, const QString &path, int devices)
 {
+    auto *view = window.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        qFatal("no device view");
+    PaintWatch watch(view->viewport());
     if (!window.establishConnection(File, path) || window.currentConnection()->devices().size() != devices)
         qFatal("%s did not open whole", qPrintable(path));
     QCoreApplication::processEvents();
+    if (!watch.paints && !QTest::qWaitFor([&watch] { return watch.paints > 0; }, 10000))
+        qFatal("%s was not painted", qPrintable(path));
 }
 
 // The one open callgrind counts (the first opens of both files are not).

@@ -4,6 +4,8 @@
 #include "qtpropertymanager.h"
 #include "resourcecache.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace DeviceKit {
@@ -90,7 +92,8 @@ QMap<int, QIcon> pencilIcons(int count)
 QString KeptTr::operator()(const char *source) const
 {
     static ResourceCache::Translated<QPair<const QMetaObject *, const char *>, QString> kept;
-    return kept.value({m_context, source}, [this, source] { return m_context->tr(source, nullptr, -1); });
+    return kept.value({m_context, source},
+                      [this, source] { return QCoreApplication::translate(m_context->className(), source); });
 }
 
 QtProperty *PropertyKit::group(const QString &name) const

@@ -381,7 +381,8 @@ private:
     void echoSettings();
     void writeSettings();
     QList<QtAbstractPropertyManager *> editableManagers() const;
-    // The editable managers of kinds few items hold, made when first asked for.
+    // Editable managers of kinds no class holds properties in yet: made when
+    // first asked for (the property window asks, for its editors).
     QtBoolPropertyManager *editBoolManager() const;
     QtDoublePropertyManager *editDoubleManager() const;
     void setUpEditableManager(QtAbstractPropertyManager *manager);

@@ -91,9 +91,15 @@ QMap<int, QIcon> pencilIcons(int count)
 
 QString KeptTr::operator()(const char *source) const
 {
-    static ResourceCache::Translated<QPair<const QMetaObject *, const char *>, QString> kept;
-    return kept.value({m_context, source},
-                      [this, source] { return QCoreApplication::translate(m_context->className(), source); });
+    struct Text
+    {
+        QByteArray source;
+        QString translated;
+    };
+    static ResourceCache::Translated<QPair<const QMetaObject *, const char *>, Text> kept;
+    const auto translate = [this, source] { return QCoreApplication::translate(m_context->className(), source); };
+    const Text text = kept.value({m_context, source}, [&] { return Text{QByteArray(source), translate()}; });
+    return qstrcmp(text.source.constData(), source) == 0 ? text.translated : translate();
 }
 
 QtProperty *PropertyKit::group(const QString &name) const

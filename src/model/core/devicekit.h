@@ -15,8 +15,8 @@
 #include <QVersionNumber>
 
 class DeviceItem;
-class QtEnumPropertyManager;
 struct QMetaObject;
+class QtEnumPropertyManager;
 class QtGroupPropertyManager;
 class QtProperty;
 class QtStringPropertyManager;
@@ -98,7 +98,8 @@ QMap<int, QIcon> pencilIcons(int count);
 // A class's texts as its tr() gives them, each kept once translated until
 // the language changes: items of a class build the same texts again and
 // again. The sources are literals, marked QT_TR_NOOP for the translation
-// tools, and known by their address: t(QT_TR_NOOP("Alarm")).
+// tools: t(QT_TR_NOOP("Alarm")). A text is found by its address, its
+// characters checked; another text at a kept address is translated afresh.
 class KeptTr
 {
 public:

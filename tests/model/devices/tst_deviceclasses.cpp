@@ -235,6 +235,22 @@ private slots:
         QCOMPARE(offline->data(Qt::DecorationRole).value<QIcon>().cacheKey(), item->offlineIcon().cacheKey());
     }
 
+    // Kept texts are found by their characters: a buffer that holds one
+    // text, then another, gives each its own translation.
+    void keptTextsFollowTheirCharacters()
+    {
+        const DeviceKit::KeptTr t(DI_Dralo::staticMetaObject);
+        char text[16];
+        qstrcpy(text, "Alarm");
+        QCOMPARE(t(text), DI_Dralo::tr("Alarm"));
+        qstrcpy(text, "Failure");
+        QCOMPARE(t(text), DI_Dralo::tr("Failure"));
+        MarkingTranslator translator;
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        QCOMPARE(t(text), QStringLiteral("RU Failure"));
+        QVERIFY(QCoreApplication::removeTranslator(&translator));
+    }
+
     void titleTableHelpers()
     {
         const DeviceKit::TitledKeys table{{"a", "Same"}, {"b", "Same"}, {"c", "Other"}};

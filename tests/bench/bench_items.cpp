@@ -8,12 +8,13 @@
 // types of the generated configuration file in turn. Beside them, as the
 // floor, the same number of plain items (the base class, no description).
 // Opening: the generated configuration file with 125 devices opened in the
-// shown main window (offscreen) against the same file with 12 devices, from
-// the open until the events it posted are handled and the device view has
-// painted, each open once the window paces its paints no more: the instructions of one
-// open of each, counted by callgrind after a first open of both, and their
-// ratio (goal: 2 or below); then R rounds (5) of each in turn, timed: wall
-// and GUI-thread CPU time, min/median/max, and the ratio of the medians.
+// shown main window (offscreen) against the same file with 12 devices, each
+// open started once the window paces its paints no more, from the open until
+// the events it posted are handled and the device view has painted: the
+// instructions of one open of each, counted by callgrind after a first open
+// of both, and their ratio (goal: 2 or below); then R rounds (5) of each in
+// turn, timed: wall and GUI-thread CPU time, min/median/max, and the ratio of
+// the medians.
 // Last line: result: <instructions per item> instr/item (goal: 600000 or below).
 
 #include "appglobals.h"

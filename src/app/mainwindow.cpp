@@ -137,7 +137,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
         if (!paintPacer->isPacing())
             deviceColumnsTimer.start(0);
         else if (!deviceColumnsTimer.isActive())
-            deviceColumnsTimer.start(2 * PaintPacer::period());
+            deviceColumnsTimer.start(PaintPacer::longestHold());
     };
     connect(paintPacer, &PaintPacer::aboutToPaint, this, [this] {
         if (deviceStateTimer.isActive())

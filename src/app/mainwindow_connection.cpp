@@ -339,7 +339,7 @@ void MainWindow::handOnDeviceList()
     if (!paintPacer->isPacing())
         showDeviceListState();
     else if (!deviceStateTimer.isActive())
-        deviceStateTimer.start(2 * PaintPacer::period());
+        deviceStateTimer.start(PaintPacer::longestHold());
 }
 
 void MainWindow::showDeviceListState()

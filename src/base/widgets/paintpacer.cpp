@@ -22,6 +22,11 @@ int PaintPacer::period()
     return s_periodMs;
 }
 
+int PaintPacer::longestHold()
+{
+    return 2 * s_periodMs;
+}
+
 void PaintPacer::setPeriod(int ms)
 {
     s_periodMs = qMax(0, ms);

@@ -30,6 +30,8 @@ public:
     // 100 ms between repaints while pacing.
     static int period();
     static void setPeriod(int ms);
+    // The longest work held for the next repaint waits: two periods.
+    static int longestHold();
 
 signals:
     void aboutToPaint();

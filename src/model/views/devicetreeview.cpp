@@ -401,11 +401,10 @@ void DeviceTreeView::doItemsLayout()
     if (m_inTimerEvent && mayHoldLayout()) {
         m_layoutHeld = true;
         if (!m_heldLimit.isActive())
-            m_heldLimit.start(2 * PaintPacer::period());
+            m_heldLimit.start(PaintPacer::longestHold());
         return;
     }
-    m_layoutHeld = false;
-    m_heldLimit.stop();
+    dropHeldLayout();
     m_onlyInserted = true;
     QWidget *port = viewport();
     if (!repaintsNarrowly()) {

@@ -985,7 +985,9 @@ void UpdateStatusDock::setMasterHeader(const HUBRO32BootSectionHeader_t &header)
 
 void UpdateStatusDock::checkIfUpdateRequired()
 {
-    if (updateManager->isBusy() || updating || uploading) {
+    // An image about to go up (its backup being made) counts as uploading:
+    // the master's header read here would take the image's place.
+    if (updateManager->isBusy() || updating || uploading || nextUpload) {
         if (updateManager->isBusy())
             qDebug() << "Update manager is busy. Update check canceled";
         else if (updating)

@@ -349,6 +349,10 @@ private slots:
         FirmwareMap map;
         map.insert(ContainerBuilder().type(41).record(recordV1(0x3000, "core")).parse(), {w.master()});
         w.dock->onDefaultUpdate(map, false);
+        // The device list handed on while the backup is made (a device came
+        // or went) neither offers the upload again nor takes the image's place.
+        w.dock->checkIfUpdateRequired();
+        QVERIFY(!w.button("pbUploadFirmware")->isEnabled());
         QVERIFY(uploads.wait(10000));
         QVERIFY(fileAtStart);
         QCOMPARE(serialAtStart.toUInt(), 123456u);

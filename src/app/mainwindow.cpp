@@ -124,7 +124,9 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     sortedModel->sort(appSettings.value(QLatin1String(SettingsKey::SortColumn)).toInt(),
                       Qt::SortOrder(appSettings.value(QLatin1String(SettingsKey::SortOrder)).toInt()));
 
-    ui->listView->setModel(sortedModel);
+    // The tile view takes the device model when it is shown (applyViewMode);
+    // until then it has a selection model of its own, as the tree view.
+    ui->listView->setModel(nullptr);
     ui->treeView->setModel(sortedModel);
     ui->treeView->setSortingEnabled(true);
     ui->treeView->setItemDelegate(new DeviceTableItemDelegate(this));

@@ -151,6 +151,8 @@ public slots:
     void sortList();
     void viewModeChanged(int mode);
     void applyViewMode(int mode);
+    // The tile view holds the device model only while it is shown.
+    void holdTileModel(bool shown);
     void setFilter();
     bool sameType(const QModelIndexList &indexes) const;
     void itemViewContextMenuRequested(const QPoint &pos);

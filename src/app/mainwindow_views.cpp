@@ -162,15 +162,35 @@ void MainWindow::viewModeChanged(int mode)
         sortedModel->setSortRole(Qt::DisplayRole);
 }
 
+void MainWindow::holdTileModel(bool shown)
+{
+    QAbstractItemModel *wanted = shown ? sortedModel : nullptr;
+    if (ui->listView->model() == wanted)
+        return;
+    // A hidden tile view would still follow every row that arrives or
+    // changes (its item sizes, a timer per inserted row) for nothing.
+    QItemSelectionModel *old = ui->listView->selectionModel();
+    ui->listView->setModel(wanted);
+    if (old && old != ui->listView->selectionModel()) {
+        disconnect(old, nullptr, this, nullptr);
+        old->deleteLater();
+    }
+    connect(ui->listView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &MainWindow::itemViewCurrentItemChanged);
+}
+
 void MainWindow::applyViewMode(int mode)
 {
+    // The tree view holds the device model in every mode and follows the
+    // current device of the tile view.
+    DeviceItem *device = DeviceTableModel::itemAt(ui->treeView->currentIndex());
     ui->treeView->setVisible(mode != 0);
     ui->listView->setVisible(mode == 0);
+    holdTileModel(mode == 0);
     ui->lblSort->setVisible(mode == 0);
     ui->cbSorting->setVisible(mode == 0);
 
     QAbstractItemView *view = currentItemView();
-    DeviceItem *device = DeviceTableModel::itemAt(view->currentIndex());
     if (!device) {
         deviceModel->setViewMode(mode);
         return;
@@ -230,6 +250,9 @@ void MainWindow::itemViewCurrentItemChanged(const QModelIndex &currentIdx, const
 
     QAbstractItemView *other = ui->cbViewMode->currentIndex() != 0 ? static_cast<QAbstractItemView *>(ui->listView)
                                                                    : static_cast<QAbstractItemView *>(ui->treeView);
+    // A view without the device model (the hidden tile view) has nothing to follow.
+    if (currentIdx.isValid() && currentIdx.model() != other->model())
+        return;
     const QSignalBlocker blocker(other->selectionModel());
     other->setCurrentIndex(currentIdx);
 }

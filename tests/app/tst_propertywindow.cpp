@@ -540,6 +540,45 @@ private slots:
         QCOMPARE(DeviceTableModel::itemAt(f.view->currentIndex()), device);
     }
 
+    void tileViewFollowsTheCurrentDevice()
+    {
+        Fixture f;
+        auto *tiles = f.window->findChild<QListView *>("listView");
+        auto *mode = f.window->findChild<QComboBox *>("cbViewMode");
+        DeviceItem *first = f.devices[0].get();
+        DeviceItem *second = f.devices[1].get();
+        f.select(first);
+        // A device that arrives while the tile view is hidden is among its tiles once shown.
+        std::unique_ptr<DeviceItem> late(createDeviceItem(record(9, 4), false));
+        late->updateState(record(9, 4), normalState());
+        f.model()->deviceConnected(late.get());
+
+        mode->setCurrentIndex(0);
+        QVERIFY(tiles->isVisible());
+        QCOMPARE(tiles->model(), f.view->model());
+        QCOMPARE(tiles->model()->rowCount(), 4);
+        QCOMPARE(DeviceTableModel::itemAt(tiles->currentIndex()), first);
+        QCOMPARE(f.window->propertyWindowItem(), first);
+
+        // Chosen among the tiles: the property window and the table follow.
+        tiles->setCurrentIndex(static_cast<QAbstractProxyModel *>(tiles->model())
+                                   ->mapFromSource(f.model()->indexOfItem(second)));
+        QCOMPARE(f.window->propertyWindowItem(), second);
+        QCOMPARE(f.window->selectedDevices(), QList<DeviceItem *>{second});
+
+        mode->setCurrentIndex(1);
+        QVERIFY(!tiles->isVisible());
+        QCOMPARE(DeviceTableModel::itemAt(f.view->currentIndex()), second);
+        QCOMPARE(f.window->propertyWindowItem(), second);
+        // Chosen in the table while the tiles are hidden, then shown there.
+        f.select(first);
+        QCOMPARE(f.window->propertyWindowItem(), first);
+        mode->setCurrentIndex(0);
+        QCOMPARE(DeviceTableModel::itemAt(tiles->currentIndex()), first);
+        QCOMPARE(f.window->propertyWindowItem(), first);
+        f.model()->removeDevice(late.get());
+    }
+
     void startsInTheSavedViewMode_data()
     {
         QTest::addColumn<QVariant>("stored");

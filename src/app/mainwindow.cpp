@@ -142,6 +142,8 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
             deviceColumnsTimer.start(PaintPacer::longestHold());
     };
     connect(paintPacer, &PaintPacer::aboutToPaint, this, [this] {
+        if (deviceListTimer.isActive())
+            handOnDeviceList();
         if (deviceStateTimer.isActive())
             showDeviceListState();
         if (deviceColumnsTimer.isActive()) {
@@ -251,7 +253,6 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     autoNumberTimer.setInterval(2000);
     connect(&autoNumberTimer, &QTimer::timeout, this, &MainWindow::autoNumberStep);
     deviceListTimer.setSingleShot(true);
-    deviceListTimer.setInterval(0);
     connect(&deviceListTimer, &QTimer::timeout, this, &MainWindow::handOnDeviceList);
     deviceStateTimer.setSingleShot(true);
     connect(&deviceStateTimer, &QTimer::timeout, this, &MainWindow::showDeviceListState);

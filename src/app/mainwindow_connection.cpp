@@ -319,8 +319,12 @@ void MainWindow::updateMeasurementsView()
 void MainWindow::deviceListChanged(bool dock)
 {
     deviceListDockDue = deviceListDockDue || dock;
-    if (!deviceListTimer.isActive())
-        deviceListTimer.start();
+    // While devices stream in, the list is handed on before the next repaint
+    // (two periods later at the latest), not after every device.
+    if (!paintPacer->isPacing())
+        deviceListTimer.start(0);
+    else if (!deviceListTimer.isActive())
+        deviceListTimer.start(PaintPacer::longestHold());
 }
 
 void MainWindow::handOnDeviceList()

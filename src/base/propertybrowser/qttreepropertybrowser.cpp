@@ -156,12 +156,12 @@ public:
         QStyledItemDelegate::paint(painter, option, index);
         const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
         const QColor grid = static_cast<QRgb>(style->styleHint(QStyle::SH_Table_GridLineColor, &option));
-        painter->save();
-        painter->setPen(grid);
-        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        // The grid's one-pixel lines as rectangles: a filled span, where a
+        // line goes through the stroker pixel by pixel.
+        const QRect &rect = option.rect;
+        painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), grid);
         if (index.column() == NameColumn)
-            painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        painter->restore();
+            painter->fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), grid);
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override

@@ -363,12 +363,11 @@ QSize MeasuredItemDelegate::measure(const QStyleOptionViewItem &option, const QM
 
 void paintSelectionMark(QPainter *painter, const QRect &rect)
 {
-    painter->save();
     painter->fillRect(rect, QColor(160, 160, 255, 32));
-    painter->setPen(QColor(70, 90, 200));
-    painter->drawLine(rect.topLeft(), rect.topRight());
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter->restore();
+    // One-pixel lines as rectangles: a filled span, not the stroker.
+    const QColor line(70, 90, 200);
+    painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), line);
+    painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), line);
 }
 
 void DeviceTableItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -114,14 +114,7 @@ AddressDelegate::AddressDelegate(DeviceSource *source, QObject *parent)
 
 void AddressDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (!(option.state & QStyle::State_Selected)) {
-        paintCell(painter, option, index);
-        return;
-    }
-    QStyleOptionViewItem plain(option);
-    plain.state &= ~QStyle::State_Selected;
-    QStyledItemDelegate::paint(painter, plain, index);
-    paintSelectionMark(painter, option.rect);
+    paintMarked(painter, option, index);
 }
 
 QWidget *AddressDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const

@@ -370,8 +370,8 @@ void paintSelectionMark(QPainter *painter, const QRect &rect)
     painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), line);
 }
 
-void DeviceTableItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                    const QModelIndex &index) const
+void MeasuredItemDelegate::paintMarked(QPainter *painter, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const
 {
     if (!(option.state & QStyle::State_Selected)) {
         paintCell(painter, option, index);
@@ -379,8 +379,14 @@ void DeviceTableItemDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     }
     QStyleOptionViewItem plain(option);
     plain.state &= ~QStyle::State_Selected;
-    QStyledItemDelegate::paint(painter, plain, index);
+    paintCell(painter, plain, index);
     paintSelectionMark(painter, option.rect);
+}
+
+void DeviceTableItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
+{
+    paintMarked(painter, option, index);
 }
 
 QSize DeviceTableItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

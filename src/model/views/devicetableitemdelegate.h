@@ -101,6 +101,9 @@ protected:
     // in repaint the rows around them again and again, and laying out and
     // shaping the texts of every cell each time is most of a repaint.
     void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // A selected cell as it looks unselected (from its kept picture) under a
+    // selection mark; any other cell as paintCell() draws it.
+    void paintMarked(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
 private:
     // What a size depends on in the view's option.

@@ -13,8 +13,6 @@
 
 #include <QColor>
 #include <QDebug>
-#include <QHash>
-#include <QPair>
 #include <QPixmap>
 #include <QtEndian>
 
@@ -23,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 int extraPropertiesDelay = 2000;
@@ -460,25 +459,45 @@ void DeviceItem::setOffline()
 
 namespace {
 // A field of `layout` by name, looked up once per name and thread. The
-// callers name fields by literals: found by the pointer, the characters
-// checked, so a pointer that now holds another name is looked up anew.
+// callers name fields by literals: found by the pointer in a table of the
+// names met, the characters checked, so a pointer that now holds another
+// name is looked up anew.
 const StateLayout::Field *fieldNamed(const StateLayout::Layout &layout, const char *name)
 {
     struct Known
     {
-        QByteArray name;
+        const StateLayout::Layout *layout = nullptr;
+        const char *name = nullptr;
+        QByteArray characters;
         const StateLayout::Field *field = nullptr;
     };
-    using Key = QPair<const StateLayout::Layout *, const char *>;
-    thread_local QHash<Key, Known> known;
-    const Key key(&layout, name);
-    auto it = known.find(key);
-    if (it == known.end() || qstrcmp(it->name.constData(), name) != 0) {
-        if (known.size() >= 512)
-            known.clear();
-        it = known.insert(key, Known{QByteArray(name), layout.field(QLatin1String(name))});
+    // Open addressing by the two pointers; a table three quarters full starts anew.
+    struct Table
+    {
+        std::vector<Known> entries = std::vector<Known>(1024);
+        size_t used = 0;
+    };
+    thread_local Table table;
+    const size_t mask = table.entries.size() - 1;
+    const auto bits = [](const void *pointer) { return size_t(reinterpret_cast<quintptr>(pointer)); };
+    size_t at = size_t(((bits(name) ^ (bits(&layout) << 7)) * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    while (table.entries[at].name && (table.entries[at].name != name || table.entries[at].layout != &layout))
+        at = (at + 1) & mask;
+    Known &known = table.entries[at];
+    if (known.name && std::strcmp(known.characters.constData(), name) == 0)
+        return known.field;
+    if (!known.name) {
+        if (4 * (table.used + 1) > 3 * table.entries.size()) {
+            table = Table();
+            return fieldNamed(layout, name);
+        }
+        ++table.used;
+        known.layout = &layout;
+        known.name = name;
     }
-    return it->field;
+    known.characters = QByteArray(name);
+    known.field = layout.field(QLatin1String(name));
+    return known.field;
 }
 } // namespace
 

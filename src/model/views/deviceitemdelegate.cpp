@@ -130,7 +130,12 @@ void DeviceItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
 QSize DeviceItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return DeviceCard::sizeHint(option.decorationSize, QFontMetrics(option.font));
+    if (!m_cardSize.size.isValid() || m_cardSize.decoration != option.decorationSize
+        || !(m_cardSize.font == option.font)) {
+        m_cardSize = CardSize{option.font, option.decorationSize,
+                              DeviceCard::sizeHint(option.decorationSize, QFontMetrics(option.font))};
+    }
+    return m_cardSize.size;
 }
 
 QWidget *DeviceItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,

@@ -2,6 +2,9 @@
 
 #include "addressdelegate.h"
 
+#include <QFont>
+#include <QSize>
+
 // Draws each device of the tile view as a card (picture, address box with
 // its drop-down arrow, model and version lines, signal bar, readout) and
 // edits the address in place: a click on the address box opens the
@@ -21,4 +24,15 @@ public:
 
 private:
     void paintSignalIcon(QPainter *painter, const QPoint &topLeft) const;
+
+    // Every card is as large as its samples make it in the view's font: the
+    // size last measured, with what it was measured for. The view asks for
+    // the size of every card at each layout.
+    struct CardSize
+    {
+        QFont font;
+        QSize decoration;
+        QSize size;
+    };
+    mutable CardSize m_cardSize;
 };

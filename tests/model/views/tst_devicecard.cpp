@@ -206,6 +206,14 @@ private slots:
         option.decorationSize = view.iconSize();
         option.widget = &view;
         QCOMPARE(delegate.sizeHint(option, cell), DeviceCard::sizeHint(QSize(64, 64), option.fontMetrics));
+        // Another font or picture size is measured anew, and the first again.
+        QStyleOptionViewItem larger(option);
+        larger.font.setPixelSize(30);
+        larger.fontMetrics = QFontMetrics(larger.font);
+        QCOMPARE(delegate.sizeHint(larger, cell), DeviceCard::sizeHint(QSize(64, 64), larger.fontMetrics));
+        larger.decorationSize = QSize(96, 96);
+        QCOMPARE(delegate.sizeHint(larger, cell), DeviceCard::sizeHint(QSize(96, 96), larger.fontMetrics));
+        QCOMPARE(delegate.sizeHint(option, cell), DeviceCard::sizeHint(QSize(64, 64), option.fontMetrics));
         const QRect address = DeviceCard::layout(rect, QSize(64, 64), option.fontMetrics).address;
 
         // A click beside the address box changes nothing.

@@ -187,6 +187,9 @@ void MainWindow::applyViewMode(int mode)
     ui->treeView->setVisible(mode != 0);
     ui->listView->setVisible(mode == 0);
     holdTileModel(mode == 0);
+    // The table is not fitted while the tiles hide it.
+    if (mode != 0)
+        deviceColumnsTimer.start(0);
     ui->lblSort->setVisible(mode == 0);
     ui->cbSorting->setVisible(mode == 0);
 
@@ -409,6 +412,10 @@ void MainWindow::widenPropertyDock()
 
 void MainWindow::fitDeviceColumns()
 {
+    // Behind the tile view the table is not fitted: the change of view mode
+    // that shows it again fits it then.
+    if (ui->treeView->isHidden())
+        return;
     QHeaderView *header = ui->treeView->header();
     const QAbstractItemView *rows = ui->treeView;
     // A device filter hides rows for a while: the columns keep their width.

@@ -579,6 +579,48 @@ private slots:
         f.model()->removeDevice(late.get());
     }
 
+    // Devices that arrive behind the tile view are measured when the table
+    // shows again: each column as wide as its widest cell or title.
+    void tableFitsItsColumnsWhenShownAgain()
+    {
+        Fixture f;
+        QHeaderView *header = f.view->header();
+        const auto widths = [header] {
+            QList<int> sizes;
+            for (int section = 0; section < 7; ++section)
+                sizes << header->sectionSize(section);
+            return sizes;
+        };
+        auto *mode = f.window->findChild<QComboBox *>("cbViewMode");
+        QTest::qWait(0);
+        const QList<int> before = widths();
+        mode->setCurrentIndex(0);
+        std::vector<std::unique_ptr<DeviceItem>> late;
+        for (const auto &[radio, type] : {std::pair<quint8, int>{101, 4}, {102, 4}, {203, 254}}) {
+            late.emplace_back(createDeviceItem(record(radio, type), false));
+            late.back()->updateState(record(radio, type), normalState());
+            f.model()->deviceConnected(late.back().get());
+        }
+        QTest::qWait(0);
+        QCOMPARE(widths(), before);
+        mode->setCurrentIndex(1);
+        const auto fitted = [&] {
+            for (int section = 0; section < std::min(header->count(), 7); ++section) {
+                if (header->isSectionHidden(section))
+                    continue;
+                const int wanted = std::max(static_cast<QAbstractItemView *>(f.view)->sizeHintForColumn(section),
+                                            header->sectionSizeHint(section));
+                if (header->sectionSize(section) != wanted)
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(fitted());
+        QVERIFY(widths() != before);
+        for (auto &device : late)
+            f.model()->removeDevice(device.get());
+    }
+
     void startsInTheSavedViewMode_data()
     {
         QTest::addColumn<QVariant>("stored");

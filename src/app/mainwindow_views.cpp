@@ -181,8 +181,8 @@ void MainWindow::holdTileModel(bool shown)
 
 void MainWindow::applyViewMode(int mode)
 {
-    // The tree view holds the device model in every mode and follows the
-    // current device of the tile view.
+    // The tree view keeps the device model while the tiles show and follows
+    // their current device: the device shown before the switch.
     DeviceItem *device = DeviceTableModel::itemAt(ui->treeView->currentIndex());
     ui->treeView->setVisible(mode != 0);
     ui->listView->setVisible(mode == 0);

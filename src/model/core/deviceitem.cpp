@@ -512,14 +512,24 @@ int DeviceItem::headValue(const char *name) const
 qint64 DeviceItem::stateValue(const char *name) const
 {
     const StateLayout::Layout *layout = StateLayout::deviceLayout(deviceType());
-    const StateLayout::Field *field = layout ? fieldNamed(*layout, name) : nullptr;
-    if (!field) {
-        qWarning().noquote() << QStringLiteral("No state field %1 for device type %2")
-                                    .arg(QLatin1String(name))
-                                    .arg(deviceType());
-        return 0;
-    }
-    return StateLayout::read(m_stored.size() > 0 ? m_stored.bytes() : m_state, *field);
+    if (const StateLayout::Field *field = layout ? fieldNamed(*layout, name) : nullptr)
+        return StateLayout::read(m_stored.size() > 0 ? m_stored.bytes() : m_state, *field);
+    warnNoField(QLatin1String(name));
+    return 0;
+}
+
+qint64 DeviceItem::stateValue(const QString &name) const
+{
+    const StateLayout::Layout *layout = StateLayout::deviceLayout(deviceType());
+    if (const StateLayout::Field *field = layout ? layout->field(name) : nullptr)
+        return StateLayout::read(m_stored.size() > 0 ? m_stored.bytes() : m_state, *field);
+    warnNoField(name);
+    return 0;
+}
+
+void DeviceItem::warnNoField(const QString &name) const
+{
+    qWarning().noquote() << QStringLiteral("No state field %1 for device type %2").arg(name).arg(deviceType());
 }
 
 void DeviceItem::loadState(const deviceInfo_t &info, const QByteArray &state)

@@ -142,6 +142,9 @@ public:
     // bytes the class stores (a plain item: from the last state); 0 for a
     // field the layout does not have.
     qint64 stateValue(const char *name) const;
+    // The same by a name held as text (a setting's field in its class's
+    // description): looked up in the layout each time.
+    qint64 stateValue(const QString &name) const;
     bool isAddressResetPending() const { return m_addressResetPending; }
 
     // Model name of deviceType() ("Unknown type: %1" outside the table).
@@ -366,6 +369,8 @@ private:
     void buildProperties();
     // A field of the common head (bytes 0-3) of the last state.
     int headValue(const char *name) const;
+    // A state field the item's layout lacks.
+    void warnNoField(const QString &name) const;
     const Setting *findSetting(const QString &key) const;
     const Setting *findSetting(const QtProperty *property) const;
     int editorValue(const Setting &setting) const;

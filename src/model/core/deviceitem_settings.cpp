@@ -85,7 +85,7 @@ int DeviceItem::deviceValue(const Setting &setting) const
     const SettingDescription &d = setting.description;
     if (d.field.isEmpty())
         return d.editorValue(deviceSettingValue(d.key).value_or(0));
-    return d.editorValue(int(stateValue(d.field.toLatin1().constData())));
+    return d.editorValue(int(stateValue(d.field)));
 }
 
 bool DeviceItem::differs(const Setting &setting) const

@@ -125,7 +125,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
                       Qt::SortOrder(appSettings.value(QLatin1String(SettingsKey::SortOrder)).toInt()));
 
     // The tile view takes the device model when it is shown (applyViewMode);
-    // until then it has a selection model of its own, as the tree view.
+    // until then it has none, but a selection model like every view.
     ui->listView->setModel(nullptr);
     ui->treeView->setModel(sortedModel);
     ui->treeView->setSortingEnabled(true);

@@ -135,12 +135,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     connect(&deviceColumnsTimer, &QTimer::timeout, this, &MainWindow::fitDeviceColumns);
     // While devices stream in, the columns are fitted before the next repaint
     // (or after two periods at the latest), not after every device.
-    const auto fitColumnsSoon = [this] {
-        if (!paintPacer->isPacing())
-            deviceColumnsTimer.start(0);
-        else if (!deviceColumnsTimer.isActive())
-            deviceColumnsTimer.start(PaintPacer::longestHold());
-    };
+    const auto fitColumnsSoon = [this] { paintPacer->hold(deviceColumnsTimer); };
     connect(paintPacer, &PaintPacer::aboutToPaint, this, [this] {
         if (deviceListTimer.isActive())
             handOnDeviceList();

@@ -321,10 +321,7 @@ void MainWindow::deviceListChanged(bool dock)
     deviceListDockDue = deviceListDockDue || dock;
     // While devices stream in, the list is handed on before the next repaint
     // (two periods later at the latest), not after every device.
-    if (!paintPacer->isPacing())
-        deviceListTimer.start(0);
-    else if (!deviceListTimer.isActive())
-        deviceListTimer.start(PaintPacer::longestHold());
+    paintPacer->hold(deviceListTimer);
 }
 
 void MainWindow::handOnDeviceList()

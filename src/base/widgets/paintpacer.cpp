@@ -27,6 +27,14 @@ int PaintPacer::longestHold()
     return 2 * s_periodMs;
 }
 
+void PaintPacer::hold(QTimer &timer) const
+{
+    if (!isPacing())
+        timer.start(0);
+    else if (!timer.isActive())
+        timer.start(longestHold());
+}
+
 void PaintPacer::setPeriod(int ms)
 {
     s_periodMs = qMax(0, ms);

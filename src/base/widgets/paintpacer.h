@@ -32,6 +32,10 @@ public:
     static void setPeriod(int ms);
     // The longest work held for the next repaint waits: two periods.
     static int longestHold();
+    // Starts `timer` for work a change calls for: at once when the window is
+    // not pacing, else (unless it runs already) for the longest hold; whoever
+    // started it does the work on aboutToPaint() if the timer still runs.
+    void hold(QTimer &timer) const;
 
 signals:
     void aboutToPaint();

@@ -74,6 +74,26 @@ private slots:
         QCOMPARE(counter->painted.mid(5), QList<int>({20, 21}));
         QCOMPARE(told.mid(told.size() - 2), QList<int>({20, 21}));
     }
+
+    // Work held for the next repaint: at once outside a stream, else for the
+    // longest hold, a running hold kept as it is.
+    void holdsWorkForTheNextRepaint()
+    {
+        QWidget window;
+        PaintPacer pacer(&window);
+        QTimer timer;
+        timer.setSingleShot(true);
+        pacer.hold(timer);
+        QVERIFY(timer.isActive());
+        QCOMPARE(timer.interval(), 0);
+        timer.stop();
+        pacer.streaming();
+        pacer.hold(timer);
+        QCOMPARE(timer.interval(), PaintPacer::longestHold());
+        timer.start(7);
+        pacer.hold(timer);
+        QCOMPARE(timer.interval(), 7);
+    }
 };
 
 QTEST_MAIN(PaintPacerTest)

@@ -513,7 +513,7 @@ qint64 DeviceItem::stateValue(const char *name) const
 {
     const StateLayout::Layout *layout = StateLayout::deviceLayout(deviceType());
     if (const StateLayout::Field *field = layout ? fieldNamed(*layout, name) : nullptr)
-        return StateLayout::read(m_stored.size() > 0 ? m_stored.bytes() : m_state, *field);
+        return StateLayout::read(storedState(), *field);
     warnNoField(QLatin1String(name));
     return 0;
 }
@@ -522,9 +522,14 @@ qint64 DeviceItem::stateValue(const QString &name) const
 {
     const StateLayout::Layout *layout = StateLayout::deviceLayout(deviceType());
     if (const StateLayout::Field *field = layout ? layout->field(name) : nullptr)
-        return StateLayout::read(m_stored.size() > 0 ? m_stored.bytes() : m_state, *field);
+        return StateLayout::read(storedState(), *field);
     warnNoField(name);
     return 0;
+}
+
+const QByteArray &DeviceItem::storedState() const
+{
+    return m_stored.size() > 0 ? m_stored.bytes() : m_state;
 }
 
 void DeviceItem::warnNoField(const QString &name) const

@@ -369,6 +369,8 @@ private:
     void buildProperties();
     // A field of the common head (bytes 0-3) of the last state.
     int headValue(const char *name) const;
+    // The state bytes the class stores; a plain item's last state.
+    const QByteArray &storedState() const;
     // A state field the item's layout lacks.
     void warnNoField(const QString &name) const;
     const Setting *findSetting(const QString &key) const;

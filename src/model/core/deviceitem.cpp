@@ -12,14 +12,18 @@
 #include "widgetdevicewritesettings.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QtEndian>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <vector>
 
@@ -37,6 +41,81 @@ bool isBitSet(quint8 byte, int bit)
 {
     return (byte >> bit) & 1;
 }
+
+// Items whose extra properties are still to come, in the order they fall
+// due. One timer serves them all, so the items of a large file cost no timer
+// each. Held by the application, on its thread.
+class ExtraPropertiesQueue : public QObject
+{
+public:
+    // addExtraProperties() of `item` `delayMs` from now, unless it is gone.
+    static void schedule(DeviceItem *item, int delayMs)
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app || item->thread() != app->thread()) {
+            QTimer::singleShot(delayMs, item, [item] { item->addExtraProperties(); });
+            return;
+        }
+        static QPointer<ExtraPropertiesQueue> queue;
+        if (!queue || queue->parent() != app)
+            queue = new ExtraPropertiesQueue(app);
+        queue->add(item, delayMs);
+    }
+
+private:
+    struct Due
+    {
+        QPointer<DeviceItem> item;
+        qint64 atMs;
+        qint64 earliestMs; // as early as a coarse timer of its own may fire
+    };
+
+    explicit ExtraPropertiesQueue(QObject *app) : QObject(app)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::CoarseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &ExtraPropertiesQueue::runDue);
+        m_clock.start();
+    }
+
+    void add(DeviceItem *item, int delayMs)
+    {
+        delayMs = qMax(0, delayMs);
+        const qint64 at = m_clock.elapsed() + delayMs;
+        auto place = m_due.end();
+        while (place != m_due.begin() && std::prev(place)->atMs > at)
+            --place;
+        const bool first = place == m_due.begin();
+        m_due.insert(place, Due{item, at, at - delayMs / 20});
+        if (first || !m_timer.isActive())
+            arm();
+    }
+
+    void arm()
+    {
+        if (m_due.empty()) {
+            m_timer.stop();
+            return;
+        }
+        m_timer.start(int(qBound<qint64>(0, m_due.front().atMs - m_clock.elapsed(), INT_MAX)));
+    }
+
+    void runDue()
+    {
+        const qint64 now = m_clock.elapsed();
+        while (!m_due.empty() && m_due.front().earliestMs <= now) {
+            const QPointer<DeviceItem> item = m_due.front().item;
+            m_due.pop_front();
+            if (item)
+                item->addExtraProperties();
+        }
+        arm();
+    }
+
+    std::deque<Due> m_due;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
 } // namespace
 
 DeviceItem::DeviceItem(const deviceInfo_t &info, bool kastrelMode) : DeviceItem(info, kastrelMode, nullptr) {}
@@ -61,10 +140,6 @@ DeviceItem::DeviceItem(const deviceInfo_t &info, bool kastrelMode, DescriptionFn
     if (info.linkState <= 3)
         m_connectionState = info.linkState;
 
-    m_addressResetTimer.setSingleShot(true);
-    m_addressResetTimer.setInterval(addressResetHold);
-    connect(&m_addressResetTimer, &QTimer::timeout, this, [this] { m_addressResetPending = false; });
-
     parameterTitles();
     buildProperties();
     if (describe) {
@@ -76,7 +151,7 @@ DeviceItem::DeviceItem(const deviceInfo_t &info, bool kastrelMode, DescriptionFn
         if (!picture.isEmpty())
             DeviceKit::showPicture(this, picture);
     }
-    QTimer::singleShot(extraPropertiesDelay, this, [this] { addExtraProperties(); });
+    ExtraPropertiesQueue::schedule(this, extraPropertiesDelay);
 }
 
 DeviceDescription DeviceItem::describedAs() const
@@ -105,6 +180,11 @@ void DeviceItem::setTimings(int extraPropertiesDelayMs, int addressResetHoldMs)
 {
     extraPropertiesDelay = extraPropertiesDelayMs;
     addressResetHold = addressResetHoldMs;
+}
+
+int DeviceItem::addressResetHoldMs()
+{
+    return addressResetHold;
 }
 
 void DeviceItem::setPropertyBrowser(QtTreePropertyBrowser *browser)

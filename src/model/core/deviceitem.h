@@ -8,6 +8,7 @@
 #include "resourcecache.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
@@ -145,7 +146,7 @@ public:
     // The same by a name held as text (a setting's field in its class's
     // description): looked up in the layout each time.
     qint64 stateValue(const QString &name) const;
-    bool isAddressResetPending() const { return m_addressResetPending; }
+    bool isAddressResetPending() const { return m_addressResetPending && !m_addressResetEnd.hasExpired(); }
 
     // Model name of deviceType() ("Unknown type: %1" outside the table).
     QString itemTypeName() const;
@@ -367,6 +368,7 @@ private:
     };
 
     void buildProperties();
+    static int addressResetHoldMs();
     // A field of the common head (bytes 0-3) of the last state.
     int headValue(const char *name) const;
     // The state bytes the class stores; a plain item's last state.
@@ -408,7 +410,7 @@ private:
     QList<SettingWrite> m_writes;
     bool m_wholeConfigurationCheck = false;
     bool m_stateLoaded = false; // by the class, in the update under way
-    QTimer m_addressResetTimer;
+    QDeadlineTimer m_addressResetEnd; // of the pending mark a reset sets
     bool m_postInitDone = false;
     // Made when the property window first shows the item (or a write starts).
     mutable QPointer<WidgetDeviceWriteSettings> m_writeSettingsPanel;

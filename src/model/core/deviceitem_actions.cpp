@@ -71,9 +71,9 @@ bool DeviceItem::setAddressResponse(const Packet &reply)
 void DeviceItem::resetAddress()
 {
     m_addressResetPending = true;
+    m_addressResetEnd.setRemainingTime(addressResetHoldMs());
     emit sendPacket(packetBytes({PT_RESET_DEV_ADDRESS, deviceId(), 0x00}), matchPacketType(PT_RESET_DEV_ADDRESS_ACK));
     emit addressReseted(this);
-    m_addressResetTimer.start();
 }
 
 void DeviceItem::requestProductCode()

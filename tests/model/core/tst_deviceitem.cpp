@@ -661,6 +661,49 @@ private slots:
         QTRY_COMPARE(item.calls, 1);
     }
 
+    // Items made together share one timer: each still gets its extra
+    // properties once, in the order made, never before its own delay; an
+    // item gone by then is skipped.
+    void extraPropertiesOfManyItems()
+    {
+        static QList<int> order;
+        order.clear();
+        class Extra : public DeviceItem
+        {
+        public:
+            using DeviceItem::DeviceItem;
+            bool addExtraProperties() override
+            {
+                order.append(tag);
+                since = made.elapsed();
+                return true;
+            }
+            int tag = 0;
+            QElapsedTimer made;
+            qint64 since = -1;
+        };
+        DeviceItem::setTimings(100, 10);
+        std::vector<std::unique_ptr<Extra>> items;
+        for (int id = 1; id <= 5; ++id) {
+            items.push_back(std::make_unique<Extra>(makeInfo(4), false));
+            items.back()->tag = id;
+            items.back()->made.start();
+        }
+        DeviceItem::setTimings(10, 10);
+        auto early = std::make_unique<Extra>(makeInfo(4), false); // due before the others
+        early->tag = 6;
+        early->made.start();
+        items[2].reset();
+        QTRY_COMPARE(order.size(), 5);
+        QCOMPARE(order, (QList<int>{6, 1, 2, 4, 5}));
+        for (const auto &item : items) {
+            if (item)
+                QVERIFY2(item->since >= 90, qPrintable(QString::number(item->since)));
+        }
+        QTest::qWait(20);
+        QCOMPARE(order.size(), 5);
+    }
+
     void infoText()
     {
         deviceInfo_t info = makeInfo(4);

@@ -113,7 +113,12 @@ bool makeGrey(QImage &image)
 
 quint64 languageGeneration()
 {
-    return store() ? generation : 0;
+    // Asked for every kept text: the store this thread found is kept while it
+    // lives, not looked up again (only the application's thread finds one).
+    thread_local QPointer<Store> found;
+    if (!found)
+        found = store();
+    return found ? generation : 0;
 }
 
 } // namespace ResourceCache

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -40,6 +39,13 @@ QPointer<QtTreePropertyBrowser> &browserHolder()
 bool isBitSet(quint8 byte, int bit)
 {
     return (byte >> bit) & 1;
+}
+
+// "-60 dBm", asked for by every view row: one text per value and language.
+QString rssiText(int rssi)
+{
+    static ResourceCache::Translated<int, QString> kept;
+    return kept.value(rssi, [rssi] { return DeviceItem::tr("%1 dBm").arg(rssi); });
 }
 
 // Items whose extra properties are still to come, in the order they fall
@@ -638,9 +644,12 @@ QString DeviceItem::itemTypeName() const
 
 QString DeviceItem::serialText() const
 {
-    char text[16];
-    const int length = std::snprintf(text, sizeof text, "%010u", unsigned(m_info.serialNumber));
-    return QString::fromLatin1(text, length);
+    // Ten digits with leading zeros, as "%010u" writes them (every view row
+    // asks, so no format string is parsed).
+    QChar text[10];
+    for (unsigned rest = unsigned(m_info.serialNumber), i = 10; i-- > 0; rest /= 10)
+        text[i] = QChar(char16_t(u'0' + rest % 10));
+    return QString(text, 10);
 }
 
 int DeviceItem::extraWireloopAddresses() const
@@ -711,8 +720,13 @@ QString DeviceItem::addressText() const
         return text;
     // A class may take further addresses than the state tells (role 257).
     const int extra = data(DeviceRole::ExtraAddresses).toInt();
-    for (int i = 1; i <= extra; ++i)
-        text = QStringLiteral("%1, %2").arg(text, a + i >= 128 ? QStringLiteral("*") : QString::number(a + i));
+    for (int i = 1; i <= extra; ++i) {
+        text += QLatin1String(", ");
+        if (a + i >= 128)
+            text += QLatin1Char('*');
+        else
+            text += QString::number(a + i);
+    }
     return text;
 }
 
@@ -995,7 +1009,7 @@ QVariant DeviceItem::data(int role) const
     case DeviceRole::Rssi:
         return isOnline() ? int(m_info.rssi) : 0;
     case DeviceRole::RssiText:
-        return tr("%1 dBm").arg(isOnline() ? int(m_info.rssi) : 0);
+        return rssiText(isOnline() ? int(m_info.rssi) : 0);
     case DeviceRole::LinkState:
         return int(m_info.linkState);
     case DeviceRole::Actions:

@@ -279,7 +279,7 @@ QSize MeasuredItemDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     const QVariant given = at.data(Qt::SizeHintRole);
     if (given.isValid())
         return qvariant_cast<QSize>(given);
-    CellKey cell{QString(), 0, QFont(), 0, 0, -1, -1, QLocale(), sizeOptionKey(option)};
+    CellKey cell{QString(), 0, option.font, 0, 0, -1, -1, option.locale, sizeOptionKey(option)};
     QVariant display;
     QVariant decoration;
     if (!cellKey(option, at, &cell, &display, &decoration))

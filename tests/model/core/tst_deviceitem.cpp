@@ -704,6 +704,23 @@ private slots:
         QCOMPARE(order.size(), 5);
     }
 
+    void serialTextHasTenDigits_data()
+    {
+        QTest::addColumn<uint>("serial");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0u << QStringLiteral("0000000000");
+        QTest::newRow("seven digits") << 1234567u << QStringLiteral("0001234567");
+        QTest::newRow("largest") << 0xFFFFFFFFu << QStringLiteral("4294967295");
+    }
+    void serialTextHasTenDigits()
+    {
+        QFETCH(uint, serial);
+        QFETCH(QString, text);
+        deviceInfo_t info = makeInfo(4);
+        info.serialNumber = serial;
+        QCOMPARE(DeviceItem(info, false).data(DeviceRole::SerialText).toString(), text);
+    }
+
     void infoText()
     {
         deviceInfo_t info = makeInfo(4);

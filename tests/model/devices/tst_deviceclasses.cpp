@@ -175,6 +175,7 @@ private slots:
         QCOMPARE(DeviceItem::parameterTitleForType(6, QStringLiteral("sens")), QStringLiteral("Sensitivity"));
         std::unique_ptr<DeviceItem> before(createDeviceItem(makeInfo(6), false));
         QCOMPARE(before->parameterTitle(QStringLiteral("fAlarm")), QStringLiteral("Alarm"));
+        QCOMPARE(before->data(DeviceRole::RssiText).toString(), QStringLiteral("-60 dBm"));
         // Texts a class keeps once translated (the contact sensor's groups).
         const auto contactGroups = [] {
             std::unique_ptr<DeviceItem> contact(createDeviceItem(makeInfo(4), false));
@@ -195,6 +196,7 @@ private slots:
         QVERIFY(treeNames(after->topProperties()).contains(QStringLiteral("RU Main battery state")));
         QVERIFY(contactGroups().contains(QStringLiteral("RU TIRUN Gerkon")));
         QCOMPARE(after->fieldNames(), before->fieldNames());
+        QCOMPARE(before->data(DeviceRole::RssiText).toString(), QStringLiteral("RU -60 dBm"));
 
         QVERIFY(QCoreApplication::removeTranslator(&translator));
         QCOMPARE(DeviceItem::parameterTitleForType(6, rssi), QStringLiteral("Signal level"));
@@ -203,6 +205,7 @@ private slots:
         QVERIFY(treeNames(again->topProperties()).contains(QStringLiteral("Test mode")));
         QVERIFY(treeNames(again->topProperties()).contains(QStringLiteral("Main battery state")));
         QVERIFY(contactGroups().contains(QStringLiteral("TIRUN Gerkon")));
+        QCOMPARE(before->data(DeviceRole::RssiText).toString(), QStringLiteral("-60 dBm"));
     }
 
     // Items show their class's picture online and its grey copy offline; the

@@ -19,7 +19,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -103,7 +102,8 @@ private:
             m_timer.stop();
             return;
         }
-        m_timer.start(int(qBound<qint64>(0, m_due.front().atMs - m_clock.elapsed(), INT_MAX)));
+        const qint64 wait = m_due.front().atMs - m_clock.elapsed();
+        m_timer.start(int(qBound<qint64>(0, wait, std::numeric_limits<int>::max())));
     }
 
     void runDue()

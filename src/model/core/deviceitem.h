@@ -146,7 +146,7 @@ public:
     // The same by a name held as text (a setting's field in its class's
     // description): looked up in the layout each time.
     qint64 stateValue(const QString &name) const;
-    bool isAddressResetPending() const { return m_addressResetPending && !m_addressResetEnd.hasExpired(); }
+    bool isAddressResetPending() const { return !m_addressResetEnd.hasExpired(); }
 
     // Model name of deviceType() ("Unknown type: %1" outside the table).
     QString itemTypeName() const;
@@ -356,7 +356,6 @@ protected:
     mutable bool m_configurationClean = true;
     DeviceKit::StateBlock m_stored; // the state bytes a class decodes
     QMap<QString, QString> m_parameterTitleMap; // title -> key
-    bool m_addressResetPending = false;
 
 private:
     // The class's description; an empty one for a plain item.
@@ -410,7 +409,7 @@ private:
     QList<SettingWrite> m_writes;
     bool m_wholeConfigurationCheck = false;
     bool m_stateLoaded = false; // by the class, in the update under way
-    QDeadlineTimer m_addressResetEnd; // of the pending mark a reset sets
+    QDeadlineTimer m_addressResetEnd; // of the mark a reset sets; expired until one
     bool m_postInitDone = false;
     // Made when the property window first shows the item (or a write starts).
     mutable QPointer<WidgetDeviceWriteSettings> m_writeSettingsPanel;

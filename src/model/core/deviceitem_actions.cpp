@@ -70,8 +70,7 @@ bool DeviceItem::setAddressResponse(const Packet &reply)
 
 void DeviceItem::resetAddress()
 {
-    m_addressResetPending = true;
-    m_addressResetEnd.setRemainingTime(addressResetHoldMs());
+    m_addressResetEnd.setRemainingTime(qMax(0, addressResetHoldMs()));
     emit sendPacket(packetBytes({PT_RESET_DEV_ADDRESS, deviceId(), 0x00}), matchPacketType(PT_RESET_DEV_ADDRESS_ACK));
     emit addressReseted(this);
 }

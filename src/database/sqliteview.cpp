@@ -2,6 +2,7 @@
 
 #include "appglobals.h"
 #include "datetimerange.h"
+#include "deferredlinegraph.h"
 #include "deviceitem.h"
 #include "hubroitem.h"
 #include "messageboxes.h"
@@ -614,7 +615,8 @@ void SQLiteView::onGraphReceived(const GraphSettings_t &, const GraphPoints &rec
 
     if (first) {
         QCPAxis *valueAxis = right ? m_plot->yAxis2 : m_plot->yAxis;
-        QCPGraph *graph = m_plot->addGraph(m_plot->xAxis, valueAxis);
+        // A long series' dense stretches are stroked off the GUI thread.
+        QCPGraph *graph = new DeferredLineGraph(m_plot->xAxis, valueAxis);
         graph->data()->set(points, true);
         const QPen pen = record->settings.pen;
         graph->setPen(pen);

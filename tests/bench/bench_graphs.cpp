@@ -6,7 +6,8 @@
 //   2. the file way: the same database opened as a file in the viewer.
 //
 // Each way prints the time from Add until graphAdded and until the replot
-// after it is done, and the GUI thread's longest busy stretch meanwhile
+// after it is done (with the graph's line in, also when it is stroked on a
+// worker thread), and the GUI thread's longest busy stretch meanwhile
 // (the longest gap between the beats of a 1 ms timer). The floor is measured
 // in the same run: the bare query of those rows through Qt's SQLite driver
 // into variants. Goal: under 0.5 s each way, the GUI thread never busy for
@@ -29,6 +30,7 @@
 #include "../database/measurementfixture.h"
 #include "appglobals.h"
 #include "benchstats.h"
+#include "deferredlinegraph.h"
 #include "deviceinfocollector.h"
 #include "deviceitem.h"
 #include "sqlitedialog.h"
@@ -109,6 +111,17 @@ bool waitFor(Predicate done, int ms = 60000)
     return true;
 }
 
+// A graph's line is still being stroked on a worker: not drawn yet.
+bool strokePending(QCustomPlot *plot)
+{
+    for (int i = 0; i < plot->graphCount(); ++i) {
+        const auto *graph = qobject_cast<DeferredLineGraph *>(plot->graph(i));
+        if (graph && graph->isStrokePending())
+            return true;
+    }
+    return false;
+}
+
 QListWidgetItem *itemWithText(QListWidget *list, const QString &text)
 {
     for (int row = 0; row < list->count(); ++row) {
@@ -150,7 +163,7 @@ Way addAndTime(SQLiteView &view, const QString &title)
         added = true;
     });
     auto d = QObject::connect(view.plot(), &QCustomPlot::afterReplot, [&] {
-        if (added && !drawn) {
+        if (added && !drawn && !strokePending(view.plot())) {
             way.drawn = elapsed(timer);
             drawn = true;
         }
@@ -199,7 +212,7 @@ std::vector<double> pollAndTime(SQLiteView &view, const QString &path, const QSt
         waitFor([] { return false; }, 200);
         bool drawn = false;
         auto d = QObject::connect(view.plot(), &QCustomPlot::afterReplot, [&] {
-            if (graph->data()->size() >= before + 10)
+            if (graph->data()->size() >= before + 10 && !strokePending(view.plot()))
                 drawn = true;
         });
         QElapsedTimer timer;

@@ -13,6 +13,7 @@
 #include "screenshot.h"
 #include "settings.h"
 #include "datetimerange.h"
+#include "deferredlinegraph.h"
 #include "sqlitedialog.h"
 #include "sqliteview.h"
 #include "testsupport.h"
@@ -315,6 +316,47 @@ private slots:
         QCOMPARE(view.plot()->yAxis2->range().lower, 240.0);
         QCOMPARE(view.plot()->yAxis2->range().upper, 360.0);
         dialog->close();
+    }
+
+    // A dense series (more rows than pixels, swinging across the plot) is
+    // stroked off the GUI thread: a frame without its line, then the line.
+    void denseSeriesIsStrokedOffTheGuiThread()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dense.sqlite"));
+        {
+            MeasurementFile file(path);
+            file.addDevice(4, 13);
+            file.addSeries(field(0), 13, Start, 3000, [](int i) { return i % 2 ? 40.0 : -40.0; });
+        }
+        ReaderRig rig(path);
+        SQLiteView view(rig.collector);
+        view.setAttribute(Qt::WA_DeleteOnClose, false);
+        view.resize(1200, 800);
+        view.show();
+        QVERIFY(plotFields(view, 13, {0}));
+        QCustomPlot *plot = view.plot();
+        auto *graph = qobject_cast<DeferredLineGraph *>(plot->graph(0));
+        QVERIFY(graph);
+        const QColor colour = graph->pen().color();
+        const auto painted = [&] {
+            const QImage image = plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixel(x, y) == colour.rgb();
+            return count;
+        };
+
+        plot->xAxis->setRange(double(Start) - 100.0, double(Start) + 3100.0);
+        plot->replot();
+        QVERIFY(graph->isStrokePending());
+        QCOMPARE(painted(), 0);
+        QVERIFY(QSignalSpy(graph, &DeferredLineGraph::linesStroked).wait(10000));
+        QVERIFY(QSignalSpy(plot, &QCustomPlot::afterReplot).wait(10000));
+        // The band between -40 and 40 across the plot.
+        const int shown = painted();
+        QVERIFY2(shown > plot->axisRect()->width() * plot->axisRect()->height() / 4, qPrintable(QString::number(shown)));
     }
 
     void pollingAppendsWithBreaks()

@@ -14,8 +14,10 @@ bool finite(const QPointF &point)
     return std::isfinite(point.x()) && std::isfinite(point.y());
 }
 
-// Lines within this many pixels of the ones an image was stroked from draw as
-// that image: no antialiased edge would change.
+// Lines within this many pixels of the ones an image was stroked from are
+// drawn as that image: an antialiased edge would move by at most that much
+// (a few levels of 255), while a view that follows the time axis moves its
+// lines by far less than a pixel per frame.
 constexpr double SamePixels = 1.0 / 64.0;
 
 bool sameLines(const QVector<QPointF> &a, const QVector<QPointF> &b)

@@ -13,7 +13,6 @@
 #include "screenshot.h"
 #include "settings.h"
 #include "datetimerange.h"
-#include "deferredlinegraph.h"
 #include "sqlitedialog.h"
 #include "sqliteview.h"
 #include "testsupport.h"
@@ -319,7 +318,7 @@ private slots:
     }
 
     // A dense series (more rows than pixels, swinging across the plot) is
-    // stroked off the GUI thread: a frame without its line, then the line.
+    // stroked off the GUI thread, and shown once stroked.
     void denseSeriesIsStrokedOffTheGuiThread()
     {
         QTemporaryDir dir;
@@ -348,12 +347,11 @@ private slots:
             return count;
         };
 
+        // A new range asks for a new stroke, whether or not the first draw's is in.
         plot->xAxis->setRange(double(Start) - 100.0, double(Start) + 3100.0);
         plot->replot();
         QVERIFY(graph->isStrokePending());
-        QCOMPARE(painted(), 0);
-        QVERIFY(QSignalSpy(graph, &DeferredLineGraph::linesStroked).wait(10000));
-        QVERIFY(QSignalSpy(plot, &QCustomPlot::afterReplot).wait(10000));
+        QVERIFY(waitForStrokes(graph, plot));
         // The band between -40 and 40 across the plot.
         const int shown = painted();
         QVERIFY2(shown > plot->axisRect()->width() * plot->axisRect()->height() / 4, qPrintable(QString::number(shown)));

@@ -2,6 +2,7 @@
 // plots beside a plain graph of the same data: the pixels once stroked, what
 // replots show meanwhile, exports, and a graph removed while its stroke runs.
 #include "deferredlinegraph.h"
+#include "plotfixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -105,14 +106,6 @@ int bandStart(const QImage &image, QCustomPlot *plot)
             return x;
     }
     return -1;
-}
-
-bool waitForStrokes(DeferredLineGraph *graph, QCustomPlot *plot)
-{
-    if (graph->isStrokePending() && !QSignalSpy(graph, &DeferredLineGraph::linesStroked).wait(10000))
-        return false;
-    // The graph has queued a replot that draws the new image.
-    return !graph->isStrokePending() && QSignalSpy(plot, &QCustomPlot::afterReplot).wait(10000);
 }
 
 } // namespace

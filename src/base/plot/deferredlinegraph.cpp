@@ -79,7 +79,7 @@ struct DeferredLineGraph::Stroke
     qreal devicePixelRatio = 1.0;
     AxisPlace key;
     AxisPlace value;
-    QImage image; // once stroked
+    QImage image; // once stroked; null before
 
     bool sameAs(const Stroke &other) const
     {
@@ -91,10 +91,9 @@ struct DeferredLineGraph::Stroke
 
 struct DeferredLineGraph::Line
 {
-    Stroke shown;   // its image is what replots draw
+    Stroke shown;   // its image (null until the first stroke) is what replots draw
     Stroke running; // under way on a worker
     Stroke wanted;  // what the last draw asked for
-    bool hasShown = false;
     bool isRunning = false;
     quint64 generation = 0; // of the stroke running
 };
@@ -123,7 +122,7 @@ DeferredLineGraph::~DeferredLineGraph()
 bool DeferredLineGraph::isStrokePending() const
 {
     for (const Line &line : m_lines) {
-        if (line.isRunning || !line.hasShown || !line.shown.sameAs(line.wanted))
+        if (line.isRunning || line.shown.image.isNull() || !line.shown.sameAs(line.wanted))
             return true;
     }
     return false;
@@ -145,9 +144,9 @@ double DeferredLineGraph::strokeArea(const QVector<QPointF> &lines, const QPen &
 void DeferredLineGraph::draw(QCPPainter *painter)
 {
     // Through an image only on screen, unscaled and clipped to the axis rect.
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    m_ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     m_deferring = !(painter->modes() & (QCPPainter::pmVectorized | QCPPainter::pmNoCaching)) && painter->hasClipping()
-                  && painter->transform().type() <= QTransform::TxTranslate && ratio == std::round(ratio);
+                  && painter->transform().type() <= QTransform::TxTranslate && m_ratio == std::round(m_ratio);
     m_used = 0;
     QCPGraph::draw(painter);
     // Lines this draw no longer strokes through an image (a selection gone,
@@ -160,9 +159,8 @@ void DeferredLineGraph::draw(QCPPainter *painter)
 void DeferredLineGraph::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const
 {
     const QPen pen = painter->pen();
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     if (!m_deferring || pen.style() == Qt::NoPen || pen.color().alpha() == 0
-        || strokeArea(lines, pen, ratio) < m_deferredArea) {
+        || strokeArea(lines, pen, m_ratio) < m_deferredArea) {
         QCPGraph::drawLinePlot(painter, lines);
         return;
     }
@@ -177,7 +175,7 @@ void DeferredLineGraph::drawLinePlot(QCPPainter *painter, const QVector<QPointF>
     wanted.fastPolylines = mParentPlot->plottingHints().testFlag(QCP::phFastPolylines);
     wanted.transform = painter->transform();
     wanted.rect = painter->transform().mapRect(painter->clipBoundingRect()).toAlignedRect();
-    wanted.devicePixelRatio = ratio;
+    wanted.devicePixelRatio = m_ratio;
     wanted.key = placeOf(keyAxis());
     wanted.value = placeOf(valueAxis());
     if (wanted.rect.isEmpty())
@@ -188,14 +186,14 @@ void DeferredLineGraph::drawLinePlot(QCPPainter *painter, const QVector<QPointF>
     const int index = m_used++;
     Line &line = m_lines[index];
     line.wanted = std::move(wanted);
-    if (line.hasShown && line.shown.sameAs(line.wanted)) {
+    if (!line.shown.image.isNull() && line.shown.sameAs(line.wanted)) {
         drawImage(painter, line.shown, true);
         return;
     }
     // Lines asked for while a stroke runs are stroked when it ends.
     if (!line.isRunning)
         start(index);
-    if (line.hasShown)
+    if (!line.shown.image.isNull())
         drawImage(painter, line.shown, false);
 }
 
@@ -282,7 +280,6 @@ void DeferredLineGraph::strokeDone(int index, quint64 generation, const QImage &
     line.isRunning = false;
     line.shown = std::move(line.running);
     line.shown.image = image;
-    line.hasShown = true;
     line.running = Stroke();
     if (!line.shown.sameAs(line.wanted))
         start(index);

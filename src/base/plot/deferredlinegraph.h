@@ -39,11 +39,7 @@ public:
     // segments of (length + pen width) x pen width, in device pixels. The
     // default is about 20 ms of stroking a 3-pixel antialiased pen.
     static constexpr double DefaultDeferredArea = 400000.0;
-    double deferredArea() const { return m_deferredArea; }
     void setDeferredArea(double area) { m_deferredArea = area; }
-
-    // That area for `lines` drawn with `pen` at `devicePixelRatio`.
-    static double strokeArea(const QVector<QPointF> &lines, const QPen &pen, qreal devicePixelRatio);
 
 signals:
     void linesStroked();
@@ -57,6 +53,8 @@ private:
     struct Stroke;
     struct Line;
 
+    // That area for `lines` drawn with `pen` at `devicePixelRatio`.
+    static double strokeArea(const QVector<QPointF> &lines, const QPen &pen, qreal devicePixelRatio);
     static QImage strokeImage(const Stroke &stroke);
     void start(int index) const;
     void strokeDone(int index, quint64 generation, const QImage &image);
@@ -69,6 +67,7 @@ private:
     mutable QVector<Line> m_lines;
     mutable int m_used = 0;
     bool m_deferring = false;
+    qreal m_ratio = 1.0; // the device pixel ratio of the draw under way
     mutable quint64 m_generation = 0;
     double m_deferredArea = DefaultDeferredArea;
 };

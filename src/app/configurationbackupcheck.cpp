@@ -1,9 +1,9 @@
 #include "configurationbackupcheck.h"
 
+#include "strictjson.h"
+
 #include <QDebug>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonParseError>
 
 namespace ConfigurationBackupCheck {
 namespace {
@@ -63,15 +63,19 @@ Verdict check(const QString &backupPath, const QJsonObject &liveMaster, const QJ
         return Verdict::Unreadable;
     }
     const QByteArray bytes = file.read(MaxFileSize + 1);
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (bytes.size() > MaxFileSize || error.error != QJsonParseError::NoError) {
-        qWarning().noquote() << QStringLiteral("Configuration backup file read error ")
-                                    + (bytes.size() > MaxFileSize ? QStringLiteral("the file is too large")
-                                                                  : error.errorString());
+    if (bytes.size() > MaxFileSize) {
+        qWarning().noquote() << QStringLiteral("Configuration backup file read error the file is too large");
         return Verdict::Unreadable;
     }
-    const QJsonObject backup = document.object();
+    // A backup that repeats a key says two things: it is compared with nothing.
+    const StrictJson::Result read = StrictJson::read(bytes);
+    if (!read.ok()) {
+        qWarning().noquote() << QStringLiteral("Configuration backup file read error %1 at offset %2")
+                                    .arg(read.reason)
+                                    .arg(read.offset);
+        return Verdict::Unreadable;
+    }
+    const QJsonObject backup = read.document.object();
 
     const QJsonObject current = comparableMaster(liveMaster);
     const QJsonObject stored = comparableMaster(backup.value(QStringLiteral("master")).toObject());

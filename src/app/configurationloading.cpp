@@ -8,12 +8,13 @@
 #include "messageboxes.h"
 #include "progresswidget.h"
 #include "settings.h"
+#include "strictjson.h"
 #include "uiseams.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace ConfigurationLoading {
 namespace {
@@ -73,9 +74,9 @@ bool load(Connection *connection, const QString &fileName, QWidget *dialogParent
         showWarningMessage(readError, QCoreApplication::translate("MainWindow", "Configuration load"));
         return false;
     }
-    // A parse error gives an empty object: its empty model fits, and the
-    // importer below refuses the file.
-    const QJsonObject document = QJsonDocument::fromJson(bytes).object();
+    // A file refused gives an empty object: its empty model fits, and the
+    // importer below refuses the file with the reason.
+    const QJsonObject document = StrictJson::read(bytes).document.object();
     const QString fileModel = fileMasterModel(document);
     const QString masterModel = master->itemTypeName();
     if (!fitsMaster(fileModel, masterModel)) {

@@ -10,12 +10,12 @@
 #include "hubrostatus.h"
 #include "messageboxes.h"
 #include "settings.h"
+#include "strictjson.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QPointer>
 #include <QTimer>
 #include <QTranslator>
@@ -97,15 +97,16 @@ bool FileConnection::connectToMaster(ConnectionType type, const QString &address
                                            : locker->errorString();
         return false;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qWarning().noquote() << QStringLiteral("Configuration file error ") + parseError.errorString();
-        m_errorString = tr("The configuration file %1 is not valid JSON: %2 at offset %3")
-                            .arg(address, parseError.errorString())
-                            .arg(parseError.offset);
+    // Only a file read whole: a key written twice would lose one of its values
+    // here, and the next edit would write the file without it.
+    const StrictJson::Result read = StrictJson::read(bytes);
+    if (!read.ok()) {
+        qWarning().noquote() << QStringLiteral("Configuration file error %1 at offset %2").arg(read.reason).arg(read.offset);
+        m_errorString =
+            tr("The configuration file %1 is not valid JSON: %2 at offset %3").arg(address, read.reason).arg(read.offset);
         return false;
     }
+    const QJsonDocument &document = read.document;
     if (!document.isObject()) {
         qWarning().noquote() << QStringLiteral("Configuration file error: no object at the top level");
         m_errorString = tr("The configuration file %1 does not hold a JSON object").arg(address);

@@ -127,6 +127,18 @@ private slots:
             << QByteArray("{\"master\": ") + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"
             << "Configuration load" << "Error occured while configuration loading"
             << "The file is not valid JSON: too deeply nested";
+        // The parser would keep the second master, which fits: the file is refused whole.
+        QTest::newRow("master written twice")
+            << QByteArray(R"({"master":{"device":"Zentar-HUBRO32","wireloop address":1,"interval":180},)"
+                          R"("master":{"device":"Zentar-HUBRO125","wireloop address":1,"interval":180},"devices":[]})")
+            << "Configuration load" << "Error occured while configuration loading"
+            << "The file is not valid JSON: the key \"master\" appears twice at offset 74";
+        QTest::newRow("raw NUL in a string")
+            << QByteArray("{\"master\":{\"device\":\"Zentar-HUBRO125\",\"wireloop address\":1,\"interval\":180},"
+                          "\"devices\":[{\"id\":1,\"type id\":3,\"name\":\"a\0\"}]}",
+                          120)
+            << "Configuration load" << "Error occured while configuration loading"
+            << "The file is not valid JSON: a string holds the control character U+0000 unescaped at offset 115";
         QTest::newRow("no interval") << QByteArray(R"({"master":{"wireloop address":1},"devices":[]})")
                                      << "Configuration load" << "Error occured while configuration loading" << "";
         QTest::newRow("cancelled") << QByteArray() << QString() << QString() << QString();
@@ -306,6 +318,10 @@ private slots:
         QTest::newRow("count differs") << master << QJsonArray{a} << configuration(master, {a, b}) << props
                                        << int(V::CountMismatch);
         QTest::newRow("not JSON") << master << QJsonArray{} << QByteArray("{") << props << int(V::Unreadable);
+        // Read as the parser keeps it, the second "devices" made device 3 a fake.
+        QByteArray twice = configuration(master, {a});
+        twice.insert(twice.lastIndexOf('}'), ", \"devices\": []");
+        QTest::newRow("devices written twice") << master << QJsonArray{a} << twice << props << int(V::Unreadable);
     }
     void backupCheck()
     {

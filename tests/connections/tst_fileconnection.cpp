@@ -355,6 +355,16 @@ private slots:
         QTest::newRow("empty") << QByteArray("") << "is empty";
         QTest::newRow("blank") << QByteArray(" \n ") << "is empty";
         QTest::newRow("not JSON") << QByteArray("{\"master\": {\"hw\": 1") << "not valid JSON";
+        // Read whole or not at all: the parser keeps the last of two equal keys.
+        QByteArray twice = smallFile();
+        twice.chop(1);
+        twice += ", \"devices\": []}";
+        QTest::newRow("devices written twice")
+            << twice << QStringLiteral("not valid JSON: the key \"devices\" appears twice at offset %1")
+                            .arg(twice.lastIndexOf("\"devices\""));
+        QTest::newRow("raw NUL in a string") << QByteArray("{\"master\": {\"mk1\": \"2.15\0\"}}", 28)
+                                             << "not valid JSON: a string holds the control character U+0000 unescaped "
+                                                "at offset 24";
         QTest::newRow("array") << QByteArray("[{\"master\": {}}]") << "does not hold a JSON object";
         QTest::newRow("beyond any configuration") << QByteArray("<huge>") << "too large";
         // Device numbers and types that would wrap or collapse onto another device.
@@ -418,6 +428,7 @@ private slots:
         QCOMPARE(masters.count() + devices.count(), 0);
         QCOMPARE(appSettings.value(QLatin1String(SettingsKey::Interval)).toInt(), 4321);
         if (!contents.startsWith('<')) {
+            QCOMPARE(readFile(file), contents);
             FileLocker again; // a failed open leaves the file free
             again.lockFile(file);
             QVERIFY(again.isLocked());
@@ -687,6 +698,48 @@ private slots:
         QVERIFY(!otherProcessCanLock(path()));
         QCoreApplication::processEvents();
         QCOMPARE(boxes->count(), 1);
+    }
+
+    void editsNeverReachARefusedFile()
+    {
+        // The demo with an empty "devices" after its own: read as the parser
+        // keeps it, it opened with no devices and the first edit wrote it so.
+        QFile demo(QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.conf"));
+        QVERIFY(demo.open(QIODevice::ReadOnly));
+        QByteArray twice = demo.readAll();
+        twice.insert(twice.lastIndexOf('}'), ",\n    \"devices\": []\n");
+        const QString refused = path(QStringLiteral("twice.conf"));
+        QVERIFY(save(refused, twice));
+
+        // Refused while another file is open: that one stays held and keeps
+        // taking its edits, the refused one is never written.
+        QVERIFY(save(path(), smallFile()));
+        FileConnection connection;
+        QVERIFY(connection.connectToMaster(File, path(), MasterOrdinary));
+        QVERIFY(!connection.connectToMaster(File, refused, MasterOrdinary));
+        QVERIFY2(connection.errorString().contains(
+                     QStringLiteral("the key \"devices\" appears twice at offset %1").arg(twice.lastIndexOf("\"devices\""))),
+                 qPrintable(connection.errorString()));
+        emit connection.master()->intervalChanged(600);
+        connection.device(1)->changeAddress(30);
+        connection.removeDevice(7);
+        QCOMPARE(fileObject(path()).value("master").toObject().value("interval").toInt(), 600);
+        QCOMPARE(fileObject(path()).value("devices").toArray().size(), 2);
+        QCOMPARE(readFile(refused), twice);
+
+        // Alone: nothing is built, and edits reaching the connection write nothing.
+        FileConnection alone;
+        QSignalSpy announced(&alone, &Connection::deviceConnected);
+        QVERIFY(!alone.connectToMaster(File, refused, MasterOrdinary));
+        QVERIFY(!alone.master());
+        QCOMPARE(announced.count(), 0);
+        alone.updateMasterInterval(600);
+        alone.updateWireloopPowerMode(true);
+        alone.removeDevice(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(readFile(refused), twice);
+        QVERIFY(otherProcessCanLock(refused));
+        QCOMPARE(boxes->count(), 0);
     }
 
     void duplicateNumbersAndRemoval()

@@ -28,6 +28,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QSignalSpy>
@@ -55,6 +56,17 @@ QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A writable copy of the bundled configuration file; empty when it cannot be made.
+QString demoCopy(const QTemporaryDir &dir, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    if (!QFile::copy(QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.conf"), path))
+        return QString();
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+    return path;
 }
 } // namespace
 
@@ -156,10 +168,8 @@ private slots:
         // Each editable row of the file's master shows the file's value, and
         // an edit is in the file when it is opened again.
         MessageBoxRecorder boxes;
-        const QString path = dir.filePath(QStringLiteral("edits.conf"));
-        QFile::remove(path);
-        QVERIFY(QFile::copy(QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.conf"), path));
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+        const QString path = demoCopy(dir, QStringLiteral("edits.conf"));
+        QVERIFY(!path.isEmpty());
 
         const auto rowText = [](HubroItem *master, const QString &title) {
             for (QtProperty *top : master->topProperties())
@@ -210,10 +220,8 @@ private slots:
         // The question's default: the file is opened again as the other
         // program left it.
         MessageBoxRecorder boxes;
-        const QString path = dir.filePath(QStringLiteral("changed.conf"));
-        QFile::remove(path);
-        QVERIFY(QFile::copy(QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.conf"), path));
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+        const QString path = demoCopy(dir, QStringLiteral("changed.conf"));
+        QVERIFY(!path.isEmpty());
         MainWindow window{QString()};
         QVERIFY(window.establishConnection(File, path));
         QTRY_VERIFY(window.isMasterConnected());
@@ -245,6 +253,92 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(contents(path)).object().value("master").toObject().value("interval").toInt(),
                  600);
         QCOMPARE(boxes.count(), 1);
+    }
+
+    void refusedFilesAreToldWithTheReason_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("example");
+        QTest::addColumn<QByteArray>("added"); // written before the top object's closing brace
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason"); // %1 the path, %2 the offset of `added`'s quote
+        QTest::newRow("configuration file, devices twice")
+            << int(File) << "demo.conf" << QByteArray(",\n    \"devices\": []\n") << "Configuration file opening"
+            << "Error while configuration file opening"
+            << "The configuration file %1 is not valid JSON: the key \"devices\" appears twice at offset %2";
+        QTest::newRow("configuration file, raw NUL")
+            << int(File) << "demo.conf" << QByteArray(",\n    \"\0\": 1\n", 13) << "Configuration file opening"
+            << "Error while configuration file opening"
+            << "The configuration file %1 is not valid JSON: a string holds the control character U+0000 unescaped "
+               "at offset %2";
+        QTest::newRow("simulation file, master twice (escaped)")
+            << int(Simulation) << "demo.sim" << QByteArray(",\n    \"\\u006daster\": {}\n") << "Simulation file opening"
+            << "Error while simulation file opening"
+            << "The simulation file %1 is not valid JSON: the key \"master\" appears twice at offset %2";
+    }
+    void refusedFilesAreToldWithTheReason()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, example);
+        QFETCH(QByteArray, added);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        QByteArray bytes = contents(QStringLiteral(TANDREL_EXAMPLES_DIR "/") + example);
+        const int at = bytes.lastIndexOf('}');
+        bytes.insert(at, added);
+        // The key's quote, or the NUL inside it.
+        const int offset = at + added.indexOf('"') + (added.contains('\0') ? 1 : 0);
+        const QString path = dir.filePath(QStringLiteral("refused-") + example);
+        QVERIFY(save(path, bytes));
+
+        MessageBoxRecorder boxes;
+        MainWindow window{QString()};
+        QSignalSpy failed(&window, &MainWindow::establishFailed);
+        QVERIFY(!window.establishConnection(ConnectionType(kind), path));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, title);
+        QCOMPARE(boxes.last().text, text);
+        QCOMPARE(boxes.last().informativeText, reason.arg(path).arg(offset));
+        QVERIFY(window.deviceTableModel()->devices().isEmpty());
+        QCOMPARE(contents(path), bytes);
+        QVERIFY(!heldByAnother(path));
+    }
+
+    void aFileReloadedIntoARefusedOneIsLeftAlone()
+    {
+        // Another program writes "devices" a second time into the open file;
+        // an edit asks, the answer Reload finds the file refused: it is told,
+        // and nothing of the old contents is written over it.
+        MessageBoxRecorder boxes;
+        const QString path = demoCopy(dir, QStringLiteral("reloaded-twice.conf"));
+        QVERIFY(!path.isEmpty());
+        MainWindow window{QString()};
+        QVERIFY(window.establishConnection(File, path));
+        QTRY_VERIFY(window.isMasterConnected());
+        QVERIFY(window.deviceTableModel()->devices().size() > 2);
+
+        QByteArray theirs = contents(path);
+        theirs.insert(theirs.lastIndexOf('}'), ",\n    \"devices\": []\n");
+        QVERIFY(save(path, theirs));
+        QPointer<HubroItem> master = window.currentConnection()->master();
+        emit master->intervalChanged(600);
+        QTRY_COMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.requests().at(0).kind, UiSeams::MessageBoxRequest::Choice);
+        QCOMPARE(boxes.requests().at(1).text, QStringLiteral("Error while configuration file opening"));
+        const QString told = boxes.requests().at(1).informativeText;
+        QVERIFY2(told.endsWith(QStringLiteral("the key \"devices\" appears twice at offset %1")
+                                   .arg(theirs.lastIndexOf("\"devices\""))),
+                 qPrintable(told));
+        if (master)
+            emit master->intervalChanged(300);
+        QCoreApplication::processEvents();
+        QCOMPARE(contents(path), theirs);
+        QVERIFY(!heldByAnother(path));
+        QVERIFY(window.deviceTableModel()->devices().isEmpty());
+        QCOMPARE(boxes.count(), 2);
     }
 
     void savedConfigurationGetsItsSuffix()
@@ -324,10 +418,8 @@ private slots:
         QVERIFY2(!master->data(Qt::BackgroundRole).isValid(), qPrintable(status));
 
         // The configuration file of the same installation: its master is as sound.
-        const QString path = dir.filePath(QStringLiteral("agrees.conf"));
-        QFile::remove(path);
-        QVERIFY(QFile::copy(QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.conf"), path));
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+        const QString path = demoCopy(dir, QStringLiteral("agrees.conf"));
+        QVERIFY(!path.isEmpty());
         FileConnection file;
         QVERIFY(file.connectToMaster(File, path, MasterOrdinary));
         const QString fileStatus = file.master()->data(DeviceRole::StatusText).toString();

@@ -112,6 +112,8 @@ private slots:
         QTest::newRow("missing") << QByteArray("<none>") << "does not exist";
         QTest::newRow("empty") << QByteArray("") << "is empty";
         QTest::newRow("not JSON") << QByteArray("{\"master\": {") << "not valid JSON";
+        QTest::newRow("key written twice") << QByteArray(R"({"devices": [{"id": 1}], "devices": []})")
+                                           << "not valid JSON: the key \"devices\" appears twice at offset 25";
         QTest::newRow("array") << QByteArray("[{\"master\": {}}]") << "does not hold a JSON object";
         QTest::newRow("empty object") << QByteArray("{}") << "describes nothing";
     }

@@ -62,6 +62,16 @@ private slots:
         QTest::newRow("blank") << QByteArray(" \n\t\n") << "is empty";
         QTest::newRow("not JSON") << QByteArray("{\"master\": {") << "is not valid JSON";
         QTest::newRow("binary") << QByteArray("\x01\x02\xff", 3) << "is not valid JSON";
+        // Read whole or not at all: the parser would keep one of two equal keys.
+        QTest::newRow("key written twice")
+            << QByteArray(R"({"devices": [{"id": 1}], "master": {}, "devices": []})")
+            << "is not valid JSON: the key \"devices\" appears twice at offset 39";
+        QTest::newRow("key written twice in a device's extra")
+            << QByteArray(R"({"devices": [{"id": 1, "extra": {"state": 1, "\u0073tate": 0}}]})")
+            << "is not valid JSON: the key \"state\" appears twice at offset 45";
+        QTest::newRow("raw NUL in a string") << QByteArray("{\"master\": {\"szDate\": \"Aug\0\"}}", 30)
+                                             << "is not valid JSON: a string holds the control character U+0000 "
+                                                "unescaped at offset 26";
         QTest::newRow("array") << QByteArray("[{\"master\": {}}]") << "does not hold a JSON object";
         QTest::newRow("empty object") << QByteArray(" { } ") << "describes nothing";
         QTest::newRow("device number beyond a byte") << QByteArray(R"({"devices": [{"id": 1}, {"id": 257}]})")

@@ -1,6 +1,7 @@
 #include "simulationfile.h"
 
 #include "simulationjson.h"
+#include "strictjson.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QStringList>
 
 #include <limits>
@@ -146,15 +146,16 @@ QJsonObject readSimulationFile(const QString &path, QString *error)
     if (bytes.trimmed().isEmpty())
         return refuse(error, QCoreApplication::translate("SimulationFile", "The simulation file %1 is empty").arg(path));
 
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
+    // Read whole or not at all: of a key written twice only one value would count.
+    const StrictJson::Result read = StrictJson::read(bytes);
+    if (!read.ok()) {
         return refuse(error,
                       QCoreApplication::translate("SimulationFile", "The simulation file %1 is not valid JSON: %2 at offset %3")
-                          .arg(path, parseError.errorString())
-                          .arg(parseError.offset),
-                      parseError.errorString());
+                          .arg(path, read.reason)
+                          .arg(read.offset),
+                      QStringLiteral("%1 at offset %2").arg(read.reason).arg(read.offset));
     }
+    const QJsonDocument &document = read.document;
     if (!document.isObject()) {
         return refuse(error, QCoreApplication::translate("SimulationFile",
                                                          "The simulation file %1 does not hold a JSON object")

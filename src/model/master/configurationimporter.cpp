@@ -4,11 +4,10 @@
 #include "configurationtransfer.h"
 #include "filelocker.h"
 #include "hubroitem.h"
+#include "strictjson.h"
 
 #include <QDebug>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QVersionNumber>
 
 ConfigurationImporter::ConfigurationImporter(HubroItem *master, QObject *parent)
@@ -40,15 +39,15 @@ bool ConfigurationImporter::loadFile(const QString &filePath)
         m_problem = readError;
         return false;
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        qWarning().noquote() << tr("Configuration file error ") + error.errorString();
-        // Too deep a nesting is one of these: the parser's own words say which.
-        m_problem = tr("The file is not valid JSON: %1 at offset %2").arg(error.errorString()).arg(error.offset);
+    // Too deep a nesting, a key written twice, a raw control character: the
+    // reason says which, and where.
+    const StrictJson::Result read = StrictJson::read(bytes);
+    if (!read.ok()) {
+        qWarning().noquote() << tr("Configuration file error ") + read.reason;
+        m_problem = tr("The file is not valid JSON: %1 at offset %2").arg(read.reason).arg(read.offset);
         return false;
     }
-    m_document = document.object();
+    m_document = read.document.object();
     m_problem = ConfigurationJson::importProblem(m_document, m_master ? m_master->maxDeviceCount() : 256);
     if (!m_problem.isEmpty()) {
         qWarning().noquote() << m_problem;

@@ -1,12 +1,14 @@
-// libFuzzer target for the configuration-file reader: the master, the device
-// entries and their checks, the state blocks and the settings of each entry.
-// Input: a JSON document.
+// libFuzzer target for the configuration-file reader: the document read whole
+// or refused (a key written twice, a raw control character), the master, the
+// device entries and their checks, the state blocks and the settings of each
+// entry. Input: a JSON document.
 
 #include "appglobals.h"
 #include "configurationfilereader.h"
 #include "configurationjson.h"
 #include "devicesettings.h"
 #include "fuzzsupport.h"
+#include "jsoninput.h"
 #include "hubrostatus.h"
 
 #include <QJsonArray>

@@ -4,6 +4,7 @@
 
 #include "configurationjson.h"
 #include "fuzzsupport.h"
+#include "jsoninput.h"
 #include "packet.h"
 
 #include <QJsonArray>

@@ -1,10 +1,11 @@
-// libFuzzer target for the simulation reader: the file checks, the master's
-// record, the device records and the state blocks packed from "extra".
+// libFuzzer target for the simulation reader: the file checks (a document
+// read whole or refused), the master's record, the device records and the state blocks packed from "extra".
 // Input: the file's bytes.
 
 #include "fuzzsupport.h"
 #include "simulatedstate.h"
 #include "simulationfile.h"
+#include "strictjson.h"
 
 #include <QJsonArray>
 
@@ -29,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString error;
     const QJsonObject root = readSimulationFile(QStringLiteral("/proc/self/fd/%1").arg(fd), &error);
     require(root.isEmpty() != error.isEmpty());
+    // A file that cannot be read whole is not read at all.
+    if (!StrictJson::read(inputBytes(data, size)).ok())
+        require(root.isEmpty());
     if (root.isEmpty())
         return 0;
 

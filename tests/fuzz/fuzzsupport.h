@@ -6,8 +6,6 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,16 +20,6 @@ inline void require(bool condition)
 inline QByteArray inputBytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), int(size));
-}
-
-// The input as a JSON object; false when it is none.
-inline bool inputObject(const QByteArray &bytes, QJsonObject *object)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (!document.isObject())
-        return false;
-    *object = document.object();
-    return true;
 }
 
 // Log lines of the code under test would only slow the runs down.

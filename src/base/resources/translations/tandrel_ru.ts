@@ -6858,6 +6858,21 @@ Retrying...</source>
     </message>
 </context>
 <context>
+    <name>StrictJson</name>
+    <message>
+        <source>the key &quot;%1&quot; appears twice</source>
+        <translation>ключ «%1» встречается дважды</translation>
+    </message>
+    <message>
+        <source>a string holds the control character U+%1 unescaped</source>
+        <translation>строка содержит неэкранированный управляющий символ U+%1</translation>
+    </message>
+    <message>
+        <source>a string holds the unknown escape sequence %1</source>
+        <translation>строка содержит неизвестную escape-последовательность %1</translation>
+    </message>
+</context>
+<context>
     <name>SupplyTexts</name>
     <message>
         <source>No battery</source>

@@ -3,6 +3,7 @@
 #include "deviceitem.h"
 #include "loopbackhttp.h"
 #include "networkmanager.h"
+#include "peakmemory.h"
 #include "proxykeys.h"
 #include "screenshot.h"
 #include "proxysetup.h"
@@ -20,8 +21,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 deviceInfo_t infoOf(quint8 radio, quint8 type, quint16 firmware)
@@ -65,15 +64,6 @@ QStringList rowsOf(QTableWidget *table)
                             cell(table, row, 4)}
                     .join(QLatin1Char('|'));
     return rows;
-}
-
-// Resident memory of this process.
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
 // A reply of exactly `size` bytes listing one product: padded with a comment.
@@ -332,7 +322,7 @@ private slots:
         CheckUpdates::setNoResponseTimeout(60000);
         NetworkManager::setReplyTimeout(replyTimeout);
         Window w;
-        const qint64 resident = residentBytes();
+        PeakMemory memory;
         QTest::mouseClick(w.checkButton(), Qt::LeftButton);
         QTRY_COMPARE(server.heldCount(), 1);
         server.streamHeld(chunk, intervalMs, length);
@@ -342,8 +332,8 @@ private slots:
         QCOMPARE(w.table()->rowCount(), 0);
         // The client hung up; what it read stayed within the cap.
         QTRY_COMPARE(server.openConnections(), 0);
-        QVERIFY2(residentBytes() - resident < 64 * 1024 * 1024,
-                 qPrintable(QStringLiteral("grew by %1 MiB").arg((residentBytes() - resident) >> 20)));
+        QVERIFY2(memory.growth() < 64 * 1024 * 1024,
+                 qPrintable(QStringLiteral("grew by %1 MiB").arg(memory.growth() >> 20)));
         // The next check is a new request of its own.
         QTest::mouseClick(w.checkButton(), Qt::LeftButton);
         QTRY_COMPARE(server.heldCount(), 1);

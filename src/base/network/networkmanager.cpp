@@ -23,8 +23,19 @@ using Record = QMap<QString, QString>;
 
 int s_replyTimeout = 30000;
 
-// What the access manager keeps of a reply between two reads.
+// What Qt's network thread may read of a reply ahead of us.
 constexpr qint64 ReadBufferSize = 64 * 1024;
+
+// Qt's network thread stops reading ahead once the reply's read-buffer limit
+// reaches its request there; a limit set before that request exists is lost
+// (without it the thread reads on at network speed, into queued events, while
+// this thread is busy). The request goes there from this thread's event
+// queue, after the post returns: the limit is set again just behind it.
+void limitReadAhead(QNetworkReply *reply)
+{
+    reply->setReadBufferSize(ReadBufferSize);
+    QMetaObject::invokeMethod(reply, [reply] { reply->setReadBufferSize(ReadBufferSize); }, Qt::QueuedConnection);
+}
 
 bool isRecordKey(QStringRef name)
 {
@@ -123,12 +134,15 @@ void NetworkManager::requestUpdates(const QString &url, const QList<UpdateCheckD
 {
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    // Qt would otherwise ask for a compressed reply and inflate it in its
+    // network thread before anything here counts it: 64 KiB can inflate to 64 MiB.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     // The document goes as it is, not percent-encoded: the service reads it so.
     const QByteArray body = QByteArrayLiteral("xml=") + buildUpdateRequest(devices, products);
     qDebug().noquote() << tr("Request of available updates");
     abortRequest();
     current = manager->post(request, body);
-    current->setReadBufferSize(ReadBufferSize);
+    limitReadAhead(current);
     connect(current, &QNetworkReply::metaDataChanged, this, &NetworkManager::onMetaDataChanged);
     connect(current, &QNetworkReply::readyRead, this, &NetworkManager::onReadyRead);
     connect(current, &QNetworkReply::finished, this, &NetworkManager::onFinished);
@@ -163,6 +177,9 @@ void NetworkManager::fail(const QString &errorString)
 
 void NetworkManager::onMetaDataChanged()
 {
+    // Had the request waited for a network session, the limit set behind the
+    // post was lost as well; its head is there now, so it holds from here on.
+    current->setReadBufferSize(ReadBufferSize);
     // A declared length over the limit ends the request before its body.
     const QVariant length = current->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > MaxReplySize)

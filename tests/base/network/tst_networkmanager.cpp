@@ -1,6 +1,9 @@
 #include "appglobals.h"
+#include "deflatezeros.h"
+#include "eventwait.h"
 #include "loopbackhttp.h"
 #include "networkmanager.h"
+#include "peakmemory.h"
 #include "proxykeys.h"
 #include "settings.h"
 
@@ -190,6 +193,73 @@ private slots:
         out = runCheck(manager, server.url());
         QVERIFY(!out.replied);
         QVERIFY2(out.error.contains(QLatin1String("Not Found")), qPrintable(out.error));
+    }
+
+    // A reply that does not end, or says it is longer than the cap, is cut off
+    // within a few MiB of the cap, even while the thread that reads it is busy:
+    // Qt's network thread must not read on ahead.
+    void floodedReplyStaysBounded_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<QString>("error"); // "*": any reader error text
+        QTest::addColumn<int>("runs");
+        const auto head = [](const QByteArray &lines) -> QByteArray {
+            return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n" + lines + "Connection: close\r\n\r\n";
+        };
+        const QByteArray body(64 * 1024, 'x');
+        const QString tooLarge = QStringLiteral("The reply of the service is too large (over 1024 KiB)");
+        QTest::newRow("endless, chunked") << head("Transfer-Encoding: chunked\r\n") << QByteArray()
+                                          << FloodHttp::chunk(body) << tooLarge << 10;
+        QTest::newRow("endless, until the connection ends") << head("") << QByteArray() << body << tooLarge << 3;
+        QTest::newRow("said 4 GiB, endless") << head("Content-Length: 4294967296\r\n") << QByteArray() << body
+                                             << tooLarge << 3;
+        // What follows the said length is not read.
+        QTest::newRow("said 512 KiB, endless") << head("Content-Length: 524288\r\n") << QByteArray() << body
+                                               << QStringLiteral("*") << 3;
+        // About 8 MiB of zeros per 8 KiB sent, were it inflated.
+        const DeflateZeros zeros;
+        QTest::newRow("endless, compressed") << head("Content-Encoding: deflate\r\n") << zeros.first << zeros.piece
+                                             << tooLarge << 3;
+    }
+    void floodedReplyStaysBounded()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, piece);
+        QFETCH(QString, error);
+        QFETCH(int, runs);
+        NetworkManager::setReplyTimeout(120000);
+        const auto restore = qScopeGuard([] { NetworkManager::setReplyTimeout(30000); });
+        for (int run = 0; run < runs; ++run) {
+            FloodHttp server(head, piece, first);
+            NetworkManager manager;
+            manager.applyProxySettings();
+            QSignalSpy replies(&manager, &NetworkManager::replyRecieved);
+            QSignalSpy errors(&manager, &NetworkManager::errorReceived);
+            QMap<QString, QString> products;
+            PeakMemory memory;
+            manager.requestUpdates(server.url(), {}, &products);
+            // Once the body flows, the client's thread is held up a while, as
+            // on a loaded machine or behind a long paint.
+            QVERIFY(runUntil([&] { return server.sentBytes() > 256 * 1024 || !errors.isEmpty(); }, 60000));
+            QThread::msleep(250);
+            QVERIFY(!errors.isEmpty() || errors.wait(60000));
+            const QString text = errors.first().first().toString();
+            if (error == QLatin1String("*"))
+                QVERIFY2(replies.isEmpty() && !text.contains(QLatin1String("too large")), qPrintable(text));
+            else
+                QCOMPARE(text, error);
+            QVERIFY2(memory.growth() < 64 * 1024 * 1024,
+                     qPrintable(QStringLiteral("run %1: grew by %2 MiB (%3)")
+                                    .arg(run)
+                                    .arg(memory.growth() >> 20)
+                                    .arg(QLatin1String(memory.exact() ? "high-water mark" : "sampled"))));
+            QVERIFY(!manager.isBusy());
+            // The client hung up.
+            QVERIFY(runUntil([&] { return server.openConnections() == 0; }, 60000));
+        }
     }
 
     void proxyFromSettings_data()

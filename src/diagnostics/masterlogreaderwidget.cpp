@@ -1,6 +1,7 @@
 #include "masterlogreaderwidget.h"
 
 #include "messageboxes.h"
+#include "paintpacer.h"
 #include "plotclock.h"
 #include "screenfit.h"
 #include "settings.h"
@@ -22,6 +23,8 @@
 #include <QTimer>
 
 namespace {
+constexpr int MostHeldRows = 1000;
+
 quint8 typeOf(const Packet &reply)
 {
     return reply.data.isEmpty() ? 0 : quint8(reply.data.at(0));
@@ -64,6 +67,10 @@ MasterLogReaderWidget::MasterLogReaderWidget(quint8 masterType, quint32 serialNu
     m_table->horizontalHeader()->setDefaultSectionSize(120);
     fitHeaderTitles(m_table->horizontalHeader());
     m_grid->addWidget(m_table, 1, 0, 1, 6);
+    m_pacer = new PaintPacer(this);
+    m_rowsDue.setSingleShot(true);
+    connect(&m_rowsDue, &QTimer::timeout, this, &MasterLogReaderWidget::showHeldRows);
+    connect(m_pacer, &PaintPacer::aboutToPaint, this, &MasterLogReaderWidget::showHeldRows);
 
     const QByteArray geometry = appSettings.value(QLatin1String(SettingsKey::LogWindowGeometry)).toByteArray();
     if (!geometry.isEmpty())
@@ -87,7 +94,7 @@ MasterLogReaderWidget::MasterLogReaderWidget(quint8 masterType, quint32 serialNu
         });
         connect(m_read, &QPushButton::clicked, this, [this] {
             readEventLog();
-            m_table->setRowCount(0);
+            clearRows();
         });
         QTimer::singleShot(0, this, &MasterLogReaderWidget::readEventLog);
     } else {
@@ -142,6 +149,7 @@ bool MasterLogReaderWidget::onChainReply(const Packet &reply, quint64 chain)
         return true;
     }
     case PT_LOG_FIND_NOT_FOUND:
+        showHeldRows();
         m_table->resizeColumnsToContents();
         return true;
     default:
@@ -151,14 +159,58 @@ bool MasterLogReaderWidget::onChainReply(const Packet &reply, quint64 chain)
 
 void MasterLogReaderWidget::onLogEntryRead(const t_Log_TROMBEL &logEntry)
 {
-    const int row = m_table->rowCount();
-    m_table->insertRow(row);
-    const QStringList texts = logEntryTexts(logEntry);
-    for (int column = 0; column < texts.size(); ++column)
-        m_table->setItem(row, column, new QTableWidgetItem(texts.at(column)));
+    // An entry on its own is shown at once; entries streaming in wait for
+    // the next repaint, which the first of them asks for, or until a
+    // thousand wait, which keeps each insertion short.
+    const bool streaming = m_pacer->isPacing();
+    m_pacer->streaming();
+    m_heldRows.append(logEntryTexts(logEntry));
+    if (!streaming || m_heldRows.size() >= MostHeldRows) {
+        showHeldRows();
+    } else if (m_heldRows.size() == 1) {
+        m_table->viewport()->update();
+        m_pacer->hold(m_rowsDue);
+    }
+}
+
+void MasterLogReaderWidget::showHeldRows()
+{
+    m_rowsDue.stop();
+    if (m_heldRows.isEmpty())
+        return;
+    const int first = m_table->rowCount();
+    m_table->setRowCount(first + m_heldRows.size());
+    for (int i = 0; i < m_heldRows.size(); ++i) {
+        const QStringList &texts = m_heldRows.at(i);
+        for (int column = 0; column < texts.size(); ++column)
+            m_table->setItem(first + i, column, new QTableWidgetItem(texts.at(column)));
+    }
+    m_heldRows.clear();
     m_table->scrollToBottom();
-    m_table->resizeColumnToContents(TimeColumn);
-    m_table->resizeColumnToContents(EventColumn);
+    widenColumns(first);
+}
+
+// Time and Event fit their contents: a column grows when a row from
+// `firstRow` on needs more room, measuring only those rows; rows put into an
+// empty table fit it to them and its title, narrower ones too.
+void MasterLogReaderWidget::widenColumns(int firstRow)
+{
+    const int grid = m_table->showGrid() ? 1 : 0;
+    for (int column : {TimeColumn, EventColumn}) {
+        int width = firstRow == 0 ? m_table->horizontalHeader()->sectionSizeHint(column)
+                                  : m_table->columnWidth(column);
+        for (int row = firstRow; row < m_table->rowCount(); ++row)
+            width = qMax(width, m_table->sizeHintForIndex(m_table->model()->index(row, column)).width() + grid);
+        if (width != m_table->columnWidth(column))
+            m_table->setColumnWidth(column, width);
+    }
+}
+
+void MasterLogReaderWidget::clearRows()
+{
+    m_heldRows.clear();
+    m_rowsDue.stop();
+    m_table->setRowCount(0);
 }
 
 void MasterLogReaderWidget::readEepromLog()
@@ -211,7 +263,7 @@ void MasterLogReaderWidget::clearEventLog()
 
 void MasterLogReaderWidget::onLogCleared()
 {
-    m_table->setRowCount(0);
+    clearRows();
 }
 
 QString MasterLogReaderWidget::cellText(int row, int column) const
@@ -244,6 +296,7 @@ QString MasterLogReaderWidget::logText(const QDateTime &start) const
 
 void MasterLogReaderWidget::saveLog()
 {
+    showHeldRows();
     const QDateTime now = PlotClock::now();
     const QString proposed = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0)
                              + QStringLiteral("/%1_%2.CSV")

@@ -4,6 +4,8 @@
 #include "packet.h"
 
 #include <QByteArray>
+#include <QTimer>
+#include <QVector>
 #include <QWidget>
 
 class QCloseEvent;
@@ -12,6 +14,7 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class PaintPacer;
 
 // The master's own log as a table: its event log, entry by entry, or for the
 // first master model (type 0) the short error log it keeps in its EEPROM. The
@@ -19,7 +22,10 @@ class QTableWidget;
 //
 // The reading chain asks for the next entry as soon as one arrives, until the
 // master has no more. A new read ends the chain before it, and replies after
-// the window was closed or deleted are dropped.
+// the window was closed or deleted are dropped. While entries stream in, the
+// window paints at most every PaintPacer::period(), and the entries that
+// arrived meanwhile go into the table together just before it paints, the
+// Time and Event columns widened only for what the new rows need.
 class MasterLogReaderWidget : public QWidget
 {
     Q_OBJECT
@@ -53,6 +59,9 @@ protected:
 
 private:
     bool onChainReply(const Packet &reply, quint64 chain);
+    void showHeldRows();
+    void widenColumns(int firstRow);
+    void clearRows();
     QString cellText(int row, int column) const;
 
     quint32 m_serialNumber;
@@ -66,4 +75,9 @@ private:
     QLabel *m_index;
     QLabel *m_indexValue;
     QTableWidget *m_table;
+    PaintPacer *m_pacer;
+    // Entries read and not yet in the table, their cell texts in column order.
+    QVector<QStringList> m_heldRows;
+    // Shows the held rows should the window not paint before it times out.
+    QTimer m_rowsDue;
 };

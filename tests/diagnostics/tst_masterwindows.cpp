@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -100,6 +101,95 @@ private slots:
         QTRY_VERIFY(!guard);
         QVERIFY(!last.cb(PacketTap::packet(logEntry("LATE", 4))));
         QVERIFY(appSettings.contains(QLatin1String(SettingsKey::LogWindowGeometry)));
+    }
+
+    // A log streaming in reaches the table while the chain still runs: every
+    // entry in order, the view following the last one, and Time and Event as
+    // wide as a fit of every row makes them, grown for a wider entry that
+    // comes late. Each reply comes on a turn of the event loop of its own.
+    void streamedRead()
+    {
+        auto *log = new MasterLogReaderWidget(40, 12345);
+        PacketTap tap(log);
+        log->show();
+        QVERIFY(QTest::qWaitForWindowExposed(log));
+        QTRY_COMPARE(tap.count(PT_LOG_FIND_FIRST), 1);
+        QTableWidget *table = log->table();
+        const int entries = 400;
+        const int wide = 300;
+        QStringList events;
+        int narrowWidth = 0;
+        for (int i = 0; i < entries; ++i) {
+            const QByteArray event = i == wide ? QByteArray("A_MUCH_WIDER_EVENT") : "POR_" + QByteArray::number(i % 7);
+            events << QString::fromLatin1(event) + QStringLiteral(" (1)");
+            QVERIFY(tap.answerLast(i == 0 ? PT_LOG_FIND_FIRST : PT_LOG_FIND_NEXT, logEntry(event, quint32(i))));
+            QCoreApplication::processEvents();
+            if (i == wide - 1) {
+                QTRY_COMPARE(table->rowCount(), wide);
+                narrowWidth = table->columnWidth(MasterLogReaderWidget::EventColumn);
+            }
+        }
+        QTRY_COMPARE(table->rowCount(), entries);
+        QCOMPARE(column(table, MasterLogReaderWidget::EventColumn), events);
+        QCOMPARE(column(table, MasterLogReaderWidget::DataColumn).last(), QString::number(entries - 1, 16));
+        QTRY_COMPARE(table->verticalScrollBar()->value(), table->verticalScrollBar()->maximum());
+        QVERIFY(table->verticalScrollBar()->maximum() > 0);
+
+        const int timeWidth = table->columnWidth(MasterLogReaderWidget::TimeColumn);
+        const int eventWidth = table->columnWidth(MasterLogReaderWidget::EventColumn);
+        QVERIFY(eventWidth > narrowWidth);
+        table->resizeColumnToContents(MasterLogReaderWidget::TimeColumn);
+        table->resizeColumnToContents(MasterLogReaderWidget::EventColumn);
+        QCOMPARE(timeWidth, table->columnWidth(MasterLogReaderWidget::TimeColumn));
+        QCOMPARE(eventWidth, table->columnWidth(MasterLogReaderWidget::EventColumn));
+        QCOMPARE(tap.count(PT_LOG_FIND_NEXT), entries);
+        delete log;
+    }
+
+    // Entries arriving together are all in what is saved, and none of a
+    // read that ended (by a new read, or by the master clearing its log)
+    // shows up later.
+    void entriesArrivingTogether_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList all{"E0 (1)", "E1 (1)", "E2 (1)", "E3 (1)", "E4 (1)"};
+        QTest::newRow("saved") << QStringLiteral("save") << all;
+        QTest::newRow("end of the log") << QStringLiteral("end") << all;
+        QTest::newRow("read again") << QStringLiteral("read") << QStringList{"NEW (1)"};
+        QTest::newRow("log cleared") << QStringLiteral("clear") << QStringList{"NEW (1)"};
+    }
+    void entriesArrivingTogether()
+    {
+        QFETCH(QString, then);
+        QFETCH(QStringList, shown);
+        auto *log = new MasterLogReaderWidget(40, 12345);
+        PacketTap tap(log);
+        QTRY_COMPARE(tap.count(PT_LOG_FIND_FIRST), 1);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(tap.answerLast(i == 0 ? PT_LOG_FIND_FIRST : PT_LOG_FIND_NEXT,
+                                   logEntry("E" + QByteArray::number(i), 0)));
+        QTemporaryDir dir;
+        FileDialogScript files;
+        files.answer(dir.filePath(QStringLiteral("log.CSV")));
+        if (then == QLatin1String("save")) {
+            QTest::mouseClick(log->findChild<QPushButton *>(QStringLiteral("pbSaveLog")), Qt::LeftButton);
+            QFile file(dir.filePath(QStringLiteral("log.CSV")));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll().count("\tMain\t"), 5);
+        } else if (then == QLatin1String("end")) {
+            QVERIFY(tap.answerLast(PT_LOG_FIND_NEXT, QByteArray(1, char(PT_LOG_FIND_NOT_FOUND))));
+        } else if (then == QLatin1String("read")) {
+            QTest::mouseClick(log->findChild<QPushButton *>(QStringLiteral("pbReadLog")), Qt::LeftButton);
+            QVERIFY(tap.answerLast(PT_LOG_FIND_FIRST, logEntry("NEW", 0)));
+            QVERIFY(tap.answerLast(PT_LOG_FIND_NEXT, QByteArray(1, char(PT_LOG_FIND_NOT_FOUND))));
+        } else {
+            emit log->logCleared(); // the chain goes on after the clearing
+            QVERIFY(tap.answerLast(PT_LOG_FIND_NEXT, logEntry("NEW", 0)));
+            QVERIFY(tap.answerLast(PT_LOG_FIND_NEXT, QByteArray(1, char(PT_LOG_FIND_NOT_FOUND))));
+        }
+        QCOMPARE(column(log->table(), MasterLogReaderWidget::EventColumn), shown);
+        delete log;
     }
 
     // The first master model's EEPROM log: two records shown, saved as five

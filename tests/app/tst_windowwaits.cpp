@@ -116,8 +116,9 @@ private slots:
     }
 
     // The waits for a rebooted master, after a firmware update, a restart
-    // and a flash erase: Escape asks, and Yes gives the wait up: the device
-    // is closed, it is not reconnected, and another device can be opened.
+    // and a flash erase: Escape asks; No leaves the window and the wait as
+    // they were, and Yes gives the wait up: the device is closed, it is not
+    // reconnected, and another device can be opened.
     void escapeGivesTheRestartWaitUp_data()
     {
         QTest::addColumn<Reboot>("reboot");
@@ -134,7 +135,7 @@ private slots:
         QVERIFY(b.open(2));
         auto *live = qobject_cast<DeviceConnection *>(b.connection());
         QVERIFY(live);
-        MessageBoxRecorder boxes; // every question: Yes
+        MessageBoxRecorder boxes; // every question not scripted: Yes
         QSignalSpy restarted(live, &Connection::masterRestarted);
         startReboot(b, reboot);
         QVERIFY(restarted.wait(5000));
@@ -147,8 +148,17 @@ private slots:
         QVERIFY(wait->isClosable());
 
         const int asked = boxes.count();
+        boxes.answer(QMessageBox::No);
         QTest::keyClick(wait, Qt::Key_Escape);
         QCOMPARE(boxes.count(), asked + 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Waiting window"));
+        QCoreApplication::processEvents();
+        QCOMPARE(shownWaitingWindows(), QList<ProgressWidget *>{wait});
+        QVERIFY(live->isReconnectPending());
+        QVERIFY(!action(*b.window, "acOpenDevice")->isEnabled());
+
+        QTest::keyClick(wait, Qt::Key_Escape);
+        QCOMPARE(boxes.count(), asked + 2);
         QCOMPARE(boxes.last().title, QStringLiteral("Waiting window"));
         QVERIFY(!wait->isVisible());
         QVERIFY(!live->isReconnectPending());

@@ -63,13 +63,17 @@ void ProgressWidget::closeEvent(QCloseEvent *event)
         emit stop();
         return;
     }
+    // Only Yes ends the waiting: after No the window stays, as the one way
+    // to give the wait up.
     event->ignore();
     const int answer = askQuestion(tr("Are you sure you want to close the waiting window?"),
                                    tr("Waiting window"), QMessageBox::Yes | QMessageBox::No);
+    // The wait may have ended while the question was open: nothing to stop.
+    if (answer != QMessageBox::Yes || isHidden())
+        return;
     hide();
     // Last: a receiver of stop() may delete this window.
-    if (answer == QMessageBox::Yes)
-        emit stop();
+    emit stop();
 }
 
 void ProgressWidget::applyWindowFlags()

@@ -9,7 +9,8 @@ class QMovie;
 
 // Application-modal waiting window of long device operations: a status text,
 // an optional progress bar and the busy animation. Deletes itself when a close
-// is accepted; while closable, a close only asks and hides it.
+// is accepted; while closable, a close asks first, and only Yes hides it and
+// ends the waiting (stop()).
 class ProgressWidget : public QDialog
 {
     Q_OBJECT

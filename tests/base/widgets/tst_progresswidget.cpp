@@ -49,21 +49,17 @@ private slots:
         delete w;
     }
 
-    // The close button and Escape take one road.
+    // The close button and Escape take one road: a question, whose No keeps
+    // the window shown and the waiting going, and whose Yes ends both.
     void closableAsksFirst_data()
     {
-        QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("escape");
-        QTest::addColumn<int>("stops");
-        QTest::newRow("close, no") << int(QMessageBox::No) << false << 0;
-        QTest::newRow("close, yes") << int(QMessageBox::Yes) << false << 1;
-        QTest::newRow("escape, no") << int(QMessageBox::No) << true << 0;
-        QTest::newRow("escape, yes") << int(QMessageBox::Yes) << true << 1;
+        QTest::newRow("close button") << false;
+        QTest::newRow("escape") << true;
     }
 
     void closableAsksFirst()
     {
-        QFETCH(int, answer);
         QFETCH(bool, escape);
         auto *w = new ProgressWidget;
         QPointer<ProgressWidget> guard(w);
@@ -71,13 +67,16 @@ private slots:
         w->setClosable(true);
         w->show();
         QVERIFY(w->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        const auto askToClose = [w, escape] {
+            if (escape)
+                QTest::keyClick(w, Qt::Key_Escape);
+            else
+                QVERIFY(!w->close());
+        };
 
         MessageBoxRecorder recorder;
-        recorder.answer(answer);
-        if (escape)
-            QTest::keyClick(w, Qt::Key_Escape);
-        else
-            QVERIFY(!w->close());
+        recorder.answer(QMessageBox::No);
+        askToClose();
         QCOMPARE(recorder.count(), 1);
         const MessageBoxRequest r = recorder.last();
         QCOMPARE(r.kind, MessageBoxRequest::Question);
@@ -87,8 +86,14 @@ private slots:
         // Enter, Escape and the close button keep the operation going.
         QCOMPARE(r.defaultButton, QMessageBox::No);
         QCOMPARE(r.escapeButton, QMessageBox::No);
+        QCOMPARE(stop.count(), 0);
+        QVERIFY(w->isVisible());
 
-        QTEST(stop.count(), "stops");
+        // Still the way out.
+        recorder.answer(QMessageBox::Yes);
+        askToClose();
+        QCOMPARE(recorder.count(), 2);
+        QCOMPARE(stop.count(), 1);
         QVERIFY(w->isHidden());
         // Hidden, not deleted: it can be shown again.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -96,6 +101,26 @@ private slots:
         w->show();
         QVERIFY(w->isVisible());
         delete w;
+    }
+
+    // A wait that ends while the question is open (its owner hides the
+    // window) is not stopped by a late Yes.
+    void waitEndedDuringTheQuestion()
+    {
+        ProgressWidget w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        QSignalSpy stop(&w, &ProgressWidget::stop);
+        w.setClosable(true);
+        w.show();
+        const UiSeams::MessageBoxHook previous = UiSeams::messageBoxHook();
+        UiSeams::setMessageBoxHook([&w](const MessageBoxRequest &) {
+            w.hide();
+            return int(QMessageBox::Yes);
+        });
+        QTest::keyClick(&w, Qt::Key_Escape);
+        UiSeams::setMessageBoxHook(previous);
+        QCOMPARE(stop.count(), 0);
+        QVERIFY(w.isHidden());
     }
 
     void notClosableStopsAndGoesAway_data()

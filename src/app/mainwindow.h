@@ -341,9 +341,6 @@ private:
     // The start of nearby-master detection; false when nothing was asked of
     // the master (none, or no feature 6: the hint is shown).
     bool requestNearbyDetection();
-    // A saved file's name without a suffix gets `suffix`; false when that
-    // name exists and the user keeps it.
-    bool withSuffixConfirmed(QString &fileName, const QString &suffix, const QString &title);
     // The device model's radio devices (the master left out), by device number.
     QList<DeviceItem *> radioDevicesInAddressOrder() const;
 

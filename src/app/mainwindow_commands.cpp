@@ -33,6 +33,7 @@
 #include "progresswidget.h"
 #include "qttreepropertybrowser.h"
 #include "rssitestdock.h"
+#include "savefilename.h"
 #include "senddatamanager.h"
 #include "settings.h"
 #include "setpreferredrsdialog.h"
@@ -250,18 +251,6 @@ void MainWindow::saveConfiguration()
         });
     if (started && progressWidget)
         progressWidget->show();
-}
-
-bool MainWindow::withSuffixConfirmed(QString &fileName, const QString &suffix, const QString &title)
-{
-    if (!QFileInfo(fileName).suffix().isEmpty())
-        return true;
-    fileName += QLatin1Char('.') + suffix;
-    // The save dialog asked about the name without the suffix only.
-    return !QFileInfo::exists(fileName)
-           || askQuestion(tr("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(fileName)),
-                          title, QMessageBox::Yes | QMessageBox::No)
-                  == QMessageBox::Yes;
 }
 
 QList<DeviceItem *> MainWindow::radioDevicesInAddressOrder() const

@@ -8,6 +8,7 @@
 #include "nearbyhubromodel.h"
 #include "reportnearbydetection.h"
 #include "rssitestdock.h"
+#include "savefilename.h"
 #include "screenfit.h"
 #include "settings.h"
 #include "systemreport.h"
@@ -16,8 +17,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QSaveFile>
+#include <QStatusBar>
 
 namespace {
 int s_reportWaitMs = 300000;
@@ -46,30 +49,12 @@ void MainWindow::makeReport()
 {
     const QString title = tr("Save system report file");
     // A master restart during the wait leaves the connection without a master.
-    const auto noMaster = [this, &title] {
-        if (connection && connection->master())
-            return false;
+    if (!connection || !connection->master()) {
         showWarningMessage(tr("The master is not connected. The report was not written."), title);
-        return true;
-    };
-    if (noMaster())
-        return;
-    QString fileName = UiSeams::getSaveFileName(
-        this, title, readSetting(QLatin1String(SettingsKey::ReportFileDir)).toString(), tr("Report (*.rpt)"));
-    if (fileName.isEmpty() || noMaster())
-        return;
-    // The check's dialog lists "*.rpt" only.
-    if (!withSuffixConfirmed(fileName, QStringLiteral("rpt"), title) || noMaster())
-        return;
-
-    // Written whole or not at all: an old report of that name stays as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        showWarningMessage(tr("Failed to write the report file %1:\n%2").arg(fileName, file.errorString()), title);
         return;
     }
-    appSettings.setValue(QLatin1String(SettingsKey::ReportFileDir), fileName);
-
+    // Taken as the gathering ends: the dialogs below may take a while, and the
+    // master may go meanwhile.
     SystemReportSources sources;
     sources.programName = QGuiApplication::applicationDisplayName();
     sources.programVersion = QCoreApplication::applicationVersion();
@@ -80,9 +65,30 @@ void MainWindow::makeReport()
     sources.nearbyText = nearbyModel->reportText();
     sources.linkQualityText = rssiTestDock->reportInfo();
     const QByteArray bytes = systemReportFile(sources);
-    // commit() does not see a failed flush of the buffer: flush first.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
+
+    // The report is gone only when the user says so: a declined name, a
+    // cancelled dialog and a failed write each bring the dialog back.
+    QString startAt = readSetting(QLatin1String(SettingsKey::ReportFileDir)).toString();
+    for (;;) {
+        const QString fileName =
+            askSaveFileName(this, title, startAt, tr("Report (*.rpt)"), QStringLiteral("rpt"));
+        if (fileName.isEmpty()) {
+            if (askQuestion(tr("The system report was not saved.\nDiscard it?"), title,
+                            QMessageBox::Yes | QMessageBox::No)
+                == QMessageBox::Yes)
+                return;
+            continue;
+        }
+        // Written whole or not at all: an old report of that name stays as it was.
+        QSaveFile file(fileName);
+        // commit() does not see a failed flush of the buffer: flush first.
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit()) {
+            appSettings.setValue(QLatin1String(SettingsKey::ReportFileDir), fileName);
+            statusBar()->showMessage(tr("System report saved to %1").arg(QDir::toNativeSeparators(fileName)));
+            return;
+        }
         showWarningMessage(tr("Failed to write the report file %1:\n%2").arg(fileName, file.errorString()), title);
+    }
 }
 
 void MainWindow::checkReport()

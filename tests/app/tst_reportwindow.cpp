@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -196,7 +197,8 @@ private slots:
     }
 
     // A name given without a suffix gets ".rpt", and a report of that name is
-    // replaced only when the user agrees.
+    // replaced only when the user agrees (else the dialog comes back, here
+    // cancelled, and the report is discarded when the user says so).
     void reportNameGetsItsSuffix_data()
     {
         QTest::addColumn<bool>("exists");
@@ -226,18 +228,95 @@ private slots:
         files.answer(dir.filePath(QStringLiteral("site")));
         bench.window->makeReport();
 
-        QCOMPARE(boxes.count(), exists ? 1 : 0);
+        QCOMPARE(boxes.count(), exists ? (written ? 1 : 2) : 0);
         if (exists) {
-            QCOMPARE(boxes.last().title, QStringLiteral("Save system report file"));
-            QCOMPARE(boxes.last().text,
+            const UiSeams::MessageBoxRequest replace = boxes.requests().first();
+            QCOMPARE(replace.title, QStringLiteral("Save system report file"));
+            QCOMPARE(replace.text,
                      QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path)));
-            QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
+            QCOMPARE(replace.defaultButton, QMessageBox::No);
         }
+        QCOMPARE(files.requests().size(), written ? 1 : 2);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("site"))));
         QCOMPARE(checkSystemReportFile(path).verdict == ReportDigest::Verdict::Original, written);
         QCOMPARE(readFile(path) == "old report", exists && !written);
         if (written)
             QCOMPARE(appSettings.value(QLatin1String(SettingsKey::ReportFileDir)).toString(), path);
+    }
+
+    // After the gathering the report stays in hand until the user lets it
+    // go: No to replacing a report brings the dialog back at that name, and
+    // Cancel there asks first, No (the default) bringing the dialog back
+    // again. What is written at last is the report gathered, though the
+    // master is gone by then. Yes to the question drops it unwritten.
+    void declinedNamesKeepTheReport_data()
+    {
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("saved under another name") << false;
+        QTest::newRow("discarded") << true;
+    }
+    void declinedNamesKeepTheReport()
+    {
+        QFETCH(bool, discard);
+        QTemporaryDir dir;
+        const QString kept = dir.filePath(QStringLiteral("site.rpt"));
+        const QString other = dir.filePath(QStringLiteral("other.rpt"));
+        {
+            QFile old(kept);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old report");
+        }
+        ReportBench bench;
+        QVERIFY(bench.open(2));
+        const QString masterText = bench.master()->infoText();
+        const QString deviceText = bench.device(7)->infoText();
+        MessageBoxRecorder boxes;
+        boxes.answer(QMessageBox::No).answer(discard ? QMessageBox::Yes : QMessageBox::No);
+        QList<UiSeams::FileDialogRequest> dialogs;
+        const UiSeams::FileDialogHook previous = UiSeams::fileDialogHook();
+        UiSeams::setFileDialogHook([&](const UiSeams::FileDialogRequest &request) {
+            dialogs << request;
+            if (dialogs.size() == 1)
+                return QStringList{dir.filePath(QStringLiteral("site"))};
+            if (dialogs.size() == 2)
+                return QStringList(); // cancelled
+            bench.connection()->forceDisconnect();
+            return QStringList{other};
+        });
+        bench.breakWait(bench.generate());
+        UiSeams::setFileDialogHook(previous);
+        QTRY_VERIFY(!reportWait());
+
+        QCOMPARE(boxes.count(), 2);
+        const UiSeams::MessageBoxRequest replace = boxes.requests().at(0);
+        QCOMPARE(replace.text,
+                 QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(kept)));
+        QCOMPARE(replace.defaultButton, QMessageBox::No);
+        const UiSeams::MessageBoxRequest drop = boxes.requests().at(1);
+        QCOMPARE(drop.kind, UiSeams::MessageBoxRequest::Question);
+        QCOMPARE(drop.title, QStringLiteral("Save system report file"));
+        QCOMPARE(drop.text, QStringLiteral("The system report was not saved.\nDiscard it?"));
+        QCOMPARE(drop.defaultButton, QMessageBox::No);
+        QCOMPARE(drop.escapeButton, QMessageBox::No);
+
+        QCOMPARE(dialogs.size(), discard ? 2 : 3);
+        for (const UiSeams::FileDialogRequest &again : dialogs.mid(1)) {
+            QCOMPARE(again.caption, QStringLiteral("Save system report file"));
+            QCOMPARE(again.directory, kept);
+        }
+        QCOMPARE(readFile(kept), QByteArray("old report"));
+        QCOMPARE(QFile::exists(other), !discard);
+        if (discard) {
+            QVERIFY(!appSettings.contains(QLatin1String(SettingsKey::ReportFileDir)));
+            return;
+        }
+        const QByteArray report = readFile(other);
+        QVERIFY(ReportDigest::isOriginal(report));
+        QVERIFY(report.contains(masterText.toUtf8()));
+        QVERIFY(report.contains(deviceText.toUtf8()));
+        QCOMPARE(appSettings.value(QLatin1String(SettingsKey::ReportFileDir)).toString(), other);
+        QCOMPARE(bench.window->statusBar()->currentMessage(),
+                 QStringLiteral("System report saved to %1").arg(QDir::toNativeSeparators(other)));
     }
 
     void checkVerdicts_data()
@@ -353,8 +432,10 @@ private slots:
         bench.breakWait(bench.generate());
         QTRY_VERIFY(!reportWait());
         QCOMPARE(files.requests().size(), 1);
-        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(boxes.count(), 1); // discarded when asked: Yes
+        QCOMPARE(boxes.last().text, QStringLiteral("The system report was not saved.\nDiscard it?"));
         QVERIFY(!appSettings.contains(QLatin1String(SettingsKey::ReportFileDir)));
+        boxes.clear();
 
         // A folder that is a file: the report cannot be opened there.
         QFile blocker(dir.filePath(QStringLiteral("blocker")));
@@ -363,10 +444,15 @@ private slots:
         const QString unwritable = dir.filePath(QStringLiteral("blocker/site.rpt"));
         files.answer(unwritable);
         bench.breakWait(bench.generate());
-        QTRY_COMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Warning);
-        QCOMPARE(boxes.last().title, QStringLiteral("Save system report file"));
-        QVERIFY(boxes.last().text.startsWith(QStringLiteral("Failed to write the report file ") + unwritable));
+        QTRY_COMPARE(boxes.count(), 2);
+        const UiSeams::MessageBoxRequest failed = boxes.requests().first();
+        QCOMPARE(failed.kind, UiSeams::MessageBoxRequest::Warning);
+        QCOMPARE(failed.title, QStringLiteral("Save system report file"));
+        QVERIFY(failed.text.startsWith(QStringLiteral("Failed to write the report file ") + unwritable));
+        // The dialog came back at the name that failed.
+        QCOMPARE(files.requests().size(), 3);
+        QCOMPARE(files.requests().last().directory, unwritable);
+        QCOMPARE(boxes.last().text, QStringLiteral("The system report was not saved.\nDiscard it?"));
         QVERIFY(!QFile::exists(unwritable));
         QVERIFY(!appSettings.contains(QLatin1String(SettingsKey::ReportFileDir)));
     }
@@ -394,12 +480,13 @@ private slots:
         {
             const FileSizeLimit limit(200); // below any report
             bench.breakWait(wait);
-            QTRY_COMPARE(boxes.count(), 1);
+            QTRY_COMPARE(boxes.count(), 2); // the failure, then the discard question
         }
 
-        QCOMPARE(boxes.last().title, QStringLiteral("Save system report file"));
-        QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Failed to write the report file ") + path),
-                 qPrintable(boxes.last().text));
+        const UiSeams::MessageBoxRequest failed = boxes.requests().first();
+        QCOMPARE(failed.title, QStringLiteral("Save system report file"));
+        QVERIFY2(failed.text.startsWith(QStringLiteral("Failed to write the report file ") + path),
+                 qPrintable(failed.text));
         QCOMPARE(readFile(path), old);
     }
 

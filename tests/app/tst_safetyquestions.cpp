@@ -179,12 +179,17 @@ private slots:
                    file.write("kept");
                })
             << Step([](Bench &b) {
+                   // The dialog comes back after the answer: the report goes elsewhere.
                    FileDialogScript files;
                    files.answer(b.dir.filePath(QStringLiteral("site")));
+                   files.answer(b.dir.filePath(QStringLiteral("elsewhere.rpt")));
                    b.window->makeReport();
                })
             << "Save system report file" << int(QMessageBox::No)
-            << Check([](Bench &b) { return fileText(b.dir.filePath(QStringLiteral("site.rpt"))) == "kept"; });
+            << Check([](Bench &b) {
+                   return fileText(b.dir.filePath(QStringLiteral("site.rpt"))) == "kept"
+                          && QFile::exists(b.dir.filePath(QStringLiteral("elsewhere.rpt")));
+               });
         QTest::newRow("restart for another language")
             << Step([](Bench &) { appSettings.setValue(QLatin1String(SettingsKey::Language), "russian"); })
             << Step([](Bench &b) { b.window->changeLanguage(QStringLiteral("english")); }) << "Language change"

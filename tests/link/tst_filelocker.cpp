@@ -450,6 +450,71 @@ private slots:
         QCOMPARE(locker.error(), FileLocker::Error::LockLost);
         QCOMPARE(readFile(path), QByteArray("theirs"));
     }
+
+    // Saving under another name (the held file removed or replaced behind
+    // the locker's back): the new file is written whole and held, the old
+    // one let go. A name held by another locker, or a folder, is refused
+    // with nothing changed, the old file still held.
+    void saveAsHoldsTheNewFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("error"); // FileLocker::Error
+        QTest::newRow("new name") << QStringLiteral("new.conf") << int(FileLocker::Error::None);
+        QTest::newRow("an existing file") << QStringLiteral("other.conf") << int(FileLocker::Error::None);
+        QTest::newRow("through a symbolic link") << QStringLiteral("link.conf") << int(FileLocker::Error::None);
+        QTest::newRow("held by another locker") << QStringLiteral("held.conf") << int(FileLocker::Error::Busy);
+        QTest::newRow("a folder") << QStringLiteral("folder") << int(FileLocker::Error::Write);
+    }
+    void saveAsHoldsTheNewFile()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, error);
+        const QString path = file(QStringLiteral("a.conf"), "old");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        const QString other = file(QStringLiteral("other.conf"), "other");
+        QCOMPARE(::chmod(QFile::encodeName(other).constData(), 0604), 0);
+        QVERIFY(QFile::link(other, dir.filePath(QStringLiteral("link.conf"))));
+        const QString held = file(QStringLiteral("held.conf"), "held");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        FileLocker another;
+        another.lockFile(held);
+        QVERIFY(another.isLocked());
+
+        FileLocker locker;
+        QCOMPARE(locker.lockFile(path), QByteArray("old"));
+        QVERIFY(QFile::remove(path)); // as another program does
+        const QString chosen = dir.filePath(target);
+        const bool ok = locker.saveAs(chosen, "ours");
+        QCOMPARE(int(locker.error()), error);
+        QCOMPARE(ok, error == int(FileLocker::Error::None));
+        QCOMPARE(readFile(held), QByteArray("held"));
+        QVERIFY(strayFiles({QStringLiteral("other.conf"), QStringLiteral("link.conf"), QStringLiteral("held.conf"),
+                            QStringLiteral("new.conf")})
+                    .isEmpty());
+        if (!ok) {
+            QVERIFY2(locker.errorString().contains(chosen), qPrintable(locker.errorString()));
+            QCOMPARE(locker.path(), path);
+            QVERIFY(locker.isLocked());
+            QVERIFY(!locker.stillHoldsPath());
+            QCOMPARE(readFile(other), QByteArray("other"));
+            return;
+        }
+        QCOMPARE(readFile(chosen), QByteArray("ours"));
+        QCOMPARE(locker.path(), chosen);
+        QVERIFY(locker.stillHoldsPath());
+        QVERIFY(!otherProcessCanLock(chosen));
+        // The permissions of the file replaced, else of the one held before.
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(chosen).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(target == QLatin1String("new.conf") ? 0640 : 0604));
+        if (target == QLatin1String("link.conf"))
+            QVERIFY(QFileInfo(chosen).isSymLink());
+        // It is the locker's own from now on.
+        QVERIFY(locker.replaceContents("ours again"));
+        QCOMPARE(readFile(chosen), QByteArray("ours again"));
+        locker.unlockFile();
+        QVERIFY(otherProcessCanLock(chosen));
+    }
 };
 
 int main(int argc, char **argv)

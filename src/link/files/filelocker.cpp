@@ -62,6 +62,51 @@ bool writeAll(int fd, const char *data, qint64 size)
     return true;
 }
 
+// Writes `contents` to a new file in the folder of `target`, locked before it
+// takes the name, flushes it and renames it over `target`. The permissions
+// (and the owner, where the process may set it) are those of the file open
+// on `like`, when one is given. Returns the new file's descriptor, or -1 with
+// errno set and nothing changed on disk.
+int writeLockedFile(const QString &target, const QByteArray &contents, int like)
+{
+    const QFileInfo info(target);
+    const QByteArray targetPath = QFile::encodeName(info.filePath());
+    QByteArray tempPath =
+        QFile::encodeName(info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String(".XXXXXX"));
+    const int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+
+    const auto discard = [&] {
+        const int error = errno;
+        ::unlink(tempPath.constData());
+        ::close(fd);
+        errno = error;
+        return -1;
+    };
+    // Nobody else knows the new file yet, so this lock cannot fail but for a
+    // lack of resources; it must be in place before the file takes the name.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return discard();
+    struct stat model;
+    if (like >= 0 && ::fstat(like, &model) == 0) {
+        const bool sameOwner = ::fchown(fd, model.st_uid, model.st_gid) == 0;
+        ::fchmod(fd, model.st_mode & (sameOwner ? 07777 : 0777));
+    }
+    if (!writeAll(fd, contents.constData(), contents.size()) || ::fsync(fd) != 0
+        || ::rename(tempPath.constData(), targetPath.constData()) != 0) {
+        return discard();
+    }
+
+    // Make the rename itself durable; a failure here loses nothing.
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return fd;
+}
+
 // Reads the whole file from its start; false with errno set on a read error.
 // Stops after maxSize + 1 bytes so that a growing file is caught too.
 bool readAll(int fd, qint64 sizeHint, qint64 maxSize, QByteArray *out)
@@ -201,6 +246,7 @@ QByteArray FileLocker::failLock(Error error, int systemError, int fd)
         ::close(fd);
     m_error = error;
     m_systemError = systemError;
+    m_errorPath = m_path;
     switch (error) {
     case Error::NotRegular:
         qWarning().noquote() << QStringLiteral("File (%1) is not a regular file").arg(m_path);
@@ -257,41 +303,10 @@ bool FileLocker::replaceContents(const QByteArray &contents, bool overwriteChang
     const QString canonical = QFileInfo(m_path).canonicalFilePath();
     if (canonical.isEmpty())
         return failReplace(Error::LockLost, 0);
-    const QFileInfo target(canonical);
-    const QByteArray targetPath = QFile::encodeName(target.filePath());
-    QByteArray tempPath = QFile::encodeName(target.absolutePath() + QLatin1String("/.") + target.fileName()
-                                            + QLatin1String(".XXXXXX"));
-    const int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
+    // Keep the owner and the permissions of the file being replaced.
+    const int fd = writeLockedFile(canonical, contents, m_fd);
     if (fd < 0)
         return failReplace(Error::Write, errno);
-
-    const auto discard = [&](int error) {
-        ::unlink(tempPath.constData());
-        ::close(fd);
-        return failReplace(Error::Write, error);
-    };
-    // Nobody else knows the new file yet, so this lock cannot fail but for a
-    // lack of resources; it must be in place before the file takes the name.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return discard(errno);
-    struct stat held;
-    if (::fstat(m_fd, &held) == 0) {
-        // Keep the owner and the permissions of the file being replaced
-        // (the owner only where the process may change it).
-        const bool sameOwner = ::fchown(fd, held.st_uid, held.st_gid) == 0;
-        ::fchmod(fd, held.st_mode & (sameOwner ? 07777 : 0777));
-    }
-    if (!writeAll(fd, contents.constData(), contents.size()) || ::fsync(fd) != 0
-        || ::rename(tempPath.constData(), targetPath.constData()) != 0) {
-        return discard(errno);
-    }
-
-    // Make the rename itself durable; a failure here loses nothing.
-    const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
 
     ::close(m_fd);
     m_fd = fd;
@@ -300,28 +315,64 @@ bool FileLocker::replaceContents(const QByteArray &contents, bool overwriteChang
     return true;
 }
 
-bool FileLocker::failReplace(Error error, int systemError)
+bool FileLocker::saveAs(const QString &path, const QByteArray &contents)
+{
+    m_error = Error::None;
+    m_systemError = 0;
+    const QByteArray localPath = QFile::encodeName(path);
+    // A file of that name that another locker holds is not taken from it.
+    // Opening does not block on a pipe, and needs no right to write.
+    const int existing = ::open(localPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto fail = [&](Error error, int systemError) {
+        if (existing >= 0)
+            ::close(existing);
+        return failReplace(error, systemError, path);
+    };
+    const bool held = m_fd >= 0 && pathNamesFile(localPath, m_fd);
+    if (existing >= 0 && !held && ::flock(existing, LOCK_EX | LOCK_NB) != 0)
+        return fail(errno == EWOULDBLOCK ? Error::Busy : Error::Open, errno);
+
+    // Through a symbolic link the file it points to is replaced, not the link.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString target = canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+    // The permissions of the file replaced, else of the one held so far.
+    const int fd = writeLockedFile(target, contents, existing >= 0 ? existing : m_fd);
+    if (fd < 0)
+        return fail(Error::Write, errno);
+    if (existing >= 0)
+        ::close(existing);
+
+    unlockFile();
+    m_fd = fd;
+    m_path = path;
+    m_heldContents = contents;
+    qDebug().noquote() << QStringLiteral("File (%1) written, %2 bytes, and locked").arg(path).arg(contents.size());
+    return true;
+}
+
+bool FileLocker::failReplace(Error error, int systemError, const QString &path)
 {
     m_error = error;
     m_systemError = systemError;
+    m_errorPath = path.isEmpty() ? m_path : path;
     switch (error) {
     case Error::NotHeld:
         qWarning().noquote() << QStringLiteral("No file is held, nothing written");
         break;
     case Error::LockLost:
         qWarning().noquote() << QStringLiteral("File (%1) was removed or replaced by another program, not written")
-                                    .arg(m_path);
+                                    .arg(m_errorPath);
         break;
     case Error::Changed:
-        qWarning().noquote() << QStringLiteral("File (%1) was changed by another program, not written").arg(m_path);
+        qWarning().noquote() << QStringLiteral("File (%1) was changed by another program, not written").arg(m_errorPath);
         break;
     case Error::Read:
         qWarning().noquote() << QStringLiteral("File read error (%1): %2; the file is left unchanged")
-                                    .arg(m_path, systemText(systemError));
+                                    .arg(m_errorPath, systemText(systemError));
         break;
     default:
         qWarning().noquote() << QStringLiteral("File write error (%1): %2; the file is left unchanged")
-                                    .arg(m_path, systemText(systemError));
+                                    .arg(m_errorPath, systemText(systemError));
         break;
     }
     return false;
@@ -334,23 +385,23 @@ QString FileLocker::errorString() const
     case Error::None:
         return QString();
     case Error::Open:
-        return tr("Cannot open the file %1: %2").arg(m_path, system);
+        return tr("Cannot open the file %1: %2").arg(m_errorPath, system);
     case Error::Busy:
-        return tr("The file %1 is in use by another window or program").arg(m_path);
+        return tr("The file %1 is in use by another window or program").arg(m_errorPath);
     case Error::NotRegular:
-        return tr("%1 is not a regular file").arg(m_path);
+        return tr("%1 is not a regular file").arg(m_errorPath);
     case Error::TooLarge:
-        return tr("The file %1 is too large: more than %2 bytes").arg(m_path).arg(m_sizeLimit);
+        return tr("The file %1 is too large: more than %2 bytes").arg(m_errorPath).arg(m_sizeLimit);
     case Error::Read:
-        return tr("Cannot read the file %1: %2").arg(m_path, system);
+        return tr("Cannot read the file %1: %2").arg(m_errorPath, system);
     case Error::NotHeld:
         return tr("No file is open");
     case Error::LockLost:
-        return tr("The file %1 was removed or replaced by another program").arg(m_path);
+        return tr("The file %1 was removed or replaced by another program").arg(m_errorPath);
     case Error::Changed:
-        return tr("The file %1 was changed by another program since it was read").arg(m_path);
+        return tr("The file %1 was changed by another program since it was read").arg(m_errorPath);
     case Error::Write:
-        return tr("Cannot write the file %1: %2. The file was left unchanged").arg(m_path, system);
+        return tr("Cannot write the file %1: %2. The file was left unchanged").arg(m_errorPath, system);
     }
     return QString();
 }

@@ -64,11 +64,17 @@ public:
     // overwritten (Changed).
     bool replaceContents(const QByteArray &contents, bool overwriteChanges = false);
 
+    // Writes the contents as the file `path` in the same way, a file of that
+    // name replaced (unless another locker holds it: Busy), and holds the new
+    // file from then on in place of the one held so far. On failure nothing
+    // changes on disk or here (see error()).
+    bool saveAs(const QString &path, const QByteArray &contents);
+
     bool isLocked() const { return m_fd >= 0; }
     // False when the held file was removed or replaced behind the locker's
     // back, i.e. the lock no longer guards the path.
     bool stillHoldsPath() const;
-    // The path of the last lockFile() call.
+    // The path of the last lockFile() or saveAs() call.
     QString path() const { return m_path; }
 
     // The outcome of the last lockFile() or replaceContents().
@@ -85,10 +91,11 @@ public:
 
 private:
     QByteArray failLock(Error error, int systemError, int fd);
-    bool failReplace(Error error, int systemError);
+    bool failReplace(Error error, int systemError, const QString &path = QString());
 
     int m_fd = -1;
     QString m_path;
+    QString m_errorPath; // the file the last error is about
     Error m_error = Error::None;
     int m_systemError = 0;
     qint64 m_sizeLimit = MaxFileSize; // the size above which a file is refused

@@ -271,6 +271,12 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
                     establishConnection(File, path);
             });
         });
+        // Saved as another file, which takes the edits from now on.
+        connect(file, &FileConnection::savedAs, this, [this](const QString &path) {
+            setWindowTitle(fileNameOf(path));
+            ui->statusBar->showMessage(
+                tr("Configuration saved to %1; further changes are saved there").arg(QDir::toNativeSeparators(path)));
+        });
     }
     if (connectionType == File) {
         setWindowTitle(fileNameOf(connectionAddress));

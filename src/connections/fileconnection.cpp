@@ -9,11 +9,13 @@
 #include "hubroitem.h"
 #include "hubrostatus.h"
 #include "messageboxes.h"
+#include "savefilename.h"
 #include "settings.h"
 #include "strictjson.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -335,7 +337,7 @@ void FileConnection::writeBack(bool overwriteChanges)
         qWarning().noquote() << QStringLiteral("Configuration file (%1) no longer held, the change is not saved").arg(m_path);
         return;
     }
-    if (m_changeQuestionPending)
+    if (m_questionPending)
         return; // the answer decides what becomes of this edit too
     if (m_locker->replaceContents(ConfigurationJson::toBytes(m_document), overwriteChanges))
         return;
@@ -346,10 +348,7 @@ void FileConnection::writeBack(bool overwriteChanges)
         return;
     }
     if (m_locker->error() == FileLocker::Error::LockLost) {
-        m_writeRefused = true;
-        warnUser(tr("The configuration file was removed or replaced by another program. Changes are no longer "
-                    "saved in it."),
-                 m_path);
+        askAboutLostFile();
         return;
     }
     warnUser(tr("The change could not be saved in the configuration file."), m_locker->errorString());
@@ -372,7 +371,7 @@ void FileConnection::warnUser(const QString &text, const QString &details)
 void FileConnection::askAboutOutsideChange()
 {
     // Asked once the edit is through, as the warnings are.
-    m_changeQuestionPending = true;
+    m_questionPending = true;
     const FileLocker *asked = m_locker.get();
     QTimer::singleShot(0, this, [this, asked] {
         const QPointer<FileConnection> self(this);
@@ -384,7 +383,7 @@ void FileConnection::askAboutOutsideChange()
                       tr("Configuration file"), {tr("Overwrite"), tr("Reload")});
         if (!self)
             return;
-        m_changeQuestionPending = false;
+        m_questionPending = false;
         if (m_locker.get() != asked || !m_locker->isLocked())
             return; // closed, or another file opened, meanwhile
         if (answer == 0) {
@@ -395,6 +394,69 @@ void FileConnection::askAboutOutsideChange()
         m_writeRefused = true;
         emit reloadRequested(m_path);
     });
+}
+
+void FileConnection::askAboutLostFile()
+{
+    // Asked once the edit is through, as the other questions are.
+    m_questionPending = true;
+    const FileLocker *asked = m_locker.get();
+    QTimer::singleShot(0, this, [this, asked] {
+        const QPointer<FileConnection> self(this);
+        for (;;) {
+            // Reload is offered only when there is a file to reload.
+            const bool replaced = QFileInfo(m_path).isFile();
+            QStringList choices{tr("Save as...")};
+            if (replaced)
+                choices << tr("Reload");
+            choices << tr("Cancel");
+            const QString text =
+                replaced ? tr("The configuration file %1 was replaced by another program since it was opened here. "
+                              "The changes made here are not saved in it.\n"
+                              "Save the configuration shown here as a file of your choice, or reload the file as it "
+                              "is now (the changes not yet saved here are lost)?")
+                         : tr("The configuration file %1 was removed by another program. The changes made here are "
+                              "not saved.\nSave the configuration shown here as a file of your choice?");
+            const int answer = askChoice(text.arg(m_path), tr("Configuration file"), choices);
+            if (!self)
+                return;
+            if (m_locker.get() != asked || !m_locker->isLocked())
+                break; // closed, or another file opened, meanwhile
+            if (answer == 0) {
+                // A cancelled dialog or a failed write asks again.
+                if (saveAsChosenFile())
+                    break;
+                continue;
+            }
+            if (replaced && answer == 1) {
+                // Nothing more is written from the old contents.
+                m_questionPending = false;
+                m_writeRefused = true;
+                emit reloadRequested(m_path);
+                return;
+            }
+            // Cancel: the edits stay here only; the next one asks again.
+            break;
+        }
+        m_questionPending = false;
+    });
+}
+
+bool FileConnection::saveAsChosenFile()
+{
+    QString startAt = m_path;
+    const QString path = askSaveFileName(nullptr, tr("Save configuration as"), startAt, tr("Config files(*.conf)"),
+                                         QStringLiteral("conf"));
+    if (path.isEmpty())
+        return false;
+    if (!m_locker->saveAs(path, ConfigurationJson::toBytes(m_document))) {
+        showWarningDetails(tr("The configuration could not be saved in %1.").arg(path), m_locker->errorString(),
+                           tr("Configuration file"));
+        return false;
+    }
+    m_path = path;
+    emit savedAs(path);
+    return true;
 }
 
 // ---------------------------------------------------------------- closing

@@ -18,13 +18,17 @@
 //
 // A write-back replaces the file whole without letting go of the lock (see
 // FileLocker::replaceContents); when it fails, the file on disk stays as it
-// was and the user is warned once per edit. Once the file turns out to have
-// been removed or replaced by another program, nothing more is written.
-// When another program has changed the file's contents since they were read
-// here, the edit is not written: the user is asked whether to overwrite the
-// file with the edits (Overwrite) or to take the file as it now is (Reload,
-// the default: reloadRequested()). Edits made while the question is open are
-// kept in the document and go with an overwrite.
+// was and the user is warned once per edit. When another program has changed
+// the file's contents since they were read here, the edit is not written:
+// the user is asked whether to overwrite the file with the edits (Overwrite)
+// or to take the file as it now is (Reload, the default: reloadRequested()).
+// When it has removed the file, or replaced it with another (as editors
+// save), nothing is written to the path unasked: the user is offered Save
+// as (the configuration goes into a file of the user's choice, which the
+// connection holds and writes from then on: savedAs()), Reload where a file
+// is at the path, and Cancel (the default), after which the next edit asks
+// again. Edits made while a question is open are kept in the document and
+// go with the answer's write.
 class FileConnection : public Connection
 {
     Q_OBJECT
@@ -44,8 +48,9 @@ public:
     // The file's document as last read or edited.
     QJsonObject document() const { return m_document; }
     bool isFileLocked() const { return m_locker && m_locker->isLocked(); }
-    // False once the file was found removed or replaced: edits stay unsaved.
-    bool isWritable() const { return !m_writeRefused; }
+    // False while the file is found removed or replaced (edits stay unsaved
+    // until saved elsewhere), and after a Reload was chosen.
+    bool isWritable() const { return !m_writeRefused && m_locker->stillHoldsPath(); }
 
     // Sets one key of the "master" object, or of every device element whose
     // "id" is radioAddress, and writes the file back.
@@ -56,6 +61,9 @@ signals:
     // The user chose to drop the unsaved edits and open the file again as
     // another program left it; the connection writes nothing more.
     void reloadRequested(const QString &path);
+    // The configuration was saved as `path`, the file the connection holds
+    // and writes from now on.
+    void savedAs(const QString &path);
 
 public slots:
     void updateWireloopAddress(int radioAddress, int value);
@@ -75,6 +83,9 @@ private:
     void writeBack(bool overwriteChanges = false);
     void warnUser(const QString &text, const QString &details);
     void askAboutOutsideChange();
+    void askAboutLostFile();
+    // Asks for a file and writes the document there; false when cancelled or failed (told).
+    bool saveAsChosenFile();
     void detachItems();
 
     QJsonObject m_document;
@@ -82,5 +93,5 @@ private:
     int m_fileMasterType = 0; // the type code read from "device"
     bool m_writeRefused = false;
     bool m_warningPending = false;
-    bool m_changeQuestionPending = false;
+    bool m_questionPending = false;
 };

@@ -31,6 +31,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <cerrno>
 #include <cstring>
@@ -620,22 +621,135 @@ private slots:
         QCOMPARE(boxes->count(), 2);
     }
 
-    void fileReplacedBehindItsBack()
+    // Another program removes the open file, or replaces it by a rename (as
+    // editors and `sed -i` save). Nothing is written to the path unasked; an
+    // edit asks: Save as puts the configuration with the edits into a file
+    // of the user's choice, held and written from then on; Reload (only when
+    // a file is at the path) hands the path over to be opened again; Cancel,
+    // the default, keeps the edits here and the next edit asks again. A
+    // cancelled dialog and a failed save ask again.
+    void fileRemovedOrReplaced_data()
     {
-        QVERIFY(save(path(), smallFile()));
-        FileConnection connection;
-        QVERIFY(connection.connectToMaster(File, path(), MasterOrdinary));
-        QVERIFY(QFile::remove(path()));
-        QVERIFY(save(path(), "theirs"));
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<QList<int>>("answers");     // of the boxes in turn: a choice's position, Ok for a warning
+        QTest::addColumn<QStringList>("dialogs");    // names given to the save dialog; "" cancels
+        QTest::addColumn<QString>("savedAs");        // the file the edits went into at last
+        QTest::addColumn<QStringList>("warnings");   // what the failures said, in turn
+        const QStringList none;
+        QTest::newRow("replaced: Reload") << true << QList<int>{1} << none << QString() << none;
+        QTest::newRow("replaced: Save as") << true << QList<int>{0} << QStringList{"mine.conf"}
+                                           << QStringLiteral("mine.conf") << none;
+        QTest::newRow("replaced: Save as, a name without suffix")
+            << true << QList<int>{0} << QStringList{"mine"} << QStringLiteral("mine.conf") << none;
+        QTest::newRow("replaced: dialog cancelled, then Cancel")
+            << true << QList<int>{0, 2} << QStringList{""} << QString() << none;
+        QTest::newRow("replaced: Save as a file held elsewhere, then another")
+            << true << QList<int>{0, QMessageBox::Ok, 0} << QStringList{"held.conf", "mine.conf"}
+            << QStringLiteral("mine.conf")
+            << QStringList{"in use by another window or program"};
+        QTest::newRow("removed: Save as") << false << QList<int>{0} << QStringList{"mine.conf"}
+                                          << QStringLiteral("mine.conf") << none;
+        QTest::newRow("removed: Cancel") << false << QList<int>{1} << none << QString() << none;
+    }
+    void fileRemovedOrReplaced()
+    {
+        QFETCH(bool, replaced);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, dialogs);
+        QFETCH(QString, savedAs);
+        QFETCH(QStringList, warnings);
+        QTemporaryDir folder;
+        const QString site = folder.filePath(QStringLiteral("site.conf"));
+        QVERIFY(save(site, smallFile()));
+        const QString held = folder.filePath(QStringLiteral("held.conf"));
+        QVERIFY(save(held, "held by another window"));
+        FileLocker otherWindow;
+        otherWindow.lockFile(held);
+        QVERIFY(otherWindow.isLocked());
 
+        FileConnection connection;
+        QVERIFY(connection.connectToMaster(File, site, MasterOrdinary));
+        QVERIFY(connection.isWritable());
+        const QByteArray theirs = "{\"theirs\": true}";
+        if (replaced) {
+            // Written aside and renamed over the path.
+            const QString aside = folder.filePath(QStringLiteral(".site.conf.new"));
+            QVERIFY(save(aside, theirs));
+            QCOMPARE(std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(site).constData()), 0);
+        } else {
+            QVERIFY(QFile::remove(site));
+        }
+        const auto siteUntouched = [&] { return replaced ? readFile(site) == theirs : !QFile::exists(site); };
+
+        QSignalSpy reload(&connection, &FileConnection::reloadRequested);
+        QSignalSpy saved(&connection, &FileConnection::savedAs);
+        FileDialogScript files;
+        for (const QString &name : qAsConst(dialogs))
+            files.answer(name.isEmpty() ? QStringList() : QStringList{folder.filePath(name)});
+        for (const int answer : qAsConst(answers))
+            boxes->answer(answer);
         emit connection.master()->intervalChanged(600);
-        QTRY_COMPARE(boxes->count(), 1);
+        QVERIFY(siteUntouched());
         QVERIFY(!connection.isWritable());
-        emit connection.master()->intervalChanged(300);
-        connection.device(1)->changeAddress(30);
+        // An edit while the question waits goes with its answer.
+        emit connection.master()->wireloopPowerModeChanged(1);
+        QTRY_COMPARE(boxes->count(), answers.size());
         QCoreApplication::processEvents();
-        QCOMPARE(readFile(path()), QByteArray("theirs"));
-        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->count(), answers.size());
+
+        const QStringList expectedChoices = replaced ? QStringList{"Save as...", "Reload", "Cancel"}
+                                                     : QStringList{"Save as...", "Cancel"};
+        QStringList told;
+        for (const UiSeams::MessageBoxRequest &box : boxes->requests()) {
+            QCOMPARE(box.title, QStringLiteral("Configuration file"));
+            if (box.kind != UiSeams::MessageBoxRequest::Choice) {
+                told << box.informativeText;
+                continue;
+            }
+            QVERIFY(box.text.contains(site));
+            QVERIFY(box.text.contains(replaced ? QLatin1String("replaced") : QLatin1String("removed")));
+            QCOMPARE(box.choices, expectedChoices);
+            QCOMPARE(box.defaultChoice, expectedChoices.size() - 1);
+            QCOMPARE(box.escapeChoice, expectedChoices.size() - 1);
+        }
+        QCOMPARE(told.size(), warnings.size());
+        for (int w = 0; w < warnings.size(); ++w)
+            QVERIFY2(told.at(w).contains(warnings.at(w)), qPrintable(told.at(w)));
+        QCOMPARE(files.requests().size(), dialogs.size());
+        for (const UiSeams::FileDialogRequest &request : files.requests()) {
+            QCOMPARE(request.caption, QStringLiteral("Save configuration as"));
+            QCOMPARE(request.filter, QStringLiteral("Config files(*.conf)"));
+        }
+        QVERIFY(siteUntouched());
+        QCOMPARE(readFile(held), QByteArray("held by another window"));
+
+        const bool reloaded = replaced && answers == QList<int>{1};
+        QCOMPARE(reload.count(), reloaded ? 1 : 0);
+        if (reloaded)
+            QCOMPARE(reload.at(0).at(0).toString(), site);
+        if (!savedAs.isEmpty()) {
+            const QString mine = folder.filePath(savedAs);
+            QCOMPARE(saved.count(), 1);
+            QCOMPARE(saved.at(0).at(0).toString(), mine);
+            QCOMPARE(fileObject(mine), connection.document());
+            QCOMPARE(fileObject(mine).value("master").toObject().value("interval").toInt(), 600);
+            QCOMPARE(fileObject(mine).value("master").toObject().value("wireloop power").toBool(), true);
+            QVERIFY(!otherProcessCanLock(mine));
+            QVERIFY(connection.isWritable());
+            // Later edits go there unasked.
+            emit connection.master()->intervalChanged(900);
+            QCOMPARE(fileObject(mine).value("master").toObject().value("interval").toInt(), 900);
+        } else {
+            QCOMPARE(saved.count(), 0);
+            emit connection.master()->intervalChanged(900);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(siteUntouched());
+        // After Cancel the next edit asks again (here: Cancel, the default).
+        const bool cancelled = savedAs.isEmpty() && !reloaded;
+        QCOMPARE(boxes->count(), answers.size() + (cancelled ? 1 : 0));
+        if (replaced)
+            QVERIFY(otherProcessCanLock(site)); // the file there now was never taken
     }
 
     void fileChangedByAnotherProgram_data()

@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -56,6 +57,20 @@ QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The configuration file as another program changes it: the master's serial
+// number 4242, the last device gone.
+QByteArray anotherProgramsVersion(const QString &path)
+{
+    QJsonObject theirs = QJsonDocument::fromJson(contents(path)).object();
+    QJsonObject master = theirs.value(QLatin1String("master")).toObject();
+    master.insert(QStringLiteral("serial"), 4242);
+    theirs.insert(QStringLiteral("master"), master);
+    QJsonArray elements = theirs.value(QLatin1String("devices")).toArray();
+    elements.removeLast();
+    theirs.insert(QStringLiteral("devices"), elements);
+    return QJsonDocument(theirs).toJson();
 }
 
 // A writable copy of the bundled configuration file; empty when it cannot be made.
@@ -228,14 +243,7 @@ private slots:
         const int devices = window.deviceTableModel()->devices().size();
         QVERIFY(devices > 2);
 
-        QJsonObject theirs = QJsonDocument::fromJson(contents(path)).object();
-        QJsonObject master = theirs.value(QLatin1String("master")).toObject();
-        master.insert(QStringLiteral("serial"), 4242);
-        theirs.insert(QStringLiteral("master"), master);
-        QJsonArray elements = theirs.value(QLatin1String("devices")).toArray();
-        elements.removeLast();
-        theirs.insert(QStringLiteral("devices"), elements);
-        QVERIFY(save(path, QJsonDocument(theirs).toJson()));
+        QVERIFY(save(path, anotherProgramsVersion(path)));
         const QByteArray theirBytes = contents(path);
 
         emit window.currentConnection()->master()->intervalChanged(600);
@@ -253,6 +261,79 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(contents(path)).object().value("master").toObject().value("interval").toInt(),
                  600);
         QCOMPARE(boxes.count(), 1);
+    }
+
+    // The open file replaced by a rename, as editors and `sed -i` save: an
+    // edit asks. Reload shows what is now at the path, and later edits go
+    // into that file; Save as moves the work shown into the chosen file (the
+    // title follows), and later edits go there. The file at the path is
+    // never written unasked.
+    void aFileReplacedByRenameIsReloadedOrSavedAs_data()
+    {
+        QTest::addColumn<bool>("saveAs");
+        QTest::newRow("Reload") << false;
+        QTest::newRow("Save as") << true;
+    }
+    void aFileReplacedByRenameIsReloadedOrSavedAs()
+    {
+        QFETCH(bool, saveAs);
+        MessageBoxRecorder boxes;
+        const QString path = demoCopy(dir, QStringLiteral("renamed.conf"));
+        QVERIFY(!path.isEmpty());
+        const QString mine = dir.filePath(QStringLiteral("mine.conf"));
+        QFile::remove(mine);
+        MainWindow window{QString()};
+        QVERIFY(window.establishConnection(File, path));
+        QTRY_VERIFY(window.isMasterConnected());
+        const quint32 serial = window.currentConnection()->master()->serialNumber();
+        const int devices = window.deviceTableModel()->devices().size();
+        QVERIFY(devices > 2);
+
+        const QString aside = dir.filePath(QStringLiteral("renamed.conf.new"));
+        QVERIFY(save(aside, anotherProgramsVersion(path)));
+        QCOMPARE(std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()), 0);
+        const QByteArray theirBytes = contents(path);
+
+        FileDialogScript files;
+        files.answer(mine);
+        boxes.answer(saveAs ? 0 : 1);
+        emit window.currentConnection()->master()->intervalChanged(600);
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Choice);
+        QCOMPARE(boxes.last().choices,
+                 (QStringList{QStringLiteral("Save as..."), QStringLiteral("Reload"), QStringLiteral("Cancel")}));
+        QCOMPARE(contents(path), theirBytes);
+
+        const QString edited = saveAs ? mine : path;
+        const auto interval = [&edited] {
+            return QJsonDocument::fromJson(contents(edited)).object().value("master").toObject().value("interval").toInt();
+        };
+        if (saveAs) {
+            QCOMPARE(window.windowTitle(), QStringLiteral("mine.conf"));
+            QVERIFY(window.statusBar()->currentMessage().contains(mine));
+            QCOMPARE(window.currentConnection()->master()->serialNumber(), serial);
+            QCOMPARE(window.deviceTableModel()->devices().size(), devices);
+            QCOMPARE(interval(), 600);
+            QVERIFY(heldByAnother(mine));
+            QVERIFY(!heldByAnother(path));
+        } else {
+            QTRY_VERIFY(window.currentConnection() && window.currentConnection()->master()
+                        && window.currentConnection()->master()->serialNumber() == 4242u);
+            QTRY_COMPARE(window.deviceTableModel()->devices().size(), devices - 1);
+            QCOMPARE(window.windowTitle(), QStringLiteral("renamed.conf"));
+            QCOMPARE(contents(path), theirBytes);
+            QVERIFY(heldByAnother(path));
+            QVERIFY(!QFile::exists(mine));
+        }
+
+        // Later edits go into the file now open, unasked.
+        emit window.currentConnection()->master()->intervalChanged(900);
+        QCOMPARE(interval(), 900);
+        if (saveAs)
+            QCOMPARE(contents(path), theirBytes);
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(files.requests().size(), saveAs ? 1 : 0);
     }
 
     void refusedFilesAreToldWithTheReason_data()

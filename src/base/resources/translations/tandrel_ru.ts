@@ -3504,10 +3504,6 @@ s/n: %5</source>
         <translation>Файл конфигурации %1 не содержит объект JSON</translation>
     </message>
     <message>
-        <source>The configuration file was removed or replaced by another program. Changes are no longer saved in it.</source>
-        <translation>Файл конфигурации удалён или заменён другой программой. Изменения в нём больше не сохраняются.</translation>
-    </message>
-    <message>
         <source>The change could not be saved in the configuration file.</source>
         <translation>Не удалось сохранить изменение в файле конфигурации.</translation>
     </message>
@@ -3536,6 +3532,38 @@ s/n: %5</source>
 Reload it as it is now (the changes not yet saved here are lost), or overwrite it with the configuration shown here (the other program&apos;s changes are lost)?</source>
         <translation>Файл конфигурации %1 изменён другой программой после того, как он был открыт здесь.
 Перезагрузить его в нынешнем виде (ещё не сохранённые здесь изменения будут потеряны) или перезаписать его конфигурацией, показанной здесь (изменения другой программы будут потеряны)?</translation>
+    </message>
+    <message>
+        <source>Save as...</source>
+        <translation>Сохранить как...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>The configuration file %1 was replaced by another program since it was opened here. The changes made here are not saved in it.
+Save the configuration shown here as a file of your choice, or reload the file as it is now (the changes not yet saved here are lost)?</source>
+        <translation>Файл конфигурации %1 заменён другой программой после того, как он был открыт здесь. Сделанные здесь изменения в нём не сохранены.
+Сохранить показанную здесь конфигурацию в выбранный вами файл или перезагрузить файл в нынешнем виде (ещё не сохранённые здесь изменения будут потеряны)?</translation>
+    </message>
+    <message>
+        <source>The configuration file %1 was removed by another program. The changes made here are not saved.
+Save the configuration shown here as a file of your choice?</source>
+        <translation>Файл конфигурации %1 удалён другой программой. Сделанные здесь изменения не сохранены.
+Сохранить показанную здесь конфигурацию в выбранный вами файл?</translation>
+    </message>
+    <message>
+        <source>Save configuration as</source>
+        <translation>Сохранить конфигурацию как</translation>
+    </message>
+    <message>
+        <source>Config files(*.conf)</source>
+        <translation>Файлы конфигурации (*.conf)</translation>
+    </message>
+    <message>
+        <source>The configuration could not be saved in %1.</source>
+        <translation>Не удалось сохранить конфигурацию в %1.</translation>
     </message>
 </context>
 <context>
@@ -5228,12 +5256,6 @@ Please wait and do not turn off the power.</source>
         <translation>Устройство перезагружается. Ожидание его возвращения...</translation>
     </message>
     <message>
-        <source>%1 already exists.
-Do you want to replace it?</source>
-        <translation>%1 уже существует.
-Заменить его?</translation>
-    </message>
-    <message>
         <source>the connection to the master was lost</source>
         <translation>связь с мастером потеряна</translation>
     </message>
@@ -5302,6 +5324,20 @@ It is out of service until it comes back.</source>
 The events in it cannot be read again.</source>
         <translation>Очистить журнал ошибок мастера?
 События из него больше нельзя будет прочитать.</translation>
+    </message>
+    <message>
+        <source>Configuration saved to %1; further changes are saved there</source>
+        <translation>Конфигурация сохранена в %1; дальнейшие изменения сохраняются туда</translation>
+    </message>
+    <message>
+        <source>The system report was not saved.
+Discard it?</source>
+        <translation>Системный отчёт не сохранён.
+Отказаться от него?</translation>
+    </message>
+    <message>
+        <source>System report saved to %1</source>
+        <translation>Системный отчёт сохранён в %1</translation>
     </message>
 </context>
 <context>
@@ -6639,6 +6675,15 @@ Double-clicking with the left mouse button sets a red marker. Double-clicking wi
     <message>
         <source>Reset measurements</source>
         <translation>Сброс измерений</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFileName</name>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 уже существует.
+Заменить его?</translation>
     </message>
 </context>
 <context>

@@ -12,13 +12,8 @@
 #include <utility>
 
 namespace {
-int s_settleMs = 250;
 // Past this many rows changed between two layouts the next one repaints all.
 constexpr int MostChangedRowsKept = 64;
-// Past this many rows waiting to be measured, the columns are measured anew.
-constexpr int MostRowsUnmeasured = 64;
-// The longest a stream keeps the columns from being measured over every row.
-constexpr int LongestUnsettledMs = 2000;
 } // namespace
 
 DeviceHeaderView::DeviceHeaderView(Qt::Orientation orientation, QWidget *parent) : QHeaderView(orientation, parent)
@@ -130,35 +125,18 @@ DeviceTreeView::DeviceTreeView(QWidget *parent) : QTreeView(parent)
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &DeviceTreeView::verticalScrollbarAction);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &DeviceTreeView::horizontalScrollbarValueChanged);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DeviceTreeView::verticalScrollbarValueChanged);
-    m_clock.start();
-    m_settle.setSingleShot(true);
-    connect(&m_settle, &QTimer::timeout, this, [this] {
-        // Changes since the timer started move the fit on.
-        const int left = settleDelay(m_clock.elapsed());
-        if (m_unsettledSinceMs >= 0 && left > 0)
-            m_settle.start(left);
-        else
-            refit();
-    });
+    m_refit.setSingleShot(true);
+    // A protected slot of the header: sizes every section by its mode.
+    connect(&m_refit, &QTimer::timeout, this, [this] { QMetaObject::invokeMethod(header(), "resizeSections"); });
     m_heldLimit.setSingleShot(true);
     connect(&m_heldLimit, &QTimer::timeout, this, [this] { releaseLayout(); });
-    // Rows shown or hidden by the user are measured at once.
+    // Rows shown or hidden by the user count from now on.
     for (auto signal : {&QTreeView::expanded, &QTreeView::collapsed}) {
         connect(this, signal, this, [this] {
-            forgetWidths();
+            widthsChanged();
             forgetShown();
         });
     }
-}
-
-int DeviceTreeView::settlePeriod()
-{
-    return s_settleMs;
-}
-
-void DeviceTreeView::setSettlePeriod(int ms)
-{
-    s_settleMs = qMax(0, ms);
 }
 
 void DeviceTreeView::setModel(QAbstractItemModel *newModel)
@@ -173,10 +151,21 @@ void DeviceTreeView::setModel(QAbstractItemModel *newModel)
     QTreeView::setModel(newModel);
     if (!newModel)
         return;
-    m_modelWatches << connect(newModel, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
-        beforeRowsChange();
-        rowsChanged();
-    });
+    m_modelWatches << connect(newModel, &QAbstractItemModel::layoutAboutToBeChanged, this,
+                              &DeviceTreeView::beforeRowsChange);
+    // Rows keep their cells' widths through a new order; which rows are
+    // listed, and how deep, may change.
+    const auto reorder = [this] { widthsChanged(); };
+    m_modelWatches << connect(newModel, &QAbstractItemModel::layoutChanged, this, reorder);
+    m_modelWatches << connect(newModel, &QAbstractItemModel::rowsMoved, this, reorder);
+    // Columns that come, go or move: every cell is measured anew.
+    const auto columnsChanged = [this] {
+        forgetWidths();
+        widthsChanged();
+    };
+    m_modelWatches << connect(newModel, &QAbstractItemModel::columnsInserted, this, columnsChanged);
+    m_modelWatches << connect(newModel, &QAbstractItemModel::columnsRemoved, this, columnsChanged);
+    m_modelWatches << connect(newModel, &QAbstractItemModel::columnsMoved, this, columnsChanged);
     m_modelWatches << connect(newModel, &QAbstractItemModel::rowsAboutToBeMoved, this,
                               &DeviceTreeView::beforeRowsChange);
     m_modelWatches << connect(newModel, &QAbstractItemModel::columnsAboutToBeInserted, this,
@@ -211,6 +200,7 @@ void DeviceTreeView::setRootIndex(const QModelIndex &index)
 {
     beforeRowsChange();
     forgetShown();
+    forgetWidths();
     QTreeView::setRootIndex(index);
 }
 
@@ -319,6 +309,11 @@ void DeviceTreeView::paintEvent(QPaintEvent *event)
 void DeviceTreeView::updateGeometries()
 {
     releaseLayout();
+    // After a layout, or rows expanded, collapsed or hidden without a
+    // signal: which rows are listed is looked at again (their cells are not
+    // measured again). The header asks for the widths of its sections
+    // sized to their contents after this.
+    m_widthsKnown = false;
     QTreeView::updateGeometries();
 }
 
@@ -441,13 +436,13 @@ void DeviceTreeView::doItemsLayout()
 int DeviceTreeView::sizeHintForColumn(int column) const
 {
     releaseLayout();
-    measureUnmeasured();
-    const auto it = m_widths.constFind(column);
-    if (it != m_widths.cend())
-        return it.value();
-    const int width = QTreeView::sizeHintForColumn(column);
-    m_widths.insert(column, width);
-    return width;
+    if (!model())
+        return QTreeView::sizeHintForColumn(column);
+    if (!m_widthsKnown || !m_widths.contains(column)) {
+        m_widths.insert(column, -1);
+        measureWidths();
+    }
+    return m_widths.value(column);
 }
 
 // Each change is taken in before Qt's own handling, which may have the
@@ -458,16 +453,19 @@ void DeviceTreeView::rowsInserted(const QModelIndex &parent, int start, int end)
     // Rows below another row change what the rows above show: laid out at once.
     if (parent != rootIndex())
         beforeRowsChange();
-    m_insertedMs = m_clock.elapsed();
-    widenLater(parent, start, end);
-    rowsChanged();
+    if (m_rowsKnown) {
+        for (int row = start; row <= end; ++row)
+            addRows(model()->index(row, 0, parent));
+    }
+    widthsChanged();
     QTreeView::rowsInserted(parent, start, end);
 }
 
 void DeviceTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
     beforeRowsChange();
-    rowsChanged();
+    // Their cells go with them: what is left is measured when asked.
+    widthsChanged();
     QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
@@ -486,9 +484,17 @@ void DeviceTreeView::dataChanged(const QModelIndex &topLeft, const QModelIndex &
                 m_changedRows.append(QPersistentModelIndex(topLeft.sibling(row, 0)));
         }
     }
-    if (isStreaming() && topLeft.isValid())
-        widenLater(topLeft.parent(), topLeft.row(), bottomRight.row());
-    rowsChanged();
+    if (m_rowsKnown && topLeft.isValid()) {
+        if (size_t(m_remeasure.size() + bottomRight.row() - topLeft.row()) >= m_rows.size()) {
+            m_remeasureAll = true;
+            m_remeasure.clear();
+        } else if (!m_remeasureAll) {
+            for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                m_remeasure.append(
+                    Change{QPersistentModelIndex(topLeft.sibling(row, 0)), topLeft.column(), bottomRight.column()});
+        }
+    }
+    widthsChanged();
     // Qt leaves the rows to the layout that is due; a held one is as due.
     if (!m_layoutHeld)
         QTreeView::dataChanged(topLeft, bottomRight, roles);
@@ -498,95 +504,161 @@ void DeviceTreeView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         forgetWidths();
+        widthsChanged();
         forgetShown();
     }
     QTreeView::changeEvent(event);
 }
 
-bool DeviceTreeView::isStreaming() const
+void DeviceTreeView::widthsChanged()
 {
-    return m_insertedMs >= 0 && m_clock.elapsed() - m_insertedMs < s_settleMs;
-}
-
-void DeviceTreeView::rowsChanged()
-{
-    if (!isStreaming()) {
-        // The header measures anew when it lays the sections out.
-        forgetWidths();
+    m_widthsKnown = false;
+    // Sections sized to their contents follow at once; Qt sizes them anew
+    // only when it lays the rows out.
+    if (m_refit.isActive() || !model())
         return;
+    const QHeaderView *titles = header();
+    for (int section = 0; section < titles->count(); ++section) {
+        if (titles->sectionResizeMode(section) == QHeaderView::ResizeToContents) {
+            m_refit.start(0);
+            return;
+        }
     }
-    const qint64 now = m_clock.elapsed();
-    if (m_unsettledSinceMs < 0)
-        m_unsettledSinceMs = now;
-    m_lastChangeMs = now;
-    // One timer for a burst, not one restart per row: it looks again when it fires.
-    if (!m_settle.isActive())
-        m_settle.start(settleDelay(now));
-}
-
-int DeviceTreeView::settleDelay(qint64 now) const
-{
-    const qint64 due = qMin(m_lastChangeMs + s_settleMs, m_unsettledSinceMs + LongestUnsettledMs);
-    return int(qMax<qint64>(0, due - now));
 }
 
 void DeviceTreeView::forgetWidths()
 {
+    m_rows.clear();
+    m_rowsKnown = false;
+    m_remeasure.clear();
+    m_remeasureAll = false;
     m_widths.clear();
-    m_unmeasured.clear();
+    m_widthsKnown = false;
 }
 
-void DeviceTreeView::widenLater(const QModelIndex &parent, int first, int last)
+void DeviceTreeView::addRows(const QModelIndex &index) const
 {
-    if (m_widths.isEmpty() || !model())
+    if (!index.isValid())
         return;
-    // Rows arriving all at once (a file read in one go): every row is
-    // measured once, when a width is asked next.
-    if (m_unmeasured.size() + (last - first + 1) > MostRowsUnmeasured) {
-        forgetWidths();
-        return;
-    }
-    for (int row = first; row <= last; ++row)
-        m_unmeasured.insert(QPersistentModelIndex(model()->index(row, 0, parent)));
+    m_rows.push_back(Row{QPersistentModelIndex(index), {}});
+    const QAbstractItemModel *source = model();
+    for (int row = 0, rows = source->rowCount(index); row < rows; ++row)
+        addRows(source->index(row, 0, index));
 }
 
-void DeviceTreeView::measureUnmeasured() const
+DeviceTreeView::Look DeviceTreeView::lookOf(const QStyleOptionViewItem &option) const
 {
-    if (m_unmeasured.isEmpty() || m_widths.isEmpty() || !model()) {
-        m_unmeasured.clear();
-        return;
-    }
-    const QSet<QPersistentModelIndex> rows = std::exchange(m_unmeasured, QSet<QPersistentModelIndex>());
-    // As Qt measures a row: its delegate's width, plus the indentation in
-    // the column that carries the tree.
+    QStyleOptionViewItem measured(option);
+    measured.rect = QRect();
+    measured.state = QStyle::State_None;
+    Look look{MeasuredItemDelegate::OptionKey(measured), option.font, {}};
+    look.delegates.reserve(m_widths.size() + 1);
+    look.delegates.append(itemDelegate());
+    for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it)
+        look.delegates.append(itemDelegateForColumn(it.key()));
+    return look;
+}
+
+bool DeviceTreeView::Look::operator==(const Look &other) const
+{
+    return option == other.option && font == other.font && delegates == other.delegates;
+}
+
+void DeviceTreeView::measureWidths() const
+{
+    ensurePolished();
+    const QAbstractItemModel *source = model();
     const QStyleOptionViewItem option = viewOptions();
+    const Look look = lookOf(option);
+    // Another font, style, delegate or item size: every cell measured anew.
+    if (!(look == m_look)) {
+        m_rows.clear();
+        m_rowsKnown = false;
+        m_look = look;
+    }
+    if (!m_rowsKnown) {
+        m_rows.clear();
+        for (int row = 0, rows = source->rowCount(rootIndex()); row < rows; ++row)
+            addRows(source->index(row, 0, rootIndex()));
+        m_rowsKnown = true;
+        m_remeasure.clear();
+        m_remeasureAll = false;
+    }
+    // Cells whose data changed lose their widths: by row, the first and the
+    // last column.
+    QHash<QModelIndex, QPair<int, int>> changed;
+    for (const Change &change : qAsConst(m_remeasure)) {
+        if (!change.row.isValid())
+            continue;
+        auto it = changed.find(change.row);
+        if (it == changed.end())
+            changed.insert(change.row, qMakePair(change.first, change.last));
+        else
+            *it = qMakePair(qMin(it->first, change.first), qMax(it->second, change.last));
+    }
+    const bool all = std::exchange(m_remeasureAll, false);
+    m_remeasure.clear();
+
+    // As Qt measures a column: the widest of its listed rows, each its
+    // delegate's width plus, in the column that carries the tree, the
+    // indentation; -1 without rows.
     const int treeColumn = treePosition() >= 0 ? treePosition() : header()->logicalIndex(0);
-    for (const QPersistentModelIndex &row : rows) {
-        const QModelIndex index = row;
+    const int columns = source->columnCount(rootIndex());
+    for (auto it = m_widths.begin(); it != m_widths.end(); ++it)
+        it.value() = -1;
+    auto row = m_rows.begin();
+    for (auto kept = m_rows.begin(); kept != m_rows.end(); ++kept) {
+        const QModelIndex index = kept->index;
+        // Rows that went are dropped.
+        if (!index.isValid())
+            continue;
+        if (row != kept)
+            *row = std::move(*kept);
+        Row &cells = *row++;
+        if (all) {
+            cells.widths.clear();
+        } else if (!changed.isEmpty()) {
+            const auto it = changed.constFind(index);
+            if (it != changed.cend()) {
+                for (int column = it->first; column <= it->second && column < cells.widths.size(); ++column)
+                    cells.widths[column] = -1;
+            }
+        }
         if (!isListed(index))
             continue;
+        const bool spanned = isFirstColumnSpanned(index.row(), index.parent());
         for (auto it = m_widths.begin(); it != m_widths.end(); ++it) {
             const int column = it.key();
-            const QModelIndex cell = index.sibling(index.row(), column);
-            if (!cell.isValid())
+            it.value() = qMax(it.value(), 0);
+            // Spanning rows give no size of their own.
+            if (spanned || column < 0 || column >= columns)
                 continue;
-            int width = itemDelegate(cell)->sizeHint(option, cell).width();
-            if (column == treeColumn)
-                width += indentationOf(index);
-            it.value() = qMax(it.value(), width);
+            while (cells.widths.size() <= column)
+                cells.widths.append(-1);
+            int &width = cells.widths[column];
+            if (width < 0) {
+                const QModelIndex cell = index.sibling(index.row(), column);
+                width = cell.isValid() ? itemDelegate(cell)->sizeHint(option, cell).width() : 0;
+            }
+            it.value() = qMax(it.value(), width + (column == treeColumn ? indentationOf(index) : 0));
         }
     }
+    m_rows.erase(row, m_rows.end());
+    m_widthsKnown = true;
 }
 
 bool DeviceTreeView::isListed(const QModelIndex &index) const
 {
     if (!index.isValid() || isRowHidden(index.row(), index.parent()))
         return false;
-    for (QModelIndex up = index.parent(); up.isValid() && up != rootIndex(); up = up.parent()) {
-        if (!isExpanded(up))
+    const QModelIndex root = rootIndex();
+    QModelIndex up = index.parent();
+    for (; up.isValid() && up != root; up = up.parent()) {
+        if (!isExpanded(up) || isRowHidden(up.row(), up.parent()))
             return false;
     }
-    return true;
+    // Below the root, not beside it.
+    return up == root;
 }
 
 int DeviceTreeView::indentationOf(const QModelIndex &index) const
@@ -595,14 +667,6 @@ int DeviceTreeView::indentationOf(const QModelIndex &index) const
     for (QModelIndex up = index.parent(); up.isValid() && up != rootIndex(); up = up.parent())
         ++level;
     return level * indentation();
-}
-
-void DeviceTreeView::refit()
-{
-    m_unsettledSinceMs = -1;
-    forgetWidths();
-    // A protected slot of the header: sizes every section by its mode.
-    QMetaObject::invokeMethod(header(), "resizeSections");
 }
 
 bool DeviceTreeView::Shown::sameFrame(const Shown &other) const

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "devicetableitemdelegate.h"
+
 #include <QFont>
 #include <QHash>
 #include <QHeaderView>
 #include <QPersistentModelIndex>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 #include <QVector>
 #include <QTreeView>
 
 #include <functional>
+#include <vector>
 
 class PaintPacer;
 
@@ -67,17 +68,13 @@ private:
     mutable QHash<int, Title> m_titles;
 };
 
-// The table and tree view of the devices (with a DeviceHeaderView). Its header sections that size to
-// their contents (QHeaderView::ResizeToContents) take the widths Qt measures
-// over every row, but not anew after every arriving row: the header asks for
-// them after each one, and measuring all rows for each arrival costs the
-// square of the rows. While rows stream in, a column only widens for the rows
-// that arrived or changed since a width was last asked (each measured once
-// when the next is; past 64 of them, as when a file is read at once, every
-// row is measured anew); once the stream pauses for the settle period (and
-// at least every two seconds while it goes on) every row is measured again,
-// so at rest the columns are exactly what Qt makes them. Outside a stream
-// every change is measured over all rows, as Qt does.
+// The table and tree view of the devices (with a DeviceHeaderView). A column
+// sized to its contents (QHeaderView::ResizeToContents, or a fit through
+// sizeHintForColumn) is as wide as Qt measures it over every listed row, but
+// each cell is measured once for its contents: the widths of a row's cells
+// are kept until its data changes (or the font, style, delegate or item size
+// does), so a row that arrives costs the measuring of that row alone, not of
+// every row again. Sections sized to their contents follow a change at once.
 //
 // Qt lays the rows out anew after every inserted or removed row and then
 // repaints the whole viewport. This view moves the rows that only moved as
@@ -102,10 +99,6 @@ class DeviceTreeView : public QTreeView
     Q_OBJECT
 public:
     explicit DeviceTreeView(QWidget *parent = nullptr);
-
-    // 250 ms.
-    static int settlePeriod();
-    static void setSettlePeriod(int ms);
 
     void setModel(QAbstractItemModel *model) override;
     void reset() override;
@@ -173,21 +166,19 @@ private:
     // went up and down): nothing moved.
     bool moveShownRows(const Shown &before, const Shown &now, QRegion *repaint);
 
-    bool isStreaming() const;
-    // Rows changed: measured at once outside a stream, else when it pauses.
-    void rowsChanged();
+    // The listed rows or their widths may have changed: the widths are
+    // measured when next asked, and sections sized to their contents asked
+    // to follow.
+    void widthsChanged();
+    // Forgets every cell's width.
     void forgetWidths();
-    // These rows of the parent arrived or changed: the measured columns
-    // widen for them when a width is asked next (each row once, however
-    // often it changed meanwhile).
-    void widenLater(const QModelIndex &parent, int first, int last);
-    void measureUnmeasured() const;
+    // Keeps `index` and the rows below it, to be measured when asked.
+    void addRows(const QModelIndex &index) const;
+    // Measures the cells not measured yet of the columns asked for, and
+    // takes each column's width over the listed rows.
+    void measureWidths() const;
     bool isListed(const QModelIndex &index) const;
     int indentationOf(const QModelIndex &index) const;
-    void refit();
-    // Milliseconds until the columns are fitted: the settle period after the
-    // last change, at most LongestUnsettledMs after the first.
-    int settleDelay(qint64 now) const;
 
     // Whether a layout repaints only what changed (else all of the viewport).
     bool repaintsNarrowly() const;
@@ -201,15 +192,42 @@ private:
     // first, while the indexes the view holds are still valid.
     void beforeRowsChange();
 
-    // Width of each column as last measured over every row, widened since.
+    // A row and the widths its delegate gives its cells, by column (-1: not
+    // measured yet).
+    struct Row
+    {
+        QPersistentModelIndex index;
+        QVector<int> widths;
+    };
+    // What a cell's width depends on beside its data.
+    struct Look
+    {
+        // The view's option as the delegates measure with it, whatever the
+        // view's rectangle and state.
+        MeasuredItemDelegate::OptionKey option;
+        QFont font;
+        QVector<const QAbstractItemDelegate *> delegates;
+        bool operator==(const Look &other) const;
+    };
+    Look lookOf(const QStyleOptionViewItem &option) const;
+
+    // Every row of the model under the root, once a width was asked for.
+    mutable std::vector<Row> m_rows;
+    mutable bool m_rowsKnown = false;
+    // Cells whose data changed since the widths were measured (or all).
+    struct Change
+    {
+        QPersistentModelIndex row;
+        int first = 0;
+        int last = 0;
+    };
+    mutable QVector<Change> m_remeasure;
+    mutable bool m_remeasureAll = false;
+    mutable Look m_look;
+    // The columns asked for and their widths, as measured last.
     mutable QHash<int, int> m_widths;
-    // Rows not yet measured for the widths above.
-    mutable QSet<QPersistentModelIndex> m_unmeasured;
-    QElapsedTimer m_clock;
-    qint64 m_insertedMs = -1;
-    qint64 m_unsettledSinceMs = -1;
-    qint64 m_lastChangeMs = -1;
-    QTimer m_settle;
+    mutable bool m_widthsKnown = false;
+    QTimer m_refit;
     QVector<QMetaObject::Connection> m_modelWatches;
     QPointer<PaintPacer> m_pacer;
     QMetaObject::Connection m_pacerWatch;

@@ -118,14 +118,10 @@ class DeviceTreeViewTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { m_settle = DeviceTreeView::settlePeriod(); }
-    void cleanup() { DeviceTreeView::setSettlePeriod(m_settle); }
-
     // Rows arrive one by one, wider and wider, at the top and below an
     // expanded parent; the view measures only the new rows meanwhile.
     void widensLikeAPlainViewWhileRowsStream()
     {
-        DeviceTreeView::setSettlePeriod(60000);
         QStandardItemModel model(0, 3);
         model.appendRow(row(QStringLiteral("parent"), QStringLiteral("p")));
         Views views(&model);
@@ -144,7 +140,6 @@ private slots:
 
     void fitsExactlyAtRest()
     {
-        DeviceTreeView::setSettlePeriod(40);
         QStandardItemModel model(0, 3);
         Views views(&model);
         QVERIFY(views.exposed());
@@ -183,7 +178,6 @@ private slots:
     // measuring every row each time would take about rows * rows hints.
     void streamMeasuredRowByRow()
     {
-        DeviceTreeView::setSettlePeriod(60000);
         QStandardItemModel model(0, 3);
         DeviceTreeView view;
         auto *delegate = new CountingDelegate(&view);
@@ -228,6 +222,41 @@ private slots:
         const QAbstractItemView &plain = plainView;
         QCOMPARE(measured.sizeHintForColumn(0), plain.sizeHintForColumn(0));
         QCOMPARE(measured.sizeHintForColumn(1), plain.sizeHintForColumn(1));
+    }
+
+    // At rest a change measures the row that changed, not every row; the
+    // columns still follow exactly, also through a new font and rows shown
+    // or hidden by expanding and collapsing all of the tree.
+    void changeMeasuresItsRowAlone()
+    {
+        QStandardItemModel model(0, 3);
+        for (int n = 0; n < 40; ++n)
+            model.appendRow(row(QString(n % 11 + 1, QLatin1Char('w')), QString::number(n)));
+        model.item(0)->appendRow(row(QString(30, QLatin1Char('w')), QString(30, QLatin1Char('m'))));
+        Views views(&model);
+        auto *delegate = new CountingDelegate(&views.view);
+        views.view.setItemDelegate(delegate);
+        QVERIFY(views.exposed());
+        QTRY_COMPARE(widths(views.view), widths(views.plain));
+
+        for (int n = 0; n < 5; ++n) {
+            delegate->hints = 0;
+            model.item(7, 1)->setText(QString(n * 9 + 1, QLatin1Char('m')));
+            QTRY_COMPARE(widths(views.view), widths(views.plain));
+            QCoreApplication::processEvents();
+            QVERIFY2(delegate->hints <= 2 * 3, qPrintable(QString::number(delegate->hints)));
+        }
+
+        QFont larger = views.view.font();
+        larger.setPointSize(larger.pointSize() + 6);
+        views.view.setFont(larger);
+        views.plain.setFont(larger);
+        QTRY_COMPARE(widths(views.view), widths(views.plain));
+        views.expandAll();
+        QTRY_COMPARE(widths(views.view), widths(views.plain));
+        for (QTreeView *v : {static_cast<QTreeView *>(&views.view), &views.plain})
+            v->collapseAll();
+        QTRY_COMPARE(widths(views.view), widths(views.plain));
     }
 
     // Rows arrive, go, change and move in a sorted view, each change in a
@@ -649,9 +678,6 @@ private slots:
             }
         }
     }
-
-private:
-    int m_settle = 0;
 };
 
 QTEST_MAIN(DeviceTreeViewTest)

@@ -4,7 +4,6 @@
 
 #include "aboutdialog.h"
 #include "appglobals.h"
-#include "autonumberdialog.h"
 #include "connection.h"
 #include "deviceinfocollector.h"
 #include "deviceitem.h"
@@ -83,7 +82,6 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     sortedModel = new SortedDeviceModel(this);
     // Lives in collectorThread while a master is connected, so it has no parent.
     collector = new DeviceInfoCollector;
-    autoNumberDialog = new AutoNumberDialog(this);
     fileLocker = new FileLocker;
     outputControl = new DeviceOutputControl(this);
     progressWidget = new ProgressWidget;

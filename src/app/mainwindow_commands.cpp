@@ -432,6 +432,9 @@ void MainWindow::autoNumber()
         return;
 
     const QList<QPointer<DeviceItem>> selected = guarded(devicesToChange);
+    // Made on first use; it keeps its values while the window lives.
+    if (!autoNumberDialog)
+        autoNumberDialog = new AutoNumberDialog(this);
     if (UiSeams::execDialog(autoNumberDialog) != QDialog::Accepted || !connection || connection->master() != master)
         return;
     // Devices that went while the dialog was open are not numbered.

@@ -230,6 +230,42 @@ private slots:
         QVERIFY(bench.requests(PT_SET_DEV_ADDRESS).isEmpty());
     }
 
+    // The dialog is made when first asked for, and the next opening shows
+    // the values of the last, even a cancelled one.
+    void autoNumberDialogMadeOnFirstUseKeepsValues()
+    {
+        WindowOnMaster bench;
+        bench.sim.setDevice(simDevice(3, 4));
+        QVERIFY(bench.open(1));
+        QVERIFY(!bench.window->findChild<QDialog *>(QStringLiteral("AutoNumberDialog")));
+        bench.select({3});
+        QPointer<QDialog> first;
+        DialogScript dialogs;
+        dialogs.then([&first](QDialog *dialog) {
+            first = dialog;
+            dialog->findChild<QSpinBox *>(QStringLiteral("sbStart"))->setValue(90);
+            dialog->findChild<QSpinBox *>(QStringLiteral("sbStep"))->setValue(4);
+            return int(QDialog::Rejected);
+        });
+        bool same = false;
+        int start = -1;
+        int step = -1;
+        dialogs.then([&](QDialog *dialog) {
+            same = dialog == first;
+            start = dialog->findChild<QSpinBox *>(QStringLiteral("sbStart"))->value();
+            step = dialog->findChild<QSpinBox *>(QStringLiteral("sbStep"))->value();
+            return int(QDialog::Rejected);
+        });
+        bench.window->autoNumber();
+        QVERIFY(first);
+        bench.window->autoNumber();
+        QCOMPARE(dialogs.records().size(), 2);
+        QVERIFY(same);
+        QCOMPARE(start, 90);
+        QCOMPARE(step, 4);
+        QVERIFY(bench.requests(PT_SET_DEV_ADDRESS).isEmpty());
+    }
+
     // A selected device that goes while the question or the dialog is open
     // is left out; the others are handled as asked.
     void deviceGoneWhileAsked_data()

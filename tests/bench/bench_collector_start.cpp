@@ -18,7 +18,8 @@
 // 5 ms: a table's sequence tells how many of the values handed over for that
 // field are committed. Prints the waits, how long the reader was kept from
 // reading, the floor of the same run (the commit interval plus one commit of
-// the first interval's rows, written in one transaction) and last
+// the first interval's rows, schema and index included, written in one
+// transaction through the SQLite C library) and last
 // `result: <longest wait> ms`.
 
 #include "appglobals.h"
@@ -40,6 +41,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cstdio>
@@ -153,68 +156,85 @@ private:
 };
 
 // One commit of what the collector writes in its first interval, on a new
-// file of the same journal mode: the schema, the devices, their series and
-// half a second of values. Milliseconds.
+// file of the same journal mode, through the SQLite C library as the
+// collector writes (prepared statements, bound values): the schema (the
+// value tables with the index the collector gives them), the devices, their
+// series and half a second of values. Milliseconds.
 double firstCommitMs(const QString &path, const QString &journal, int devices, int fields)
 {
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-    double ms = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
-        db.setDatabaseName(path);
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(path));
-        QSqlQuery query(db);
-        if (!journal.isEmpty())
-            query.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(journal));
-        const QString id = QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, ");
-        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-        QElapsedTimer timer;
-        timer.start();
-        query.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        query.exec("CREATE TABLE DeviceType (" + id + "type INTEGER, name TEXT)");
-        query.exec("CREATE TABLE UsedField (" + id + "device INTEGER, name TEXT)");
-        query.exec("CREATE TABLE Device (" + id + "type INTEGER, serial INTEGER, created TEXT)");
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO DeviceType (type, name) VALUES (?, ?)"));
-        for (int code = 0; code < DeviceModelCount; ++code) {
-            insert.bindValue(0, code);
-            insert.bindValue(1, deviceModelNames.value(code));
-            insert.exec();
-        }
-        insert.prepare(QStringLiteral("INSERT INTO Device (type, serial, created) VALUES (?, ?, ?)"));
-        for (int d = 0; d < devices; ++d) {
-            insert.bindValue(0, DeviceType);
-            insert.bindValue(1, qlonglong(FirstSerial + quint32(d)));
-            insert.bindValue(2, now);
-            insert.exec();
-        }
-        for (int f = 0; f < fields; ++f)
-            query.exec("CREATE TABLE " + fieldName(f) + " (" + id + "device INTEGER, value REAL, created TEXT)");
-        QSqlQuery used(db);
-        used.prepare(QStringLiteral("INSERT INTO UsedField (device, name) VALUES (?, ?)"));
-        for (int f = 0; f < fields; ++f) {
-            insert.prepare("INSERT INTO " + fieldName(f) + " (device, value, created) VALUES (?, ?, ?)");
-            for (int d = 0; d < devices / 2; ++d) {
-                insert.bindValue(0, qlonglong(FirstSerial + quint32(d)));
-                insert.bindValue(1, 1.0);
-                insert.bindValue(2, now);
-                insert.exec();
-                used.bindValue(0, qlonglong(FirstSerial + quint32(d)));
-                used.bindValue(1, fieldName(f));
-                used.exec();
-            }
-        }
-        insert.finish();
-        used.finish();
-        if (!query.exec(QStringLiteral("COMMIT")))
-            qFatal("the floor's commit failed: %s", qPrintable(query.lastError().text()));
-        ms = double(timer.nsecsElapsed()) / 1e6;
-        db.close();
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK)
+        qFatal("cannot open %s", qPrintable(path));
+    const auto exec = [db](const QString &sql) {
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("the floor's statement failed: %s", sqlite3_errmsg(db));
+    };
+    const auto prepare = [db](const QString &sql) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+            qFatal("the floor's statement failed: %s", sqlite3_errmsg(db));
+        return statement;
+    };
+    const auto step = [db](sqlite3_stmt *statement) {
+        if (sqlite3_step(statement) != SQLITE_DONE)
+            qFatal("the floor's insert failed: %s", sqlite3_errmsg(db));
+        sqlite3_reset(statement);
+    };
+    if (!journal.isEmpty())
+        exec(QStringLiteral("PRAGMA journal_mode=%1").arg(journal));
+    const QString id = QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, ");
+    const QByteArray now =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toUtf8();
+    QElapsedTimer timer;
+    timer.start();
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    exec("CREATE TABLE DeviceType (" + id + "type INTEGER, name TEXT)");
+    exec("CREATE TABLE UsedField (" + id + "device INTEGER, name TEXT)");
+    exec("CREATE TABLE Device (" + id + "type INTEGER, serial INTEGER, created TEXT)");
+    sqlite3_stmt *types = prepare(QStringLiteral("INSERT INTO DeviceType (type, name) VALUES (?, ?)"));
+    for (int code = 0; code < DeviceModelCount; ++code) {
+        const QByteArray name = deviceModelNames.value(code).toUtf8();
+        if (name.isEmpty())
+            continue;
+        sqlite3_bind_int(types, 1, code);
+        sqlite3_bind_text(types, 2, name.constData(), name.size(), SQLITE_TRANSIENT);
+        step(types);
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("floor"));
+    sqlite3_finalize(types);
+    sqlite3_stmt *entered = prepare(QStringLiteral("INSERT INTO Device (type, serial, created) VALUES (?, ?, ?)"));
+    for (int d = 0; d < devices; ++d) {
+        sqlite3_bind_int(entered, 1, DeviceType);
+        sqlite3_bind_int64(entered, 2, qint64(FirstSerial) + d);
+        sqlite3_bind_text(entered, 3, now.constData(), now.size(), SQLITE_STATIC);
+        step(entered);
+    }
+    sqlite3_finalize(entered);
+    sqlite3_stmt *used = prepare(QStringLiteral("INSERT INTO UsedField (device, name) VALUES (?, ?)"));
+    for (int f = 0; f < fields; ++f) {
+        const QString table = fieldName(f);
+        exec("CREATE TABLE " + table + " (" + id + "device INTEGER, value REAL, created TEXT)");
+        exec(QStringLiteral("CREATE INDEX \"%1 by device and created and value\" ON %1 (device, created, value)")
+                 .arg(table));
+        sqlite3_stmt *values = prepare("INSERT INTO " + table + " (device, value, created) VALUES (?, ?, ?)");
+        const QByteArray name = table.toUtf8();
+        for (int d = 0; d < devices / 2; ++d) {
+            sqlite3_bind_int64(values, 1, qint64(FirstSerial) + d);
+            sqlite3_bind_double(values, 2, 1.0);
+            sqlite3_bind_text(values, 3, now.constData(), now.size(), SQLITE_STATIC);
+            step(values);
+            sqlite3_bind_int64(used, 1, qint64(FirstSerial) + d);
+            sqlite3_bind_text(used, 2, name.constData(), name.size(), SQLITE_STATIC);
+            step(used);
+        }
+        sqlite3_finalize(values);
+    }
+    sqlite3_finalize(used);
+    exec(QStringLiteral("COMMIT"));
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    sqlite3_close(db);
     return ms;
 }
 
@@ -381,7 +401,7 @@ int main(int argc, char **argv)
                 double(reader->longestLockout) / 1e6, qPrintable(reader->journal));
     const double commit = firstCommitMs(dataFolder + QStringLiteral("/floor.sqlite"), reader->journal, devices, fields);
     std::printf("floor:  %.1f ms (the %d ms commit interval plus one commit of the first interval's rows, "
-                "schema included: %.1f ms)\n",
+                "schema and indexes included, through the SQLite C library: %.1f ms)\n",
                 SqliteHandler::CommitInterval + commit, SqliteHandler::CommitInterval, commit);
     std::printf("result: %.0f ms\n", longest);
     return missing ? 1 : 0;

@@ -228,6 +228,86 @@ private slots:
         delete answering;
     }
 
+    // What becomes of each payload is told once per device: the answer to
+    // a's first payload decides its fate and that of a's second; b is served
+    // either way.
+    void outcomesAreToldForEveryDevice_data()
+    {
+        QTest::addColumn<int>("answer"); // to a's first packet; -1: none until the watchdog
+        QTest::addColumn<QStringList>("told");
+
+        const QStringList servedToTheEnd{"a1 answered", "a2 answered", "b answered"};
+        QTest::newRow("acknowledged") << int(PT_DEVICE_SEND_DATA_ACK) << servedToTheEnd;
+        // A refusal ends the packet at once; the device's next payload goes.
+        QTest::newRow("unknown request") << int(PT_UNKNOWN_REQ_ERROR)
+                                         << QStringList{"a1 refused ff", "a2 answered", "b answered"};
+        QTest::newRow("access denied") << int(PT_PASSWORD_ACCESS_DENIED)
+                                       << QStringList{"a1 refused e3", "a2 answered", "b answered"};
+        const QStringList timedOut{"a1 timed out", "a2 not sent", "b answered"};
+        QTest::newRow("silence") << -1 << timedOut;
+        // An answer of another type is no answer: the watchdog decides.
+        QTest::newRow("another type") << int(PT_DEVICE_SEND_DATA) << timedOut;
+        QTest::newRow("try again later") << int(PT_TRY_AGAIN_LATER) << timedOut;
+    }
+    void outcomesAreToldForEveryDevice()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, told);
+        queue->setWatchdogInterval(20);
+        QStringList outcomes;
+        const auto tell = [&outcomes](const QString &name) {
+            return [&outcomes, name](QObject *, SendDataManager::Outcome outcome, uint8_t reply) {
+                static const char *const words[] = {"answered", "refused", "timed out", "not sent"};
+                QString line = name + QLatin1Char(' ') + QLatin1String(words[int(outcome)]);
+                if (reply)
+                    line += QLatin1Char(' ') + QString::number(reply, 16);
+                outcomes << line;
+            };
+        };
+        FakeDevice a(1), b(2);
+        queue->enqueue({&a}, bytes({0x00, 0x01}), tell(QStringLiteral("a1")));
+        queue->enqueue({&a}, bytes({0x00, 0x02}), tell(QStringLiteral("a2")));
+        queue->enqueue({&b}, bytes({0x00, 0x03}), tell(QStringLiteral("b")));
+        QVERIFY(outcomes.isEmpty());
+
+        if (answer >= 0) {
+            const bool taken = sent[0].cb(reply(quint8(answer)));
+            QCOMPARE(taken, answer == PT_DEVICE_SEND_DATA_ACK || isRefusal(quint8(answer)));
+        }
+        if (answer < 0 || outcomes.isEmpty()) {
+            // b's packet goes inside the wait; no event runs after it.
+            QSignalSpy next(queue, &SendDataManager::sendPacket);
+            QTest::ignoreMessage(QtWarningMsg, "SendDataManager failed to send data");
+            QVERIFY(next.wait(5000));
+            QCOMPARE(sent.size(), 2);
+        }
+        // Everything after is acknowledged.
+        for (int i = 1; i < sent.size(); ++i)
+            QVERIFY(sent[i].cb(ack));
+        QVERIFY(!queue->isBusy());
+        outcomes.sort();
+        QCOMPARE(outcomes, told);
+    }
+
+    // A deleted device's waiting payloads are told unsent at once; the one in
+    // flight is told by its answer, as if the device were there.
+    void outcomesOfADeletedDevice()
+    {
+        auto *a = new FakeDevice(1);
+        QStringList outcomes;
+        const auto tell = [&outcomes](QObject *, SendDataManager::Outcome outcome, uint8_t) {
+            outcomes << QString::number(int(outcome));
+        };
+        queue->enqueue({a}, bytes({0x00, 0x01}), tell);
+        queue->enqueue({a}, bytes({0x00, 0x02}), tell);
+        delete a;
+        QCOMPARE(outcomes, QStringList{QString::number(int(SendDataManager::Outcome::NotSent))});
+        QVERIFY(sent[0].cb(ack));
+        QCOMPARE(outcomes, (QStringList{QString::number(int(SendDataManager::Outcome::NotSent)),
+                                        QString::number(int(SendDataManager::Outcome::Answered))}));
+        QVERIFY(!queue->isBusy());
+    }
+
     void processWideQueue()
     {
         SendDataManager *manager = SendDataManager::instance();

@@ -303,6 +303,19 @@ uint8_t packetTypeOf(const Packet &packet)
     return packet.data.isEmpty() ? 0 : uint8_t(packet.data.at(0));
 }
 
+bool isRefusal(uint8_t type)
+{
+    switch (type) {
+    case PT_UNKNOWN_REQ_ERROR:
+    case PT_PASSWORD_ACCESS_DENIED:
+    case PT_USB_DBASE_ERROR:
+    case PT_USB_BUFFER_SIZE_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QByteArray packetBytes(std::initializer_list<uint8_t> bytes)
 {
     QByteArray data;

@@ -284,6 +284,10 @@ ResponseCb matchPacketType(uint8_t type);
 
 // Byte 0 of a packet (its type), 0 for an empty one.
 uint8_t packetTypeOf(const Packet &packet);
+// A reply by which the master turns a request down instead of acknowledging
+// it: an unknown request, access denied (no login), its device table or its
+// buffer failing.
+bool isRefusal(uint8_t type);
 // A request or payload from its bytes.
 QByteArray packetBytes(std::initializer_list<uint8_t> bytes);
 // A request that is its type byte alone.

@@ -33,7 +33,7 @@ SendDataManager::SendDataManager(QObject *parent) : QObject(parent)
 
 SendDataManager::~SendDataManager() = default;
 
-void SendDataManager::enqueue(const QList<Target> &devices, const QByteArray &payload)
+void SendDataManager::enqueue(const QList<Target> &devices, const QByteArray &payload, const OutcomeCb &outcome)
 {
     for (const Target &target : devices) {
         if (!target.object || !target.item)
@@ -48,7 +48,7 @@ void SendDataManager::enqueue(const QList<Target> &devices, const QByteArray &pa
             connect(target.object, &QObject::destroyed, this, &SendDataManager::onDeviceDestroyed,
                     Qt::UniqueConnection);
         }
-        it->payloads.append(payload);
+        it->payloads.append(Payload{payload, outcome});
     }
     pump();
 }
@@ -75,10 +75,17 @@ void SendDataManager::setWatchdogInterval(int milliseconds)
 
 void SendDataManager::dropDevice(QObject *device)
 {
-    if (!m_queues.remove(device))
+    const auto it = m_queues.find(device);
+    if (it == m_queues.end())
         return;
+    const QList<Payload> dropped = it->payloads;
+    m_queues.erase(it);
     m_order.removeAll(device);
     disconnect(device, &QObject::destroyed, this, &SendDataManager::onDeviceDestroyed);
+    // The one in flight has handed its outcome on: it is told when it ends.
+    for (const Payload &payload : dropped)
+        if (payload.outcome)
+            payload.outcome(device, Outcome::NotSent, 0);
 }
 
 void SendDataManager::onDeviceDestroyed(QObject *device)
@@ -104,63 +111,76 @@ void SendDataManager::pump()
 void SendDataManager::sendHead()
 {
     QObject *device = m_order.first();
-    const DeviceQueue &queue = m_queues[device];
+    DeviceQueue &queue = m_queues[device];
     if (!queue.object || queue.payloads.isEmpty()) {
         dropDevice(device);
         return;
     }
     bool ok = false;
     const uint address = queue.item->data(Qt::UserRole).toUInt(&ok);
+    Payload &head = queue.payloads.first();
     QByteArray packet;
-    packet.reserve(2 + queue.payloads.first().size());
+    packet.reserve(2 + head.bytes.size());
     packet.append(char(PT_DEVICE_SEND_DATA));
     packet.append(char(ok ? quint8(address) : 0));
-    packet.append(queue.payloads.first());
+    packet.append(head.bytes);
 
     const quint64 token = ++m_lastToken;
     m_inFlightToken = token;
     m_inFlightDevice = device;
+    m_inFlightTarget = device;
+    m_inFlightOutcome.swap(head.outcome);
     m_busy = true;
     watchdog.start();
 
     QPointer<SendDataManager> self(this);
     emit sendPacket(packet, [self, token](const Packet &reply) {
-        if (packetTypeOf(reply) != PT_DEVICE_SEND_DATA_ACK)
+        const uint8_t type = packetTypeOf(reply);
+        if (type != PT_DEVICE_SEND_DATA_ACK && !isRefusal(type))
             return false;
         if (self)
-            self->complete(token);
+            self->complete(token, type == PT_DEVICE_SEND_DATA_ACK ? Outcome::Answered : Outcome::Refused,
+                           type == PT_DEVICE_SEND_DATA_ACK ? 0 : type);
         return true;
     });
 }
 
-void SendDataManager::complete(quint64 token)
+void SendDataManager::endInFlight(Outcome outcome, uint8_t reply)
 {
-    if (!m_busy || token != m_inFlightToken)
-        return; // the acknowledgement of a packet given up earlier
     watchdog.stop();
     m_busy = false;
     m_inFlightToken = 0;
     QObject *device = m_inFlightDevice;
     m_inFlightDevice = nullptr;
-    auto it = device ? m_queues.find(device) : m_queues.end();
-    if (it != m_queues.end()) {
+    QObject *target = m_inFlightTarget;
+    m_inFlightTarget = nullptr;
+    OutcomeCb done;
+    done.swap(m_inFlightOutcome);
+    if (outcome == Outcome::TimedOut) {
+        // The device's waiting payloads go unsent.
+        if (device)
+            dropDevice(device);
+    } else if (auto it = device ? m_queues.find(device) : m_queues.end(); it != m_queues.end()) {
         if (!it->payloads.isEmpty())
             it->payloads.removeFirst();
         if (it->payloads.isEmpty())
             dropDevice(device);
     }
+    if (done)
+        done(target, outcome, reply);
+}
+
+void SendDataManager::complete(quint64 token, Outcome outcome, uint8_t reply)
+{
+    if (!m_busy || token != m_inFlightToken)
+        return; // the answer to a packet given up earlier
+    endInFlight(outcome, reply);
     pump();
 }
 
 void SendDataManager::onWDT()
 {
     qWarning().noquote() << QStringLiteral("SendDataManager failed to send data");
-    watchdog.stop();
-    m_busy = false;
-    m_inFlightToken = 0;
-    QObject *device = m_inFlightDevice;
-    m_inFlightDevice = nullptr;
-    if (device)
-        dropDevice(device);
+    endInFlight(Outcome::TimedOut, 0);
     pump();
 }

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 class QStandardItem;
 
 // The one queue through which commands reach radio devices. Each device has
@@ -22,11 +24,25 @@ class QStandardItem;
 // Devices are held by their QObject lifetime: a device that is destroyed
 // loses its waiting payloads at once and is never touched again. Only the
 // acknowledgement of the packet in flight completes it; a late or foreign
-// acknowledgement completes nothing.
+// acknowledgement completes nothing. A refusal by the master (isRefusal)
+// completes it too, and the device's next payload follows.
+//
+// A caller that wants to know what became of a payload gives an outcome
+// callback: it is called once for every device the payload was queued for.
 class SendDataManager : public QObject
 {
     Q_OBJECT
 public:
+    enum class Outcome {
+        Answered, // the master acknowledged it
+        Refused,  // the master answered with a refusal
+        TimedOut, // sent, and no answer before the watchdog
+        NotSent,  // dropped unsent: the device left the queue, or an earlier payload of it timed out
+    };
+    // `device` only identifies the device (it may be being destroyed);
+    // `reply` is the refusal's packet type, else 0.
+    using OutcomeCb = std::function<void(QObject *device, Outcome outcome, uint8_t reply)>;
+
     // What the queue keeps of a device: its lifetime and the item whose
     // Qt::UserRole data is the radio address. Made from any object that is
     // both a QObject and a QStandardItem (a device item).
@@ -50,15 +66,15 @@ public:
 
     // Appends a copy of the payload to the list of every device given (a
     // device listed twice gets it twice) and starts sending when idle.
-    void enqueue(const QList<Target> &devices, const QByteArray &payload);
+    void enqueue(const QList<Target> &devices, const QByteArray &payload, const OutcomeCb &outcome = {});
     template <class Item>
-    void enqueue(const QList<Item *> &devices, const QByteArray &payload)
+    void enqueue(const QList<Item *> &devices, const QByteArray &payload, const OutcomeCb &outcome = {})
     {
         QList<Target> targets;
         for (Item *device : devices)
             if (device)
                 targets.append(Target(device));
-        enqueue(targets, payload);
+        enqueue(targets, payload, outcome);
     }
 
     // Drops the device's waiting payloads. A packet of the device that is in
@@ -80,16 +96,23 @@ private slots:
     void onDeviceDestroyed(QObject *device);
 
 private:
+    struct Payload
+    {
+        QByteArray bytes;
+        OutcomeCb outcome; // empty once the payload is in flight
+    };
     struct DeviceQueue
     {
         QPointer<QObject> object;
         QStandardItem *item = nullptr;
-        QList<QByteArray> payloads;
+        QList<Payload> payloads;
     };
 
     void pump();
     void sendHead();
-    void complete(quint64 token);
+    void complete(quint64 token, Outcome outcome, uint8_t reply);
+    // Ends the packet in flight with `outcome` and tells its caller.
+    void endInFlight(Outcome outcome, uint8_t reply);
     void dropDevice(QObject *device);
 
     QHash<QObject *, DeviceQueue> m_queues;
@@ -100,5 +123,7 @@ private:
     quint64 m_lastToken = 0;
     quint64 m_inFlightToken = 0;        // 0: nothing in flight
     QObject *m_inFlightDevice = nullptr; // null once its device is gone
+    QObject *m_inFlightTarget = nullptr; // the device it was sent to, for its outcome
+    OutcomeCb m_inFlightOutcome;
     bool m_pumping = false;
 };

@@ -1,10 +1,10 @@
 #include "deviceindicationcontrol.h"
 
+#include "commandreport.h"
 #include "controlpayloads.h"
 #include "devicelist.h"
 #include "deviceitem.h"
 #include "indicationcontroldialog.h"
-#include "senddatamanager.h"
 #include "uiseams.h"
 
 DeviceIndicationControl::DeviceIndicationControl(QObject *parent) : QObject(parent) {}
@@ -22,6 +22,5 @@ void DeviceIndicationControl::run(const QList<DeviceItem *> &devices)
         return;
 
     const QList<DeviceItem *> live = liveDevices(guarded);
-    if (!live.isEmpty())
-        SendDataManager::instance()->enqueue(live, indicationModePayload(dialog.mode()));
+    CommandReport::send(tr("Indication control"), live, indicationModePayload(dialog.mode()));
 }

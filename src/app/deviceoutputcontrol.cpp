@@ -1,9 +1,9 @@
 #include "deviceoutputcontrol.h"
 
+#include "commandreport.h"
 #include "controlpayloads.h"
 #include "deviceitem.h"
 #include "outputcontroldialog.h"
-#include "senddatamanager.h"
 #include "uiseams.h"
 
 namespace {
@@ -53,7 +53,15 @@ bool DeviceOutputControl::sendCommand()
         return false;
     const QByteArray payload = outputControlPayload(m_dialog->output(), m_dialog->mask(), m_dialog->endState(),
                                                     m_dialog->stepIndex(), m_dialog->time());
-    SendDataManager::instance()->enqueue(live, payload);
-    m_dialog->setStatus(tr("The command has been sent to zone %1").arg(m_dialog->output()));
+    CommandReport *report = CommandReport::send(
+        tr("%1, output %2").arg(m_dialog->windowTitle()).arg(m_dialog->output()), live, payload);
+    if (!report)
+        return true;
+    m_dialog->setStatus(report->text(), report->hasFailures());
+    // The answer comes while the dialog is open again, or after it closed.
+    connect(report, &CommandReport::changed, m_dialog, [this](const QString &text, bool failed) {
+        if (m_running)
+            m_dialog->setStatus(text, failed);
+    });
     return true;
 }

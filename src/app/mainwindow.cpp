@@ -4,6 +4,7 @@
 
 #include "aboutdialog.h"
 #include "appglobals.h"
+#include "commandreport.h"
 #include "connection.h"
 #include "deviceinfocollector.h"
 #include "deviceitem.h"
@@ -96,6 +97,9 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     auto *statusLabel = new QLabel(statusBarText(), this);
     statusLabel->setObjectName(QStringLiteral("lblVersion"));
     ui->statusBar->addWidget(statusLabel);
+    // Every command sent to radio devices answers here: sent, then its outcome.
+    connect(CommandFeed::instance(), &CommandFeed::reported, this,
+            [this](const QString &text) { statusBar()->showMessage(text); });
 
     logEventFilter = new ZorvoLog::EventFilter(this);
     qApp->installEventFilter(logEventFilter);

@@ -6,6 +6,7 @@
 #include "appglobals.h"
 #include "autonumberdialog.h"
 #include "autonumbering.h"
+#include "commandreport.h"
 #include "configurationbackupcheck.h"
 #include "configurationexporter.h"
 #include "configurationloading.h"
@@ -777,6 +778,8 @@ void MainWindow::customDeviceMenuTriggered()
     for (const QModelIndex &index : indexes)
         if (index.column() == 0)
             devices << QPointer<DeviceItem>(DeviceTableModel::itemAt(index));
+    // The command to every selected device answers once for all of them.
+    const CommandReport::Gathering gathering;
     for (const QPointer<DeviceItem> &device : qAsConst(devices)) {
         qDebug() << "getting next device";
         if (!device) {

@@ -55,9 +55,10 @@ void OutputControlDialog::setOutputSelectable(bool selectable)
     ui->cbOutput->setEnabled(selectable);
 }
 
-void OutputControlDialog::setStatus(const QString &text)
+void OutputControlDialog::setStatus(const QString &text, bool failed)
 {
     ui->lblStatus->setText(text);
+    ui->lblStatus->setStyleSheet(failed ? QStringLiteral("color: red") : QStringLiteral("color: green"));
 }
 
 // An endless command runs in the longest steps; its end state and time do

@@ -9,7 +9,8 @@ class OutputControlDialog;
 
 // Asks how to switch one output of a device: which output, the mask, the
 // step length, the time in steps (or endless) and the state left at the end.
-// Keeps its choices while it lives; the status line tells what was sent.
+// Keeps its choices while it lives; the status line tells what was sent and
+// what became of it.
 class OutputControlDialog : public QDialog
 {
     Q_OBJECT
@@ -28,7 +29,8 @@ public:
     quint8 time() const;
 
     void setOutputSelectable(bool selectable);
-    void setStatus(const QString &text);
+    // Green, or red for a failure.
+    void setStatus(const QString &text, bool failed = false);
 
 private:
     void onEndlessToggled(bool endless);

@@ -1,5 +1,6 @@
 // Output and indication control: their dialogs, scripted through the dialog
 // hook, and the commands they hand to the process-wide command queue.
+#include "appglobals.h"
 #include "dialogchecks.h"
 #include "deviceindicationcontrol.h"
 #include "deviceitem.h"
@@ -85,6 +86,7 @@ private slots:
     void initTestCase()
     {
         initTestResources();
+        registerDeviceModelNames(); // the reports name the devices
         // Every packet the queue sends is recorded and acknowledged at once.
         connect(SendDataManager::instance(), &SendDataManager::sendPacket, this,
                 [this](const QByteArray &data, const ResponseCb &cb) {
@@ -249,9 +251,9 @@ private slots:
         QVERIFY(sent.isEmpty());
     }
 
-    // One command per accept, the status line telling the output; the
-    // endless box forces the longest step; cancel ends the run and clears
-    // the status line; the choices stay for the next run.
+    // One command per accept, the status line telling the output and the
+    // master's answer; the endless box forces the longest step; cancel ends
+    // the run and clears the status line; the choices stay for the next run.
     void outputRunQueuesOneCommandPerAccept()
     {
         auto a = makeDevice(0x15, 4);
@@ -298,13 +300,16 @@ private slots:
         QCOMPARE(views[0].status, QString());
         QVERIFY(views[0].outputEnabled);
         // Endless on: step, time and end state are locked, the step is "32 s".
-        QCOMPARE(views[1].status, QStringLiteral("The command has been sent to zone 2"));
+        // The master here answers at once: the status line tells the output and the answer.
+        QCOMPARE(views[1].status, QStringLiteral("Output control, output 2: accepted by the master for "
+                                                 "#21 Zentar-TIRUN, #22 Zentar-TIRUN"));
         QVERIFY(!views[1].endStateEnabled && !views[1].stepEnabled && !views[1].timeEnabled);
         QCOMPARE(views[1].stepIndex, 3);
         // Endless off again: unlocked, the step stays where endless put it.
         QVERIFY(views[2].endStateEnabled && views[2].stepEnabled && views[2].timeEnabled);
         QCOMPARE(views[2].stepIndex, 3);
-        QCOMPARE(views[3].status, QStringLiteral("The command has been sent to zone 1"));
+        QCOMPARE(views[3].status, QStringLiteral("Output control, output 1: accepted by the master for "
+                                                 "#21 Zentar-TIRUN, #22 Zentar-TIRUN"));
         QCOMPARE(child<QLabel>(control.dialog(), "lblStatus")->text(), QString());
 
         // The next run opens with the last choices and an empty status line.

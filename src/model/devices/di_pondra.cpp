@@ -360,8 +360,7 @@ void DI_Pondra_24_220::startTesting()
 
 void DI_Pondra_24_220::endTesting()
 {
-    m_test->end();
-    turnOff();
+    m_test->end(true);
 }
 
 void DI_Pondra_24_220::turnOn()

@@ -1,8 +1,8 @@
 #include "di_tirun.h"
 
+#include "commandreport.h"
 #include "levelrules.h"
 #include "qtpropertymanager.h"
-#include "senddatamanager.h"
 #include "widgetdevicewritesettings.h"
 
 namespace {
@@ -195,10 +195,10 @@ void DI_Tirun::executeAction(const int &id)
 
 void DI_Tirun::disableSabotage()
 {
-    SendDataManager::instance()->enqueue({this}, packetBytes({0x00, 0x05, 0x01, 0x01, 0x00}));
+    CommandReport::send(tr("Disable anti-masking"), {this}, packetBytes({0x00, 0x05, 0x01, 0x01, 0x00}));
 }
 
 void DI_Tirun::enableSabotage()
 {
-    SendDataManager::instance()->enqueue({this}, packetBytes({0x00, 0x05, 0x01, 0x01, 0x01}));
+    CommandReport::send(tr("Enable anti-masking"), {this}, packetBytes({0x00, 0x05, 0x01, 0x01, 0x01}));
 }

@@ -1,6 +1,6 @@
 #include "firedetector.h"
 
-#include "senddatamanager.h"
+#include "commandreport.h"
 #include "settings.h"
 #include "widgetdevicewritesettings.h"
 
@@ -132,7 +132,7 @@ void FireDetectorItem::enableTechRunMode()
     QByteArray payload = packetBytes({0x00, 0x05, 0x01, 0x03, 0x01});
     payload.append(char(readSetting(QLatin1String(SettingsKey::IndicationTime)).toInt()));
     payload.append(char(readSetting(QLatin1String(SettingsKey::LQITime)).toInt()));
-    SendDataManager::instance()->enqueue({this}, payload);
+    CommandReport::send(tr("Tech run"), {this}, payload);
 }
 
 void FireDetectorItem::requestAlarmLevel()

@@ -1,8 +1,8 @@
 #include "signtest.h"
 
+#include "commandreport.h"
 #include "deviceitem.h"
 #include "messageboxes.h"
-#include "senddatamanager.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -29,12 +29,19 @@ void SignTest::start()
     m_running = true;
     m_watchdog.setInterval(watchdogInterval);
     m_watchdog.stop();
+    CommandReport::notice(tr("Sign test started on %1: the display is switched on and off at each reading until "
+                             "the test ends"),
+                          {m_item});
 }
 
-void SignTest::end()
+void SignTest::end(bool switchOff)
 {
     m_running = false;
     m_watchdog.stop();
+    if (switchOff)
+        CommandReport::send(tr("End sign test"), {m_item}, offPayload());
+    else
+        CommandReport::notice(tr("Sign test ended on %1"), {m_item});
 }
 
 void SignTest::onReading(bool lit)
@@ -52,14 +59,19 @@ void SignTest::onReading(bool lit)
     }
 }
 
+QByteArray SignTest::offPayload()
+{
+    return QByteArray::fromHex("00040103FF");
+}
+
 void SignTest::turnOn(DeviceItem *item)
 {
-    SendDataManager::instance()->enqueue({item}, QByteArray::fromHex("0004010FFF"));
+    CommandReport::send(tr("Sign display on"), {item}, QByteArray::fromHex("0004010FFF"));
 }
 
 void SignTest::turnOff(DeviceItem *item)
 {
-    SendDataManager::instance()->enqueue({item}, QByteArray::fromHex("00040103FF"));
+    CommandReport::send(tr("Sign display off"), {item}, offPayload());
 }
 
 void SignTest::expired()

@@ -11,8 +11,9 @@ class DeviceItem;
 // The test of an emergency sign: each state reading that shows the display
 // as the last command asked sends the opposite command, until the user ends
 // the test. A command that has not taken effect when the watchdog expires is
-// reported in a box and repeated at the next reading. A child of its item:
-// it goes with it.
+// reported in a box and repeated at the next reading. The start, the end and
+// every switch command are reported (CommandReport). A child of its item: it
+// goes with it.
 class SignTest : public QObject
 {
     Q_OBJECT
@@ -20,7 +21,8 @@ public:
     explicit SignTest(DeviceItem *item);
 
     void start();
-    void end();
+    // `switchOff`: the end switches the display off (the mains sign).
+    void end(bool switchOff = false);
     bool isRunning() const { return m_running; }
     // A state reading: the display lit or dark.
     void onReading(bool lit);
@@ -38,6 +40,7 @@ public:
     static void setWatchdogInterval(int ms);
 
 private:
+    static QByteArray offPayload();
     void expired();
     void showFailure();
 

@@ -1,11 +1,13 @@
 #include "deviceeeprommanager.h"
 
+#include "commandreport.h"
 #include "deviceguards.h"
 #include "deviceitem.h"
 #include "diagnosticsrecords.h"
 #include "dialogreadeeprom.h"
 #include "dialogwriteeeprom.h"
 #include "eepromreadwindow.h"
+#include "messageboxes.h"
 #include "screenfit.h"
 #include "uiseams.h"
 
@@ -70,12 +72,39 @@ void DeviceEepromManager::write(const QList<DeviceItem *> &devices)
     DialogWriteEeprom dialog;
     if (UiSeams::execDialog(&dialog) != QDialog::Accepted || isBusy())
         return;
-    m_writeAddress = dialog.address();
-    m_writeData = dialog.data();
+    const quint32 address = dialog.address();
+    const QByteArray data = dialog.data();
+    // A wrong byte in a device's memory can stop it working: asked first.
+    if (!confirmWrite(stillThere(guards), address, data) || isBusy())
+        return;
+    m_writeAddress = address;
+    m_writeData = data;
     const DeviceRequestRun::Job job{Mode::Single, 0, QString(),
                                    QStringLiteral("No acknowledgement of the EEPROM write from device #%1")};
     if (m_run.take(stillThere(guards), job))
         m_run.begin();
+}
+
+bool DeviceEepromManager::confirmWrite(const QList<DeviceItem *> &devices, quint32 address, const QByteArray &data)
+{
+    if (devices.isEmpty())
+        return false;
+    QStringList names;
+    for (const DeviceItem *device : devices)
+        names << CommandReport::deviceName(device);
+    // Up to a few dozen bytes in full; of more, the first ones.
+    constexpr int ShownBytes = 32;
+    QString bytes = EepromReadWindow::hexText(data.left(ShownBytes));
+    if (data.size() > ShownBytes)
+        bytes += QStringLiteral(" ...");
+    const QString text = tr("Write into the memory of %1 at address %2?")
+                             .arg(CommandReport::namesText(names), EepromReadWindow::addressText(int(address)));
+    const QString details = tr("Data: %1 (length %2)\n\nA wrong value can keep the device from working until it "
+                               "is written right.")
+                                .arg(bytes)
+                                .arg(data.size());
+    return askUser(text, details, tr("Write to device EEPROM"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 void DeviceEepromManager::readPing()
@@ -115,7 +144,41 @@ QByteArray DeviceEepromManager::pingPacket(DeviceItem *device) const
 
 void DeviceEepromManager::sendRequest(const QByteArray &data, const ResponseCb &cb)
 {
+    // A write goes once to each device: the one before has had its answer,
+    // or none in time.
+    if (m_run.mode() == Mode::Single) {
+        endWrite(QString(), true);
+        beginWrite(m_run.served());
+    }
     emit sendPacket(data, cb);
+}
+
+void DeviceEepromManager::beginWrite(DeviceItem *device)
+{
+    m_write = PendingWrite();
+    m_write.device = device;
+    m_write.name = CommandReport::deviceName(device);
+    m_write.row = showResult(m_write.name, int(m_writeAddress), m_writeData, tr("Writing..."));
+    m_write.window = m_window;
+    m_write.open = true;
+}
+
+void DeviceEepromManager::endWrite(const QString &outcome, bool failed)
+{
+    if (!m_write.open)
+        return;
+    m_write.open = false;
+    QString text = outcome;
+    if (text.isEmpty())
+        text = m_write.device ? tr("Not written: no answer from the master (timed out)")
+                              : tr("Not written: the device has gone");
+    if (failed)
+        qWarning().noquote() << QStringLiteral("EEPROM write to %1: %2").arg(m_write.name, text);
+    // The window may have been closed meanwhile: a new one gets the row.
+    const int row = m_write.window && m_write.window == m_window
+                        ? m_write.row
+                        : showResult(m_write.name, int(m_writeAddress), m_writeData, text);
+    m_window->setOutcome(row, text, failed);
 }
 
 void DeviceEepromManager::cycleBegun(DeviceItem *device)
@@ -153,10 +216,16 @@ bool DeviceEepromManager::handleReply(const Packet &reply)
         if (reading)
             return false;
         qDebug().noquote() << QStringLiteral("Data sent to %1").arg(wireloopAddressOf(m_run.served()));
+        endWrite(tr("Written: the master confirmed it"), false);
         m_run.complete();
         return true;
     default:
-        return false;
+        if (reading || !isRefusal(packetTypeOf(reply)))
+            return false;
+        endWrite(tr("Not written: refused by the master (%1)").arg(CommandReport::refusalText(packetTypeOf(reply))),
+                 true);
+        m_run.complete();
+        return true;
     }
 }
 
@@ -202,19 +271,22 @@ void DeviceEepromManager::onReceived(const Packet &reply)
     m_run.retry();
 }
 
-void DeviceEepromManager::showResult(const QString &device, int address, const QByteArray &data,
-                                     const QString &decoded)
+int DeviceEepromManager::showResult(const QString &device, int address, const QByteArray &data,
+                                    const QString &decoded)
 {
     if (!m_window)
         m_window = new EepromReadWindow;
-    m_window->addResult(device, address, data, decoded);
+    const int row = m_window->addResult(device, address, data, decoded);
     fitOnScreen(m_window);
     m_window->show();
     m_window->raise();
+    return row;
 }
 
 void DeviceEepromManager::runEnded(Mode mode, bool afterFailure)
 {
+    if (mode == Mode::Single)
+        endWrite(QString(), true);
     if (mode == Mode::Polled && afterFailure)
         emit finished();
 }

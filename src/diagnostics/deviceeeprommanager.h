@@ -13,9 +13,11 @@ class DeviceItem;
 
 // Reads a stretch of the memory of radio devices one after the other, and
 // writes bytes into it; asks its parameters itself (DialogReadEeprom,
-// DialogWriteEeprom). What it reads goes to the log and to a window of
+// DialogWriteEeprom) and, before a write, whether to write them into those
+// devices (No the default). What it reads goes to the log and to a window of
 // results, with the statistics block (0x50) and the last assert code (0x7A)
-// decoded. A read polls each
+// decoded; each write is a row there that ends written, refused or timed
+// out. A read polls each
 // device (DeviceRequestRun, 30 pings a cycle; an answer from another device
 // uses a cycle); a write sends each device one request, and its
 // acknowledgement or the job time-out moves on. Devices destroyed during a job
@@ -66,8 +68,14 @@ private:
     void runEnded(Mode mode, bool afterFailure) override;
 
     void onReceived(const Packet &reply);
-    // Adds an answer to the results window, made when the first one comes.
-    void showResult(const QString &device, int address, const QByteArray &data, const QString &decoded);
+    // Adds an answer to the results window, made when the first one comes; its row.
+    int showResult(const QString &device, int address, const QByteArray &data, const QString &decoded);
+    bool confirmWrite(const QList<DeviceItem *> &devices, quint32 address, const QByteArray &data);
+    // The write to a device has gone out: its row says so until endWrite.
+    void beginWrite(DeviceItem *device);
+    // The open write's row gets `outcome`; an empty one: no answer came in time
+    // (or the device went).
+    void endWrite(const QString &outcome, bool failed);
 
     DeviceRequestRun m_run;
     int m_readAddress = 0;
@@ -75,4 +83,14 @@ private:
     quint32 m_writeAddress = 0;
     QByteArray m_writeData;
     QPointer<EepromReadWindow> m_window;
+
+    struct PendingWrite
+    {
+        QPointer<DeviceItem> device;
+        QString name;
+        QPointer<EepromReadWindow> window;
+        int row = -1;
+        bool open = false;
+    };
+    PendingWrite m_write;
 };

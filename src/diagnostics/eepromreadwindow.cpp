@@ -12,7 +12,7 @@ EepromReadWindow::EepromReadWindow(QWidget *parent) : QWidget(parent, Qt::Window
     auto *layout = new QVBoxLayout(this);
     m_table = new QTableWidget(0, 4, this);
     m_table->setObjectName(QStringLiteral("twEeprom"));
-    m_table->setHorizontalHeaderLabels({tr("Device"), tr("Address"), tr("Data"), tr("Decoded")});
+    m_table->setHorizontalHeaderLabels({tr("Device"), tr("Address"), tr("Data"), tr("Decoded / outcome")});
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
     m_table->verticalHeader()->setVisible(false);
@@ -26,12 +26,16 @@ QString EepromReadWindow::hexText(const QByteArray &data)
     return QString::fromLatin1(data.toHex(' ').toUpper());
 }
 
-void EepromReadWindow::addResult(const QString &device, int address, const QByteArray &data, const QString &decoded)
+QString EepromReadWindow::addressText(int address)
+{
+    return QStringLiteral("0x") + QString::number(address, 16).toUpper().rightJustified(4, '0');
+}
+
+int EepromReadWindow::addResult(const QString &device, int address, const QByteArray &data, const QString &decoded)
 {
     const int row = m_table->rowCount();
     m_table->insertRow(row);
-    const QString addressText = QStringLiteral("0x") + QString::number(address, 16).toUpper().rightJustified(4, '0');
-    const QStringList texts{device, addressText, hexText(data), decoded.trimmed()};
+    const QStringList texts{device, addressText(address), hexText(data), decoded.trimmed()};
     for (int column = 0; column < texts.size(); ++column) {
         auto *item = new QTableWidgetItem(texts.at(column));
         item->setToolTip(texts.at(column));
@@ -40,4 +44,16 @@ void EepromReadWindow::addResult(const QString &device, int address, const QByte
     m_table->resizeColumnsToContents();
     m_table->resizeRowToContents(row);
     m_table->scrollToItem(m_table->item(row, 0));
+    return row;
+}
+
+void EepromReadWindow::setOutcome(int row, const QString &text, bool failed)
+{
+    QTableWidgetItem *item = m_table->item(row, DecodedColumn);
+    if (!item)
+        return;
+    item->setText(text);
+    item->setToolTip(text);
+    item->setForeground(failed ? QBrush(Qt::red) : QBrush());
+    m_table->resizeColumnToContents(DecodedColumn);
 }

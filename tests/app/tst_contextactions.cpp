@@ -248,6 +248,7 @@ private slots:
         for (const QString &step : steps) {
             const QString entry = step.section(QLatin1Char('|'), 0, 0);
             const QString reach = step.section(QLatin1Char('|'), 1);
+            MessageBoxRecorder boxes; // the memory write's question: Yes
             DialogScript dialogs;
             if (entry == QLatin1String("Output control")) {
                 dialogs.then([](QDialog *) { return int(QDialog::Accepted); });

@@ -240,6 +240,7 @@ struct Rig
     std::unique_ptr<DeviceEepromManager> eeprom;
     std::unique_ptr<ScriptedLink> link;
     DialogScript dialogs;
+    MessageBoxRecorder boxes; // a memory write asks first; Yes
     quint8 lastDevice = 0;
 };
 

@@ -18,6 +18,7 @@
 #include "deviceguards.h"
 #include "deviceindicationcontrol.h"
 #include "deviceoutputcontrol.h"
+#include "deviceupdatechoice.h"
 #include "deviceinfocollector.h"
 #include "di_abstractrepeater.h"
 #include "devicetablemodel.h"
@@ -418,7 +419,15 @@ void MainWindow::firmwareUpdateDevice()
     // Not beside an upload or update that runs: the user is told which.
     if (!updateDock->checkIdle())
         return;
-    UpdateManager::instance()->update(devices, master->firmwareDates());
+    const DeviceUpdateChoice choice = DeviceUpdateChoice::choose(devices, master->firmwareDates());
+    // The devices that can take the image update in the dock, where their rows show how it goes.
+    if (!choice.ready.isEmpty()) {
+        updateDock->show();
+        updateDock->raise();
+        updateDock->onInternalUpdate(choice.ready, false);
+    }
+    if (!choice.refusal.isEmpty())
+        showInformationDetails(choice.refusal, choice.remedy, tr("Update device"));
 }
 
 void MainWindow::autoNumber()

@@ -76,6 +76,7 @@ private slots:
 
     void selectedDevicesAreUpdated()
     {
+        MessageBoxRecorder boxes;
         WindowWithFirmware w;
         QVERIFY(w.openAndReadHeaders());
 
@@ -83,9 +84,12 @@ private slots:
         w.select({5, 3, 9, 7});
         w.window->firmwareUpdateDevice();
         QVERIFY(finished.wait(5000));
-        // The detector is not of the firmware's type; the hourly meter goes last.
+        // The detector is not of the firmware's type: it is named; the hourly meter goes last.
         QCOMPARE(w.firmware.starts(), (QList<int>{3, 7, 5}));
         QCOMPARE(finished.at(0).at(0).value<QList<DeviceItem *>>().size(), 3);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("The master holds the firmware image of Zentar-NILVO2 (fw 1.07), "
+                                                   "not one for 10 Zentar-TIRUN."));
 
         // Nothing selected: nothing starts.
         w.window->currentItemView()->selectionModel()->clearSelection();

@@ -13,6 +13,7 @@
 #include "screenfit.h"
 #include "settings.h"
 #include "updatemanager.h"
+#include "updatestallwatch.h"
 #include "updatestatuswidget.h"
 #include "versiontext.h"
 
@@ -126,6 +127,9 @@ UpdateStatusDock::UpdateStatusDock(QWidget *parent)
         stopRequested = true;
         stopUpdate();
     });
+    // The stop offered beside a stalled device's row is the same stop.
+    stallWatch = new UpdateStallWatch(this);
+    connect(stallWatch, &UpdateStallWatch::stopRequested, pbStopUpdate, &QPushButton::click);
     connect(&filterTimer, &QTimer::timeout, this, &UpdateStatusDock::filter60minNILVO);
     connect(pbCheckUpdates, &QPushButton::clicked, this, &UpdateStatusDock::showCheckUpdates);
 }
@@ -414,6 +418,7 @@ void UpdateStatusDock::forget()
     dropBatch();
     attachTimer.stop();
     filterTimer.stop();
+    stallWatch->clear();
     updating = false;
     updatingDevice = nullptr;
     devicesToUpdate.clear();
@@ -1273,6 +1278,7 @@ void UpdateStatusDock::onDeviceUpdateStarted(DeviceItem *device)
     }
     if (match) {
         updatingDevice = device;
+        stallWatch->follow(currUpdateStatusWidget, device, m_delays.stall);
         return;
     }
     qWarning() << "No updateable device found";
@@ -1287,10 +1293,12 @@ void UpdateStatusDock::onUpdateProgress(unsigned percent)
 {
     if (currUpdateStatusWidget && updatingDevice)
         currUpdateStatusWidget->setProgress(updatingDevice, int(percent));
+    stallWatch->progress(int(percent));
 }
 
 void UpdateStatusDock::onDeviceUpdateFinished(DeviceItem *device)
 {
+    stallWatch->clear();
     if (currUpdateStatusWidget)
         currUpdateStatusWidget->setDeviceResult(device, true);
     deferredDevices.removeAll(device); // updated: not for the stop's report
@@ -1299,6 +1307,7 @@ void UpdateStatusDock::onDeviceUpdateFinished(DeviceItem *device)
 
 void UpdateStatusDock::onDeviceUpdateFailed(DeviceItem *device)
 {
+    stallWatch->clear();
     if (!currUpdateStatusWidget)
         return;
     // The queue goes on with the rest of the group; the batch moves on once,
@@ -1410,6 +1419,7 @@ void UpdateStatusDock::removeDevice(DeviceItem *device)
 
 void UpdateStatusDock::stopUpdate()
 {
+    stallWatch->clear();
     if (currUpdateStatusWidget)
         currUpdateStatusWidget->setStopped();
     // Groups the batch had not reached say so too.

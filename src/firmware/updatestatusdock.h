@@ -19,6 +19,7 @@ class DeviceItem;
 class HubroItem;
 class ProgressWidget;
 class UpdateManager;
+class UpdateStallWatch;
 class UpdateStatusWidget;
 class QCheckBox;
 class QGroupBox;
@@ -45,6 +46,7 @@ public:
         int recheck = 5000;    // re-read of the stored headers after a stopped upload
         int attach = 7000;     // before joining a running update
         int confirm = 15000;   // for the master's header of an image uploaded for devices
+        int stall = 30000;     // without progress before a device's row says so
     };
 
     explicit UpdateStatusDock(QWidget *parent = nullptr);
@@ -194,6 +196,7 @@ private:
 
     FirmwareUploadManager *uploadManager = nullptr;
     UpdateManager *updateManager = nullptr;
+    UpdateStallWatch *stallWatch = nullptr;
     HUBRO32BootSectionHeader_t masterFirmwareInfo;
     QPointer<HubroItem> m_master;
     QList<QPointer<DeviceItem>> m_availableDevices;

@@ -119,8 +119,14 @@ void UpdateStatusWidget::setDevices(const QList<DeviceItem *> &devices)
         auto *bar = new QProgressBar(row);
         bar->setValue(0);
         bar->setStyleSheet(makeStyleSheet(1, QStringLiteral("#96C8FF")));
+        auto *stop = new QPushButton(tr("Stop"), row);
+        stop->setObjectName(QStringLiteral("pbStopStalled"));
+        stop->setToolTip(tr("Stop the update"));
+        stop->hide();
+        connect(stop, &QPushButton::clicked, this, &UpdateStatusWidget::stopRequested);
         layout->addWidget(label, 0);
         layout->addWidget(bar, 1);
+        layout->addWidget(stop, 0);
         auto *item = new QListWidgetItem(lwDevices);
         item->setSizeHint(row->sizeHint());
         lwDevices->setItemWidget(item, row);
@@ -200,6 +206,11 @@ QProgressBar *UpdateStatusWidget::rowBar(QWidget *row)
     return row ? row->findChild<QProgressBar *>() : nullptr;
 }
 
+QPushButton *UpdateStatusWidget::rowStopButton(QWidget *row)
+{
+    return row ? row->findChild<QPushButton *>(QStringLiteral("pbStopStalled")) : nullptr;
+}
+
 QWidget *UpdateStatusWidget::rowOf(int deviceNumber) const
 {
     for (QWidget *row : rows())
@@ -227,6 +238,16 @@ void UpdateStatusWidget::setProgress(DeviceItem *device, int percent)
         styleLabel(rowLabel(row), QStringLiteral("background-color: rgb(240, 240, 240); color: rgb(0, 150, 0);"));
         rowBar(row)->setStyleSheet(makeStyleSheet(1, QStringLiteral("#96FF96")));
     }
+}
+
+void UpdateStatusWidget::setStallNote(DeviceItem *device, const QString &note)
+{
+    QWidget *row = device ? rowOf(numberOf(device)) : nullptr;
+    if (!row)
+        return;
+    rowBar(row)->setFormat(note.isEmpty() ? QStringLiteral("%p%") : QStringLiteral("%p% - ") + note);
+    rowBar(row)->setToolTip(note);
+    rowStopButton(row)->setVisible(!note.isEmpty());
 }
 
 void UpdateStatusWidget::setDeviceResult(DeviceItem *device, bool success)

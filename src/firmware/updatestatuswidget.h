@@ -16,7 +16,8 @@ class QPushButton;
 
 // One group of radio devices receiving the same firmware in the firmware dock:
 // a header button naming the firmware, coloured by how the group went, over a
-// list of device rows (address label and progress bar).
+// list of device rows (address label, progress bar and a stop offered when
+// the device's update stalls).
 class UpdateStatusWidget : public QWidget
 {
     Q_OBJECT
@@ -44,6 +45,9 @@ public:
 
     void setCurrent();
     void setProgress(DeviceItem *device, int percent);
+    // A note beside the device's bar (empty: none); with a note the row offers
+    // to stop the update (stopRequested).
+    void setStallNote(DeviceItem *device, const QString &note);
     void setDeviceResult(DeviceItem *device, bool success);
     void setStopped();
     void updateText();
@@ -55,6 +59,7 @@ public:
     QList<QWidget *> rows() const;
     static QLabel *rowLabel(QWidget *row);
     static QProgressBar *rowBar(QWidget *row);
+    static QPushButton *rowStopButton(QWidget *row);
     QPushButton *headerButton() const { return pbFirmware; }
 
     static QString makeStyleSheet(int kind, const QString &colour);
@@ -64,6 +69,7 @@ public:
 
 signals:
     void visibilityChanged(bool state);
+    void stopRequested();
 
 private:
     QWidget *rowOf(int deviceNumber) const;

@@ -1,0 +1,470 @@
+// Every command a technician sends to radio devices answers on screen, against
+// the fake master: sent, then accepted, refused or timed out, in the status bar
+// or in the window that sent it. Also the questions and refusals before a
+// command: the memory write's question, a device update the master holds no
+// image for, and a device update that stalls.
+#include "commandreport.h"
+#include "deviceeeprommanager.h"
+#include "devicecontextmenu.h"
+#include "eepromreadwindow.h"
+#include "firmwarereplies.h"
+#include "senddatamanager.h"
+#include "simfirmware.h"
+#include "updatemanager.h"
+#include "updatestatusdock.h"
+#include "updatestatuswidget.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+
+namespace {
+
+// The models on the master, by radio address.
+const QList<QPair<quint8, quint8>> models{
+    {3, 2},   // heat detector
+    {12, 2},  // another heat detector
+    {4, 4},   // contact sensor
+    {5, 20},  // battery emergency sign
+    {6, 50},  // 24 V emergency sign
+    {7, 14},  // relay module
+};
+
+// How the master answers the device commands of a row.
+enum class Master { Acknowledges, Refuses, Silent, SilentFor12 };
+
+struct Bench : WindowOnMaster
+{
+    Bench()
+    {
+        for (const auto &model : models)
+            sim.setDevice(simDevice(model.first, model.second));
+    }
+
+    bool openShown()
+    {
+        if (!open(models.size()))
+            return false;
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return false;
+        QObject::connect(window->statusBar(), &QStatusBar::messageChanged, window.get(),
+                [this](const QString &text) { shown << text; });
+        return QTest::qWaitFor([this] { return connection()->interface()->pendingCount() == 0; }, 10000);
+    }
+
+    // The device commands and memory writes answered as the row says.
+    void answer(Master master)
+    {
+        for (const quint8 type : {quint8(PT_DEVICE_SEND_DATA), quint8(PT_DEVICE_EEPROM_WRITE_REQ)}) {
+            sim.setScript(type, [master, type](const FakeMaster::Received &request) -> QVector<FakeMaster::Reply> {
+                const quint8 device = request.packet.size() > 1 ? quint8(request.packet.at(1)) : 0;
+                if (master == Master::Silent || (master == Master::SilentFor12 && device == 12))
+                    return {};
+                if (master == Master::Refuses)
+                    return {FakeMaster::Reply(QByteArray(1, char(PT_PASSWORD_ACCESS_DENIED)))};
+                return {FakeMaster::Reply(QByteArray(1, char(type + 1)))};
+            });
+        }
+    }
+
+    // Selects the devices and chooses the entry of their context menu.
+    void choose(const QList<int> &radios, const QString &entry)
+    {
+        select(radios);
+        QAbstractItemView *view = window->currentItemView();
+        bool found = false;
+        DeviceContextMenu::setRunner([&](QMenu *menu, const QPoint &) {
+            for (QAction *action : menu->actions())
+                if (action->text() == entry) {
+                    found = true;
+                    action->trigger();
+                }
+        });
+        emit view->customContextMenuRequested(view->visualRect(indexOf(device(radios.first()))).center());
+        DeviceContextMenu::setRunner(nullptr);
+        QVERIFY2(found, qPrintable(entry));
+    }
+
+    // The master item reads the headers of the images stored in the master
+    // (a round trip; the window learns of the stored image).
+    bool readStoredHeaders()
+    {
+        HubroItem *master = connection()->master();
+        QSignalSpy read(master, &HubroItem::firmwareHeadersUpdated);
+        master->readUploadedFirmwareHeaders();
+        return read.wait(10000);
+    }
+
+    // "{3}" and the like in a text: the name of the device at that radio address.
+    QString named(QString text) const
+    {
+        for (const auto &model : models)
+            text.replace(QStringLiteral("{%1}").arg(model.first), CommandReport::deviceName(device(model.first)));
+        return text;
+    }
+
+    QStringList shown; // the status bar's messages, in order
+};
+
+// The header of a stored radio-device image of the type.
+QByteArray storedImage(quint16 type, quint32 size = 0)
+{
+    HUBRO32BootSectionHeader_t header;
+    header.deviceType = type;
+    header.hardwareVersion = 0x0100;
+    header.firmwareVersion = 0x0107;
+    header.firmwareSize = size;
+    header.buildTime = 1700000000;
+    return bootSectionHeaderBytes(header);
+}
+
+// Whether `texts` holds `expected` in this order (others may come between).
+bool inOrder(const QStringList &texts, const QStringList &expected)
+{
+    int at = 0;
+    for (const QString &text : texts)
+        if (at < expected.size() && text == expected.at(at))
+            ++at;
+    return at == expected.size();
+}
+
+const QString SlowAnswer = QStringLiteral(" (timed out)");
+
+} // namespace
+
+class CommandAnswersTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        prepareWindowDiagnosticsTests();
+        // Silent rows: the command's own time runs out long before the link
+        // would give the master up.
+        DeviceConnection::Timings timings = DeviceConnection::timings();
+        timings.transmitTimeout = 3000;
+        DeviceConnection::setTimings(timings);
+        FirmwareTimings firmware;
+        firmware.updatePing = 50;
+        UpdateManager::instance()->setTimings(firmware);
+    }
+    void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
+    void cleanup()
+    {
+        DeviceEepromManager::instance()->run().stop();
+        if (EepromReadWindow *window = DeviceEepromManager::instance()->resultsWindow())
+            window->close();
+        UpdateManager::instance()->forget();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void namesAreNumberAndModel()
+    {
+        Bench bench;
+        QVERIFY(bench.open(models.size()));
+        // The wired address (the fake master gives radio + 1) and the model, as in the device list.
+        QCOMPARE(CommandReport::deviceName(bench.device(3)), QStringLiteral("4 Zentar-BEXIL"));
+        QCOMPARE(CommandReport::namesText({"a", "b", "c"}), QStringLiteral("a, b, c"));
+        QCOMPARE(CommandReport::namesText({"a", "b", "c", "d"}), QStringLiteral("4 devices"));
+    }
+
+    // Each command of a device's context menu, and the window's own that send
+    // commands, leave an answer: the texts listed appear in this order.
+    void commandsAnswerOnScreen_data()
+    {
+        QTest::addColumn<QList<int>>("radios");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("master");
+        QTest::addColumn<QStringList>("expected"); // status bar texts, in order
+        QTest::addColumn<QString>("windowText");   // the sending window's answer; empty: none
+
+        const auto sent = [](const QString &command, const QString &devices) -> QString {
+            return command + QStringLiteral(": sent to ") + devices + QStringLiteral(", waiting for the master's answer...");
+        };
+        const QString denied = QStringLiteral(" (access denied: log in with the master's password)");
+
+        QTest::newRow("tech run, accepted")
+            << QList<int>{3} << "Tech run" << int(Master::Acknowledges)
+            << QStringList{sent("Tech run", "{3}"), "Tech run: accepted by the master for {3}"} << QString();
+        QTest::newRow("tech run, refused")
+            << QList<int>{3} << "Tech run" << int(Master::Refuses)
+            << QStringList{sent("Tech run", "{3}"), "Tech run: refused by the master for {3}" + denied} << QString();
+        QTest::newRow("tech run, timed out")
+            << QList<int>{3} << "Tech run" << int(Master::Silent)
+            << QStringList{sent("Tech run", "{3}"), "Tech run: no answer from the master for {3}" + SlowAnswer}
+            << QString();
+        // Two selected devices answer once, together.
+        QTest::newRow("tech run of two, one silent")
+            << QList<int>{3, 12} << "Tech run" << int(Master::SilentFor12)
+            << QStringList{"Tech run: accepted by the master for {3}; no answer from the master for {12}" + SlowAnswer}
+            << QString();
+        QTest::newRow("anti-masking on, accepted")
+            << QList<int>{4} << "Enable anti-masking" << int(Master::Acknowledges)
+            << QStringList{"Enable anti-masking: accepted by the master for {4}"} << QString();
+        QTest::newRow("anti-masking off, timed out")
+            << QList<int>{4} << "Disable anti-masking" << int(Master::Silent)
+            << QStringList{"Disable anti-masking: no answer from the master for {4}" + SlowAnswer} << QString();
+        // The test switches at the sign's next reading.
+        QTest::newRow("sign test started")
+            << QList<int>{5} << "Start sign test" << int(Master::Acknowledges)
+            << QStringList{"Sign test started on {5}: the display is switched on and off at each reading until the "
+                           "test ends",
+                           sent("Sign display on", "{5}"), "Sign display on: accepted by the master for {5}"}
+            << QString();
+        QTest::newRow("sign test ended, battery sign")
+            << QList<int>{5} << "End sign test" << int(Master::Acknowledges)
+            << QStringList{"Sign test ended on {5}"} << QString();
+        QTest::newRow("sign test ended, 24 V sign, refused")
+            << QList<int>{6} << "End sign test" << int(Master::Refuses)
+            << QStringList{"End sign test: refused by the master for {6}" + denied} << QString();
+        QTest::newRow("output control, accepted")
+            << QList<int>{7} << "Output control" << int(Master::Acknowledges)
+            << QStringList{"Output control, output 1: accepted by the master for {7}"}
+            << "Output control, output 1: accepted by the master for {7}";
+        QTest::newRow("output control, timed out")
+            << QList<int>{7} << "Output control" << int(Master::Silent)
+            << QStringList{"Output control, output 1: no answer from the master for {7}" + SlowAnswer}
+            << "Output control, output 1: no answer from the master for {7}" + SlowAnswer;
+        QTest::newRow("indication control, refused")
+            << QList<int>{7} << "Indication control" << int(Master::Refuses)
+            << QStringList{"Indication control: refused by the master for {7}" + denied} << QString();
+        QTest::newRow("memory write, written")
+            << QList<int>{7} << "Write to device EEPROM" << int(Master::Acknowledges) << QStringList{}
+            << "Written: the master confirmed it";
+        QTest::newRow("memory write, refused")
+            << QList<int>{7} << "Write to device EEPROM" << int(Master::Refuses) << QStringList{}
+            << "Not written: refused by the master" + denied;
+        QTest::newRow("memory write, timed out")
+            << QList<int>{7} << "Write to device EEPROM" << int(Master::Silent) << QStringList{}
+            << "Not written: no answer from the master (timed out)";
+    }
+    void commandsAnswerOnScreen()
+    {
+        QFETCH(QList<int>, radios);
+        QFETCH(QString, entry);
+        QFETCH(int, master);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, windowText);
+        MessageBoxRecorder boxes;
+        Bench bench;
+        QVERIFY(bench.openShown());
+        windowText = bench.named(windowText);
+        for (QString &text : expected)
+            text = bench.named(text);
+        bench.answer(Master(master));
+        // Short only where nothing answers: a busy machine must not turn an answer into a time-out.
+        const bool silent = Master(master) == Master::Silent || Master(master) == Master::SilentFor12;
+        SendDataManager::instance()->setWatchdogInterval(silent ? 300 : 10000);
+        DeviceEepromManager::instance()->run().setJobTimeout(silent ? 300 : 10000);
+
+        QString dialogAnswer; // what the sending dialog said while it was open again
+        DialogScript dialogs;
+        if (entry == QLatin1String("Output control")) {
+            dialogs.then([](QDialog *) { return int(QDialog::Accepted); });
+            dialogs.then([&](QDialog *dialog) {
+                // Open again after the send: the answer arrives in it.
+                auto *status = dialog->findChild<QLabel *>(QStringLiteral("lblStatus"));
+                if (QTest::qWaitFor([&] { return !status->text().contains(QLatin1String("waiting")); }, 10000))
+                    dialogAnswer = status->text();
+                return int(QDialog::Rejected);
+            });
+        } else if (entry == QLatin1String("Indication control")) {
+            dialogs.then([](QDialog *) { return int(QDialog::Accepted); });
+        } else if (entry == QLatin1String("Write to device EEPROM")) {
+            dialogs.then([](QDialog *dialog) {
+                dialog->findChild<QLineEdit *>(QStringLiteral("leMemoryAddress"))->setText(QStringLiteral("10"));
+                dialog->findChild<QLineEdit *>(QStringLiteral("leData"))->setText(QStringLiteral("AB"));
+                return int(QDialog::Accepted);
+            });
+        }
+        bench.choose(radios, entry);
+        QCOMPARE(dialogs.pendingSteps(), 0);
+        if (entry == QLatin1String("Start sign test"))
+            bench.sim.raiseEvent(quint8(radios.first()));
+
+        QTRY_VERIFY2_WITH_TIMEOUT(inOrder(bench.shown, expected), qPrintable(bench.shown.join(QLatin1Char('\n'))),
+                                  10000);
+        if (entry == QLatin1String("Output control"))
+            QCOMPARE(dialogAnswer, windowText);
+        if (entry == QLatin1String("Write to device EEPROM")) {
+            // The question went first; the row shows the write, then its outcome.
+            QCOMPARE(boxes.count(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(DeviceEepromManager::instance()->resultsWindow(), 10000);
+            EepromReadWindow *window = DeviceEepromManager::instance()->resultsWindow();
+            QVERIFY(window->isVisible());
+            QTableWidget *table = window->table();
+            QTRY_COMPARE_WITH_TIMEOUT(table->item(0, EepromReadWindow::DecodedColumn)->text(), windowText, 10000);
+            QCOMPARE(table->rowCount(), 1);
+            QCOMPARE(table->item(0, EepromReadWindow::DeviceColumn)->text(), bench.named("{7}"));
+            QCOMPARE(table->item(0, EepromReadWindow::AddressColumn)->text(), QStringLiteral("0x0010"));
+            QCOMPARE(table->item(0, EepromReadWindow::DataColumn)->text(), QStringLiteral("AB"));
+            QCOMPARE(bench.requests(PT_DEVICE_EEPROM_WRITE_REQ).first(), QByteArray::fromHex("66071000ab"));
+        }
+    }
+
+    // The question before a memory write names the device, the address and
+    // the bytes, and offers No first; No sends nothing and leaves no row.
+    void memoryWriteQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("no") << int(QMessageBox::No);
+        QTest::newRow("yes") << int(QMessageBox::Yes);
+    }
+    void memoryWriteQuestion()
+    {
+        QFETCH(int, answer);
+        MessageBoxRecorder boxes;
+        boxes.answer(answer);
+        Bench bench;
+        SimFirmware firmware(bench.sim); // answers the header read below
+        QVERIFY(bench.openShown());
+        DeviceEepromManager::instance()->run().setJobTimeout(10000);
+        DialogScript dialogs;
+        dialogs.then([](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("leMemoryAddress"))->setText(QStringLiteral("7a"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("leData"))->setText(QStringLiteral("0102FF"));
+            return int(QDialog::Accepted);
+        });
+        bench.choose({7, 4}, QStringLiteral("Write to device EEPROM"));
+
+        QCOMPARE(boxes.count(), 1);
+        const UiSeams::MessageBoxRequest question = boxes.last();
+        QCOMPARE(question.title, QStringLiteral("Write to device EEPROM"));
+        QCOMPARE(question.text, bench.named(QStringLiteral("Write into the memory of {4}, {7} at address 0x007A?")));
+        QVERIFY2(question.informativeText.startsWith(QLatin1String("Data: 01 02 FF (length 3)\n")),
+                 qPrintable(question.informativeText));
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+        QCOMPARE(question.escapeButton, QMessageBox::No);
+
+        if (answer == QMessageBox::Yes) {
+            QTRY_COMPARE_WITH_TIMEOUT(bench.requests(PT_DEVICE_EEPROM_WRITE_REQ).size(), 2, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!DeviceEepromManager::instance()->isBusy(), 10000);
+            QCOMPARE(DeviceEepromManager::instance()->resultsWindow()->table()->rowCount(), 2);
+            return;
+        }
+        // A round trip to the master after the answer: a write would have gone before it.
+        QVERIFY(bench.readStoredHeaders());
+        QVERIFY(bench.requests(PT_DEVICE_EEPROM_WRITE_REQ).isEmpty());
+        QVERIFY(!DeviceEepromManager::instance()->isBusy());
+        QVERIFY(!DeviceEepromManager::instance()->resultsWindow());
+    }
+
+    // "Update device" for devices the master's image does not fit says so,
+    // and how to get the right image into the master; the others update.
+    void deviceUpdateWithoutItsImage_data()
+    {
+        QTest::addColumn<int>("storedType"); // -1: no image in the master
+        QTest::addColumn<QList<int>>("radios");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("remedy");
+        QTest::addColumn<QList<int>>("started");
+
+        QTest::newRow("no image") << -1 << QList<int>{4} << "The master holds no firmware image for {4}." << true
+                                  << QList<int>{};
+        QTest::newRow("the master's own image") << 0 << QList<int>{4}
+                                                << "The master holds no firmware image for {4}." << true
+                                                << QList<int>{};
+        QTest::newRow("another model's image")
+            << 2 << QList<int>{4} << "The master holds the firmware image of Zentar-BEXIL (fw 1.07), not one for {4}."
+            << true << QList<int>{};
+        QTest::newRow("one fits, one does not")
+            << 2 << QList<int>{3, 4} << "The master holds the firmware image of Zentar-BEXIL (fw 1.07), not one for {4}."
+            << true << QList<int>{3};
+        QTest::newRow("offline") << 4 << QList<int>{4, 13}
+                                 << "Offline, to be updated once online again: {13}." << false
+                                 << QList<int>{4};
+    }
+    void deviceUpdateWithoutItsImage()
+    {
+        QFETCH(int, storedType);
+        QFETCH(QList<int>, radios);
+        QFETCH(QString, refusal);
+        QFETCH(bool, remedy);
+        QFETCH(QList<int>, started);
+        MessageBoxRecorder boxes;
+        Bench bench;
+        SimDevice offline = simDevice(13, 4);
+        offline.record.linkState = 1; // listed, not online
+        bench.sim.setDevice(offline);
+        SimFirmware firmware(bench.sim);
+        if (storedType >= 0)
+            firmware.setHeader(2, storedImage(quint16(storedType)));
+        QVERIFY(bench.open(models.size() + 1));
+        bench.window->show();
+        QVERIFY(bench.readStoredHeaders());
+
+        QSignalSpy finished(UpdateManager::instance(), &UpdateManager::updateFinished);
+        bench.select(radios);
+        bench.window->firmwareUpdateDevice();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Update device"));
+        QCOMPARE(boxes.last().text, bench.named(refusal).replace(QStringLiteral("{13}"),
+                                                                 CommandReport::deviceName(bench.device(13))));
+        QCOMPARE(boxes.last().informativeText.contains(QLatin1String("Upload firmware")), remedy);
+        if (started.isEmpty()) {
+            QVERIFY(!UpdateManager::instance()->isBusy());
+            QVERIFY(firmware.starts().isEmpty());
+            return;
+        }
+        // The others update in the firmware dock, a row each.
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(firmware.starts(), started);
+        auto *dock = bench.window->findChild<UpdateStatusDock *>();
+        QVERIFY(dock->isVisible());
+        QCOMPARE(dock->statusWidgetList().size(), 1);
+        QCOMPARE(dock->statusWidgetList().first()->rows().size(), started.size());
+    }
+
+    // A device update whose master keeps answering busy with the same amount
+    // left says so beside its row after the stall time and offers the stop;
+    // progress takes the note away; the stop cancels the update.
+    void stalledDeviceUpdate()
+    {
+        MessageBoxRecorder boxes;
+        Bench bench;
+        SimFirmware firmware(bench.sim);
+        firmware.setHeader(2, storedImage(4, 1000));
+        firmware.setDeviceScript(4, {{}, {busyReply(PT_FW_UPDATE_BUSY, 1000)}});
+        QVERIFY(bench.openShown());
+        auto *dock = bench.window->findChild<UpdateStatusDock *>();
+        UpdateStatusDock::Delays delays;
+        delays.stall = 1000; // long beside the pings (50 ms): progress seen in time on a busy machine
+        dock->setDelays(delays);
+        QVERIFY(bench.readStoredHeaders());
+
+        bench.select({4});
+        bench.window->firmwareUpdateDevice();
+        QCOMPARE(boxes.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(dock->statusWidgetList().size(), 1, 10000);
+        QWidget *row = dock->statusWidgetList().first()->rows().first();
+        QProgressBar *bar = UpdateStatusWidget::rowBar(row);
+        QPushButton *stop = UpdateStatusWidget::rowStopButton(row);
+        QVERIFY(!stop->isVisibleTo(row));
+        QTRY_VERIFY_WITH_TIMEOUT(stop->isVisibleTo(row), 10000);
+        QVERIFY2(bar->text().startsWith(QLatin1String("0% - no progress since ")), qPrintable(bar->text()));
+
+        // Moving on, it is no longer stalled ...
+        firmware.setDeviceScript(4, {{}, {busyReply(PT_FW_UPDATE_BUSY, 500)}});
+        QTRY_COMPARE_WITH_TIMEOUT(bar->text(), QStringLiteral("50%"), 10000);
+        QVERIFY(!stop->isVisibleTo(row));
+        // ... until it stands still again; the stop offered ends the update.
+        QTRY_VERIFY_WITH_TIMEOUT(stop->isVisibleTo(row), 10000);
+        QSignalSpy finished(UpdateManager::instance(), &UpdateManager::updateFinished);
+        stop->click();
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!UpdateManager::instance()->isBusy());
+        QTRY_COMPARE_WITH_TIMEOUT(firmware.cancels(), 1, 10000);
+        QVERIFY(!stop->isVisibleTo(row));
+        QVERIFY(dock->updateSummary().startsWith(QLatin1String("Update stopped.")));
+    }
+};
+
+QTEST_MAIN(CommandAnswersTest)
+#include "tst_commandanswers.moc"

@@ -221,6 +221,49 @@ Phone: +0 000 000-00-00</source>
     </message>
 </context>
 <context>
+    <name>CommandReport</name>
+    <message>
+        <source>access denied: log in with the master&apos;s password</source>
+        <translation>доступ запрещён: войдите с паролем мастера</translation>
+    </message>
+    <message>
+        <source>the master does not know this command</source>
+        <translation>мастер не знает эту команду</translation>
+    </message>
+    <message>
+        <source>error %1</source>
+        <translation>ошибка %1</translation>
+    </message>
+    <message>
+        <source>%1 devices</source>
+        <translation>устройств: %1</translation>
+    </message>
+    <message>
+        <source>%1: sent to %2, waiting for the master&apos;s answer...</source>
+        <translation>%1: отправлено на %2, ожидание ответа мастера...</translation>
+    </message>
+    <message>
+        <source>accepted by the master for %1</source>
+        <translation>принято мастером для %1</translation>
+    </message>
+    <message>
+        <source>refused by the master for %1 (%2)</source>
+        <translation>отклонено мастером для %1 (%2)</translation>
+    </message>
+    <message>
+        <source>no answer from the master for %1 (timed out)</source>
+        <translation>нет ответа мастера для %1 (время ожидания истекло)</translation>
+    </message>
+    <message>
+        <source>not sent to %1</source>
+        <translation>не отправлено на %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>CompositeUpdate</name>
     <message>
         <source>HUBRO32 RADIO</source>
@@ -3037,6 +3080,49 @@ Save changes?</source>
         <source>%1 #%2</source>
         <translation>%1 #%2</translation>
     </message>
+    <message>
+        <source>Write into the memory of %1 at address %2?</source>
+        <translation>Записать в память %1 по адресу %2?</translation>
+    </message>
+    <message>
+        <source>Data: %1 (length %2)
+
+A wrong value can keep the device from working until it is written right.</source>
+        <translation>Данные: %1 (длина %2)
+
+Неверное значение может нарушить работу устройства, пока не будет записано правильное.</translation>
+    </message>
+    <message>
+        <source>Write to device EEPROM</source>
+        <translation>Записать в EEPROM устройства</translation>
+    </message>
+    <message>
+        <source>Writing...</source>
+        <translation>Запись...</translation>
+    </message>
+    <message>
+        <source>Not written: no answer from the master (timed out)</source>
+        <translation>Не записано: нет ответа мастера (время ожидания истекло)</translation>
+    </message>
+    <message>
+        <source>Not written: the device has gone</source>
+        <translation>Не записано: устройство пропало</translation>
+    </message>
+    <message>
+        <source>Written: the master confirmed it</source>
+        <translation>Записано: мастер подтвердил запись</translation>
+    </message>
+    <message>
+        <source>Not written: refused by the master (%1)</source>
+        <translation>Не записано: отклонено мастером (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceIndicationControl</name>
+    <message>
+        <source>Indication control</source>
+        <translation>Управление индикацией</translation>
+    </message>
 </context>
 <context>
     <name>DeviceInfoCollector</name>
@@ -3294,8 +3380,8 @@ s/n: %5</source>
         <translation>Управление выходом</translation>
     </message>
     <message>
-        <source>The command has been sent to zone %1</source>
-        <translation>Команда отправлена в зону %1</translation>
+        <source>%1, output %2</source>
+        <translation>%1, выход %2</translation>
     </message>
 </context>
 <context>
@@ -3413,6 +3499,25 @@ s/n: %5</source>
     </message>
 </context>
 <context>
+    <name>DeviceUpdateChoice</name>
+    <message>
+        <source>The master holds no firmware image for %1.</source>
+        <translation>В мастере нет образа прошивки для %1.</translation>
+    </message>
+    <message>
+        <source>The master holds the firmware image of %1 (fw %2), not one for %3.</source>
+        <translation>В мастере образ прошивки для %1 (ПО %2), а не для %3.</translation>
+    </message>
+    <message>
+        <source>Upload the device&apos;s firmware file into the master first: Panels &gt; Firmware update, Upload firmware; in the Composite update window press Open, choose the file, tick the device and press Update. Dropping the file on the main window opens that window too.</source>
+        <translation>Сначала загрузите файл прошивки устройства в мастер: Панели &gt; Обновление ПО, Загрузить ПО; в окне «Комплексное обновление» нажмите «Открыть», выберите файл, отметьте устройство и нажмите «Обновить». Это окно открывается и при перетаскивании файла на главное окно.</translation>
+    </message>
+    <message>
+        <source>Offline, to be updated once online again: %1.</source>
+        <translation>Не в сети, будут обновлены, когда снова появятся в сети: %1.</translation>
+    </message>
+</context>
+<context>
     <name>DialogReadEeprom</name>
     <message>
         <source>Dialog</source>
@@ -3481,8 +3586,8 @@ s/n: %5</source>
         <translation>Данные</translation>
     </message>
     <message>
-        <source>Decoded</source>
-        <translation>Расшифровка</translation>
+        <source>Decoded / outcome</source>
+        <translation>Расшифровка / результат</translation>
     </message>
 </context>
 <context>
@@ -6774,6 +6879,22 @@ Retrying...</source>
         <source>End sign test</source>
         <translation>Завершить тест табло</translation>
     </message>
+    <message>
+        <source>Sign test started on %1: the display is switched on and off at each reading until the test ends</source>
+        <translation>Тест табло запущен на %1: табло включается и выключается при каждом опросе до завершения теста</translation>
+    </message>
+    <message>
+        <source>Sign test ended on %1</source>
+        <translation>Тест табло завершён на %1</translation>
+    </message>
+    <message>
+        <source>Sign display on</source>
+        <translation>Включение табло</translation>
+    </message>
+    <message>
+        <source>Sign display off</source>
+        <translation>Выключение табло</translation>
+    </message>
 </context>
 <context>
     <name>SimulatedConnection</name>
@@ -7052,6 +7173,13 @@ Retrying...</source>
     <message>
         <source>Failed to update device!</source>
         <translation>Не удалось обновить устройство!</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateStallWatch</name>
+    <message>
+        <source>no progress since %1</source>
+        <translation>нет продвижения с %1</translation>
     </message>
 </context>
 <context>
@@ -7362,6 +7490,14 @@ This can impact on the update process. In some cases it can be impossible to upd
     <message>
         <source>No information</source>
         <translation>Нет информации</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Стоп</translation>
+    </message>
+    <message>
+        <source>Stop the update</source>
+        <translation>Остановить обновление</translation>
     </message>
 </context>
 <context>

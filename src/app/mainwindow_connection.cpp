@@ -430,8 +430,10 @@ void MainWindow::onConnectionLost()
     const ConnectionType kind = connection->connectionType();
     const bool wasConnected = masterIsConnected;
     updateDock->closeCompasiteUpdateWidget();
-    // An upload cut here leaves its word in the dock, not only this box.
-    updateDock->uploadCut(tr("the connection to the master was lost"));
+    // An upload or a statistics run cut here leaves its word in its dock, not only this box.
+    const QString lost = tr("the connection to the master was lost");
+    updateDock->uploadCut(lost);
+    statisticsDock->cut(lost);
     // Why the connection ended, when it says so (a master it could not read).
     const QString cause = connection->errorString();
     connection->forceDisconnect();
@@ -633,7 +635,9 @@ void MainWindow::masterDisconnected()
 void MainWindow::masterRestarted()
 {
     // The master stays "connected" while it reboots; the title stays too.
-    updateDock->uploadCut(tr("the master restarted"));
+    const QString restarted = tr("the master restarted");
+    updateDock->uploadCut(restarted);
+    statisticsDock->cut(restarted);
     leaveMaster(true);
     ui->acCloseDevice->setEnabled(false);
     ui->acOpenDevice->setEnabled(false);

@@ -91,14 +91,20 @@ void DeviceRequestRun::retry()
     if (state && state->cycle < MaxCycles)
         begin();
     else
-        fail();
+        fail(Failure::TimedOut);
 }
 
 void DeviceRequestRun::fail()
 {
+    fail(Failure::Unreadable);
+}
+
+void DeviceRequestRun::fail(Failure why)
+{
     DeviceItem *device = served();
     if (!device)
         return;
+    m_failure = why;
     qCritical().noquote() << m_job.failedLine.arg(device->deviceId());
     dropServed();
     const quint64 id = m_id;
@@ -119,7 +125,7 @@ void DeviceRequestRun::pingStep()
     if (!device)
         return;
     if (m_job.mode == Mode::Single) {
-        fail();
+        fail(Failure::TimedOut);
         return;
     }
     RequestState *state = m_entries.value(device).state;
@@ -162,6 +168,7 @@ void DeviceRequestRun::remove(DeviceItem *device, bool destroyed)
     m_queue.removeAt(at);
     if (at != 0)
         return;
+    m_failure = destroyed ? Failure::Gone : Failure::Removed;
     const quint64 id = m_id;
     if (m_job.mode == Mode::Polled)
         m_client->deviceFailed(device);

@@ -80,6 +80,14 @@ class DeviceRequestRun : public QObject
 public:
     using Mode = RequestRunClient::Mode;
 
+    // Why a device left a run without its data.
+    enum class Failure {
+        TimedOut,   // its cycles (or the single request's time) ran out
+        Unreadable, // the client refused its answer
+        Removed,    // taken out of the run while served
+        Gone,       // the item was destroyed while served
+    };
+
     struct Job
     {
         Mode mode = Mode::Idle;
@@ -105,6 +113,8 @@ public:
     const QList<DeviceItem *> &queue() const { return m_queue; }
     DeviceItem *served() const { return m_queue.isEmpty() ? nullptr : m_queue.first(); }
     RequestState *state(DeviceItem *device) const { return m_entries.value(device).state; }
+    // Why the device of the latest deviceFailed() failed.
+    Failure lastFailure() const { return m_failure; }
     // Changes with every run and every stop: a client compares it around
     // signals it emits, which may stop the run or begin another.
     quint64 id() const { return m_id; }
@@ -121,7 +131,7 @@ public:
     void restart();  // the ping timer starts again (polled runs)
     void complete(); // it is done: the next device begins, or the run ends
     void retry();    // a new cycle on it, or its failure after the last
-    void fail();     // it failed: critical line, deviceFailed, next device
+    void fail();     // its answer is unusable: critical line, deviceFailed, next device
     // A device leaves the run; when it was served the next one begins.
     void remove(DeviceItem *device);
 
@@ -135,6 +145,7 @@ private:
         QMetaObject::Connection watch;
     };
 
+    void fail(Failure why);
     void send(DeviceItem *device, const QByteArray &data);
     bool serves(quint64 id, DeviceItem *device) const;
     void remove(DeviceItem *device, bool destroyed);
@@ -148,6 +159,7 @@ private:
     QList<DeviceItem *> m_queue;
     QHash<DeviceItem *, Entry> m_entries;
     Job m_job;
+    Failure m_failure = Failure::TimedOut;
     QTimer m_timer;
     quint64 m_id = 0;
     int m_pingInterval = 1000;

@@ -21,12 +21,23 @@ QLabel *namedLabel(const char *name, const QString &text, QWidget *parent)
     return label;
 }
 
-QString deviceTitle(DeviceItem *device)
+QLabel *boldLabel(const char *name, const QString &text, QWidget *parent)
 {
-    return QStringLiteral("%1. %2")
-        .arg(device->data(DeviceRole::WireloopAddress).toString(), device->data(DeviceRole::TypeName).toString());
+    QLabel *label = namedLabel(name, text, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
 }
 } // namespace
+
+QString StatisticsDock::deviceTitle(const DeviceItem *device)
+{
+    const QString model = device->typeName();
+    if (device->wiredAddress() == 0)
+        return tr("%1 (radio %2)").arg(model).arg(device->deviceId());
+    return QStringLiteral("%1. %2").arg(device->wiredAddress()).arg(model);
+}
 
 StatisticsResultWidget::StatisticsResultWidget(DeviceItem *device, const statistics_t &stats, QWidget *parent)
     : QFrame(parent)
@@ -42,11 +53,7 @@ StatisticsResultWidget::StatisticsResultWidget(DeviceItem *device, const statist
     auto *grid = new QGridLayout(frame);
     grid->setObjectName(QStringLiteral("gridLayout"));
 
-    QLabel *title = namedLabel("lblDeviceName", deviceTitle(device), frame);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    grid->addWidget(title, 0, 0, 1, 2);
+    grid->addWidget(boldLabel("lblDeviceName", StatisticsDock::deviceTitle(device), frame), 0, 0, 1, 2);
 
     const auto number = [](quint16 word) { return QString::number(statisticsCounter(word)); };
     int row = 1;
@@ -89,6 +96,8 @@ StatisticsDock::StatisticsDock(QWidget *parent, StatisticsManager *manager)
     m_progress->setObjectName(QStringLiteral("pbProgress"));
     m_message = new QLabel(contents);
     m_message->setObjectName(QStringLiteral("lblMessage"));
+    // An end that names a failure is longer than the dock is wide.
+    m_message->setWordWrap(true);
     grid->addWidget(m_stop, 0, 0);
     grid->addWidget(m_clear, 0, 1);
     grid->addWidget(m_progress, 1, 0, 1, 2);
@@ -102,7 +111,9 @@ StatisticsDock::StatisticsDock(QWidget *parent, StatisticsManager *manager)
     scrolled->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
     m_resultsLayout = new QVBoxLayout(scrolled);
     m_resultsLayout->setObjectName(QStringLiteral("verticalLayout_2"));
-    m_resultsLayout->addItem(new QSpacerItem(20, 489, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    // Takes the room below the frames without adding to their height: the
+    // view scrolled to its end shows the newest frame, not empty room.
+    m_resultsLayout->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     m_scroll->setWidget(scrolled);
     layout->addWidget(m_scroll);
 
@@ -127,51 +138,120 @@ StatisticsDock::~StatisticsDock() = default;
 void StatisticsDock::onStarted(const QList<DeviceItem *> &devices)
 {
     qDebug().noquote() << QStringLiteral("statistics started");
-    m_message->setText(tr("Statistics reading in process"));
+    showStatus(tr("Statistics reading in process"), false);
     m_progress->setMaximum(devices.size());
     m_progress->setValue(0);
     m_progress->show();
     m_stop->setEnabled(true);
-    for (DeviceItem *device : devices)
-        qDebug().noquote() << deviceTitle(device);
+    m_pending.clear();
+    for (DeviceItem *device : devices) {
+        const QString title = deviceTitle(device);
+        qDebug().noquote() << title;
+        m_pending.append({device, title});
+    }
+    m_total = devices.size();
+    m_failures = 0;
     m_running = true;
 }
 
 void StatisticsDock::onFinished(DeviceItem *device, const statistics_t &stats)
 {
     m_progress->setValue(m_progress->value() + 1);
-    auto *result = new StatisticsResultWidget(device, stats, m_resultsLayout->parentWidget());
-    m_resultsLayout->insertWidget(m_resultsLayout->count() - 1, result);
-    m_results << result;
+    for (int i = 0; i < m_pending.size(); ++i)
+        if (m_pending.at(i).first == device)
+            m_pending.removeAt(i--);
+    addResult(new StatisticsResultWidget(device, stats, m_resultsLayout->parentWidget()));
 }
 
 void StatisticsDock::onFinished()
 {
-    m_message->setText(tr("Statistics reading finished"));
     qDebug().noquote() << QStringLiteral("statistics finished for all devices");
     m_stop->setEnabled(false);
     m_clear->setEnabled(true);
     m_progress->setValue(m_progress->maximum());
     m_running = false;
+    if (m_failures == 0)
+        showStatus(tr("Statistics reading finished"), false);
+    else if (m_failures >= m_total)
+        showStatus(tr("Statistics reading failed: no device gave its statistics"), true);
+    else
+        showStatus(tr("Statistics reading finished: %1 of %2 devices gave no statistics").arg(m_failures).arg(m_total),
+                true);
 }
 
-void StatisticsDock::onFailed(DeviceItem *device)
+void StatisticsDock::onFailed(DeviceItem *device, const QString &reason)
 {
-    Q_UNUSED(device)
     // The run goes on with the next device: Stop still stops it.
     qDebug().noquote() << QStringLiteral("statistics failed");
+    QString title;
+    for (int i = 0; i < m_pending.size(); ++i) {
+        if (m_pending.at(i).first == device) {
+            title = m_pending.takeAt(i).second;
+            break;
+        }
+    }
+    // The item may be being destroyed: only its name taken at the start is used.
+    if (title.isEmpty())
+        return;
+    ++m_failures;
+    m_progress->setValue(m_progress->value() + 1);
+    addFailure(title, tr("No statistics: %1").arg(reason));
 }
 
 void StatisticsDock::stop()
 {
-    if (!m_running)
-        return;
+    if (m_running)
+        endEarly(tr("Statistics reading was stopped"), tr("stopped"), false);
+}
+
+void StatisticsDock::cut(const QString &reason)
+{
+    if (m_running)
+        endEarly(tr("Statistics reading was cut: %1").arg(reason), reason, true);
+}
+
+void StatisticsDock::endEarly(const QString &message, const QString &notReadReason, bool cut)
+{
     m_running = false;
     m_manager->stop();
     m_progress->hide();
-    m_message->setText(tr("Statistics reading was stopped"));
     m_stop->setEnabled(false);
     m_clear->setEnabled(false);
+    QStringList notRead;
+    for (const auto &device : qAsConst(m_pending))
+        notRead << device.second;
+    m_pending.clear();
+    if (!notRead.isEmpty())
+        addFailure(tr("Not read (%1):").arg(notReadReason), notRead.join(QLatin1Char('\n')));
+    // A stop is the user's own; a cut leaving devices unread is a failure.
+    showStatus(message, m_failures > 0 || (cut && !notRead.isEmpty()));
+}
+
+void StatisticsDock::showStatus(const QString &message, bool failed)
+{
+    m_message->setText(message);
+    m_message->setStyleSheet(failed ? QStringLiteral("color: rgb(200, 0, 0);") : QString());
+    m_failureShown = failed;
+}
+
+void StatisticsDock::addResult(QWidget *frame)
+{
+    m_resultsLayout->insertWidget(m_resultsLayout->count() - 1, frame);
+    m_results << frame;
+}
+
+void StatisticsDock::addFailure(const QString &title, const QString &text)
+{
+    auto *frame = new QFrame(m_resultsLayout->parentWidget());
+    frame->setObjectName(QStringLiteral("StatisticsFailure"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(frame);
+    layout->addWidget(boldLabel("lblDeviceName", title, frame));
+    QLabel *why = namedLabel("lblFailure", text, frame);
+    why->setWordWrap(true);
+    why->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
+    layout->addWidget(why);
+    addResult(frame);
 }
 
 void StatisticsDock::clearList()
@@ -179,10 +259,13 @@ void StatisticsDock::clearList()
     qDeleteAll(m_results);
     m_results.clear();
     m_clear->setEnabled(false);
+    m_failureShown = false;
 }
 
 void StatisticsDock::resetProgress()
 {
     m_progress->setValue(0);
-    m_message->clear();
+    // What went wrong in the last run stays in view with its frames.
+    if (!m_failureShown)
+        m_message->clear();
 }

@@ -5,6 +5,8 @@
 #include <QDockWidget>
 #include <QFrame>
 #include <QList>
+#include <QPair>
+#include <QString>
 
 class DeviceItem;
 class QLabel;
@@ -25,9 +27,12 @@ public:
 
 // The main window's dock "Radio statistics": follows a read run of
 // StatisticsManager with a progress bar, a status line and one result frame
-// per device whose statistics arrived, newest at the bottom. Frames stay until
-// Clear. The run counts as going from its start until it finishes or is
-// stopped: a failed device does not end it.
+// per device whose statistics arrived, newest at the bottom; a device that
+// gave none gets a frame saying why, and a run that ends early lists the
+// devices it did not read. The status line ends saying whether devices failed.
+// Frames, and a status line telling of failures, stay until Clear or the next
+// run. The run counts as going from its start until it finishes, is stopped or
+// cut: a failed device does not end it.
 class StatisticsDock : public QDockWidget
 {
     Q_OBJECT
@@ -39,13 +44,18 @@ public:
     bool isRunning() const { return m_running; }
     const QList<QWidget *> &results() const { return m_results; }
 
+    // A device as the device list names it: its number and model.
+    static QString deviceTitle(const DeviceItem *device);
+
 public slots:
     void onStarted(const QList<DeviceItem *> &devices);
     void onFinished(DeviceItem *device, const statistics_t &stats);
     void onFinished();
-    void onFailed(DeviceItem *device);
+    void onFailed(DeviceItem *device, const QString &reason);
     // Stops the manager's run, when one is going.
     void stop();
+    // Ends a running run that the connection took away; `reason` says how.
+    void cut(const QString &reason);
     void clearList();
     void resetProgress();
 
@@ -53,9 +63,23 @@ signals:
     void getStatistics();
 
 private:
+    void addResult(QWidget *frame);
+    void addFailure(const QString &title, const QString &text);
+    // Ends the run early: the manager stops, the devices not read are listed.
+    void endEarly(const QString &message, const QString &notReadReason, bool cut);
+    // The status line; a failure's is red and outlives resetProgress.
+    void showStatus(const QString &message, bool failed);
+
     StatisticsManager *m_manager;
     QList<QWidget *> m_results;
     bool m_running = false;
+    // Of the running (or last) run: the devices not yet done, by the names
+    // taken when it started (an item may go before the run ends).
+    QList<QPair<DeviceItem *, QString>> m_pending;
+    int m_total = 0;
+    int m_failures = 0;
+    // The status line tells of failures: kept by resetProgress.
+    bool m_failureShown = false;
     QPushButton *m_stop;
     QPushButton *m_clear;
     QProgressBar *m_progress;

@@ -66,6 +66,7 @@ void StatisticsManager::read(const QList<DeviceItem *> &devices)
                                    QStringLiteral("Failed to read statistics from device #%1")};
     if (!m_run.take(devices, job))
         return;
+    m_answered = nullptr;
     openStatisticsFile();
     const quint64 id = m_run.id();
     emit started(m_run.queue());
@@ -130,6 +131,10 @@ void StatisticsManager::sendRequest(const QByteArray &data, const ResponseCb &cb
 bool StatisticsManager::handleReply(const Packet &reply)
 {
     const bool reading = m_run.mode() == Mode::Polled;
+    if (reading) {
+        m_answered = m_run.served();
+        m_lastAnswer = typeOf(reply);
+    }
     switch (typeOf(reply)) {
     case PT_STATISTIC_READ_ACK:
         if (!reading)
@@ -194,7 +199,33 @@ void StatisticsManager::onStatistics(const Packet &reply)
 
 void StatisticsManager::deviceFailed(DeviceItem *device)
 {
-    emit failed(device);
+    emit failed(device, failureReason(device));
+}
+
+QString StatisticsManager::failureReason(DeviceItem *device) const
+{
+    switch (m_run.lastFailure()) {
+    case DeviceRequestRun::Failure::Unreadable:
+        return tr("its answer was too short");
+    case DeviceRequestRun::Failure::Removed:
+        return tr("it was removed from the master");
+    case DeviceRequestRun::Failure::Gone:
+        return tr("it is no longer connected");
+    case DeviceRequestRun::Failure::TimedOut:
+        break;
+    }
+    switch (m_answered == device ? m_lastAnswer : 0) {
+    case 0:
+        return tr("no answer");
+    case PT_STATISTIC_READ_ACK:
+        return tr("the request was acknowledged, but no statistics came");
+    case PT_STATISTIC_BUSY:
+        return tr("the device stayed busy");
+    case PT_STATISTIC_ERROR:
+        return tr("the device answered with an error");
+    default:
+        return tr("the master refused the request");
+    }
 }
 
 void StatisticsManager::runEnded(Mode mode, bool afterFailure)

@@ -66,7 +66,8 @@ public slots:
 signals:
     void sendPacket(QByteArray data, ResponseCb cb);
     void started(QList<DeviceItem *> devices);
-    void failed(DeviceItem *device);
+    // The device gave no statistics; `reason` says why, for the user.
+    void failed(DeviceItem *device, const QString &reason);
     void finished(DeviceItem *device, statistics_t stats);
     void finished();
 
@@ -80,8 +81,12 @@ private:
 
     void openStatisticsFile();
     void onStatistics(const Packet &reply);
+    QString failureReason(DeviceItem *device) const;
 
     DeviceRequestRun m_run;
+    // The last answer to a request for the device being read (0: none yet).
+    DeviceItem *m_answered = nullptr;
+    quint8 m_lastAnswer = 0;
     QFile m_statsFile;
     quint32 m_maxAttempts = 45;
     bool m_extendedReply = false;

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -242,7 +243,12 @@ private slots:
         QCOMPARE(bench.statistics.received(5, PT_STATISTIC_READ_REQ), 0);
         QTRY_COMPARE(bench.statistics.received(7, PT_STATISTIC_READ_REQ), 3);
         QTRY_COMPARE(bench.statistics.received(7, PT_STATISTIC_READ_PING), 60);
-        QCOMPARE(dock->results().size(), 1);
+        // 3's figures, and 7 named with why it gave none.
+        QCOMPARE(dock->results().size(), 2);
+        QCOMPARE(dock->findChild<QLabel *>(QStringLiteral("lblMessage"))->text(),
+                 QStringLiteral("Statistics reading finished: 1 of 2 devices gave no statistics"));
+        QCOMPARE(dock->results().last()->findChild<QLabel *>(QStringLiteral("lblFailure"))->text(),
+                 QStringLiteral("No statistics: the device stayed busy"));
 
         const QString path = m_dir.filePath(QStringLiteral("radio_stats_07-12-26 22-43.dat"));
         QCOMPARE(StatisticsManager::instance()->statisticsFileName(), path);
@@ -256,7 +262,7 @@ private slots:
         bench.select({3, 7});
         bench.trigger("acStatisticGet");
         QTRY_VERIFY_WITH_TIMEOUT(!dock->isRunning(), 10000);
-        QCOMPARE(dock->results().size(), 3);
+        QCOMPARE(dock->results().size(), 4);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), statisticsRecord(3, 4) + statisticsRecord(3, 4) + statisticsRecord(7, 8));
 

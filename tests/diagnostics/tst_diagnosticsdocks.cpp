@@ -131,32 +131,48 @@ private slots:
         QCOMPARE(repeats, (QStringList{"40.00", "30.00", "20.00", "10.00", "0.00", "0.00"}));
         QCOMPARE(progress->value(), 1);
 
-        // The second device goes away while served: the run goes on, and
-        // Stop still stops it.
+        // The second device goes away while served: the run goes on, the
+        // device's frame says why it gave nothing, and Stop still stops it.
         manager.removeDevice(b.get());
         QVERIFY(manager.isBusy());
         QVERIFY(dock.isRunning());
         QVERIFY(stop->isEnabled());
+        QCOMPARE(dock.results().size(), 2);
+        QCOMPARE(labelText(dock.results().at(1), "lblDeviceName"), QStringLiteral("15. ") + b->itemTypeName());
+        QCOMPARE(labelText(dock.results().at(1), "lblFailure"),
+                 QStringLiteral("No statistics: it was removed from the master"));
+        QCOMPARE(progress->value(), 2);
         picture(&dock, QStringLiteral("statistics-dock-running.png"));
         QTest::mouseClick(stop, Qt::LeftButton);
         QVERIFY(!manager.isBusy());
         QVERIFY(!dock.isRunning());
         QCOMPARE(labelText(&dock, "lblMessage"), QStringLiteral("Statistics reading was stopped"));
         QVERIFY(!progress->isVisible() && !stop->isEnabled() && !clear->isEnabled());
-        QCOMPARE(dock.results().size(), 1); // frames survive a stop
+        // Frames survive a stop, and the device not read is named.
+        QCOMPARE(dock.results().size(), 3);
+        QCOMPARE(labelText(dock.results().at(2), "lblDeviceName"), QStringLiteral("Not read (stopped):"));
+        QCOMPARE(labelText(dock.results().at(2), "lblFailure"), QStringLiteral("17. ") + c->itemTypeName());
 
-        // A new run whose only device fails: finished, full bar, no frame.
+        // A new run whose only device fails ends as a failure, not as
+        // "finished", with the device's frame saying why.
         manager.setMaxAttempts(1);
         manager.run().setPingInterval(5);
         link.scriptReplies(PT_STATISTIC_READ_REQ, [](const QByteArray &) { return QList<QByteArray>(); });
         link.scriptReplies(PT_STATISTIC_READ_PING, [](const QByteArray &) { return QList<QByteArray>(); });
         manager.read({c.get()});
         QTRY_VERIFY(!dock.isRunning());
-        QCOMPARE(labelText(&dock, "lblMessage"), QStringLiteral("Statistics reading finished"));
+        QCOMPARE(labelText(&dock, "lblMessage"), QStringLiteral("Statistics reading failed: no device gave its statistics"));
         QCOMPARE(progress->value(), progress->maximum());
         QVERIFY(clear->isEnabled() && !stop->isEnabled());
-        QCOMPARE(dock.results().size(), 1);
+        QCOMPARE(dock.results().size(), 4);
+        QCOMPARE(labelText(dock.results().last(), "lblDeviceName"), QStringLiteral("17. ") + c->itemTypeName());
+        QCOMPARE(labelText(dock.results().last(), "lblFailure"), QStringLiteral("No statistics: no answer"));
         picture(&dock, QStringLiteral("statistics-dock.png"));
+        // Scrolled to the newest frame, not to empty room below it.
+        QTRY_VERIFY(!dock.results().last()->visibleRegion().isEmpty());
+        // The failure stays in view when the master goes.
+        dock.resetProgress();
+        QCOMPARE(labelText(&dock, "lblMessage"), QStringLiteral("Statistics reading failed: no device gave its statistics"));
 
         QTest::mouseClick(clear, Qt::LeftButton);
         QVERIFY(dock.results().isEmpty());
@@ -164,6 +180,109 @@ private slots:
         dock.resetProgress();
         QCOMPARE(progress->value(), 0);
         QCOMPARE(labelText(&dock, "lblMessage"), QString());
+    }
+
+    // How a run ends, by what its two devices answered: the status line and
+    // each frame say what happened.
+    void statisticsRunEnds_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("firstAnswers");  // to each request and ping of the first device
+        QTest::addColumn<QList<QByteArray>>("secondAnswers"); // the same for the second; {} none at all
+        QTest::addColumn<QString>("then");                    // "", "remove", "delete" or "cut" the first device's read
+        QTest::addColumn<QString>("message");
+        // One per frame: "1" or "2" for a device's figures, "1: why" or "2: why"
+        // for a device without, "not read: why" for the devices a cut left.
+        QTest::addColumn<QStringList>("frames");
+
+        const QByteArray figures = QByteArray(1, char(PT_STATISTIC_RECEIVED)) + QByteArray(5 + 28 + 2, '\0');
+        const QByteArray ack(1, char(PT_STATISTIC_READ_ACK));
+        const QByteArray busy(1, char(PT_STATISTIC_BUSY));
+        const QByteArray error(1, char(PT_STATISTIC_ERROR));
+        const QByteArray unknown(1, char(PT_UNKNOWN_REQ_ERROR));
+        const QByteArray tooShort = QByteArray(1, char(PT_STATISTIC_RECEIVED)) + QByteArray(10, '\0');
+        using L = QList<QByteArray>;
+        const QString oneOfTwo = QStringLiteral("Statistics reading finished: 1 of 2 devices gave no statistics");
+        const QString allFailed = QStringLiteral("Statistics reading failed: no device gave its statistics");
+
+        QTest::newRow("both answer") << L{figures} << L{figures} << "" << "Statistics reading finished"
+                                     << QStringList{"1", "2"};
+        QTest::newRow("no answer") << L{figures} << L{} << "" << oneOfTwo
+                                   << QStringList{"1", "2: No statistics: no answer"};
+        QTest::newRow("acknowledged, then nothing")
+            << L{figures} << L{ack} << "" << oneOfTwo
+            << QStringList{"1", "2: No statistics: the request was acknowledged, but no statistics came"};
+        QTest::newRow("busy") << L{busy} << L{figures} << "" << oneOfTwo
+                              << QStringList{"1: No statistics: the device stayed busy", "2"};
+        QTest::newRow("error answers") << L{error} << L{error} << "" << allFailed
+                                       << QStringList{"1: No statistics: the device answered with an error",
+                                                      "2: No statistics: the device answered with an error"};
+        QTest::newRow("request unknown to the master")
+            << L{unknown} << L{unknown} << "" << allFailed
+            << QStringList{"1: No statistics: the master refused the request",
+                           "2: No statistics: the master refused the request"};
+        QTest::newRow("answer too short") << L{tooShort} << L{figures} << "" << oneOfTwo
+                                          << QStringList{"1: No statistics: its answer was too short", "2"};
+        QTest::newRow("removed while read") << L{busy} << L{figures} << "remove" << oneOfTwo
+                                            << QStringList{"1: No statistics: it was removed from the master", "2"};
+        QTest::newRow("destroyed while read") << L{busy} << L{figures} << "delete" << oneOfTwo
+                                              << QStringList{"1: No statistics: it is no longer connected", "2"};
+        QTest::newRow("cut while the first is read")
+            << L{busy} << L{figures} << "cut" << "Statistics reading was cut: the connection to the master was lost"
+            << QStringList{"not read: the connection to the master was lost"};
+    }
+    void statisticsRunEnds()
+    {
+        QFETCH(QList<QByteArray>, firstAnswers);
+        QFETCH(QList<QByteArray>, secondAnswers);
+        QFETCH(QString, then);
+        QFETCH(QString, message);
+        QFETCH(QStringList, frames);
+        QTemporaryDir dir;
+        StatisticsManager manager;
+        manager.setStatisticsFolder(dir.path());
+        manager.setMaxAttempts(2);
+        manager.run().setPingInterval(then.isEmpty() ? 1 : 60000);
+        ScriptedLink link(manager);
+        StatisticsDock dock(nullptr, &manager);
+        // The second has no number: the list names it by its radio address.
+        std::unique_ptr<DeviceItem> first(makeDevice(3, 13)), second(makeDevice(5, 0, 6));
+        const QStringList names{QStringLiteral("13. ") + first->itemTypeName(),
+                                second->itemTypeName() + QStringLiteral(" (radio 5)")};
+        const auto answers = [&](const QByteArray &request) {
+            return quint8(request.at(1)) == 3 ? firstAnswers : secondAnswers;
+        };
+        link.scriptReplies(PT_STATISTIC_READ_REQ, answers);
+        link.scriptReplies(PT_STATISTIC_READ_PING, answers);
+
+        manager.read({first.get(), second.get()});
+        if (then == QLatin1String("remove"))
+            manager.removeDevice(first.get());
+        else if (then == QLatin1String("delete"))
+            first.reset();
+        else if (then == QLatin1String("cut"))
+            dock.cut(QStringLiteral("the connection to the master was lost"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dock.isRunning(), 10000);
+        QCOMPARE(labelText(&dock, "lblMessage"), message);
+
+        QStringList shown;
+        for (QWidget *frame : dock.results()) {
+            const QString name = labelText(frame, "lblDeviceName");
+            const QString failure = labelText(frame, "lblFailure");
+            const QString who = QString::number(names.indexOf(name) + 1);
+            if (failure == QLatin1String("<none>"))
+                shown << who;
+            else if (name.startsWith(QLatin1String("Not read (")))
+                // The devices not read, by the names they had in the list.
+                shown << QStringLiteral("not read: ") + name.mid(10).chopped(2)
+                             + (failure == names.join(QLatin1Char('\n')) ? QString() : QStringLiteral(" ?") + failure);
+            else
+                shown << who + QStringLiteral(": ") + failure;
+        }
+        QCOMPARE(shown, frames);
+        // A run that went wrong keeps saying so when the master goes.
+        dock.resetProgress();
+        QCOMPARE(labelText(&dock, "lblMessage"),
+                 message == QLatin1String("Statistics reading finished") ? QString() : message);
     }
 
     void linkQualityRows()

@@ -55,6 +55,9 @@ class UpdateStatusDock;
 class WaitMovie;
 class WaitWidget;
 struct DiscoveredDevice;
+namespace ConfigurationLoading {
+enum class Confirm;
+}
 
 // The program's main window: the device views over the device model, the log
 // and property docks, the firmware, link-quality and statistics docks, and
@@ -343,6 +346,7 @@ private:
     bool requestNearbyDetection();
     // The device model's radio devices (the master left out), by device number.
     QList<DeviceItem *> radioDevicesInAddressOrder() const;
+    void loadConfigurationFile(const QString &fileName, ConfigurationLoading::Confirm confirm);
 
     Ui::MainWindow *ui;
     ZorvoLog::EventFilter *logEventFilter = nullptr;

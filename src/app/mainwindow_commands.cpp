@@ -269,9 +269,14 @@ QList<DeviceItem *> MainWindow::radioDevicesInAddressOrder() const
 
 void MainWindow::loadConfiguration(const QString &fileName)
 {
+    loadConfigurationFile(fileName, ConfigurationLoading::Confirm::Ask);
+}
+
+void MainWindow::loadConfigurationFile(const QString &fileName, ConfigurationLoading::Confirm confirm)
+{
     ProgressWidget *wait = waitWindow();
     wait->setClosable(false);
-    ConfigurationLoading::load(connection, fileName, this, wait);
+    ConfigurationLoading::load(connection, fileName, this, wait, confirm);
 }
 
 void MainWindow::setPreferredRs()
@@ -992,8 +997,9 @@ bool MainWindow::isConfigCorrupted()
     if (verdict != ConfigurationBackupCheck::Verdict::Differs)
         return false;
     qWarning().noquote() << tr("The configuration is corrupted. The configuration from the backup will be loaded.");
+    // The window's own repair after a firmware update: nobody to ask.
     if (!backupPath.isEmpty())
-        loadConfiguration(backupPath);
+        loadConfigurationFile(backupPath, ConfigurationLoading::Confirm::DontAsk);
     return true;
 }
 

@@ -5,9 +5,11 @@
 #include "configurationimporter.h"
 #include "configurationloading.h"
 #include "hubroitem.h"
+#include "progresswidget.h"
 #include "settings.h"
 #include "windowfixture.h"
 
+#include <QAction>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -223,12 +225,38 @@ private slots:
         QVERIFY(!importer->loadFile(path));
     }
 
-    void goodFileIsImportedAndTheMasterReboots()
+    // Nothing in the master is replaced before the user agrees to the
+    // question naming the master and the file (No the default); the end says
+    // how many devices went in.
+    void loadAsksFirst_data()
     {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("refused"); // a device number the master refuses, -1 none
+        QTest::addColumn<QString>("told"); // kind|text|informative text of the box after the import, "" none
+        QTest::newRow("yes") << int(QMessageBox::Yes) << -1
+                             << "information|Configuration loaded: 2 devices; the master restarts.|";
+        QTest::newRow("yes, a device refused")
+            << int(QMessageBox::Yes) << 5
+            << "warning|Configuration loaded: 1 of 2 devices; the master restarts.|1 devices of the file were "
+               "refused by the master or could not be read from the file; the log names them.";
+        QTest::newRow("no") << int(QMessageBox::No) << -1 << "";
+    }
+    void loadAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, refused);
+        QFETCH(QString, told);
         QTemporaryDir dir;
         WindowOnMaster bench;
         bench.sim.setDevice(simDevice(3, 4));
         bench.sim.setDevice(simDevice(5, 4));
+        if (refused >= 0) {
+            bench.sim.setScript(PT_WRITE_DEV_CONFIG, [refused](const FakeMaster::Received &request) {
+                const bool refuse = quint8(request.packet.at(1)) == refused;
+                return QVector<FakeMaster::Reply>{FakeMaster::Reply(
+                    QByteArray(1, char(refuse ? PT_WRITE_DEV_CONFIG_ERROR : PT_WRITE_DEV_CONFIG_ACK)))};
+            });
+        }
         QVERIFY(bench.open(2));
         const QJsonArray devices = bench.connection()->devicesJArray();
         QCOMPARE(devices.size(), 2);
@@ -236,7 +264,36 @@ private slots:
                                        configuration(bench.connection()->master()->masterJson(), devices));
 
         MessageBoxRecorder boxes;
-        bench.window->loadConfiguration(path);
+        boxes.answer(answer);
+        FileDialogScript files;
+        files.answer(path);
+        // As the menu's "Load configuration from file" does.
+        bench.window->findChild<QAction *>(QStringLiteral("acWriteConfigurationFromFile"))->trigger();
+        QVERIFY(boxes.count() >= 1);
+        const UiSeams::MessageBoxRequest question = boxes.requests().first();
+        QCOMPARE(question.kind, UiSeams::MessageBoxRequest::Question);
+        QCOMPARE(question.title, QStringLiteral("Load configuration"));
+        QCOMPARE(question.text,
+                 QStringLiteral("Load the configuration file %1 into the master Zentar-HUBRO125 (s/n 0000123456)?\n\n"
+                                "The master's settings and its 2 radio devices are replaced by those of the file "
+                                "(2 devices), and the master restarts.")
+                     .arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+        QCOMPARE(question.escapeButton, QMessageBox::No);
+
+        if (answer == QMessageBox::No) {
+            // Untouched: no request went to the master.
+            QTRY_VERIFY(bench.connection()->interface()->pendingCount() == 0);
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(bench.connection()->devices().size(), 2);
+            for (const quint8 type : {PT_DELETE_DEVICE, PT_SET_DEV_ADDRESS, PT_KEYBOARD_LOCK, PT_EXCHANGE_INTERVAL,
+                                      PT_WRITE_DEV_CONFIG, PT_REBOOT})
+                QVERIFY2(bench.requests(type).isEmpty(), qPrintable(QString::number(type)));
+            QVERIFY(!appSettings.contains(QLatin1String(SettingsKey::LastLoadConfPath)));
+            QVERIFY(!bench.window->waitWindow()->isVisible());
+            return;
+        }
         // The devices go first, then the file's settings and devices are
         // written, and the master reboots.
         QTRY_COMPARE(bench.requests(PT_REBOOT).size(), 1);
@@ -255,7 +312,13 @@ private slots:
         }
         QVERIFY(lastDelete < firstWrite);
         QCOMPARE(appSettings.value(QLatin1String(SettingsKey::LastLoadConfPath)).toString(), path);
-        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(boxes.count(), 2);
+        const UiSeams::MessageBoxRequest end = boxes.last();
+        QVERIFY(!end.modal); // the wait for the rebooting master follows
+        QCOMPARE(end.title, QStringLiteral("Configuration load"));
+        const QString kind = end.kind == UiSeams::MessageBoxRequest::Information ? QStringLiteral("information")
+                                                                                  : QStringLiteral("warning");
+        QCOMPARE(kind + QLatin1Char('|') + end.text + QLatin1Char('|') + end.informativeText, told);
     }
 
     void fileConnectionIsRefused()
@@ -371,14 +434,18 @@ private slots:
             QTRY_COMPARE(bench.requests(PT_REBOOT).size(), 1);
             QCOMPARE(bench.requests(PT_EXCHANGE_INTERVAL).size(), 1);
             QCOMPARE(bench.requests(PT_WRITE_DEV_CONFIG).size(), 1);
+            // The window's own repair asks nothing, and says what it did.
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Information);
+            QCOMPARE(boxes.last().text, QStringLiteral("Configuration loaded: 1 devices; the master restarts."));
         } else {
             // Another master's backup: skipped, and kept for its own master.
             QCOMPARE(appSettings.value(QLatin1String(SettingsKey::Serial)), storedSerial);
             QVERIFY(!LogRecorder::contains(QStringLiteral("The master configuration is corrupted")));
             QVERIFY(bench.requests(PT_EXCHANGE_INTERVAL).isEmpty());
             QVERIFY(bench.requests(PT_DELETE_DEVICE).isEmpty());
+            QCOMPARE(boxes.count(), 0);
         }
-        QCOMPARE(boxes.count(), 0);
     }
 };
 

@@ -23,6 +23,16 @@ bool ConfigurationImporter::isRunning() const
     return m_chain->isRunning();
 }
 
+ConfigurationImporter::Progress ConfigurationImporter::progress() const
+{
+    Progress progress;
+    progress.settingsWritten = m_settingsWritten;
+    progress.devices = m_document.value(QStringLiteral("devices")).toArray().size();
+    progress.added = m_addedCount;
+    progress.failed = m_failedCount;
+    return progress;
+}
+
 QJsonObject ConfigurationImporter::masterObject() const
 {
     return m_document.value(QStringLiteral("master")).toObject();
@@ -66,6 +76,7 @@ void ConfigurationImporter::start()
     m_deviceIndex = 0;
     m_addedCount = 0;
     m_failedCount = 0;
+    m_settingsWritten = false;
     m_chain->begin();
     nextStep();
 }
@@ -118,6 +129,7 @@ void ConfigurationImporter::requestSetting(const QByteArray &request, quint8 ans
             return false;
         if (acknowledged)
             acknowledged();
+        emit progressed();
         nextStep();
         return true;
     });
@@ -159,6 +171,7 @@ void ConfigurationImporter::requestInterval(int ticks)
     request.append(char(ticks & 0xFF));
     request.append(char((ticks >> 8) & 0xFF));
     requestSetting(request, PT_EXCHANGE_INTERVAL_ACK, [this, ticks] {
+        m_settingsWritten = true;
         qDebug().noquote() << tr("New interval %1").arg(QString::number(ticks * 0.03, 'g'));
     });
 }
@@ -212,6 +225,7 @@ void ConfigurationImporter::sendDeviceConfig(const QByteArray &packet)
             qWarning().noquote() << tr("Error (%1) while device configuration").arg(type);
             expected = false;
         }
+        emit progressed();
         nextStep();
         return expected;
     });

@@ -24,6 +24,15 @@ class ConfigurationImporter : public QObject
 {
     Q_OBJECT
 public:
+    // What the master has taken so far: what a run cut short leaves in it.
+    struct Progress
+    {
+        bool settingsWritten = false; // every setting acknowledged, up to the exchange interval
+        int devices = 0;              // device objects of the file
+        int added = 0;                // acknowledged by the master
+        int failed = 0;               // refused, answered wrongly or unreadable
+    };
+
     HubroItem *master() const { return m_master; }
     QJsonObject document() const { return m_document; }
     // Devices refused by the master, answered wrongly, or unreadable in the file.
@@ -33,6 +42,7 @@ public:
     QString problem() const { return m_problem; }
     // From start() until writeFinished() or writeFailed().
     bool isRunning() const;
+    Progress progress() const;
 
 public slots:
     // Reads and checks the file: it must be a JSON object with a "master"
@@ -47,6 +57,8 @@ signals:
     void writeFinished();
     // The import stopped before its end; `reason` is for the log and the user.
     void writeFailed(const QString &reason);
+    // An answer of the master was taken: progress() has moved.
+    void progressed();
 
 protected slots:
     // One step of the kind's step machine; m_step names it.
@@ -79,6 +91,7 @@ protected:
     int m_deviceIndex = 0;
     int m_addedCount = 0;
     int m_failedCount = 0;
+    bool m_settingsWritten = false;
     QString m_problem;
 
 private:

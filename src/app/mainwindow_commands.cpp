@@ -235,21 +235,34 @@ void MainWindow::saveConfiguration()
     wait->setTitle(tr("Save configuration"));
     wait->setText(tr("Exporting configuration.\nPlease wait..."));
     wait->setClosable(false);
+    // Whatever an earlier save said is not about this one.
+    statusBar()->clearMessage();
+    auto *end = new ConfigurationLoading::ConnectionEndWatch(connection, this);
     // The items as they are when the read ends: devices may have come or gone during the export.
     const auto items = [this] { return radioDevicesInAddressOrder(); };
     const bool started = saveMasterConfiguration(
-        master, deviceNumbers, items, fileName, this, [this, fileName](const ConfigurationSaveResult &result) {
+        master, deviceNumbers, items, fileName, this, [this, fileName, end](const ConfigurationSaveResult &result) {
+            const QString cause = end->cause();
+            end->deleteLater();
             if (progressWidget)
                 progressWidget->hide();
+            const QString file = QDir::toNativeSeparators(fileName);
+            if (result.outcome == ConfigurationSaveResult::Saved) {
+                statusBar()->showMessage(tr("Configuration saved to %1").arg(file));
+                return;
+            }
+            statusBar()->showMessage(tr("Configuration not saved to %1").arg(file));
+            const QString title = tr("Save configuration");
+            // The file is written whole or not at all: the save leaves no part of it.
             if (result.outcome == ConfigurationSaveResult::ReadFailed)
                 showWarningMessage(tr("The configuration could not be read from the device.\n%1").arg(result.reason),
-                                   tr("Save configuration"));
+                                   title);
             else if (result.outcome == ConfigurationSaveResult::SaveFailed)
-                showWarningMessage(
-                    tr("The configuration could not be saved to %1.").arg(QDir::toNativeSeparators(fileName)),
-                    tr("Save configuration"));
-            else if (result.outcome == ConfigurationSaveResult::Saved)
-                statusBar()->showMessage(tr("Configuration saved to %1").arg(QDir::toNativeSeparators(fileName)));
+                showWarningDetails(tr("The configuration could not be saved to %1.").arg(file), result.reason, title);
+            else
+                showWarningDetails(tr("The configuration was not saved: %1.").arg(cause),
+                                   tr("Nothing was written to %1. Save again once the master is connected.").arg(file),
+                                   title);
         });
     if (started && progressWidget)
         progressWidget->show();

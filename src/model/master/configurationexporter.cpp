@@ -214,23 +214,26 @@ void ConfigurationExporter::applyExtendedSettings(const QList<DeviceItem *> &ite
 
 bool ConfigurationExporter::saveToFile(const QString &fileName)
 {
+    m_saveError.clear();
     // Held until the new file has taken the name, so that no window locks the
     // old one meanwhile.
     const TargetLock lock(fileName);
     if (lock.isBusy()) {
-        qWarning().noquote() << tr("Can't save configuration %1")
-                                    .arg(tr("%1 is locked by another window").arg(fileName));
+        m_saveError = tr("%1 is locked by another window").arg(fileName);
+        qWarning().noquote() << tr("Can't save configuration %1").arg(m_saveError);
         return false;
     }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << tr("Can't save configuration %1").arg(file.errorString());
+        m_saveError = file.errorString();
+        qWarning().noquote() << tr("Can't save configuration %1").arg(m_saveError);
         return false;
     }
     const QByteArray bytes = ConfigurationJson::toBytes(m_document);
     // commit() does not see a failed flush of the buffer: flush first.
     if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-        qWarning().noquote() << tr("Error occured while configuration file written %1").arg(file.errorString());
+        m_saveError = file.errorString();
+        qWarning().noquote() << tr("Error occured while configuration file written %1").arg(m_saveError);
         file.cancelWriting();
         return false;
     }

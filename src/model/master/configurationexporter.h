@@ -33,6 +33,8 @@ public:
     QJsonObject document() const { return m_document; }
     // From writeHeader() until readFinished() or readFailed().
     bool isRunning() const;
+    // Why the last saveToFile() saved nothing.
+    QString saveError() const { return m_saveError; }
 
     // Sets "mk2" and "mk1" of the "master" object to the texts of the
     // properties named "Core firmware" and "Radio firmware". The status reply
@@ -49,7 +51,7 @@ public slots:
     virtual void writeHeader();
     // Writes the document to the file in one step (nothing is left half
     // written); refuses a file that another opener holds locked. False when
-    // nothing was saved.
+    // nothing was saved; saveError() then says why.
     virtual bool saveToFile(const QString &fileName);
 
 signals:
@@ -93,6 +95,7 @@ private:
 
     TransferChain *m_chain;
     bool m_started = false;
+    QString m_saveError;
 };
 
 // The 125-device masters: device records with state keys, no error log.

@@ -40,8 +40,12 @@ bool saveMasterConfiguration(HubroItem *master, const QList<int> &deviceNumbers,
     QObject::connect(exporter, &ConfigurationExporter::readFinished, context, [exporter, items, fileName, report] {
         exporter->applyExtendedSettings(items());
         ConfigurationSaveResult result;
-        result.outcome = exporter->saveToFile(fileName) ? ConfigurationSaveResult::Saved
-                                                        : ConfigurationSaveResult::SaveFailed;
+        if (exporter->saveToFile(fileName)) {
+            result.outcome = ConfigurationSaveResult::Saved;
+        } else {
+            result.outcome = ConfigurationSaveResult::SaveFailed;
+            result.reason = exporter->saveError();
+        }
         exporter->deleteLater();
         report(result);
     });

@@ -18,7 +18,7 @@ struct ConfigurationSaveResult
 {
     enum Outcome { Saved, ReadFailed, SaveFailed, ExporterGone };
     Outcome outcome = ExporterGone;
-    QString reason; // of a failed read
+    QString reason; // of a failed read or save
 };
 bool saveMasterConfiguration(HubroItem *master, const QList<int> &deviceNumbers,
                              std::function<QList<DeviceItem *>()> items, const QString &fileName, QObject *context,

@@ -113,6 +113,21 @@ bool FakeMaster::raiseThreadPriority()
     return pthread_setschedparam(m_thread.native_handle(), SCHED_RR, &param) == 0;
 }
 
+void FakeMaster::hangUp()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hangUp = true;
+    }
+    wake();
+}
+
+bool FakeMaster::isHungUp() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_hangUp && m_masterFd < 0;
+}
+
 void FakeMaster::writeRaw(const QByteArray &bytes, int delayMs)
 {
     {
@@ -220,6 +235,13 @@ void FakeMaster::run()
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stop)
                 return;
+            if (m_hangUp) {
+                // The thread owns the descriptor: closed here, never under a poll.
+                ::close(m_masterFd);
+                m_masterFd = -1;
+                m_output.clear();
+                return;
+            }
             if (!m_output.empty() && !waitWritable) {
                 const qint64 wait = std::max<qint64>(0, m_output.front().dueNs - nowNs());
                 timeout.tv_sec = wait / 1000000000LL;

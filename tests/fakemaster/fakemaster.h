@@ -110,6 +110,12 @@ public:
     // Output speed the program set on the line (the pseudo-terminal keeps any rate); -1 unknown.
     qint32 lineBaudRate() const;
 
+    // Closes the master's side of the line, as a master unplugged: the program's
+    // port sees the line hang up. Nothing is read or written from then on.
+    // Callable from any thread, the responder included.
+    void hangUp();
+    bool isHungUp() const;
+
     // Writes bytes as they are (unsolicited frames, garbage), after `delayMs`.
     void writeRaw(const QByteArray &bytes, int delayMs = 0);
 
@@ -154,6 +160,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_receivedChanged;
     bool m_stop = false;
+    bool m_hangUp = false;
     QHash<uint8_t, QVector<Reply>> m_rules;
     QHash<uint8_t, std::deque<QVector<Reply>>> m_once;
     Responder m_responder;

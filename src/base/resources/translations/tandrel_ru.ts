@@ -5444,6 +5444,74 @@ Discard it?</source>
         <source>System report saved to %1</source>
         <translation>Системный отчёт сохранён в %1</translation>
     </message>
+    <message>
+        <source>Configuration loaded: %1 devices; the master restarts.</source>
+        <translation>Конфигурация загружена, устройств: %1; мастер перезапускается.</translation>
+    </message>
+    <message>
+        <source>Configuration loaded: %1 of %2 devices; the master restarts.</source>
+        <translation>Конфигурация загружена, устройств: %1 из %2; мастер перезапускается.</translation>
+    </message>
+    <message>
+        <source>%1 devices of the file were refused by the master or could not be read from the file; the log names them.</source>
+        <translation>Устройств файла, отклонённых мастером или не прочитанных из файла: %1; они перечислены в журнале.</translation>
+    </message>
+    <message>
+        <source>The configuration %1 was not loaded completely: %2.</source>
+        <translation>Конфигурация %1 загружена не полностью: %2.</translation>
+    </message>
+    <message>
+        <source>%1 (s/n %2)</source>
+        <translation>%1 (s/n %2)</translation>
+    </message>
+    <message>
+        <source>Load the configuration file %1 into the master %2?
+
+The master&apos;s settings and its %3 radio devices are replaced by those of the file (%4 devices), and the master restarts.</source>
+        <translation>Загрузить файл конфигурации %1 в мастер %2?
+
+Настройки мастера и его радиоустройства (%3) будут заменены настройками и устройствами файла (%4), и мастер перезапустится.</translation>
+    </message>
+    <message>
+        <source>The master now holds %1 of its %2 old devices, and nothing of the file was written.</source>
+        <translation>В мастере осталось %1 из %2 прежних устройств; из файла ничего не записано.</translation>
+    </message>
+    <message>
+        <source>All %1 old devices of the master were deleted.</source>
+        <translation>Все прежние устройства мастера (%1) удалены.</translation>
+    </message>
+    <message>
+        <source>The master&apos;s settings were not all written, and none of the %1 new devices.</source>
+        <translation>Настройки мастера записаны не все, из %1 новых устройств не записано ни одного.</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 new devices were written.</source>
+        <translation>Записано новых устройств: %1 из %2.</translation>
+    </message>
+    <message>
+        <source>Load the configuration again once the master is connected.</source>
+        <translation>Загрузите конфигурацию снова, когда мастер будет подключён.</translation>
+    </message>
+    <message>
+        <source>the connection to the master was closed</source>
+        <translation>подключение к мастеру закрыто</translation>
+    </message>
+    <message>
+        <source>the master is no longer connected</source>
+        <translation>мастер больше не подключён</translation>
+    </message>
+    <message>
+        <source>Configuration not saved to %1</source>
+        <translation>Конфигурация не сохранена в %1</translation>
+    </message>
+    <message>
+        <source>The configuration was not saved: %1.</source>
+        <translation>Конфигурация не сохранена: %1.</translation>
+    </message>
+    <message>
+        <source>Nothing was written to %1. Save again once the master is connected.</source>
+        <translation>В %1 ничего не записано. Сохраните снова, когда мастер будет подключён.</translation>
+    </message>
 </context>
 <context>
     <name>MasterLogReaderWidget</name>
@@ -6986,6 +7054,69 @@ Retrying...</source>
     <message>
         <source>Statistics reading was stopped</source>
         <translation>Чтение статистики остановлено</translation>
+    </message>
+    <message>
+        <source>%1 (radio %2)</source>
+        <translation>%1 (радио %2)</translation>
+    </message>
+    <message>
+        <source>Statistics reading failed: no device gave its statistics</source>
+        <translation>Чтение статистики не удалось: ни одно устройство не передало статистику</translation>
+    </message>
+    <message>
+        <source>Statistics reading finished: %1 of %2 devices gave no statistics</source>
+        <translation>Чтение статистики завершено: не передали статистику устройств: %1 из %2</translation>
+    </message>
+    <message>
+        <source>No statistics: %1</source>
+        <translation>Нет статистики: %1</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>остановлено</translation>
+    </message>
+    <message>
+        <source>Statistics reading was cut: %1</source>
+        <translation>Чтение статистики прервано: %1</translation>
+    </message>
+    <message>
+        <source>Not read (%1):</source>
+        <translation>Не прочитаны (%1):</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsManager</name>
+    <message>
+        <source>its answer was too short</source>
+        <translation>его ответ слишком короткий</translation>
+    </message>
+    <message>
+        <source>it was removed from the master</source>
+        <translation>оно удалено из мастера</translation>
+    </message>
+    <message>
+        <source>it is no longer connected</source>
+        <translation>оно больше не подключено</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>нет ответа</translation>
+    </message>
+    <message>
+        <source>the request was acknowledged, but no statistics came</source>
+        <translation>запрос подтверждён, но статистика не пришла</translation>
+    </message>
+    <message>
+        <source>the device stayed busy</source>
+        <translation>устройство оставалось занятым</translation>
+    </message>
+    <message>
+        <source>the device answered with an error</source>
+        <translation>устройство ответило ошибкой</translation>
+    </message>
+    <message>
+        <source>the master refused the request</source>
+        <translation>мастер отклонил запрос</translation>
     </message>
 </context>
 <context>

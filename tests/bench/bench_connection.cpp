@@ -56,8 +56,7 @@ Result runOnce(int baud, int devices)
         return result;
     }
     fillMixedInstallation(sim, devices, baud);
-    // The fake master stands in for hardware, which a busy machine does not slow down.
-    result.masterRaised = sim.fake.raiseThreadPriority();
+    result.masterRaised = sim.fake.threadPriorityRaised();
 
     DeviceConnection connection;
     int connected = 0;
@@ -146,9 +145,7 @@ int main(int argc, char **argv)
         const double ratio = r.floorMs > 0 ? r.measuredMs / r.floorMs : 0.0;
         ratios.push_back(ratio);
         if (run == 0)
-            printf("fake master's thread %s\n",
-                   r.masterRaised ? "on a real-time priority"
-                                  : "at its ordinary priority (refused): its own delays on a busy machine count");
+            printf("fake master's thread %s\n", fakeMasterPriorityText(r.masterRaised));
         printf("run %d: measured %.1f ms, floor %.1f ms (%d exchanges, %lld request and %lld reply bytes), ratio "
                "%.3f\n",
                run + 1, r.measuredMs, r.floorMs, r.requests, static_cast<long long>(r.requestBytes),

@@ -37,6 +37,14 @@ inline double worst(const std::vector<double> &values)
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
+// How the fake master's thread ran, for a benchmark's output: it stands for
+// hardware, which a busy machine does not slow down.
+inline const char *fakeMasterPriorityText(bool raised)
+{
+    return raised ? "on a real-time priority"
+                  : "at its ordinary priority (refused): its own delays on a busy machine count";
+}
+
 // Before the application object: settings and logs go to the throw-away
 // folder, and windows to the offscreen platform unless one is chosen.
 inline void discardMessage(QtMsgType, const QMessageLogContext &, const QString &) {}

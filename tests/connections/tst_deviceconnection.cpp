@@ -106,6 +106,15 @@ struct Run
     QSignalSpy connectionLost{&connection, &Connection::connectionLost};
 };
 
+// Connects a run; when that fails the calling test ends there, before it
+// reaches for items that are not there.
+#define CONNECT_ALL(run) \
+    do { \
+        (run).connectAll(); \
+        if (QTest::currentTestFailed()) \
+            return; \
+    } while (false)
+
 hubroInfo_t firmwareZeroRecord()
 {
     hubroInfo_t info = healthyRecord();
@@ -141,7 +150,7 @@ private slots:
     {
         QFETCH(FakeMaster::Layout, layout);
         Run run(healthyRecord(), layout);
-        run.connectAll();
+        CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
 
         QVERIFY(c.isConnected());
@@ -192,7 +201,7 @@ private slots:
     void eventsKeepItemsCurrent()
     {
         Run run(healthyRecord());
-        run.connectAll();
+        CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
 
         SimDevice changed = run.sim.device(5);
@@ -238,7 +247,7 @@ private slots:
         QFETCH(int, interval);
         Run run(firmwareZero ? firmwareZeroRecord() : healthyRecord());
         run.sim.setEventsSupported(false);
-        run.connectAll();
+        CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
         // The refusal answers the request sent after the sweep: it may come
         // after the last device.
@@ -266,7 +275,7 @@ private slots:
     void emptyAddressRemovesTheItemOnly()
     {
         Run run(healthyRecord());
-        run.connectAll();
+        CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
         DeviceItem *raw = c.device(5);
         QPointer<DeviceItem> item = raw;
@@ -307,7 +316,7 @@ private slots:
             return QVector<FakeMaster::Reply>{FakeMaster::Reply(answers.value(radio))};
         });
         run.sim.raiseEvent(5);
-        run.connectAll();
+        CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
         QTRY_COMPARE(run.deviceRemoved.size(), 1);
         QCOMPARE(c.device(5), nullptr);
@@ -327,7 +336,7 @@ private slots:
         QFETCH(bool, removed);
         Run run(healthyRecord());
         run.sim.setDeleteAnswer(quint8(answer));
-        run.connectAll();
+        CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
         DeviceItem *item = c.device(2);
 
@@ -351,7 +360,7 @@ private slots:
     {
         QFETCH(FakeMaster::Layout, layout);
         Run run(healthyRecord(), layout);
-        run.connectAll();
+        CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
         QPointer<HubroItem> oldMaster = c.master();
 
@@ -397,7 +406,7 @@ private slots:
     void breakReconnectKeepsItClosed()
     {
         Run run(healthyRecord());
-        run.connectAll();
+        CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
         // Long enough that the break comes first however loaded the machine.
         c.restartMaster(60000);
@@ -423,7 +432,7 @@ private slots:
         }
         Run run(healthyRecord(), FakeMaster::Layout::Serial, devices);
         run.sim.setPieceSize(20);
-        run.connectAll();
+        CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
         run.drainLink();
         QCOMPARE(run.sim.infoRequests().mid(0, 125), range(0, 125));
@@ -435,7 +444,7 @@ private slots:
     void silenceLosesTheLinkWithItemsKept()
     {
         Run run(healthyRecord());
-        run.connectAll();
+        CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
         QPointer<DeviceItem> item = c.device(0);
 
@@ -460,7 +469,7 @@ private slots:
     {
         QList<SimDevice> devices{simDevice(0, 4), simDevice(7, 3, 0x10), simDevice(31, 12)};
         Run run(hubro32Hw6Record(), FakeMaster::Layout::Serial, devices);
-        run.connectAll();
+        CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
         QCOMPARE(c.master()->maxDeviceCount(), 32);
         QCOMPARE(c.master()->deviceType(), 0);
@@ -499,7 +508,7 @@ private slots:
     void secondMasterConnectedWiresThePollerOnce()
     {
         Run run(healthyRecord());
-        run.connectAll();
+        CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
         run.drainLink();
         QCOMPARE(run.sim.infoRequests().size(), 125);
@@ -536,7 +545,7 @@ private slots:
     void coreUpdatePacketsReportProgress()
     {
         Run run(healthyRecord());
-        run.connectAll();
+        CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
         // Quiet link: nothing in flight, so the packets below are unsolicited.
         c.poller()->onMasterDisconnected();
@@ -596,7 +605,7 @@ private slots:
     void disconnectReleasesEverything()
     {
         Run run(healthyRecord());
-        run.connectAll();
+        CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
         QPointer<HubroItem> master = c.master();
         QPointer<DeviceItem> item = c.device(124);

@@ -43,6 +43,7 @@ FakeMaster::FakeMaster(Layout layout, uint8_t busAddress)
     m_portName = QString::fromLocal8Bit(name);
     m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_thread = std::thread([this] { run(); });
+    raiseThreadPriority();
 }
 
 FakeMaster::~FakeMaster()
@@ -104,13 +105,11 @@ void FakeMaster::setBaudRate(int baud)
     m_baud = baud;
 }
 
-bool FakeMaster::raiseThreadPriority()
+void FakeMaster::raiseThreadPriority()
 {
-    if (!m_thread.joinable())
-        return false;
     sched_param param{};
     param.sched_priority = sched_get_priority_min(SCHED_RR);
-    return pthread_setschedparam(m_thread.native_handle(), SCHED_RR, &param) == 0;
+    m_raised = pthread_setschedparam(m_thread.native_handle(), SCHED_RR, &param) == 0;
 }
 
 void FakeMaster::hangUp()

@@ -102,10 +102,11 @@ public:
     void setAnswerAnyAddress(bool any);
     // 0: no pacing.
     void setBaudRate(int baud);
-    // Puts the master's thread on the lowest real-time priority, as the link's own thread
-    // is, so a busy machine delays it no more than it delays a real master; false where the
-    // system refuses (then it stays as it was).
-    bool raiseThreadPriority();
+    // Whether the master's thread is on the lowest real-time priority, as the link's own
+    // thread is: it asks for it as it starts, so a busy machine delays it no more than it
+    // delays a real master (whose replies come at wire speed, in pieces without pauses).
+    // False where the system refused: then replies may pause on a busy machine.
+    bool threadPriorityRaised() const { return m_raised; }
 
     // Output speed the program set on the line (the pseudo-terminal keeps any rate); -1 unknown.
     qint32 lineBaudRate() const;
@@ -144,6 +145,7 @@ private:
     };
 
     void run();
+    void raiseThreadPriority();
     void readInput();
     void handleRequest(Received request);
     void schedule(qint64 dueNs, const QByteArray &bytes, int logIndex);
@@ -156,6 +158,7 @@ private:
     int m_wakeFd = -1;
     QString m_portName;
     std::thread m_thread;
+    bool m_raised = false;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_receivedChanged;

@@ -8,7 +8,8 @@
 // the same upload from the firmware dock (the process-wide manager, the dock's
 // status line and progress bar following every line). Each run also prints
 // the GUI thread's CPU time over the upload (CLOCK_THREAD_CPUTIME_ID); the
-// dock's own share is the difference between the two.
+// dock's own share is the difference between the two. A run that does not end
+// with the master holding every line once says why, and the program exits 1.
 //
 //   bench_firmware [--runs N] [--lines N] [--line-size B] [--baud B] [--log file|none]
 
@@ -35,6 +36,9 @@ namespace {
 struct Result
 {
     bool complete = false;
+    QString incomplete; // why not complete
+    int resent = 0;     // frames the link sent again
+    bool masterRaised = false;
     double measuredMs = 0;
     double floorMs = 0;
     int frames = 0;
@@ -66,15 +70,16 @@ Result runOnce(const pVORL &firmware, int baud, bool fromDock)
     status.bDevType = 40; // only firmware packets are exchanged
     SimMaster sim(status);
     if (!sim.fake.isValid()) {
-        fprintf(stderr, "no pseudo-terminal\n");
+        result.incomplete = QStringLiteral("no pseudo-terminal");
         return result;
     }
     SimFirmware simFirmware(sim);
     sim.fake.setBaudRate(baud);
+    result.masterRaised = sim.fake.threadPriorityRaised();
 
     SerialConnectionInterface link(Serial, MasterOrdinary);
     if (!link.connectToDevice(sim.address())) {
-        fprintf(stderr, "cannot open %s\n", qPrintable(sim.address()));
+        result.incomplete = QStringLiteral("cannot open %1").arg(sim.address());
         return result;
     }
     FirmwareUploadManager own;
@@ -94,7 +99,16 @@ Result runOnce(const pVORL &firmware, int baud, bool fromDock)
         endNs = FakeMaster::nowNs();
         loop.quit();
     });
-    QObject::connect(&manager, &FirmwareUploadManager::uploadError, &loop, &QEventLoop::quit);
+    QString stopped = QStringLiteral("no end within 600 s");
+    QObject::connect(&manager, &FirmwareUploadManager::uploadError, &loop,
+                     [&](FirmwareUploadManager::uploadError_t error) {
+                         stopped = QStringLiteral("upload error %1").arg(int(error));
+                         loop.quit();
+                     });
+    QObject::connect(&link, &ConnectionInterface::connectionLost, &loop, [&] {
+        stopped = QStringLiteral("link lost: no reply to %1 sendings").arg(SerialThreadWorker::MaxTransmissions);
+        loop.quit();
+    });
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
 
     const double cpuStart = threadCpuMs();
@@ -111,7 +125,21 @@ Result runOnce(const pVORL &firmware, int baud, bool fromDock)
     QObject::disconnect(&manager, nullptr, &loop, nullptr);
     const QVector<FakeMaster::Received> log = sim.fake.received();
     const QVector<int> replyBytes = sim.replyWireBytes();
-    result.complete = endNs != 0 && simFirmware.lines() == firmware->lines();
+    // The lines as the master takes them: a frame the link sent again (its reply
+    // came late) carries the same number and is the same line, not a new one.
+    QList<QByteArray> taken;
+    for (const FakeMaster::Received &r : log) {
+        result.resent += r.resent ? 1 : 0;
+        if (r.type() == PT_FW_UPLOAD_BODY && !r.resent)
+            taken << r.packet.mid(1);
+    }
+    if (endNs == 0)
+        result.incomplete = stopped;
+    else if (taken != firmware->lines())
+        result.incomplete = QStringLiteral("the master took %1 lines, not the %2 of the container")
+                                .arg(taken.size())
+                                .arg(firmware->lines().size());
+    result.complete = result.incomplete.isEmpty();
     if (!result.complete)
         return result;
 
@@ -170,9 +198,12 @@ int main(int argc, char **argv)
         for (const bool fromDock : {false, true}) {
             const Result r = runOnce(firmware, baud, fromDock);
             if (!r.complete) {
-                fprintf(stderr, "run %d incomplete\n", run + 1);
+                fprintf(stderr, "run %d %s incomplete: %s\n", run + 1, fromDock ? "from the dock" : "manager alone",
+                        qPrintable(r.incomplete));
                 return 1;
             }
+            if (run == 0 && !fromDock)
+                printf("fake master's thread %s\n", fakeMasterPriorityText(r.masterRaised));
             const double ratio = r.measuredMs / r.floorMs;
             (fromDock ? dockRatios : ratios).push_back(ratio);
             (fromDock ? dockCpuMs : cpuMs).push_back(r.guiCpuMs);
@@ -180,7 +211,8 @@ int main(int argc, char **argv)
                    "ratio %.3f\n",
                    run + 1, fromDock ? "from the dock" : "manager alone", r.measuredMs, r.floorMs, r.frames,
                    static_cast<long long>(r.requestBytes), static_cast<long long>(r.replyBytes), ratio);
-            printf("  reply -> next request %.3f ms on average; GUI-thread CPU %.1f ms\n", r.turnaroundMs, r.guiCpuMs);
+            printf("  reply -> next request %.3f ms on average; GUI-thread CPU %.1f ms; %d frames re-sent\n",
+                   r.turnaroundMs, r.guiCpuMs, r.resent);
             fflush(stdout);
         }
     }

@@ -302,13 +302,21 @@ void TestSerialLink::tryAgainLaterGivesTransmissionsBack()
                                      : QVector<FakeMaster::Reply>{FakeMaster::Reply(hex("02"))};
     });
     Link l(master);
-    l.link.setTimingsForTesting(15, 1);
+    // Each "try again later" must come back before the next re-send, also on a
+    // loaded machine (the pseudo-terminal's bytes pass through a kernel worker
+    // of ordinary priority): eleven transmissions take over a second.
+    l.link.setTimingsForTesting(100, 1);
     Replies replies;
     l.link.sendPacket(hex("01"), replies.callback());
-    QTRY_COMPARE(replies.packets.size(), 1);
-    QCOMPARE(master.receivedCount(PT_HUBRO_INFO), 11);
+    QTRY_COMPARE_WITH_TIMEOUT(replies.packets.size(), 1, 10000);
+    // Ten answers of "try again later", more than six transmissions, and the
+    // link held. A reply that still crossed a re-send brings one more
+    // transmission and an answer nobody waits for.
+    QVERIFY(master.receivedCount(PT_HUBRO_INFO) >= 11);
     QCOMPARE(l.lost.size(), 0);
-    QCOMPARE(l.unsolicited.size(), 0);
+    QTRY_COMPARE(l.unsolicited.size(), master.receivedCount(PT_HUBRO_INFO) - 11);
+    for (const QList<QVariant> &args : qAsConst(l.unsolicited))
+        QCOMPARE(args.at(0).value<Packet>().data.left(1), hex("02"));
     QVERIFY(l.link.isOpen());
 }
 

@@ -180,7 +180,9 @@ private slots:
         else
             firmware.setUploadReply(step, reply);
         SerialConnectionInterface link(Serial, MasterOrdinary);
-        link.setTimingsForTesting(20, 1);
+        // Only the scripted loss may make the link send a line again: a reply
+        // a loaded machine delays must come well within the time-out.
+        link.setTimingsForTesting(250, 1);
         QVERIFY(link.connectToDevice(sim.address()));
         FirmwareUploadManager manager;
         manager.setTimings(quickTimings());
@@ -193,7 +195,7 @@ private slots:
 
         const pVORL vorl = fourLines();
         manager.upload(vorl);
-        QVERIFY(QTest::qWaitFor([&] { return !errors.isEmpty() || !finished.isEmpty() || !lost.isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !errors.isEmpty() || !finished.isEmpty() || !lost.isEmpty(); }, 20000));
         QList<QByteArray> taken;
         for (const int line : lines)
             taken << vorl->lines().at(line);

@@ -510,7 +510,12 @@ private slots:
 
     void aNewConnectWaitsOutTheGap()
     {
-        const int gap = TetherInterface::timings().reconnectGap;
+        // Long enough that waiting the rest of the gap stands apart from
+        // waiting all of it, however long a loaded machine takes to connect.
+        TetherInterface::Timings timings = TetherInterface::timings();
+        timings.reconnectGap = 1000;
+        TetherInterface::setTimings(timings);
+        const int gap = timings.reconnectGap;
         Link first;
         QVERIFY(first.open());
         first.tether.disconnectFromDevice();
@@ -523,8 +528,9 @@ private slots:
         clock.start();
         QVERIFY(second.tether.connectToDevice(Address));
         const qint64 waited = clock.elapsed();
-        // No earlier than the gap after the disconnect, and not much later.
-        QVERIFY2(before + waited >= gap * 95 / 100 && waited <= gap - before + 25,
+        // No earlier than the gap after the disconnect, and only the rest of it
+        // (the whole gap from the connect on would be 400 ms more).
+        QVERIFY2(before + waited >= gap * 95 / 100 && waited <= gap - before + gap / 4,
                  qPrintable(QStringLiteral("%1 + %2 ms").arg(before).arg(waited)));
         second.tether.disconnectFromDevice();
     }

@@ -187,8 +187,9 @@ private:
     uint m_seed = uint(qGlobalQHashSeed());
 };
 
-// One pass over bytes that the parser took: every string's characters and
-// escapes, and every key against the keys before it in the same object.
+// One pass before the parser's: every string's characters and escapes, and
+// every key against the keys before it in the same object. Bytes the parser
+// would refuse are scanned all the same; what is found there is a fault too.
 Finding scan(const QByteArray &bytes, int *members)
 {
     const char *const begin = bytes.constData();
@@ -228,7 +229,7 @@ Finding scan(const QByteArray &bytes, int *members)
                 }
             }
             if (p >= end)
-                break; // unterminated: not after the parser
+                break; // unterminated: the parser says so
             const char *const close = p;
             const char *next = close + 1;
             while (next < end && isSpace(*next))
@@ -281,18 +282,22 @@ QString shownKey(const QByteArray &written)
 StrictJson::Result StrictJson::read(const QByteArray &bytes)
 {
     Result result;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        result.reason = error.errorString();
-        result.offset = error.offset;
-        return result;
-    }
+    // The scan goes first: handed a key written twice whose first value is an
+    // object or an array, the parser drops that value without freeing it.
     const Finding finding = scan(bytes, &result.members);
     switch (finding.fault) {
-    case Fault::None:
-        result.document = document;
+    case Fault::None: {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+        if (error.error != QJsonParseError::NoError) {
+            result.reason = error.errorString();
+            result.offset = error.offset;
+            result.members = 0;
+        } else {
+            result.document = document;
+        }
         return result;
+    }
     case Fault::RepeatedKey:
         result.reason = tr("the key \"%1\" appears twice").arg(shownKey(finding.detail));
         break;
@@ -305,6 +310,7 @@ StrictJson::Result StrictJson::read(const QByteArray &bytes)
         result.reason = tr("a string holds the unknown escape sequence %1").arg(QString::fromLatin1(finding.detail));
         break;
     }
+    result.members = 0;
     result.offset = finding.offset;
     return result;
 }

@@ -17,7 +17,7 @@
 // Outside strings the parser's rules stand: space, tab, line feed and carriage
 // return separate tokens, any other control character is an error.
 //
-// A pure function of the bytes, linear in their length (one pass after the
+// A pure function of the bytes, linear in their length (one pass before the
 // parser's, each key hashed once).
 class StrictJson
 {

@@ -100,7 +100,7 @@ private slots:
         // The parser's own refusals keep their words and offsets.
         QTest::newRow("nested 1025 deep") << QByteArray(1025, '[') + QByteArray(1025, ']')
                                           << "too deeply nested document" << 1025;
-        QTest::newRow("cut short") << QByteArray(R"({"a": 1, "a": )") << "unterminated object" << 14;
+        QTest::newRow("cut short") << QByteArray(R"({"a": 1, "b": )") << "unterminated object" << 14;
         QTest::newRow("empty") << QByteArray() << "illegal value" << 0;
     }
     void shapes()

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <cstring>
+
 namespace {
 
 ushort code(QChar c)
@@ -40,27 +42,47 @@ bool CreatedTimeReader::read(const char *text, int size, qint64 *seconds)
     return readChars(text, size, seconds);
 }
 
+bool CreatedTimeReader::sameHour(const char *text) const
+{
+    return m_hourRead && std::memcmp(text, m_hourText, HourSize) == 0;
+}
+
+bool CreatedTimeReader::sameHour(const QChar *text) const
+{
+    if (!m_hourRead)
+        return false;
+    for (int i = 0; i < HourSize; ++i) {
+        if (text[i].unicode() != uchar(m_hourText[i]))
+            return false;
+    }
+    return true;
+}
+
 template <typename Char>
 bool CreatedTimeReader::readChars(const Char *c, int size, qint64 *seconds)
 {
     if (size != 23)
         return false;
-    if (code(c[4]) != '-' || code(c[7]) != '-' || code(c[10]) != ' ' || code(c[13]) != ':' || code(c[16]) != ':'
-        || code(c[19]) != '.')
+    if (code(c[13]) != ':' || code(c[16]) != ':' || code(c[19]) != '.')
         return false;
-    const int year = digits(c, 0, 4), month = digits(c, 5, 2), day = digits(c, 8, 2);
-    const int hour = digits(c, 11, 2), minute = digits(c, 14, 2), second = digits(c, 17, 2), milli = digits(c, 20, 3);
-    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0
-        || minute > 59 || second < 0 || second > 59 || milli < 0)
+    const int minute = digits(c, 14, 2), second = digits(c, 17, 2), milli = digits(c, 20, 3);
+    if (minute < 0 || minute > 59 || second < 0 || second > 59 || milli < 0)
         return false;
-    const qint64 hourKey = ((qint64(year) * 100 + month) * 100 + day) * 100 + hour;
-    if (hourKey != m_hourKey) {
+    // Rows come in time order: most share the hour of the row before, read already.
+    if (!sameHour(c)) {
+        if (code(c[4]) != '-' || code(c[7]) != '-' || code(c[10]) != ' ')
+            return false;
+        const int year = digits(c, 0, 4), month = digits(c, 5, 2), day = digits(c, 8, 2), hour = digits(c, 11, 2);
+        if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23)
+            return false;
         const QDate date(year, month, day);
         if (!date.isValid())
             return false;
         const QDateTime start(date, QTime(hour, 0));
         const QDateTime end(date, QTime(hour, 59, 59));
-        m_hourKey = hourKey;
+        m_hourRead = true;
+        for (int i = 0; i < HourSize; ++i)
+            m_hourText[i] = char(code(c[i]));
         m_hourBase = start.toMSecsSinceEpoch() / 1000;
         // A change of offset inside the hour: its rows go the slow way.
         m_hourExact = start.isValid() && end.isValid() && end.toMSecsSinceEpoch() / 1000 - m_hourBase == 3599;

@@ -18,8 +18,13 @@ public:
 private:
     template <typename Char>
     bool readChars(const Char *text, int size, qint64 *seconds);
+    // Whether the text's "yyyy-MM-dd hh" is that of the cached hour.
+    bool sameHour(const char *text) const;
+    bool sameHour(const QChar *text) const;
 
-    qint64 m_hourKey = -1;  // yyyymmddhh of the cached hour
+    static constexpr int HourSize = 13;
+    bool m_hourRead = false;
+    char m_hourText[HourSize] = {}; // "yyyy-MM-dd hh" of the cached hour
     qint64 m_hourBase = 0;  // seconds since the epoch at its start
     bool m_hourExact = false; // one zone offset throughout the hour
 };

@@ -850,47 +850,82 @@ void DeviceInfoCollector::readGraph(const GraphSettings_t &settings, const QVari
         }
         sqlite3_busy_timeout(m_graphDb, GraphBusyTimeout);
     }
-    QString text = QStringLiteral("SELECT created, value, id FROM %1 WHERE device = ?1")
-                       .arg(SqliteHandler::quotedName(settings.field));
-    if (append)
-        text += QLatin1String(" AND created > ?2");
-    const QByteArray sql = text.toUtf8();
-    sqlite3_stmt *query = nullptr;
-    if (sqlite3_prepare_v2(m_graphDb, sql.constData(), sql.size() + 1, &query, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(query);
-        return fail("prepare");
-    }
+    const QString table = SqliteHandler::quotedName(settings.field);
+    const QString index = QLatin1String(" INDEXED BY ")
+                          + SqliteHandler::quotedName(SqliteHandler::indexName(settings.field, valueIndexColumns));
     const QByteArray after = settings.lastCreated.toUtf8();
-    sqlite3_bind_int64(query, 1, qlonglong(settings.serial));
-    if (append)
-        sqlite3_bind_text(query, 2, after.constData(), after.size(), SQLITE_STATIC);
+    const auto prepare = [&](const QString &text, bool rowsAfter) {
+        const QByteArray sql = text.toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(m_graphDb, sql.constData(), sql.size() + 1, &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return static_cast<sqlite3_stmt *>(nullptr);
+        }
+        sqlite3_bind_int64(statement, 1, qlonglong(settings.serial));
+        if (rowsAfter)
+            sqlite3_bind_text(statement, 2, after.constData(), after.size(), SQLITE_STATIC);
+        return statement;
+    };
+    const QString where =
+        append ? QStringLiteral(" WHERE device = ?1 AND created > ?2") : QStringLiteral(" WHERE device = ?1");
+    // The index gives the rows in time order; a file made before value tables
+    // had it is read in the order its rows were written.
+    sqlite3_stmt *query = prepare(QLatin1String("SELECT created, value FROM ") + table + index + where, append);
+    const bool indexed = query;
+    if (!indexed)
+        query = prepare(QLatin1String("SELECT created, value FROM ") + table + QLatin1String(" NOT INDEXED") + where,
+                        append);
+    if (!query)
+        return fail("prepare");
     GraphPointsBuilder builder;
-    // The index gives the rows of one time in the order of their values:
-    // they go to the graph in the order they were written.
-    constexpr int CreatedSize = 23;
-    char runCreated[CreatedSize];
+    // The index gives the rows of one time in the order of their values; they
+    // go to the graph in the order they were written. Their ids are read only
+    // for such a run: an id for every row would cost a third of the read.
+    sqlite3_stmt *runQuery = nullptr;
     std::vector<std::pair<qint64, double>> run; // id and value
-    const auto flush = [&] {
-        if (run.size() > 1)
-            std::sort(run.begin(), run.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (const auto &row : run)
-            builder.add(runCreated, CreatedSize, row.second);
+    std::vector<double> runValues;
+    const auto writtenOrder = [&] {
+        const int length = builder.runLength();
+        if (!indexed || length < 2)
+            return;
+        if (!runQuery)
+            runQuery = prepare(QLatin1String("SELECT id, value FROM ") + table + index
+                                   + QLatin1String(" WHERE device = ?1 AND created = ?2"),
+                               false);
+        if (!runQuery)
+            return;
+        sqlite3_bind_text(runQuery, 2, builder.runCreated(), GraphPointsBuilder::CreatedSize, SQLITE_STATIC);
         run.clear();
+        while (sqlite3_step(runQuery) == SQLITE_ROW)
+            run.emplace_back(sqlite3_column_int64(runQuery, 0), sqlite3_column_type(runQuery, 1) == SQLITE_NULL
+                                                                    ? NaN
+                                                                    : sqlite3_column_double(runQuery, 1));
+        sqlite3_reset(runQuery);
+        if (int(run.size()) != length)
+            return;
+        std::sort(run.begin(), run.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        runValues.clear();
+        for (const auto &row : run)
+            runValues.push_back(row.second);
+        builder.setRunValues(runValues.data());
     };
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(query)) == SQLITE_ROW) {
         const auto *created = reinterpret_cast<const char *>(sqlite3_column_text(query, 0));
         // Of no other size does a time read.
-        if (!created || sqlite3_column_bytes(query, 0) != CreatedSize)
+        const int size = sqlite3_column_bytes(query, 0);
+        if (!created || size != GraphPointsBuilder::CreatedSize)
             continue;
-        if (run.empty() || std::memcmp(created, runCreated, CreatedSize) != 0) {
-            flush();
-            std::memcpy(runCreated, created, CreatedSize);
-        }
         const double value = sqlite3_column_type(query, 1) == SQLITE_NULL ? NaN : sqlite3_column_double(query, 1);
-        run.emplace_back(sqlite3_column_int64(query, 2), value);
+        if (builder.sameTime(created, size)) {
+            builder.addSameTime(value);
+            continue;
+        }
+        writtenOrder();
+        builder.add(created, size, value);
     }
-    flush();
+    writtenOrder();
+    sqlite3_finalize(runQuery);
     sqlite3_finalize(query);
     // Part of a graph would move its newest row past the rows left out.
     if (step != SQLITE_DONE)

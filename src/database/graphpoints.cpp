@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 void GraphPointsBuilder::add(const QString &created, double value)
 {
@@ -10,7 +11,7 @@ void GraphPointsBuilder::add(const QString &created, double value)
         return;
     m_points.lastCreated = created;
     m_fromBytes = false;
-    addKey(seconds, value);
+    addKey(double(seconds), value);
 }
 
 void GraphPointsBuilder::add(const char *created, int size, double value)
@@ -19,14 +20,28 @@ void GraphPointsBuilder::add(const char *created, int size, double value)
     if (!m_reader.read(created, size, &seconds))
         return;
     // The bytes are SQLite's until the next row; read, they are 23 ASCII characters.
-    std::copy(created, created + size, m_lastBytes);
+    std::memcpy(m_lastBytes, created, CreatedSize);
     m_fromBytes = true;
-    addKey(seconds, value);
+    m_run = 1;
+    addKey(double(seconds), value);
 }
 
-void GraphPointsBuilder::addKey(qint64 seconds, double value)
+void GraphPointsBuilder::addSameTime(double value)
 {
-    const double key = double(seconds);
+    ++m_run;
+    addKey(m_points.points.constLast().key, value);
+}
+
+void GraphPointsBuilder::setRunValues(const double *values)
+{
+    // Keys, range and first and last key stay: the run's points share their key.
+    QCPGraphData *run = m_points.points.end() - runLength();
+    for (int i = 0; i < runLength(); ++i)
+        run[i].value = values[i];
+}
+
+void GraphPointsBuilder::addKey(double key, double value)
+{
     m_points.points.append(QCPGraphData(key, value));
     if (std::isnan(value))
         return;
@@ -41,9 +56,10 @@ void GraphPointsBuilder::addKey(qint64 seconds, double value)
 GraphPoints GraphPointsBuilder::take()
 {
     if (m_fromBytes)
-        m_points.lastCreated = QString::fromLatin1(m_lastBytes, int(sizeof m_lastBytes));
+        m_points.lastCreated = QString::fromLatin1(m_lastBytes, CreatedSize);
     GraphPoints points = std::move(m_points);
     m_points = GraphPoints();
     m_fromBytes = false;
+    m_run = 0;
     return points;
 }

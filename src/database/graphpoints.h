@@ -8,6 +8,7 @@
 
 #include <qcustomplot.h>
 
+#include <cstring>
 #include <limits>
 
 // A graph's rows as the viewer plots them: one point per row whose `created`
@@ -30,17 +31,34 @@ Q_DECLARE_METATYPE(GraphPoints)
 class GraphPointsBuilder
 {
 public:
+    // The length of a `created` text that reads.
+    static constexpr int CreatedSize = 23;
+
     void add(const QString &created, double value);
     // The text as SQLite hands it over (UTF-8).
     void add(const char *created, int size, double value);
+    // Whether a text is that of the last row read from bytes: such a row
+    // goes in by addSameTime(), without reading the text again.
+    bool sameTime(const char *created, int size) const
+    {
+        return m_fromBytes && size == CreatedSize && std::memcmp(created, m_lastBytes, CreatedSize) == 0;
+    }
+    void addSameTime(double value);
+    // The points of the last text read from bytes (a run of one time), and
+    // that text (not terminated).
+    int runLength() const { return m_fromBytes ? m_run : 0; }
+    const char *runCreated() const { return m_lastBytes; }
+    // The run's values replaced by runLength() others, in their order.
+    void setRunValues(const double *values);
     GraphPoints take();
 
 private:
-    void addKey(qint64 seconds, double value);
+    void addKey(double key, double value);
 
     GraphPoints m_points;
     CreatedTimeReader m_reader;
     // The last `created` read from bytes: a text made once, at take().
-    char m_lastBytes[23] = {};
+    char m_lastBytes[CreatedSize] = {};
     bool m_fromBytes = false;
+    int m_run = 0;
 };

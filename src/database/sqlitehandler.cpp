@@ -175,6 +175,12 @@ QString SqliteHandler::quotedName(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString SqliteHandler::indexName(const QString &tableName, const QStringList &indexColumns)
+{
+    // Its blanks keep it apart from any table's name.
+    return tableName + QLatin1String(" by ") + indexColumns.join(QLatin1String(" and "));
+}
+
 SqliteHandler::Connection *SqliteHandler::connection(const QString &name)
 {
     const auto it = m_connections.find(name);
@@ -393,13 +399,12 @@ bool SqliteHandler::createTable(const QString &connectionName, const QString &ta
     };
     queue(text, false);
     if (!indexColumns.isEmpty()) {
-        // Its name holds blanks, so that it never meets a table's.
         QStringList columns;
         for (const QString &column : indexColumns)
             columns << quotedName(column);
         queue(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3);")
-                  .arg(quotedName(tableName + QLatin1String(" by ") + indexColumns.join(QLatin1String(" and "))),
-                       quotedName(tableName), columns.join(QLatin1String(", "))),
+                  .arg(quotedName(indexName(tableName, indexColumns)), quotedName(tableName),
+                       columns.join(QLatin1String(", "))),
               true);
     }
     c->tables.insert(folded(tableName));

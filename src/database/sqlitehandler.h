@@ -63,6 +63,8 @@ public:
     // The name as SQLite takes it: unchanged when it is a plain identifier
     // and no keyword, else in double quotes with inner quotes doubled.
     static QString quotedName(const QString &name);
+    // The name of the index createTable() gives a table on those columns.
+    static QString indexName(const QString &tableName, const QStringList &indexColumns);
 
     // The connection's tables of that type as the database lists them now.
     QStringList tableNames(const QString &connectionName, QSql::TableType type = QSql::Tables);

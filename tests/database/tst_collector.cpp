@@ -903,6 +903,65 @@ private slots:
                  (QList<QVariantList>{{QStringLiteral("a")}}));
     }
 
+    // A graph read through the index the collector gives its tables: the
+    // rows in time order also where they were written out of it, the rows of
+    // one time in the order they were written rather than that of their
+    // values, a break kept as NaN, a time that does not read and another
+    // device's rows left out; a poll after a time gets the rows after it.
+    void graphsThroughTheIndex()
+    {
+        const std::unique_ptr<SessionRig> started = startedWithOneRow(1.0);
+        QVERIFY(started);
+        SessionRig &rig = *started;
+        {
+            Reader writer(sessionPath(), true);
+            QVERIFY(writer.exec("DELETE FROM a"));
+            QVERIFY(writer.exec("INSERT INTO a (device, value, created) VALUES "
+                                "(1001, 8.0, '2024-01-01 10:00:03.000'), (1001, 5.0, '2024-01-01 10:00:00.000'), "
+                                "(1001, 3.0, '2024-01-01 10:00:01.000'), (1001, NULL, '2024-01-01 10:00:01.000'), "
+                                "(2002, 0.5, '2024-01-01 10:00:01.000'), (1001, -1.0, '2024-01-01 10:00:01.000'), "
+                                "(1001, 7.0, 'yesterday'), (1001, 9.0, '2024-01-01 10:00:02.000'), "
+                                "(1001, 2.0, '2024-01-01 10:00:02.000'), (1001, 4.0, '2024-01-01 10:00:03.000')"));
+        }
+        QSignalSpy received(rig.collector, &DeviceInfoCollector::graphReceived);
+        GraphSettings_t graph;
+        graph.serial = 1001;
+        graph.field = QStringLiteral("a");
+        const double start =
+            double(QDateTime(QDate(2024, 1, 1), QTime(10, 0)).toMSecsSinceEpoch() / 1000);
+        const auto check = [&](const GraphPoints &points, const QList<QPair<int, double>> &expected) {
+            QCOMPARE(points.points.size(), expected.size());
+            for (int i = 0; i < expected.size(); ++i) {
+                QCOMPARE(points.points.at(i).key, start + expected.at(i).first);
+                QCOMPARE(std::isnan(points.points.at(i).value), std::isnan(expected.at(i).second));
+                if (!std::isnan(expected.at(i).second))
+                    QCOMPARE(points.points.at(i).value, expected.at(i).second);
+            }
+        };
+
+        rig.collector->getGraph(graph, 1);
+        QTRY_COMPARE(received.count(), 1);
+        const GraphPoints all = received.at(0).at(1).value<GraphPoints>();
+        QCOMPARE(received.at(0).at(2).toBool(), false);
+        check(all, {{0, 5.0}, {1, 3.0}, {1, NaN}, {1, -1.0}, {2, 9.0}, {2, 2.0}, {3, 8.0}, {3, 4.0}});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(all.lastCreated, QStringLiteral("2024-01-01 10:00:03.000"));
+        QVERIFY(all.any);
+        QCOMPARE(all.low, -1.0);
+        QCOMPARE(all.high, 9.0);
+        QCOMPARE(all.firstKey, start);
+        QCOMPARE(all.lastKey, start + 3);
+
+        graph.lastCreated = QStringLiteral("2024-01-01 10:00:01.000");
+        rig.collector->getGraph(graph, 2);
+        QTRY_COMPARE(received.count(), 2);
+        QCOMPARE(received.at(1).at(2).toBool(), true);
+        const GraphPoints newer = received.at(1).at(1).value<GraphPoints>();
+        check(newer, {{2, 9.0}, {2, 2.0}, {3, 8.0}, {3, 4.0}});
+        QCOMPARE(newer.lastCreated, all.lastCreated);
+    }
+
     // The viewer reading long graphs again and again holds no commit: values
     // reach another connection within the commit interval meanwhile.
     void graphReadsHoldNoCommit()

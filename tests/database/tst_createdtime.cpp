@@ -1,5 +1,6 @@
 // The reader of the `created` texts against QDateTime::fromString, over a
-// year of times in a zone with daylight-saving changes.
+// year of times in a zone with daylight-saving changes, from text and from
+// the bytes SQLite hands over.
 
 #include "createdtime.h"
 
@@ -23,6 +24,7 @@ private slots:
     {
         const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
         CreatedTimeReader reader;
+        CreatedTimeReader bytesReader;
         const qint64 start = QDateTime(QDate(2026, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
         const qint64 end = QDateTime(QDate(2027, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
         int checked = 0;
@@ -41,6 +43,10 @@ private slots:
             const qint64 expected = QDateTime::fromString(text, format).toMSecsSinceEpoch() / 1000;
             if (seconds != expected)
                 QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3").arg(text).arg(seconds).arg(expected)));
+            const QByteArray bytes = text.toUtf8();
+            QVERIFY(bytesReader.read(bytes.constData(), bytes.size(), &seconds));
+            if (seconds != expected)
+                QFAIL(qPrintable(QStringLiteral("%1 as bytes: %2 instead of %3").arg(text).arg(seconds).arg(expected)));
             ++checked;
         }
         QVERIFY(checked > 80000);
@@ -55,13 +61,24 @@ private slots:
         QTest::newRow("month 13") << QStringLiteral("2026-13-02 08:00:00.000");
         QTest::newRow("30 February") << QStringLiteral("2026-02-30 08:00:00.000");
         QTest::newRow("slashes") << QStringLiteral("2026/03/02 08:00:00.000");
+        QTest::newRow("minute 60") << QStringLiteral("2026-03-02 08:60:00.000");
+        QTest::newRow("comma") << QStringLiteral("2026-03-02 08:00:00,000");
+        QTest::newRow("hour 24") << QStringLiteral("2026-03-02 24:00:00.000");
     }
     void refusesOtherTexts()
     {
         QFETCH(QString, text);
-        CreatedTimeReader reader;
+        const QByteArray bytes = text.toUtf8();
         qint64 seconds = -1;
-        QVERIFY(!reader.read(text, &seconds));
+        CreatedTimeReader fresh;
+        QVERIFY(!fresh.read(text, &seconds));
+        QVERIFY(!fresh.read(bytes.constData(), bytes.size(), &seconds));
+        // Also by a reader that knows the hour of a valid time beside it.
+        CreatedTimeReader warm;
+        QVERIFY(warm.read(QStringLiteral("2026-03-02 08:00:00.000"), &seconds));
+        QVERIFY(!warm.read(text, &seconds));
+        QVERIFY(warm.read(QByteArrayLiteral("2026-03-02 08:00:00.000").constData(), 23, &seconds));
+        QVERIFY(!warm.read(bytes.constData(), bytes.size(), &seconds));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "measurementslogging.h"
 #include "screenfit.h"
 #include "settings.h"
+#include "vectorstate.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -829,6 +830,8 @@ void DeviceInfoCollector::setGraphFile(const QString &path)
 
 void DeviceInfoCollector::readGraph(const GraphSettings_t &settings, const QVariant &cbValue)
 {
+    // This thread may have been made by the GUI thread in the middle of its drawing.
+    clearUpperVectorState();
     QMutexLocker lock(&m_graphLock);
     if (m_graphFile.isEmpty())
         return;

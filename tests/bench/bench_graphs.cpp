@@ -9,11 +9,13 @@
 // stepping through "SELECT created, value ... WHERE device = ?" on the same
 // file and index, each created text turned into a key (seconds since the
 // epoch, local time) and each value (NULL: NaN) put into arrays reserved for
-// the rows. The key is made the cheapest way that gives the program's keys:
-// the start of the local hour from mktime, taken again only when the text's
-// date and hour change (twice, to see that the hour has one offset; an hour
-// with a change of offset reads each row through mktime), plus the minutes
-// and seconds from their digits; the text's form is not checked.
+// the rows; its thread's upper vector state cleared first, as the program's
+// reader clears its own. The key is made the cheapest way that gives the
+// program's keys: the start of the local hour from mktime, taken again only
+// when the text's date and hour change (twice, to see that the hour has one
+// offset; an hour with a change of offset reads each row through mktime),
+// plus the minutes and seconds from their digits; the text's form is not
+// checked.
 //
 // Each way prints the time from Add until graphAdded (the points read,
 // handed over and in the plot) and until the replot after it is done (with
@@ -48,6 +50,7 @@
 #include "sqlitedialog.h"
 #include "sqliteview.h"
 #include "uiseams.h"
+#include "vectorstate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,15 +117,20 @@ private:
     double m_longest = 0.0;
 };
 
+// Handles events until `done`, asleep in between as the window's thread is:
+// a spinning wait would take a core from the threads it waits for.
 template <typename Predicate>
 bool waitFor(Predicate done, int ms = 60000)
 {
     QElapsedTimer timer;
     timer.start();
+    // Wakes the wait for what no event tells (a writer thread's end).
+    QTimer wake;
+    wake.start(10);
     while (!done()) {
         if (timer.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -326,6 +334,8 @@ BareRead bareRead(const QString &path, const QString &key, qint64 expected)
     const QByteArray sql = QStringLiteral("SELECT created, value FROM \"%1\" WHERE device = ?").arg(key).toUtf8();
     QElapsedTimer timer;
     timer.start();
+    // As the program's reader: its thread's drawing left no vector state that slows it.
+    clearUpperVectorState();
     sqlite3_stmt *query = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr);
     sqlite3_bind_int64(query, 1, GraphSerial);

@@ -2,6 +2,7 @@
 #include "ui_changepassworddialog.h"
 
 #include "passwordhash.h"
+#include "uiseams.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -91,4 +92,12 @@ void ChangePasswordDialog::passwordEdited(const QString &password2)
 bool ChangePasswordDialog::passwordsMatch() const
 {
     return ui->leNewPassword->text() == ui->leNewPassword2->text();
+}
+
+std::optional<PasswordChange> askPasswordChange(bool passwordEnabled, QWidget *parent)
+{
+    ChangePasswordDialog dialog(passwordEnabled, parent);
+    if (UiSeams::execDialog(&dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return PasswordChange{dialog.currentPasswordHash(), dialog.newPasswordHash()};
 }

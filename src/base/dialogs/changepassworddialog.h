@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 namespace Ui {
 class ChangePasswordDialog;
 }
@@ -33,3 +35,14 @@ private:
 
     Ui::ChangePasswordDialog *ui;
 };
+
+// The hashes an accepted change dialog gave (ChangePasswordDialog's).
+struct PasswordChange
+{
+    quint64 currentHash;
+    quint64 newHash;
+};
+
+// Asks for the current and new password through the dialog hook of
+// uiseams.h; nothing when the dialog was not accepted.
+std::optional<PasswordChange> askPasswordChange(bool passwordEnabled, QWidget *parent = nullptr);

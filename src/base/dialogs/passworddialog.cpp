@@ -3,6 +3,7 @@
 
 #include "keystate.h"
 #include "passwordhash.h"
+#include "uiseams.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -77,4 +78,11 @@ void PasswordDialog::hideEvent(QHideEvent *event)
 {
     capsLockTimer.stop();
     QDialog::hideEvent(event);
+}
+
+PasswordAnswer askPassword(QWidget *parent)
+{
+    PasswordDialog dialog(parent);
+    const int button = UiSeams::execDialog(&dialog);
+    return {button, dialog.passwordHash()};
 }

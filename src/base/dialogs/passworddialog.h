@@ -38,3 +38,14 @@ private:
     Ui::PasswordDialog *ui;
     QTimer capsLockTimer;
 };
+
+// What the password question was answered: the standard button the dialog
+// ended with (Ok, Close or Reset) and the hash of the typed password.
+struct PasswordAnswer
+{
+    int button;
+    quint64 hash;
+};
+
+// Asks the password through the dialog hook of uiseams.h.
+PasswordAnswer askPassword(QWidget *parent = nullptr);

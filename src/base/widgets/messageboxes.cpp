@@ -152,18 +152,34 @@ int askQuestion(const QString &text, const QString &title, QMessageBox::Standard
     return box.exec();
 }
 
-int askUser(const QString &text, const QString &informativeText, const QString &title,
-            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-            QMessageBox::StandardButton escapeButton)
+namespace {
+int askUser(QPointer<QMessageBox> *openBox, const QString &text, const QString &informativeText,
+            const QString &title, QMessageBox::StandardButtons buttons, const Answers &answers)
 {
-    const Answers answers = answersFor(buttons, defaultButton, escapeButton);
     if (const auto answer = hooked(MessageBoxRequest::User, text, informativeText, title, buttons, answers))
         return *answer;
     QMessageBox box(QMessageBox::NoIcon, title, text, buttons);
     box.setInformativeText(informativeText);
     setMinimumBoxSize(box, 660, 520);
     applyAnswers(box, answers);
+    if (openBox)
+        *openBox = &box;
     return box.exec();
+}
+} // namespace
+
+int askUser(const QString &text, const QString &informativeText, const QString &title,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+            QMessageBox::StandardButton escapeButton)
+{
+    return askUser(nullptr, text, informativeText, title, buttons, answersFor(buttons, defaultButton, escapeButton));
+}
+
+int askUserHeld(QPointer<QMessageBox> *openBox, const QString &text, const QString &informativeText,
+                const QString &title, QMessageBox::StandardButtons buttons)
+{
+    return askUser(openBox, text, informativeText, title, buttons,
+                   answersFor(buttons, QMessageBox::NoButton, QMessageBox::NoButton));
 }
 
 int askChoice(const QString &text, const QString &title, const QStringList &buttons)

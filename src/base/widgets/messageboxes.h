@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,10 @@ int askQuestion(const QString &text, const QString &title, QMessageBox::Standard
 int askUser(const QString &text, const QString &informativeText, const QString &title,
             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
             QMessageBox::StandardButton escapeButton = QMessageBox::NoButton);
+// askUser whose box *openBox points at while it is shown, so that its owner
+// can end it (done()); a hook's answer leaves *openBox as it is.
+int askUserHeld(QPointer<QMessageBox> *openBox, const QString &text, const QString &informativeText,
+                const QString &title, QMessageBox::StandardButtons buttons);
 
 // Buttons made from the first three labels with the roles yes, no and reject;
 // returns the position of the pressed one. The last label is the default and

@@ -5,20 +5,17 @@
 
 #include "appglobals.h"
 #include "hubrostatus.h"
+#include "listchoice.h"
 #include "messageboxes.h"
 #include "passworddialog.h"
 #include "qtpropertymanager.h"
 #include "settings.h"
 #include "settingsresetprocess.h"
-#include "uiseams.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDialogButtonBox>
-#include <QGridLayout>
-#include <QInputDialog>
 #include <QMessageBox>
-#include <QSpacerItem>
 
 namespace {
 
@@ -483,19 +480,11 @@ void HubroItem::setChannelGroup()
     QStringList groups{tr("Default"), tr("Group 1"), tr("Group 2"), tr("Group 3")};
     groups[current] += tr(" (Current)");
 
-    QInputDialog dialog;
-    dialog.setWindowTitle(tr("Set channel group"));
-    // The padding widens the dialog.
-    dialog.setLabelText(tr("Select channel group:") + QString(40, QLatin1Char(' ')));
-    dialog.setComboBoxItems(groups);
-    dialog.setComboBoxEditable(false);
-    dialog.setTextValue(groups.at(current));
     const QPointer<HubroItem> self(this);
-    const int result = UiSeams::execDialog(&dialog);
-    if (!self || result != QDialog::Accepted)
-        return;
-    const int chosen = groups.indexOf(dialog.textValue());
-    if (chosen < 0 || chosen == current)
+    // The padding widens the dialog.
+    const int chosen = askListChoice(tr("Set channel group"),
+                                     tr("Select channel group:") + QString(40, QLatin1Char(' ')), groups, current);
+    if (!self || chosen < 0 || chosen == current)
         return;
     send(MasterRequest::withByte(PT_USB_CHANNEL_GROUP_SET, quint8(chosen)),
          [this, chosen](const Packet &reply) { return onChannelGroupAnswer(chosen, reply); });
@@ -553,14 +542,13 @@ void HubroItem::loginWithPassword()
         }
     }
 
-    PasswordDialog dialog;
     const QPointer<HubroItem> self(this);
-    const int result = UiSeams::execDialog(&dialog);
+    const PasswordAnswer answer = askPassword();
     if (!self)
         return;
-    switch (result) {
+    switch (answer.button) {
     case QDialogButtonBox::Ok: {
-        const quint64 hash = dialog.passwordHash();
+        const quint64 hash = answer.hash;
         send(MasterRequest::login(hash), [this, hash](const Packet &reply) { return onLoginAnswer(hash, reply); });
         break;
     }
@@ -847,23 +835,9 @@ void HubroItem::askRestart(const QString &title)
         const QString informative =
             tr("Your settings has been saved. Device should be restarted for settings to take effect. Restart now?");
         const QPointer<HubroItem> self(this);
-        int answer = QMessageBox::No;
-        if (UiSeams::messageBoxHook()) {
-            answer = askUser(text, informative, title, QMessageBox::Yes | QMessageBox::No);
-        } else {
-            QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No);
-            box.setInformativeText(informative);
-            setSafeAnswers(box);
-            // At least 660 x 520: a spacer under the rows and one beside them.
-            if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
-                const int rows = grid->rowCount();
-                const int columns = grid->columnCount();
-                grid->addItem(new QSpacerItem(660, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), rows, 0, 1, columns);
-                grid->addItem(new QSpacerItem(0, 520, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, columns, rows + 1, 1);
-            }
-            m_reconnectPrompt = &box;
-            answer = box.exec();
-        }
+        // Held while open: closing the connection ends it.
+        const int answer =
+            askUserHeld(&m_reconnectPrompt, text, informative, title, QMessageBox::Yes | QMessageBox::No);
         if (!self)
             return;
         m_restartQuestionOpen = false;

@@ -3,7 +3,6 @@
 #include "changepassworddialog.h"
 #include "hubroitem.h"
 #include "messageboxes.h"
-#include "uiseams.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -15,10 +14,10 @@ void changePassword(HubroItem *master, QWidget *parent)
     if (!master)
         return;
     const QPointer<HubroItem> guard(master);
-    ChangePasswordDialog dialog(master->isPasswordEnabled(), parent);
-    if (UiSeams::execDialog(&dialog) != QDialog::Accepted || !guard)
+    const std::optional<PasswordChange> change = askPasswordChange(master->isPasswordEnabled(), parent);
+    if (!change || !guard)
         return;
-    guard->changePassword(dialog.currentPasswordHash(), dialog.newPasswordHash(), true);
+    guard->changePassword(change->currentHash, change->newHash, true);
 }
 
 void removePassword(HubroItem *master)

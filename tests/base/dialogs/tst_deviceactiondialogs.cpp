@@ -1,8 +1,9 @@
 // The device action dialogs: zone toggling, Wireloop cloning, the preferred
-// repeater choice and the channel-scan waiting window.
+// repeater choice, the list question and the channel-scan waiting window.
 #include "channelscan.h"
 #include "clonewireloopdialog.h"
 #include "dialogchecks.h"
+#include "listchoice.h"
 #include "resources.h"
 #include "setpreferredrsdialog.h"
 #include "togglezonestatedialog.h"
@@ -10,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMovie>
@@ -278,6 +280,48 @@ private slots:
         list->addItem(QStringLiteral("another"));
         list->setCurrentRow(2);
         QCOMPARE(dialog.selectedRepeater(), nullptr);
+    }
+
+    // The list question offers its items with the current one selected and
+    // answers with the position chosen; -1 when cancelled.
+    void listChoice_data()
+    {
+        QTest::addColumn<QString>("chosen"); // empty: the preselected item stays
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("the current item kept") << QString() << int(QDialog::Accepted) << 2;
+        QTest::newRow("another item") << QStringLiteral("First") << int(QDialog::Accepted) << 0;
+        QTest::newRow("cancelled after a choice") << QStringLiteral("First") << int(QDialog::Rejected) << -1;
+    }
+
+    void listChoice()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, result);
+        QFETCH(int, expected);
+        const QStringList items{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third (Current)")};
+        QString title, label, preselected;
+        QStringList offered;
+        bool editable = true;
+        UiSeams::setDialogHook([&](QDialog *dialog) {
+            auto *input = qobject_cast<QInputDialog *>(dialog);
+            if (!input)
+                return int(QDialog::Rejected);
+            title = input->windowTitle();
+            label = input->labelText();
+            offered = input->comboBoxItems();
+            editable = input->isComboBoxEditable();
+            preselected = input->textValue();
+            if (!chosen.isEmpty())
+                input->setTextValue(chosen);
+            return result;
+        });
+        QCOMPARE(askListChoice(QStringLiteral("Pick"), QStringLiteral("Choose one:"), items, 2), expected);
+        QCOMPARE(title, QStringLiteral("Pick"));
+        QCOMPARE(label, QStringLiteral("Choose one:"));
+        QCOMPARE(offered, items);
+        QVERIFY(!editable);
+        QCOMPARE(preselected, items.at(2));
     }
 
     void channelScan_window()

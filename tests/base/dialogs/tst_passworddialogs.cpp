@@ -1,5 +1,5 @@
-// The master password hash, the password dialog with its caps-lock hint, and
-// the change-password dialog.
+// The master password hash, the password dialog with its caps-lock hint, the
+// change-password dialog, and the questions asked with them.
 #include "changepassworddialog.h"
 #include "keystate.h"
 #include "passworddialog.h"
@@ -132,6 +132,30 @@ private slots:
         QCOMPARE(UiSeams::execDialog(&dialog), expected);
         QCOMPARE(dialog.result(), expected);
         QCOMPARE(dialog.passwordHash(), how.isEmpty() ? EmptyHash : PasswordHash);
+    }
+
+    // The question gives the button with the hash of what was typed.
+    void askPassword_answer_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("OK") << int(QDialogButtonBox::Ok);
+        QTest::newRow("Reset") << int(QDialogButtonBox::Reset);
+        QTest::newRow("Close") << int(QDialogButtonBox::Close);
+    }
+
+    void askPassword_answer()
+    {
+        QFETCH(int, button);
+        DialogScript script;
+        script.then([button](QDialog *dialog) {
+            lineEdit(*dialog, "lePassword")->setText(QStringLiteral("password"));
+            buttonBox(*dialog)->button(QDialogButtonBox::StandardButton(button))->click();
+            return dialog->result();
+        });
+        const PasswordAnswer answer = askPassword();
+        QCOMPARE(script.records().value(0).className, QStringLiteral("PasswordDialog"));
+        QCOMPARE(answer.button, button);
+        QCOMPARE(answer.hash, PasswordHash);
     }
 
     void passwordDialog_hashOfTypedText()
@@ -268,6 +292,39 @@ private slots:
         DialogScript script;
         script.then([](QDialog *) { return int(QDialog::Accepted); });
         QCOMPARE(UiSeams::execDialog(&dialog), int(QDialog::Rejected));
+    }
+
+    // The question gives both hashes when accepted, nothing otherwise (a
+    // mismatch refuses the accept).
+    void askPasswordChange_answer()
+    {
+        const auto fill = [](const QString &second, int result) {
+            return [second, result](QDialog *dialog) {
+                lineEdit(*dialog, "leCurrentPassword")->setText(QStringLiteral("password"));
+                lineEdit(*dialog, "leNewPassword")->setText(QString::fromUtf8("пароль"));
+                lineEdit(*dialog, "leNewPassword2")->setText(second);
+                return result;
+            };
+        };
+        DialogScript script;
+        script.then(fill(QString::fromUtf8("пароль"), QDialog::Accepted))
+            .then(fill(QString::fromUtf8("пароль"), QDialog::Rejected))
+            .then(fill(QStringLiteral("other"), QDialog::Accepted));
+
+        const std::optional<PasswordChange> change = askPasswordChange(true);
+        QVERIFY(change);
+        QCOMPARE(change->currentHash, PasswordHash);
+        QCOMPARE(change->newHash, CyrillicHash);
+        QVERIFY(!askPasswordChange(true));
+        QVERIFY(!askPasswordChange(true));
+        QCOMPARE(script.pendingSteps(), 0);
+
+        // Without a password the current field does not count.
+        script.then(fill(QString::fromUtf8("пароль"), QDialog::Accepted));
+        const std::optional<PasswordChange> first = askPasswordChange(false);
+        QVERIFY(first);
+        QCOMPARE(first->currentHash, quint64(0));
+        QCOMPARE(first->newHash, CyrillicHash);
     }
 
     void changeDialog_showPasswordButtons()

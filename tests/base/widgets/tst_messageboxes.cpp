@@ -514,6 +514,37 @@ private slots:
         QCOMPARE(messageBoxesLeft(), 0);
     }
 
+    // The owner of a held question can end it: the pointer names the shown
+    // box and is null once the box is gone; a hook's answer leaves it alone.
+    void heldQuestionCanBeEndedByItsOwner()
+    {
+        QPointer<QMessageBox> held;
+        QPointer<QMessageBox> seen;
+        QSize size;
+        ModalAction action([&](QWidget *w) {
+            seen = qobject_cast<QMessageBox *>(w);
+            size = w->size();
+            if (held)
+                held->done(QMessageBox::Yes);
+            else
+                w->close();
+        });
+        QCOMPARE(askUserHeld(&held, Text, Info, Title, QMessageBox::Yes | QMessageBox::No), int(QMessageBox::Yes));
+        QVERIFY(action.ran());
+        QVERIFY(held.isNull());
+        QVERIFY(seen.isNull());
+        QVERIFY(size.width() >= 660 && size.height() >= 520);
+
+        MessageBoxRecorder boxes;
+        boxes.answer(QMessageBox::Yes);
+        QCOMPARE(askUserHeld(&held, Text, Info, Title, QMessageBox::Yes | QMessageBox::No), int(QMessageBox::Yes));
+        QVERIFY(held.isNull());
+        QCOMPARE(boxes.last().kind, MessageBoxRequest::User);
+        QCOMPARE(boxes.last().informativeText, Info);
+        QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
+        QCOMPARE(boxes.last().escapeButton, QMessageBox::No);
+    }
+
     void nonModalBoxDoesNotBlockAndDeletesItself()
     {
         UiSeams::showNonModalMessage(QMessageBox::Critical, Text, Title);

@@ -1,4 +1,5 @@
 #include "statisticsdock.h"
+#include "ui_statisticsdock.h"
 
 #include "deviceitem.h"
 #include "statisticsmanager.h"
@@ -6,12 +7,7 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
-#include <QSpacerItem>
-#include <QVBoxLayout>
 
 namespace {
 QLabel *namedLabel(const char *name, const QString &text, QWidget *parent)
@@ -77,49 +73,13 @@ StatisticsResultWidget::StatisticsResultWidget(DeviceItem *device, const statist
 }
 
 StatisticsDock::StatisticsDock(QWidget *parent, StatisticsManager *manager)
-    : QDockWidget(parent), m_manager(manager ? manager : StatisticsManager::instance())
+    : QDockWidget(parent), m_manager(manager ? manager : StatisticsManager::instance()), ui(new Ui::StatisticsDock)
 {
-    setObjectName(QStringLiteral("StatisticsDock"));
-    setWindowTitle(tr("Radio statistics"));
-    resize(339, 552);
-    auto *contents = new QWidget(this);
-    contents->setObjectName(QStringLiteral("dockWidgetContents"));
-    setWidget(contents);
-
-    auto *layout = new QVBoxLayout(contents);
-    auto *grid = new QGridLayout;
-    m_stop = new QPushButton(tr("Stop"), contents);
-    m_stop->setObjectName(QStringLiteral("pbStop"));
-    m_clear = new QPushButton(tr("Clear"), contents);
-    m_clear->setObjectName(QStringLiteral("pbClear"));
-    m_progress = new QProgressBar(contents);
-    m_progress->setObjectName(QStringLiteral("pbProgress"));
-    m_message = new QLabel(contents);
-    m_message->setObjectName(QStringLiteral("lblMessage"));
-    // An end that names a failure is longer than the dock is wide.
-    m_message->setWordWrap(true);
-    grid->addWidget(m_stop, 0, 0);
-    grid->addWidget(m_clear, 0, 1);
-    grid->addWidget(m_progress, 1, 0, 1, 2);
-    grid->addWidget(m_message, 2, 0, 1, 2);
-    layout->addLayout(grid);
-
-    m_scroll = new QScrollArea(contents);
-    m_scroll->setObjectName(QStringLiteral("scrollArea"));
-    m_scroll->setWidgetResizable(true);
-    auto *scrolled = new QWidget;
-    scrolled->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    m_resultsLayout = new QVBoxLayout(scrolled);
-    m_resultsLayout->setObjectName(QStringLiteral("verticalLayout_2"));
-    // Takes the room below the frames without adding to their height: the
-    // view scrolled to its end shows the newest frame, not empty room.
-    m_resultsLayout->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    m_scroll->setWidget(scrolled);
-    layout->addWidget(m_scroll);
-
-    m_progress->hide();
-    m_stop->setEnabled(false);
-    m_clear->setEnabled(false);
+    // The form's message wraps: an end that names a failure is longer than the
+    // dock is wide. Its spacer under the result frames has no height of its
+    // own: the view scrolled to its end shows the newest frame, not empty room.
+    ui->setupUi(this);
+    ui->pbProgress->hide();
 
     connect(m_manager, &StatisticsManager::started, this, &StatisticsDock::onStarted);
     connect(m_manager, QOverload<DeviceItem *, statistics_t>::of(&StatisticsManager::finished), this,
@@ -127,9 +87,9 @@ StatisticsDock::StatisticsDock(QWidget *parent, StatisticsManager *manager)
     connect(m_manager, QOverload<>::of(&StatisticsManager::finished), this,
             QOverload<>::of(&StatisticsDock::onFinished));
     connect(m_manager, &StatisticsManager::failed, this, &StatisticsDock::onFailed);
-    connect(m_clear, &QPushButton::clicked, this, &StatisticsDock::clearList);
-    connect(m_stop, &QPushButton::clicked, this, &StatisticsDock::stop);
-    QScrollBar *bar = m_scroll->verticalScrollBar();
+    connect(ui->pbClear, &QPushButton::clicked, this, &StatisticsDock::clearList);
+    connect(ui->pbStop, &QPushButton::clicked, this, &StatisticsDock::stop);
+    QScrollBar *bar = ui->scrollArea->verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, bar, [bar](int, int max) { bar->setValue(max); });
 }
 
@@ -139,10 +99,10 @@ void StatisticsDock::onStarted(const QList<DeviceItem *> &devices)
 {
     qDebug().noquote() << QStringLiteral("statistics started");
     showStatus(tr("Statistics reading in process"), false);
-    m_progress->setMaximum(devices.size());
-    m_progress->setValue(0);
-    m_progress->show();
-    m_stop->setEnabled(true);
+    ui->pbProgress->setMaximum(devices.size());
+    ui->pbProgress->setValue(0);
+    ui->pbProgress->show();
+    ui->pbStop->setEnabled(true);
     m_pending.clear();
     for (DeviceItem *device : devices) {
         const QString title = deviceTitle(device);
@@ -156,19 +116,19 @@ void StatisticsDock::onStarted(const QList<DeviceItem *> &devices)
 
 void StatisticsDock::onFinished(DeviceItem *device, const statistics_t &stats)
 {
-    m_progress->setValue(m_progress->value() + 1);
+    ui->pbProgress->setValue(ui->pbProgress->value() + 1);
     for (int i = 0; i < m_pending.size(); ++i)
         if (m_pending.at(i).first == device)
             m_pending.removeAt(i--);
-    addResult(new StatisticsResultWidget(device, stats, m_resultsLayout->parentWidget()));
+    addResult(new StatisticsResultWidget(device, stats, ui->scrollAreaWidgetContents));
 }
 
 void StatisticsDock::onFinished()
 {
     qDebug().noquote() << QStringLiteral("statistics finished for all devices");
-    m_stop->setEnabled(false);
-    m_clear->setEnabled(true);
-    m_progress->setValue(m_progress->maximum());
+    ui->pbStop->setEnabled(false);
+    ui->pbClear->setEnabled(true);
+    ui->pbProgress->setValue(ui->pbProgress->maximum());
     m_running = false;
     if (m_failures == 0)
         showStatus(tr("Statistics reading finished"), false);
@@ -194,7 +154,7 @@ void StatisticsDock::onFailed(DeviceItem *device, const QString &reason)
     if (title.isEmpty())
         return;
     ++m_failures;
-    m_progress->setValue(m_progress->value() + 1);
+    ui->pbProgress->setValue(ui->pbProgress->value() + 1);
     addFailure(title, tr("No statistics: %1").arg(reason));
 }
 
@@ -214,9 +174,9 @@ void StatisticsDock::endEarly(const QString &message, const QString &notReadReas
 {
     m_running = false;
     m_manager->stop();
-    m_progress->hide();
-    m_stop->setEnabled(false);
-    m_clear->setEnabled(false);
+    ui->pbProgress->hide();
+    ui->pbStop->setEnabled(false);
+    ui->pbClear->setEnabled(false);
     QStringList notRead;
     for (const auto &device : qAsConst(m_pending))
         notRead << device.second;
@@ -229,20 +189,20 @@ void StatisticsDock::endEarly(const QString &message, const QString &notReadReas
 
 void StatisticsDock::showStatus(const QString &message, bool failed)
 {
-    m_message->setText(message);
-    m_message->setStyleSheet(failed ? QStringLiteral("color: rgb(200, 0, 0);") : QString());
+    ui->lblMessage->setText(message);
+    ui->lblMessage->setStyleSheet(failed ? QStringLiteral("color: rgb(200, 0, 0);") : QString());
     m_failureShown = failed;
 }
 
 void StatisticsDock::addResult(QWidget *frame)
 {
-    m_resultsLayout->insertWidget(m_resultsLayout->count() - 1, frame);
+    ui->verticalLayout_2->insertWidget(ui->verticalLayout_2->count() - 1, frame);
     m_results << frame;
 }
 
 void StatisticsDock::addFailure(const QString &title, const QString &text)
 {
-    auto *frame = new QFrame(m_resultsLayout->parentWidget());
+    auto *frame = new QFrame(ui->scrollAreaWidgetContents);
     frame->setObjectName(QStringLiteral("StatisticsFailure"));
     frame->setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(frame);
@@ -258,14 +218,14 @@ void StatisticsDock::clearList()
 {
     qDeleteAll(m_results);
     m_results.clear();
-    m_clear->setEnabled(false);
+    ui->pbClear->setEnabled(false);
     m_failureShown = false;
 }
 
 void StatisticsDock::resetProgress()
 {
-    m_progress->setValue(0);
+    ui->pbProgress->setValue(0);
     // What went wrong in the last run stays in view with its frames.
     if (!m_failureShown)
-        m_message->clear();
+        ui->lblMessage->clear();
 }

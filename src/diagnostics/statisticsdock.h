@@ -8,13 +8,14 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
 class DeviceItem;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 class StatisticsManager;
+
+namespace Ui {
+class StatisticsDock;
+}
 
 // One device's radio statistics: reboots, link losses, packets sent and the
 // share of packets repeated 1 to 8 times.
@@ -80,10 +81,5 @@ private:
     int m_failures = 0;
     // The status line tells of failures: kept by resetProgress.
     bool m_failureShown = false;
-    QPushButton *m_stop;
-    QPushButton *m_clear;
-    QProgressBar *m_progress;
-    QLabel *m_message;
-    QScrollArea *m_scroll;
-    QVBoxLayout *m_resultsLayout;
+    std::unique_ptr<Ui::StatisticsDock> ui;
 };

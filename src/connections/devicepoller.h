@@ -50,7 +50,6 @@ public:
     bool isTimerActive() const { return m_timer.isActive(); }
     int timerInterval() const { return m_timer.interval(); }
     QQueue<quint8> readQueue() const { return m_readQueue; }
-    int currentAddress() const { return m_currentAddress; }
 
     // ---- Reply reading (pure) ------------------------------------------------
     struct DeviceInfoReply

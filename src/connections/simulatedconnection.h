@@ -38,7 +38,6 @@ public:
     // as a live master does. Tests shorten the wait: a delay of 0 or more
     // replaces the time-out, a negative one restores it.
     static void setReconnectDelay(int ms);
-    bool isReconnecting() const { return m_reconnectTimer.isActive(); }
 
 public slots:
     // Answers one request of the master item before returning.

@@ -104,7 +104,6 @@ public:
     void setPingInterval(int ms) { m_pingInterval = ms; }
     int pingInterval() const { return m_pingInterval; }
     void setJobTimeout(int ms) { m_jobTimeout = ms; }
-    int jobTimeout() const { return m_jobTimeout; }
     // Changes the ping limit of the running run too.
     void setLimit(quint32 pings) { m_job.limit = pings; }
 

@@ -83,9 +83,9 @@ bool wanted(int level)
 }
 } // namespace
 
-EventFilter::EventFilter(QObject *parent) : QObject(parent), m_shownLevel(INT_MAX)
+EventFilter::EventFilter(QObject *parent) : QObject(parent)
 {
-    views().set(this, m_shownLevel);
+    views().set(this, INT_MAX);
 }
 
 EventFilter::~EventFilter()
@@ -95,7 +95,6 @@ EventFilter::~EventFilter()
 
 void EventFilter::setShownLevel(int level)
 {
-    m_shownLevel = level;
     views().set(this, level);
 }
 

@@ -43,13 +43,9 @@ public:
     // The highest level the view shows (every level until set): messages above the
     // highest level of every live filter are written to the file only.
     void setShownLevel(int level);
-    int shownLevel() const { return m_shownLevel; }
 
 signals:
     void newMessage(int level, const QString &message);
-
-private:
-    int m_shownLevel;
 };
 
 // Display level of a message type: critical/fatal 0, warning 1, debug 2, info 3, else the type value.

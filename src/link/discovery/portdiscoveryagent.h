@@ -46,7 +46,6 @@ public:
     // pseudo-terminal), probed after the listed ones unless listed already.
     // Takes effect at the next start().
     void setExtraPorts(const QStringList &paths) { m_extraPorts = paths; }
-    QStringList extraPorts() const { return m_extraPorts; }
 
 public slots:
     // Ends the current run early; its discoveryFinished(-1) still comes.

@@ -158,9 +158,19 @@ QString oneDecimal(const QString &pattern, int value, int divisor)
     return pattern.arg(double(value) / divisor, 0, 'f', 1);
 }
 
+QByteArray writePrefix()
+{
+    return QByteArray::fromHex("00050101");
+}
+
+QByteArray writePayload(quint8 value)
+{
+    return writePrefix() + char(value);
+}
+
 QByteArray wallControlPayload(bool on)
 {
-    return QByteArray::fromHex("00050101") + char(on ? 0xA1 : 0xA0);
+    return writePayload(on ? 0xA1 : 0xA0);
 }
 
 bool featureSupported(const QList<FeatureMinimum> &table, int feature, const QVersionNumber &firmware)

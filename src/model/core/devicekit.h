@@ -169,7 +169,11 @@ inline bool lineAbsentAsLow(int state, int millivolts)
     return state == 2 && millivolts < 1000;
 }
 
-// The wall-control switch command: 00 05 01 01 A1 (on) or A0 (off).
+// The one-byte write to a device (a switch, a level, a service command):
+// 00 05 01 01, then the byte.
+QByteArray writePrefix();
+QByteArray writePayload(quint8 value);
+// The wall-control switch command: the write of A1 (on) or A0 (off).
 QByteArray wallControlPayload(bool on);
 
 // Minimum firmware of each known feature; an unknown feature is never

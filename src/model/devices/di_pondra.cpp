@@ -57,7 +57,7 @@ DeviceDescription DI_Pondra::description()
     d.setTitledFields(titles);
     d.features = QList<DeviceKit::FeatureMinimum>{{0, QVersionNumber(1, 12)}};
     d.settings = {SettingDescription::choice("wallControl", tr("Wall Control"), {tr("Off"), tr("On")}, QString())};
-    d.writes = {SettingWrite::queued(QByteArray::fromHex("00050101"), {"wallControl"})};
+    d.writes = {SettingWrite::queued(DeviceKit::writePrefix(), {"wallControl"})};
     return d;
 }
 
@@ -166,7 +166,7 @@ void DI_Pondra::turnOff()
 
 void DI_Pondra::enableWallControl(int state)
 {
-    SendDataManager::instance()->enqueue({this}, QByteArray::fromHex("00050101") + char(state));
+    SendDataManager::instance()->enqueue({this}, DeviceKit::writePayload(quint8(state)));
 }
 
 // ---------------------------------------------------------------- DI_Pondra_24_220
@@ -204,7 +204,7 @@ DeviceDescription DI_Pondra_24_220::description()
             .onlyForCodes({50}),
     };
     d.writes = {
-        SettingWrite::queued(QByteArray::fromHex("00050101"), {"brightness"}).withData([](const QList<int> &values) {
+        SettingWrite::queued(DeviceKit::writePrefix(), {"brightness"}).withData([](const QList<int> &values) {
             return QByteArray(1, char(brightnessLevel(values.value(0))));
         }),
         SettingWrite::queued(QByteArray(), {"wallControl"}).withData([](const QList<int> &values) {
@@ -375,7 +375,7 @@ void DI_Pondra_24_220::turnOff()
 
 void DI_Pondra_24_220::setBrightness(int level)
 {
-    SendDataManager::instance()->enqueue({this}, QByteArray::fromHex("00050101") + char(brightnessLevel(level)));
+    SendDataManager::instance()->enqueue({this}, DeviceKit::writePayload(brightnessLevel(level)));
 }
 
 void DI_Pondra_24_220::enableWallControl()

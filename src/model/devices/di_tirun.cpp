@@ -195,10 +195,10 @@ void DI_Tirun::executeAction(const int &id)
 
 void DI_Tirun::disableSabotage()
 {
-    CommandReport::send(tr("Disable anti-masking"), {this}, packetBytes({0x00, 0x05, 0x01, 0x01, 0x00}));
+    CommandReport::send(tr("Disable anti-masking"), {this}, DeviceKit::writePayload(0x00));
 }
 
 void DI_Tirun::enableSabotage()
 {
-    CommandReport::send(tr("Enable anti-masking"), {this}, packetBytes({0x00, 0x05, 0x01, 0x01, 0x01}));
+    CommandReport::send(tr("Enable anti-masking"), {this}, DeviceKit::writePayload(0x01));
 }

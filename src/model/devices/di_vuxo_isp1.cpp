@@ -132,7 +132,7 @@ void DI_Vuxo_ISP1::executeAction(const int &id)
         DeviceItem::executeAction(id);
         return;
     }
-    SendDataManager::instance()->enqueue({this}, packetBytes({0x00, 0x05, 0x01, 0x01, serviceCommands[id]}));
+    SendDataManager::instance()->enqueue({this}, DeviceKit::writePayload(serviceCommands[id]));
 }
 
 bool DI_Vuxo_ISP1::hasAlarm() const

@@ -1,5 +1,6 @@
 #include "meterexchange.h"
 
+#include "devicekit.h"
 #include "messageboxes.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,7 @@ QByteArray counterRequest(quint8 deviceId)
 
 QByteArray keepAlivePayload()
 {
-    return packetBytes({0x00, 0x05, 0x01, 0x01, 0x01});
+    return DeviceKit::writePayload(0x01);
 }
 
 QByteArray counterBlock(const Packet &reply, int length, int address)

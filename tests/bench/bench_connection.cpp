@@ -155,7 +155,7 @@ int main(int argc, char **argv)
                r.openMs, r.turnaroundMs, SerialThreadWorker::SendGapMs, r.tailMs);
     }
     std::sort(ratios.begin(), ratios.end());
-    printf("ratio: best %.3f, median %.3f, worst %.3f (goal 1.100 or below)\n", ratios.front(),
+    printf("ratio: best %.3f, median %.3f, worst %.3f (goal 1.080 or below at rest, 1.100 on a busy machine)\n", ratios.front(),
            ratios[ratios.size() / 2], ratios.back());
     printf("result: %.3f x floor\n", ratios[ratios.size() / 2]);
     return 0;

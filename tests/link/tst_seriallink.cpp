@@ -128,6 +128,7 @@ private slots:
     void replyReachesCallbackOnGuiThread();
     void logFilterLeavesTypesOut();
     void requestsWaitForTheReplyAndTheGap();
+    void gapCountsFromTheReplysArrival();
     void silentMasterLosesTheLinkAfterSixTransmissions();
     void shippedTimeouts_data();
     void shippedTimeouts();
@@ -242,6 +243,46 @@ void TestSerialLink::requestsWaitForTheReplyAndTheGap()
     // The second request went out only after the first reply, and not before the gap.
     QVERIFY2(log.at(1).receivedNs - replyNs >= SerialThreadWorker::SendGapMs * 1000000LL,
              qPrintable(QString::number(log.at(1).receivedNs - replyNs)));
+}
+
+void TestSerialLink::gapCountsFromTheReplysArrival()
+{
+    // Handling a reply in the link thread (made slow here) is not added to the gap: each
+    // waiting request leaves the gap after the previous reply came in.
+    FakeMaster master;
+    // The first reply waits for the test, so every request is queued when it comes.
+    master.answerOnce(PT_HUBRO_INFO, {FakeMaster::Reply::dropped()});
+    master.answer(PT_HUBRO_INFO, FakeMaster::Reply(hex("02")));
+    Link l(master);
+    QVERIFY(l.connected);
+    constexpr int GapMs = 300;
+    constexpr int HandlingMs = 200;
+    l.link.setTimingsForTesting(30000, GapMs);
+    QObject::connect(
+        l.link.worker(), &SerialThreadWorker::packetReceived, l.link.worker(),
+        [] { QThread::msleep(HandlingMs); }, Qt::DirectConnection);
+
+    constexpr int Requests = 3;
+    Replies replies;
+    for (int i = 0; i < Requests; ++i)
+        l.link.sendPacket(hex("01"), replies.callback());
+    QVERIFY(master.waitForReceived(1, 10000));
+    QTRY_COMPARE(l.link.pendingCount(), Requests - 1);
+    const qint64 firstReplyNs = FakeMaster::nowNs(); // before the write
+    master.writeRaw(master.wrap(0, hex("02")));
+    QTRY_COMPARE_WITH_TIMEOUT(replies.packets.size(), Requests, 30000);
+
+    const QVector<FakeMaster::Received> log = master.received();
+    QCOMPARE(log.size(), Requests);
+    for (int i = 1; i < Requests; ++i) {
+        // Replies stamped before their write, requests after their read: a busy machine
+        // can only lengthen this, never below the gap.
+        const qint64 replyNs = i == 1 ? firstReplyNs : log.at(i - 1).replyWrittenNs;
+        const qint64 ns = log.at(i).receivedNs - replyNs;
+        const QByteArray why = QByteArray::number(double(ns) / 1e6, 'f', 1) + " ms after the reply";
+        QVERIFY2(ns >= GapMs * 1000000LL, why.constData());
+        QVERIFY2(ns < (GapMs + HandlingMs) * 1000000LL, why.constData());
+    }
 }
 
 void TestSerialLink::silentMasterLosesTheLinkAfterSixTransmissions()

@@ -14,6 +14,7 @@ SerialThreadWorker::SerialThreadWorker(QSerialPort *port, bool kastrelMode, Mast
     , m_kastrelMode(kastrelMode)
     , m_transmitTimer(this)
     , m_strayTimer(this)
+    , m_gapShot(this)
 {
     int interval = SerialTimeoutMs;
     if (kastrelMode)
@@ -28,6 +29,7 @@ SerialThreadWorker::SerialThreadWorker(QSerialPort *port, bool kastrelMode, Mast
     m_strayTimer.setSingleShot(true);
     m_strayTimer.setInterval(StrayGapMs);
     connect(&m_strayTimer, &QTimer::timeout, this, &SerialThreadWorker::strayTimeout);
+    connect(&m_gapShot, &SteadyShot::timeout, this, &SerialThreadWorker::transmitCurrent);
 }
 
 QByteArray SerialThreadWorker::buildFrame(const QByteArray &packet)
@@ -155,7 +157,7 @@ void SerialThreadWorker::abandonRequests()
     // Their callbacks are never called; forgetting the request in flight also keeps a late
     // reply from reaching it after a reconnection.
     m_transmitTimer.stop();
-    ++m_epoch;
+    m_gapShot.stop();
     m_busy = 0;
     m_current = Request();
     m_queue.clear();
@@ -164,6 +166,7 @@ void SerialThreadWorker::abandonRequests()
 
 void SerialThreadWorker::onReadyRead()
 {
+    m_arrivalNs = SteadyShot::nowNs();
     m_rxBuffer.append(m_port->readAll());
     if (!m_kastrelMode) {
         takeReceived(false);
@@ -251,18 +254,15 @@ void SerialThreadWorker::handleFrame(const QByteArray &buffer, const ScannedFram
         if (!m_queue.isEmpty()) {
             m_current = m_queue.takeFirst();
             updateCounters();
-            if (atOnce) {
+            // The gap counts from the reply's arrival: handling the reply takes none of it.
+            const qint64 dueNs = m_arrivalNs + qint64(m_sendGapMs) * 1000000;
+            if (atOnce || dueNs <= SteadyShot::nowNs()) {
                 // Logged first, so the log keeps each reply before the request it sends.
                 logReceived();
                 transmitCurrent();
                 return;
             }
-            // Requests abandoned meanwhile (a reconnection) must not be sent by this shot.
-            const quint32 epoch = m_epoch;
-            QTimer::singleShot(m_sendGapMs, Qt::PreciseTimer, this, [this, epoch] {
-                if (epoch == m_epoch)
-                    transmitCurrent();
-            });
+            m_gapShot.start(dueNs); // stopped when the requests are abandoned (a reconnection)
         } else {
             m_busy = 0;
         }

@@ -3,6 +3,7 @@
 #include "connectiontypes.h"
 #include "frame.h"
 #include "packet.h"
+#include "steadyshot.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,7 +26,7 @@ public:
     static constexpr int SerialTimeoutMs = 200;
     static constexpr int SlowMasterTimeoutMs = 1000; // MasterHubro32Slow
     static constexpr int KastrelTimeoutMs = 500;
-    static constexpr int SendGapMs = 3;              // after a reply, before the next request
+    static constexpr int SendGapMs = 3;              // from a reply's arrival to the next request
     // Silence after which an incomplete frame holding back a complete one is given up.
     static constexpr int StrayGapMs = 100;
     static constexpr int MaxTransmissions = 6;
@@ -92,6 +93,7 @@ private:
     bool m_kastrelMode;
     QTimer m_transmitTimer;
     QTimer m_strayTimer;
+    SteadyShot m_gapShot; // the next request, the gap after the reply's arrival
     QList<Request> m_queue;
     QByteArray m_rxBuffer;
     uint8_t m_sequence = 0;
@@ -100,7 +102,7 @@ private:
     Request m_current;
     QVector<uint8_t> m_logFilter;
     int m_sendGapMs = SendGapMs;
-    quint32 m_epoch = 0; // counts abandonRequests(); stale gap shots check it
+    qint64 m_arrivalNs = 0; // steady clock: when the bytes last read arrived
     QString m_openError;
 
     std::atomic<bool> m_portOpen{false};

@@ -3,8 +3,8 @@
 // worker thread, QSerialPort and a pseudo-terminal. Prints median, 90th and 99th percentile
 // and exchanges per second, beside the link thread's own share (reply written until the worker
 // has handed it on) and the floor of the same run: the same exchanges through the least a Qt
-// program needs, a bare thread whose socket notifier reads the port and hands each reply to
-// the main thread by one queued call. Last line: the median latency.
+// program needs, a bare thread (at the link thread's priority) whose socket notifier reads the
+// port and hands each reply to the main thread by one queued call. Last line: the median latency.
 //
 //   bench_link [--count N] [--log file|none|filtered] [--baud B] [--burst]
 //
@@ -21,6 +21,7 @@
 #include "logging.h"
 #include "serialconnectioninterface.h"
 #include "serialthreadworker.h"
+#include "threadpriority.h"
 
 #include <QCoreApplication>
 #include <QCommandLineParser>
@@ -54,7 +55,9 @@ void answerStatus(FakeMaster &master)
 // The floor: `total` exchanges one after the other through a bare reader
 // thread (a socket notifier on the port, whole frames handed to the main
 // thread by one queued call each), the main thread writing the next request
-// when a reply comes. Reply written -> main thread, in ns, after `warmup`.
+// when a reply comes. The reader thread asks for the priority the link's
+// thread takes, so a busy machine holds both back alike.
+// Reply written -> main thread, in ns, after `warmup`.
 std::vector<qint64> bareLatencies(int total, int warmup, int baud)
 {
     std::vector<qint64> latency;
@@ -88,6 +91,7 @@ std::vector<qint64> bareLatencies(int total, int warmup, int baud)
     QMetaObject::invokeMethod(
         &reader,
         [&] {
+            ThreadPriority::raiseCurrentThread(nullptr);
             auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &reader);
             QObject::connect(notifier, &QSocketNotifier::activated, &reader, [&] {
                 char bytes[512];

@@ -4,7 +4,12 @@
 // spread over repeaters and for devices all heard by the master directly.
 // Prints the median and the worst of the rounds, and per view mode the
 // growth of the fill from 32 to 125 devices heard directly (the devices grow
-// 3.9 times). Last line: the slowest median fill of 125 devices.
+// 3.9 times). Beside each fill, its floor in the same run: the same rows in the
+// same places (children under the same rows in tree mode) as bare Qt gives
+// them, a QStandardItemModel of as many columns with one item a row holding
+// the device's address as its sort key, through a QSortFilterProxyModel
+// sorted on that key and walked the same way.
+// Last line: the slowest median fill of 125 devices.
 //
 //   bench_views [--rounds N]
 
@@ -17,6 +22,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 
 #include <algorithm>
 #include <cstdio>
@@ -79,6 +86,47 @@ int walk(const QAbstractItemModel &model, const QModelIndex &parent = QModelInde
     return rows;
 }
 
+// The rows of a filled model in insertion order (parents first): the index of
+// the parent row in the list (-1: top level) and the device's address.
+using Shape = std::vector<std::pair<int, int>>;
+
+void shapeOf(const QAbstractItemModel &model, const QModelIndex &parent, int parentRow, Shape *shape)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        const DeviceItem *item = DeviceTableModel::itemAt(index);
+        shape->emplace_back(parentRow, item ? int(item->deviceId()) : 0);
+        shapeOf(model, index, int(shape->size()) - 1, shape);
+    }
+}
+
+// The floor's fill: the shape's rows into a bare standard model behind a
+// sorting proxy, read as the views read theirs. Milliseconds.
+double bareFill(const Shape &shape)
+{
+    QStandardItemModel bare;
+    bare.setColumnCount(DeviceTableModel::ColumnCount);
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&bare);
+    proxy.setSortRole(Qt::UserRole);
+    proxy.sort(0);
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<QStandardItem *> made;
+    made.reserve(shape.size());
+    for (const auto &[parent, key] : shape) {
+        auto *item = new QStandardItem;
+        item->setData(key, Qt::UserRole);
+        if (parent < 0)
+            bare.appendRow(item);
+        else
+            made[size_t(parent)]->appendRow(item);
+        made.push_back(item);
+    }
+    if (walk(proxy) != int(shape.size()))
+        qFatal("floor rows lost");
+    return timer.nsecsElapsed() / 1e6;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -99,7 +147,7 @@ int main(int argc, char **argv)
         std::printf("devices: %zu (master, %s), rounds: %d\n", site.items.size(),
                     flat ? "every device heard directly" : "10 repeaters, 115 devices", rounds);
         for (int mode = 0; mode < 3; ++mode) {
-            std::vector<double> fill, resort;
+            std::vector<double> fill, resort, floor;
             for (int round = 0; round < rounds; ++round) {
                 DeviceTableModel model;
                 model.setViewMode(mode);
@@ -127,10 +175,16 @@ int main(int argc, char **argv)
                     proxy.sort(DeviceTableModel::SerialColumn, Qt::AscendingOrder);
                 }
                 resort.push_back(timer.nsecsElapsed() / 2e6);
+                Shape shape;
+                shapeOf(model, QModelIndex(), -1, &shape);
                 model.clear();
+                floor.push_back(bareFill(shape));
             }
             std::printf("%-5s  fill: median %7.3f ms, worst %7.3f ms   re-sort: median %7.3f ms, worst %7.3f ms\n",
                         modeNames[mode], median(fill), worst(fill), median(resort), worst(resort));
+            std::printf("       floor, the same rows in a bare standard model and sorting proxy: median %7.3f ms; "
+                        "fill %.1f x floor\n",
+                        median(floor), median(fill) / median(floor));
             fillByDevices[flat].push_back(median(fill));
         }
     }

@@ -263,6 +263,10 @@ void DeviceTreeView::timerEvent(QTimerEvent *event)
     m_inTimerEvent = outer;
 }
 
+// A held layout is made before anything reads where the rows are: a paint,
+// an input event, a query of a row's place or a column's width, the scroll
+// bars, and any change of the rows other than rows inserted at the top.
+
 namespace {
 // Events that do not read where the rows are.
 bool leavesRowsAlone(QEvent::Type type)
@@ -392,7 +396,7 @@ int DeviceTreeView::sizeHintForRow(int row) const
 void DeviceTreeView::doItemsLayout()
 {
     // Rows inserted at the top while the window paints at the pacer's pace:
-    // Qt's layout after each waits for the next repaint.
+    // Qt's layout after each waits for the next repaint (two periods at most).
     if (m_inTimerEvent && mayHoldLayout()) {
         m_layoutHeld = true;
         if (!m_heldLimit.isActive())
@@ -410,7 +414,10 @@ void DeviceTreeView::doItemsLayout()
         return;
     }
     // Qt's layout repaints all of the viewport and the header: held back,
-    // and only what changed repainted instead.
+    // and only what changed repainted instead. Rows that only moved are
+    // moved as they stand, rows new there or changed meanwhile repainted (a
+    // row below the viewport: nothing); where rows cannot be moved so, all
+    // from the first row whose place changed.
     port->setAttribute(Qt::WA_UpdatesDisabled, true);
     if (auto *titles = qobject_cast<DeviceHeaderView *>(header()))
         titles->layOutQuietly([this] { QTreeView::doItemsLayout(); });
@@ -433,6 +440,8 @@ void DeviceTreeView::doItemsLayout()
         port->update(region);
 }
 
+// As wide as Qt measures the column over every listed row, from the widths
+// kept per cell: a row that arrives costs the measuring of that row alone.
 int DeviceTreeView::sizeHintForColumn(int column) const
 {
     releaseLayout();

@@ -68,32 +68,7 @@ private:
     mutable QHash<int, Title> m_titles;
 };
 
-// The table and tree view of the devices (with a DeviceHeaderView). A column
-// sized to its contents (QHeaderView::ResizeToContents, or a fit through
-// sizeHintForColumn) is as wide as Qt measures it over every listed row, but
-// each cell is measured once for its contents: the widths of a row's cells
-// are kept until its data changes (or the font, style, delegate or item size
-// does), so a row that arrives costs the measuring of that row alone, not of
-// every row again. Sections sized to their contents follow a change at once.
-//
-// Qt lays the rows out anew after every inserted or removed row and then
-// repaints the whole viewport. This view moves the rows that only moved as
-// they stand on the screen and repaints the rows that are new there or
-// whose data changed meanwhile (nothing when the new row lies below the
-// viewport); where rows cannot be moved so (alternate colours, rows moving
-// both ways) it repaints from the first row whose place changed; after
-// anything else (scrolling, another model or root, rows expanded or
-// collapsed, a new viewport size or column widths, editors or widgets in
-// the viewport) the whole viewport, as Qt does.
-//
-// With a paint pacer that paces its window, rows inserted at the top level
-// are laid out once before each repaint rather than once per row: Qt's
-// layout after an inserted row is held until the pacer is about to paint
-// (or two periods have passed). Nothing reads the held rows meanwhile:
-// whatever asks the view where its rows are (a paint, an input event, a
-// query of a row's place or a column's width, the scroll bars) and any other
-// change of the rows (removed, moved, sorted or filtered anew, another model
-// or root) lays them out first.
+// The device table and tree: cells measured once per change, rows laid out and repainted where they changed.
 class DeviceTreeView : public QTreeView
 {
     Q_OBJECT
@@ -193,7 +168,7 @@ private:
     void beforeRowsChange();
 
     // A row and the widths its delegate gives its cells, by column (-1: not
-    // measured yet).
+    // measured yet), kept until its data or the look (Look) changes.
     struct Row
     {
         QPersistentModelIndex index;

@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <QEvent>
 #include <QRegion>
+#include <QScrollBar>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cstdlib>
@@ -268,6 +270,47 @@ void DeviceTreeView::timerEvent(QTimerEvent *event)
 // bars, and any change of the rows other than rows inserted at the top.
 
 namespace {
+// Qt raises both scroll-bar boxes of a view each time it lays them out (on
+// a layout and after a bar's range changed): with both bars shown they
+// trade places each time, and each raise repaints a bar and all that lies
+// under it. Meanwhile a box repaints only where it moved, changed size or
+// was hidden; a bar whose range or value changed repaints itself as ever.
+class QuietBarBoxes
+{
+public:
+    explicit QuietBarBoxes(QAbstractScrollArea *area) : m_area(area)
+    {
+        for (const QScrollBar *bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
+            QWidget *box = bar ? bar->parentWidget() : nullptr;
+            if (box && box->parentWidget() == area && box->isVisible() && box->updatesEnabled()) {
+                box->setAttribute(Qt::WA_UpdatesDisabled, true);
+                m_boxes.append(Box{box, box->geometry()});
+            }
+        }
+    }
+    ~QuietBarBoxes()
+    {
+        for (const Box &box : qAsConst(m_boxes)) {
+            if (!box.widget || !m_area)
+                continue;
+            box.widget->setAttribute(Qt::WA_UpdatesDisabled, false);
+            if (!box.widget->isVisible() || box.widget->geometry() != box.rect)
+                m_area->update(QRegion(box.rect) + box.widget->geometry());
+        }
+    }
+    QuietBarBoxes(const QuietBarBoxes &) = delete;
+    QuietBarBoxes &operator=(const QuietBarBoxes &) = delete;
+
+private:
+    struct Box
+    {
+        QPointer<QWidget> widget;
+        QRect rect;
+    };
+    QPointer<QAbstractScrollArea> m_area;
+    QVarLengthArray<Box, 2> m_boxes;
+};
+
 // Events that do not read where the rows are.
 bool leavesRowsAlone(QEvent::Type type)
 {
@@ -294,6 +337,11 @@ bool DeviceTreeView::event(QEvent *event)
 {
     if (!leavesRowsAlone(event->type()))
         releaseLayout();
+    // Qt shows or hides the bars in a queued call once a range changed.
+    if (event->type() == QEvent::MetaCall) {
+        const QuietBarBoxes quiet(this);
+        return QTreeView::event(event);
+    }
     return QTreeView::event(event);
 }
 
@@ -318,6 +366,7 @@ void DeviceTreeView::updateGeometries()
     // measured again). The header asks for the widths of its sections
     // sized to their contents after this.
     m_widthsKnown = false;
+    const QuietBarBoxes quiet(this);
     QTreeView::updateGeometries();
 }
 

@@ -470,6 +470,46 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
     }
 
+    // With both bars shown, rows that arrive repaint the vertical bar (its
+    // range grows) but not the horizontal one; the
+    // horizontal bar going and coming back leaves the screen as drawn.
+    void arrivingRowsLeaveTheOtherBarAlone()
+    {
+        QStandardItemModel model(0, 3);
+        DeviceTreeView view;
+        view.setUniformRowHeights(true);
+        view.setModel(&model);
+        view.header()->setStretchLastSection(false);
+        view.header()->resizeSection(0, 400);
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int n = 0; n < 40; ++n)
+            model.appendRow(row(QStringLiteral("row %1").arg(n), QStringLiteral("a")));
+        QTRY_VERIFY(view.horizontalScrollBar()->isVisible() && view.verticalScrollBar()->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
+        PaintCounter across(view.horizontalScrollBar());
+        PaintCounter down(view.verticalScrollBar());
+        for (int n = 40; n < 50; ++n) {
+            model.appendRow(row(QStringLiteral("row %1").arg(n), QStringLiteral("a")));
+            QTRY_VERIFY(down.count > 0);
+            down.count = 0;
+            // What the bars' last layout left repaints with the first row.
+            if (n == 40)
+                across.count = 0;
+        }
+        QTest::qWait(50);
+        QCOMPARE(across.count, 0);
+        QVERIFY(showsWhatItDraws(&view));
+        // The columns fit the viewport: the bar goes, the rows take its place.
+        view.header()->resizeSection(0, 40);
+        QTRY_VERIFY(!view.horizontalScrollBar()->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
+        view.header()->resizeSection(0, 400);
+        QTRY_VERIFY(view.horizontalScrollBar()->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
+    }
+
     // Rows that only move, as a row arrives or goes above them, are moved as
     // they stand on the screen: the repaint is the arriving row, and none of
     // the header.

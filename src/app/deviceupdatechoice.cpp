@@ -19,9 +19,9 @@ DeviceUpdateChoice DeviceUpdateChoice::choose(const QList<DeviceItem *> &devices
         if (!device)
             continue;
         if (none || (device->deviceType() & 0xFF) != stored.deviceType)
-            otherType << CommandReport::deviceName(device);
+            otherType << device->shownName();
         else if (!device->isOnline())
-            offline << CommandReport::deviceName(device);
+            offline << device->shownName();
         else
             choice.ready << device;
     }

@@ -91,7 +91,7 @@ bool DeviceEepromManager::confirmWrite(const QList<DeviceItem *> &devices, quint
         return false;
     QStringList names;
     for (const DeviceItem *device : devices)
-        names << CommandReport::deviceName(device);
+        names << device->shownName();
     // Up to a few dozen bytes in full; of more, the first ones.
     constexpr int ShownBytes = 32;
     QString bytes = EepromReadWindow::hexText(data.left(ShownBytes));
@@ -157,7 +157,7 @@ void DeviceEepromManager::beginWrite(DeviceItem *device)
 {
     m_write = PendingWrite();
     m_write.device = device;
-    m_write.name = CommandReport::deviceName(device);
+    m_write.name = device->shownName();
     m_write.row = showResult(m_write.name, int(m_writeAddress), m_writeData, tr("Writing..."));
     m_write.window = m_window;
     m_write.open = true;
@@ -241,11 +241,11 @@ void DeviceEepromManager::onReceived(const Packet &reply)
     const quint8 answering = quint8(data.at(1));
     const int address = quint8(data.at(2)) + 256 * quint8(data.at(3));
     QString wireloop;
-    QString model;
+    QString name = tr("Unknown device (radio %1)").arg(answering);
     for (DeviceItem *device : m_run.queue()) {
         if (device->deviceId() == answering) {
             wireloop = QString::number(wireloopAddressOf(device));
-            model = device->itemTypeName();
+            name = device->shownName();
             break;
         }
     }
@@ -260,8 +260,7 @@ void DeviceEepromManager::onReceived(const Packet &reply)
                                     .arg(data.size());
     else if (!decoded.isEmpty())
         qDebug().noquote() << decoded;
-    showResult(model.isEmpty() ? tr("Device #%1").arg(answering) : tr("%1 #%2").arg(model, wireloop), address,
-               data.mid(5), decoded);
+    showResult(name, address, data.mid(5), decoded);
 
     if (answering == m_run.served()->deviceId()) {
         m_run.complete();

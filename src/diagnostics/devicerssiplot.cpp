@@ -52,7 +52,7 @@ DeviceRSSIPlot::DeviceRSSIPlot(DeviceItem *device, QWidget *parent) : QWidget(pa
     m_view->addGraph(tr("RF offset"), graphPen(QColor(120, 120, 50)), created, false);
     m_view->addGraph(tr("Signal to noise"), graphPen(QColor(150, 50, 150)), created, true);
     if (device)
-        m_view->setTestedText(QStringLiteral("   %1. %2").arg(device->address()).arg(device->itemTypeName()));
+        m_view->setTestedText(QStringLiteral("   ") + device->shownName());
 
     m_pollTimer.setSingleShot(true);
     m_pollTimer.setInterval(pollPauseMs());

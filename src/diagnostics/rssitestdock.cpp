@@ -87,8 +87,7 @@ void WidgetRSSIResult::takeDeviceTexts()
     // ones stay.
     if (!m_device)
         return;
-    const QString address = m_device->address() != 0 ? m_device->addressText() : QStringLiteral("*");
-    m_heading = QStringLiteral("%1. %2").arg(address, m_device->data(DeviceRole::TypeName).toString());
+    m_heading = m_device->shownName();
     m_radioAddress = m_device->data(DeviceRole::RadioAddress).toUInt();
     m_toolTip = m_device->toolTip();
 }

@@ -27,14 +27,6 @@ QLabel *boldLabel(const char *name, const QString &text, QWidget *parent)
 }
 } // namespace
 
-QString StatisticsDock::deviceTitle(const DeviceItem *device)
-{
-    const QString model = device->typeName();
-    if (device->wiredAddress() == 0)
-        return tr("%1 (radio %2)").arg(model).arg(device->deviceId());
-    return QStringLiteral("%1. %2").arg(device->wiredAddress()).arg(model);
-}
-
 StatisticsResultWidget::StatisticsResultWidget(DeviceItem *device, const statistics_t &stats, QWidget *parent)
     : QFrame(parent)
 {
@@ -49,7 +41,7 @@ StatisticsResultWidget::StatisticsResultWidget(DeviceItem *device, const statist
     auto *grid = new QGridLayout(frame);
     grid->setObjectName(QStringLiteral("gridLayout"));
 
-    grid->addWidget(boldLabel("lblDeviceName", StatisticsDock::deviceTitle(device), frame), 0, 0, 1, 2);
+    grid->addWidget(boldLabel("lblDeviceName", device->shownName(), frame), 0, 0, 1, 2);
 
     const auto number = [](quint16 word) { return QString::number(statisticsCounter(word)); };
     int row = 1;
@@ -105,7 +97,7 @@ void StatisticsDock::onStarted(const QList<DeviceItem *> &devices)
     ui->pbStop->setEnabled(true);
     m_pending.clear();
     for (DeviceItem *device : devices) {
-        const QString title = deviceTitle(device);
+        const QString title = device->shownName();
         qDebug().noquote() << title;
         m_pending.append({device, title});
     }

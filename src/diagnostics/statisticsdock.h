@@ -45,9 +45,6 @@ public:
     bool isRunning() const { return m_running; }
     const QList<QWidget *> &results() const { return m_results; }
 
-    // A device as the device list names it: its number and model.
-    static QString deviceTitle(const DeviceItem *device);
-
 public slots:
     void onStarted(const QList<DeviceItem *> &devices);
     void onFinished(DeviceItem *device, const statistics_t &stats);

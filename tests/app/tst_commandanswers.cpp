@@ -106,7 +106,7 @@ struct Bench : WindowOnMaster
     QString named(QString text) const
     {
         for (const auto &model : models)
-            text.replace(QStringLiteral("{%1}").arg(model.first), CommandReport::deviceName(device(model.first)));
+            text.replace(QStringLiteral("{%1}").arg(model.first), device(model.first)->shownName());
         return text;
     }
 
@@ -170,7 +170,7 @@ private slots:
         Bench bench;
         QVERIFY(bench.open(models.size()));
         // The wired address (the fake master gives radio + 1) and the model, as in the device list.
-        QCOMPARE(CommandReport::deviceName(bench.device(3)), QStringLiteral("4 Zentar-BEXIL"));
+        QCOMPARE(bench.device(3)->shownName(), QStringLiteral("4. Zentar-BEXIL"));
         QCOMPARE(CommandReport::namesText({"a", "b", "c"}), QStringLiteral("a, b, c"));
         QCOMPARE(CommandReport::namesText({"a", "b", "c", "d"}), QStringLiteral("4 devices"));
     }
@@ -406,7 +406,7 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Update device"));
         QCOMPARE(boxes.last().text, bench.named(refusal).replace(QStringLiteral("{13}"),
-                                                                 CommandReport::deviceName(bench.device(13))));
+                                                                 bench.device(13)->shownName()));
         QCOMPARE(boxes.last().informativeText.contains(QLatin1String("Upload firmware")), remedy);
         if (started.isEmpty()) {
             QVERIFY(!UpdateManager::instance()->isBusy());

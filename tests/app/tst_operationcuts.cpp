@@ -160,7 +160,7 @@ private slots:
         CutBench bench;
         QVERIFY(bench.openSettled());
         for (int radio = 1; radio <= 3; ++radio)
-            told.replaceInStrings(QStringLiteral("{%1}").arg(radio), StatisticsDock::deviceTitle(bench.device(radio)));
+            told.replaceInStrings(QStringLiteral("{%1}").arg(radio), bench.device(radio)->shownName());
         told.replaceInStrings(QStringLiteral("%1"), QDir::toNativeSeparators(conf));
         MessageBoxRecorder boxes;
         FileDialogScript files;

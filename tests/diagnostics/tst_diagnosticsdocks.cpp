@@ -301,8 +301,9 @@ private slots:
         const QString heading = QStringLiteral("13. ") + a->itemTypeName();
         QCOMPARE(dock.rows().at(0)->text(),
                  QStringLiteral("<div style=\"color: black;\">%1<br>In queue</div>").arg(heading));
-        // No Wireloop address: a star.
-        QVERIFY(dock.rows().at(1)->text().contains(QStringLiteral("*. ") + b->itemTypeName()));
+        // No Wireloop address: named by its radio address, as the device list shows it.
+        QVERIFY(dock.rows().at(1)->text().contains(
+            QStringLiteral("%1 (radio %2)<br>").arg(b->itemTypeName()).arg(b->deviceId())));
         QVERIFY(stop->isEnabled() && !clear->isEnabled());
 
         emit manager.testStarted(a.get());

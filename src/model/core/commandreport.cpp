@@ -79,7 +79,7 @@ void CommandReport::notice(const QString &text, const QList<DeviceItem *> &devic
     QStringList names;
     for (const DeviceItem *device : devices)
         if (device)
-            names << deviceName(device);
+            names << device->shownName();
     if (names.isEmpty())
         return;
     if (!currentGathering) {
@@ -93,14 +93,6 @@ void CommandReport::notice(const QString &text, const QList<DeviceItem *> &devic
         }
     }
     currentGathering->m_notices.append({text, names});
-}
-
-QString CommandReport::deviceName(const DeviceItem *device)
-{
-    const int address = device->wiredAddress();
-    const QString number =
-        address != 0 ? QString::number(address) : QStringLiteral("#") + QString::number(device->deviceId());
-    return number + QLatin1Char(' ') + device->itemTypeName();
 }
 
 QString CommandReport::namesText(const QStringList &names)
@@ -124,13 +116,13 @@ void CommandReport::add(const QList<DeviceItem *> &devices, const QByteArray &pa
         if (device)
             targets << device;
     for (DeviceItem *device : qAsConst(targets))
-        m_sentTo << deviceName(device);
+        m_sentTo << device->shownName();
     m_pending += targets.size();
     if (!targets.isEmpty())
         show(tr("%1: sent to %2, waiting for the master's answer...").arg(m_command, namesText(m_sentTo)), false);
     for (DeviceItem *device : qAsConst(targets)) {
         const QPointer<CommandReport> self(this);
-        const QString name = deviceName(device);
+        const QString name = device->shownName();
         SendDataManager::instance()->enqueue(
             {device}, payload, [self, name](QObject *, SendDataManager::Outcome outcome, uint8_t reply) {
                 if (self)

@@ -30,7 +30,6 @@ public:
     static void notice(const QString &text, const QList<DeviceItem *> &devices);
 
     // A device in the texts: its number and model, as the device list has them.
-    static QString deviceName(const DeviceItem *device);
     // The names of devices, all of them up to three, else their count.
     static QString namesText(const QStringList &names);
     // Why the master refused a request, from its refusal (isRefusal).

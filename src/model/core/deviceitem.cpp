@@ -701,6 +701,14 @@ QString DeviceItem::typeName() const
     return itemTypeName();
 }
 
+QString DeviceItem::shownName() const
+{
+    const int address = wiredAddress();
+    if (address == 0)
+        return tr("%1 (radio %2)").arg(typeName()).arg(deviceId());
+    return QStringLiteral("%1. %2").arg(address).arg(typeName());
+}
+
 QString DeviceItem::toolTip() const
 {
     QString address = addressText();

@@ -150,6 +150,10 @@ public:
 
     // Model name of deviceType() ("Unknown type: %1" outside the table).
     QString itemTypeName() const;
+    // The device as results, questions and window titles name it, by the
+    // device table's Address and Type columns: "12. <model>"; a device
+    // without an address by its Radio column: "<model> (radio 5)".
+    QString shownName() const;
     QString serialText() const;
     QString statusText() const;
     int extraWireloopAddresses() const;

@@ -484,6 +484,56 @@ private slots:
         QVERIFY(model.flags(model.index(row.row(), 0)) & Qt::ItemIsEditable);
     }
 
+    // Results, questions and window titles name a device by what its row
+    // shows: the first number of the Address column and the Type column, or
+    // the Radio column's number when the device has no address.
+    void shownNameIsTheRow_data()
+    {
+        QTest::addColumn<deviceInfo_t>("info");
+        QTest::addColumn<int>("span");
+        QTest::addColumn<bool>("kastrelMode");
+        QTest::addColumn<QString>("addressCell");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("wireloop address") << deviceInfo_t(Record(5).wireloop(12)) << 0 << false << "12"
+                                          << "12. Zentar-TIRUN";
+        QTest::newRow("further addresses") << deviceInfo_t(Record(5).wireloop(20)) << 2 << false << "20, 21, 22"
+                                           << "20. Zentar-TIRUN";
+        QTest::newRow("wired bus: its own address") << deviceInfo_t(Record(5).wireloop(12).kastrel(40)) << 0 << true
+                                                    << "40" << "40. Zentar-TIRUN";
+        QTest::newRow("no address") << deviceInfo_t(Record(5).wireloop(0)) << 0 << false << "Not assigned"
+                                    << "Zentar-TIRUN (radio 5)";
+        QTest::newRow("no address on the wired bus") << deviceInfo_t(Record(9).wireloop(12).kastrel(0)) << 0 << true
+                                                     << "Not assigned" << "Zentar-TIRUN (radio 9)";
+        QTest::newRow("radio address 0, no address") << deviceInfo_t(Record(0).wireloop(0)) << 0 << false
+                                                     << "Not assigned" << "Zentar-TIRUN (radio 0)";
+        QTest::newRow("another model") << deviceInfo_t(Record(30, 19).wireloop(31)) << 0 << false << "31"
+                                       << "31. Water meter";
+    }
+    void shownNameIsTheRow()
+    {
+        QFETCH(deviceInfo_t, info);
+        QFETCH(int, span);
+        QFETCH(bool, kastrelMode);
+        QFETCH(QString, name);
+        DeviceTableModel model;
+        auto device = makeDevice(info, span, kastrelMode);
+        model.deviceConnected(device.get());
+        const QModelIndex row = model.indexOfItem(device.get());
+        auto cell = [&](int column) { return model.index(row.row(), column).data().toString(); };
+        QTEST(cell(DeviceTableModel::AddressColumn), "addressCell");
+        QCOMPARE(device->shownName(), name);
+        if (device->wiredAddress() != 0) {
+            QCOMPARE(name, cell(DeviceTableModel::AddressColumn).section(QLatin1Char(','), 0, 0) + QStringLiteral(". ")
+                               + cell(DeviceTableModel::TypeColumn));
+        } else {
+            QCOMPARE(name, QStringLiteral("%1 (radio %2)")
+                               .arg(cell(DeviceTableModel::TypeColumn),
+                                    model.columnText(device.get(), DeviceTableModel::RadioColumn)
+                                        .toString()
+                                        .section(QLatin1Char(' '), 0, 0)));
+        }
+    }
+
     // The water-meter readers' status cell edits their counter: both models
     // of the reader, and no other device.
     void waterMeterCounterCell_data()

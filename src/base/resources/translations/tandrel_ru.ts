@@ -3073,14 +3073,6 @@ Save changes?</source>
 <context>
     <name>DeviceEepromManager</name>
     <message>
-        <source>Device #%1</source>
-        <translation>Устройство #%1</translation>
-    </message>
-    <message>
-        <source>%1 #%2</source>
-        <translation>%1 #%2</translation>
-    </message>
-    <message>
         <source>Write into the memory of %1 at address %2?</source>
         <translation>Записать в память %1 по адресу %2?</translation>
     </message>
@@ -3115,6 +3107,10 @@ A wrong value can keep the device from working until it is written right.</sourc
     <message>
         <source>Not written: refused by the master (%1)</source>
         <translation>Не записано: отклонено мастером (%1)</translation>
+    </message>
+    <message>
+        <source>Unknown device (radio %1)</source>
+        <translation>Неизвестное устройство (радио %1)</translation>
     </message>
 </context>
 <context>
@@ -3356,6 +3352,10 @@ s/n: %5</source>
     <message>
         <source>Comand CLONE_DEV not handled</source>
         <translation>Команда CLONE_DEV не обработана</translation>
+    </message>
+    <message>
+        <source>%1 (radio %2)</source>
+        <translation>%1 (радио %2)</translation>
     </message>
 </context>
 <context>
@@ -7054,10 +7054,6 @@ Retrying...</source>
     <message>
         <source>Statistics reading was stopped</source>
         <translation>Чтение статистики остановлено</translation>
-    </message>
-    <message>
-        <source>%1 (radio %2)</source>
-        <translation>%1 (радио %2)</translation>
     </message>
     <message>
         <source>Statistics reading failed: no device gave its statistics</source>

@@ -403,12 +403,24 @@ void MainWindow::deactivateZelvo()
 {
     if (!connection)
         return;
-    if (askQuestion(tr("Are you sure you want to deactivate all devices?"), tr("Confirm required"),
-                    QMessageBox::Yes | QMessageBox::No)
+    const QList<DeviceItem *> meters = activeWaterMeters(connection);
+    if (meters.isEmpty()) {
+        showInformationMessage(tr("No ZELVO water-meter reader is online: there is nothing to deactivate."),
+                               tr("Deactivate all ZELVO"));
+        return;
+    }
+    QStringList names;
+    for (const DeviceItem *device : meters)
+        names << device->shownName();
+    const QList<QPointer<DeviceItem>> guards = guarded(meters);
+    if (askQuestion(tr("Are you sure you want to deactivate every online ZELVO water-meter reader (%1)?")
+                        .arg(CommandReport::namesText(names)),
+                    tr("Confirm required"), QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes
         || !connection)
         return;
-    for (DeviceItem *device : activeWaterMeters(connection))
+    // Only the readers named in the question; one gone meanwhile is skipped.
+    for (DeviceItem *device : stillThere(guards))
         QMetaObject::invokeMethod(device, "deactivate");
 }
 

@@ -55,7 +55,8 @@ private:
     UiSeams::MessageBoxHook m_previous;
 };
 
-// The window on a master with meters at 3, 5 and 7 and a detector at 9.
+// The window on a master with meters at 3, 5 and 7, a detector at 9 and a
+// water-meter reader at 11.
 struct Bench : WindowOnMaster
 {
     Bench()
@@ -63,6 +64,7 @@ struct Bench : WindowOnMaster
         for (const quint8 radio : {3, 5, 7})
             sim.setDevice(simDevice(radio, 13));
         sim.setDevice(simDevice(9, 4));
+        sim.setDevice(simDevice(11, 19));
     }
     SimFirmware firmware{sim};
     QTemporaryDir dir;
@@ -135,7 +137,7 @@ private slots:
         const auto trigger = [](const char *name) {
             return [name](Bench &b) { b.window->findChild<QAction *>(QLatin1String(name))->trigger(); };
         };
-        const Check allDevices = [](Bench &b) { return b.connection()->devices().size() == 4; };
+        const Check allDevices = [](Bench &b) { return b.connection()->devices().size() == 5; };
 
         QTest::newRow("restart the device") << nothing << Step(trigger("acRestart")) << "Device restart"
                                             << int(QMessageBox::No) << Check(noRestartOrErase);
@@ -262,7 +264,7 @@ private slots:
         QFETCH(Check, untouched);
 
         Bench b;
-        QVERIFY(b.open(4));
+        QVERIFY(b.open(5));
         prepare(b);
         QObject::connect(b.connection()->master(), &DeviceItem::sendPacket,
                          [&b](const QByteArray &packet) { b.masterPackets << packet; });

@@ -603,7 +603,10 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Question);
         QCOMPARE(boxes.last().title, QStringLiteral("Confirm required"));
-        QCOMPARE(boxes.last().text, QStringLiteral("Are you sure you want to deactivate all devices?"));
+        // It names what it deactivates: the online readers of both models.
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Are you sure you want to deactivate every online ZELVO water-meter reader (%1, %2, %3)?")
+                     .arg(bench.device(3)->shownName(), bench.device(5)->shownName(), bench.device(8)->shownName()));
         QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
         QTRY_COMPARE(bench.requests(PT_DEVICE_EEPROM_WRITE_REQ).size() + bench.requests(PT_REBOOT_DEVICE).size(),
                      requests.size());
@@ -612,6 +615,24 @@ private slots:
             if (r.type() == PT_DEVICE_EEPROM_WRITE_REQ || r.type() == PT_REBOOT_DEVICE)
                 sent << r.packet;
         QCOMPARE(sent, requests);
+    }
+
+    // No reader online: said, nothing asked and nothing sent.
+    void deactivateWithoutWaterMeters()
+    {
+        WindowOnMaster bench;
+        SimDevice asleep = simDevice(4, 19);
+        asleep.record.linkState = 1;
+        for (const SimDevice &device : {asleep, simDevice(6, 4)})
+            bench.sim.setDevice(device);
+        QVERIFY(bench.open(2));
+        MessageBoxRecorder boxes;
+        bench.window->deactivateZelvo();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Information);
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("No ZELVO water-meter reader is online: there is nothing to deactivate."));
+        QCOMPARE(bench.requests(PT_DEVICE_EEPROM_WRITE_REQ).size() + bench.requests(PT_REBOOT_DEVICE).size(), 0);
     }
 };
 

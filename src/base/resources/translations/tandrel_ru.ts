@@ -5077,10 +5077,6 @@ Please wait...</source>
         <translation>Вы уверены, что хотите удалить все подключённые устройства?</translation>
     </message>
     <message>
-        <source>Are you sure you want to deactivate all devices?</source>
-        <translation>Вы уверены, что хотите деактивировать все устройства?</translation>
-    </message>
-    <message>
         <source>Autoaddressing can not be proceeded.
 Out of address space.</source>
         <translation>Автоадресация невозможна.
@@ -5511,6 +5507,14 @@ The master&apos;s settings and its %3 radio devices are replaced by those of the
     <message>
         <source>Nothing was written to %1. Save again once the master is connected.</source>
         <translation>В %1 ничего не записано. Сохраните снова, когда мастер будет подключён.</translation>
+    </message>
+    <message>
+        <source>No ZELVO water-meter reader is online: there is nothing to deactivate.</source>
+        <translation>Ни один считыватель счётчика воды ZELVO не в сети: деактивировать нечего.</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to deactivate every online ZELVO water-meter reader (%1)?</source>
+        <translation>Вы уверены, что хотите деактивировать все считыватели счётчиков воды ZELVO в сети (%1)?</translation>
     </message>
 </context>
 <context>

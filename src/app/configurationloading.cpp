@@ -97,7 +97,7 @@ private:
     {
         if (m_importer)
             m_importer->deleteLater();
-        end(QCoreApplication::translate("MainWindow", "Error occured while configuration loading") + QLatin1Char('\n')
+        end(QCoreApplication::translate("MainWindow", "Error occurred while configuration loading") + QLatin1Char('\n')
             + reason);
     }
 
@@ -237,7 +237,7 @@ bool load(Connection *connection, const QString &fileName, QWidget *dialogParent
     if (!importer->loadFile(path)) {
         const QString problem = importer->problem();
         importer->deleteLater();
-        const QString text = QCoreApplication::translate("MainWindow", "Error occured while configuration loading");
+        const QString text = QCoreApplication::translate("MainWindow", "Error occurred while configuration loading");
         const QString title = QCoreApplication::translate("MainWindow", "Configuration load");
         if (problem.isEmpty())
             showWarningMessage(text, title);

@@ -158,7 +158,7 @@ void DeviceConnection::onTetherStatusChanged(int status)
         qWarning().noquote() << head + tr("Connection lost");
         break;
     case TetherError:
-        qWarning().noquote() << head + tr("Error occured");
+        qWarning().noquote() << head + tr("Error occurred");
         break;
     case TetherConnected:
         qDebug().noquote() << head + tr("BLE device connected");

@@ -18,7 +18,7 @@ static_assert(DialogWriteEeprom::MaxDataBytes == MaxKastrelPacketSize - 4,
 DialogWriteEeprom::DialogWriteEeprom(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("DialogWriteEeprom"));
-    setWindowTitle(tr("Dialog"));
+    setWindowTitle(tr("Write to device EEPROM"));
     setCloseButtonOnly(this);
     setModal(true);
     resize(346, 86);

@@ -36,7 +36,7 @@ MasterLogReaderWidget::MasterLogReaderWidget(quint8 masterType, quint32 serialNu
 {
     registerPacketMetaTypes();
     setObjectName(QStringLiteral("MasterLogReaderWidget"));
-    setWindowTitle(tr("Form"));
+    setWindowTitle(masterType == 0 ? tr("Error log") : tr("Event log"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(900, 600);
 

@@ -19,7 +19,7 @@ MasterStackUsageDialog::MasterStackUsageDialog(QWidget *parent) : QDialog(parent
 {
     registerPacketMetaTypes();
     setObjectName(QStringLiteral("MasterStackUsageDialog"));
-    setWindowTitle(tr("Dialog"));
+    setWindowTitle(tr("Task stack usage"));
     setCloseButtonOnly(this);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(720, 306);

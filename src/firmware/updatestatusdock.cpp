@@ -1091,7 +1091,7 @@ QList<DeviceItem *> UpdateStatusDock::keepDespiteLowBattery(const QList<DeviceIt
             tr("Warning! Low battery of the device with the address %1\nThis can impact on the update process. In some "
                "cases it can be impossible to update device with low battery. Do you want to proceed?")
                 .arg(addressText(device)),
-            QString(), tr("Battry is low"),
+            QString(), tr("Battery is low"),
             QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll);
         switch (answer) {
         case QMessageBox::Yes:

@@ -266,7 +266,7 @@ void Tether::serviceError(TetherService *sender, int error)
     m_writing = 0;
     const QString uuid = sender->serviceUuid().toString();
     const int serviceState = sender->state();
-    qWarning().noquote() << uuid << QStringLiteral("BLE serice error occured:")
+    qWarning().noquote() << uuid << QStringLiteral("BLE service error occurred:")
                          << QString::fromLatin1(enumName<QLowEnergyService::ServiceError>(error));
     qWarning().noquote() << uuid << QStringLiteral("state:")
                          << QString::fromLatin1(enumName<QLowEnergyService::ServiceState>(serviceState));

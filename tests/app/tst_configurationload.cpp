@@ -124,25 +124,25 @@ private slots:
                                         "Zentar-HUBRO125"
                                      << "";
         QTest::newRow("not JSON") << QByteArray("{\"master\": {") << "Configuration load"
-                                  << "Error occured while configuration loading" << "The file is not valid JSON: ";
+                                  << "Error occurred while configuration loading" << "The file is not valid JSON: ";
         QTest::newRow("nested 100,000 levels")
             << QByteArray("{\"master\": ") + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"
-            << "Configuration load" << "Error occured while configuration loading"
+            << "Configuration load" << "Error occurred while configuration loading"
             << "The file is not valid JSON: too deeply nested";
         // The parser would keep the second master, which fits: the file is refused whole.
         QTest::newRow("master written twice")
             << QByteArray(R"({"master":{"device":"Zentar-HUBRO32","wireloop address":1,"interval":180},)"
                           R"("master":{"device":"Zentar-HUBRO125","wireloop address":1,"interval":180},"devices":[]})")
-            << "Configuration load" << "Error occured while configuration loading"
+            << "Configuration load" << "Error occurred while configuration loading"
             << "The file is not valid JSON: the key \"master\" appears twice at offset 74";
         QTest::newRow("raw NUL in a string")
             << QByteArray("{\"master\":{\"device\":\"Zentar-HUBRO125\",\"wireloop address\":1,\"interval\":180},"
                           "\"devices\":[{\"id\":1,\"type id\":3,\"name\":\"a\0\"}]}",
                           120)
-            << "Configuration load" << "Error occured while configuration loading"
+            << "Configuration load" << "Error occurred while configuration loading"
             << "The file is not valid JSON: a string holds the control character U+0000 unescaped at offset 115";
         QTest::newRow("no interval") << QByteArray(R"({"master":{"wireloop address":1},"devices":[]})")
-                                     << "Configuration load" << "Error occured while configuration loading" << "";
+                                     << "Configuration load" << "Error occurred while configuration loading" << "";
         QTest::newRow("cancelled") << QByteArray() << QString() << QString() << QString();
     }
     void wrongFileRemovesNothing()

@@ -200,7 +200,7 @@ private slots:
     void batchRunsDevicesThenMaster()
     {
         Boxes boxes;
-        boxes.answers.insert(QStringLiteral("Battry is low"), int(QMessageBox::YesToAll));
+        boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
         boxes.answers.insert(QStringLiteral("New radio firmware uploaded"), int(QMessageBox::No));
         DockOnMaster w;
         QVERIFY(w.openDock());
@@ -236,7 +236,7 @@ private slots:
     void failureMidGroupAdvancesOnce()
     {
         Boxes boxes;
-        boxes.answers.insert(QStringLiteral("Battry is low"), int(QMessageBox::YesToAll));
+        boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
         DockOnMaster w;
         QVERIFY(w.openDock());
         SimFirmware::DeviceScript failing;
@@ -269,7 +269,7 @@ private slots:
     void stopEndsTheBatch()
     {
         Boxes boxes;
-        boxes.answers.insert(QStringLiteral("Battry is low"), int(QMessageBox::YesToAll));
+        boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
         DockOnMaster w;
         QVERIFY(w.openDock());
         SimFirmware::DeviceScript slow;
@@ -303,7 +303,7 @@ private slots:
     void stopBeforeTheHeaderRead()
     {
         Boxes boxes;
-        boxes.answers.insert(QStringLiteral("Battry is low"), int(QMessageBox::YesToAll));
+        boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
         DockOnMaster w;
         QVERIFY(w.openDock());
         FirmwareMap map;
@@ -489,7 +489,7 @@ private slots:
         dock.onDefaultUpdate(map, false);
         QCOMPARE(boxes.count(), answers.size());
         for (const auto &r : boxes.requests()) {
-            QCOMPARE(r.title, QStringLiteral("Battry is low"));
+            QCOMPARE(r.title, QStringLiteral("Battery is low"));
             // Enter, Escape and the close button leave the device out.
             QCOMPARE(r.defaultButton, QMessageBox::No);
             QCOMPARE(r.escapeButton, QMessageBox::No);
@@ -517,7 +517,7 @@ private slots:
         QFETCH(QList<int>, starts);
         const bool goOn = answer == QMessageBox::Yes;
         Boxes boxes;
-        boxes.answers.insert(QStringLiteral("Battry is low"), int(QMessageBox::YesToAll));
+        boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
         boxes.answers.insert(QStringLiteral("Upload error"), answer);
         DockOnMaster w;
         QVERIFY(w.openDock());
@@ -581,7 +581,7 @@ private slots:
     void stopUploadEndsTheBatch()
     {
         Boxes boxes;
-        boxes.answers.insert(QStringLiteral("Battry is low"), int(QMessageBox::YesToAll));
+        boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
         DockOnMaster w;
         HUBRO32BootSectionHeader_t stored;
         stored.deviceType = 4;
@@ -646,7 +646,7 @@ private slots:
         QFETCH(int, stoppedAt);
         QFETCH(QList<int>, reported);
         Boxes boxes;
-        boxes.answers.insert(QStringLiteral("Battry is low"), int(QMessageBox::YesToAll));
+        boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
         DockOnMaster w;
         for (const quint8 radio : {11, 12, 14}) {
             SimDevice meter = simDevice(radio, quint8(type));
@@ -697,7 +697,7 @@ private slots:
     {
         QFETCH(bool, emptiedFirst);
         Boxes boxes;
-        boxes.answers.insert(QStringLiteral("Battry is low"), int(QMessageBox::YesToAll));
+        boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
         boxes.answers.insert(QStringLiteral("New radio firmware uploaded"), int(QMessageBox::No));
         DockOnMaster w;
         QVERIFY(w.openDock());
@@ -769,7 +769,7 @@ private slots:
     void oneImageForTwoGroups()
     {
         Boxes boxes;
-        boxes.answers.insert(QStringLiteral("Battry is low"), int(QMessageBox::YesToAll));
+        boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
         boxes.answers.insert(QStringLiteral("New radio firmware uploaded"), int(QMessageBox::Yes));
         DockOnMaster w;
         QVERIFY(w.openDock());
@@ -829,7 +829,7 @@ private slots:
         QFETCH(bool, saved);
         QFETCH(bool, reboot);
         Boxes boxes;
-        boxes.answers.insert(QStringLiteral("Battry is low"), int(QMessageBox::YesToAll));
+        boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
         DockOnMaster w;
         HUBRO32BootSectionHeader_t stored;
         stored.deviceType = 4;
@@ -990,7 +990,7 @@ private slots:
     {
         QFETCH(QString, master);
         Boxes boxes;
-        boxes.answers.insert(QStringLiteral("Battry is low"), int(QMessageBox::YesToAll));
+        boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
         DockOnMaster w;
         QVERIFY(w.openDock());
         UpdateStatusDock::Delays d;
@@ -1062,7 +1062,7 @@ private slots:
     {
         MessageCapture log;
         Boxes boxes;
-        boxes.answers.insert(QStringLiteral("Battry is low"), int(QMessageBox::YesToAll));
+        boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
         boxes.answers.insert(QStringLiteral("New radio firmware uploaded"), int(QMessageBox::No));
         DockOnMaster w;
         QVERIFY(w.openDock());
@@ -1090,7 +1090,7 @@ private slots:
     void screenshotOfTheDock()
     {
         Boxes boxes;
-        boxes.answers.insert(QStringLiteral("Battry is low"), int(QMessageBox::YesToAll));
+        boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
         DockOnMaster w;
         w.sim.setDevice(simDevice(11, 12));
         w.sim.setDevice(simDevice(12, 12));

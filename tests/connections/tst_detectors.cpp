@@ -161,15 +161,15 @@ private slots:
         const ShownDevices expected{
             {30, {"DI_Bexil", "Temperature: 23°C, Normal"}},
             {31, {"DI_Mavo", "Fire, Smoke: 0.12 dB/m, Alarm"}},
-            {32, {"DI_Olvek", "Movement detected, Sensitivity : Level 3, Test mode"}},
+            {32, {"DI_Olvek", "Movement detected, Sensitivity: Level 3, Test mode"}},
             {33, {"DI_Yolvik", "Gerkon: Alarm, Motion: not detected, Tilt: not detected"}},
-            {35, {"DI_Kemrel", "Movement detected, Sensitivity : Level 2"}},
+            {35, {"DI_Kemrel", "Movement detected, Sensitivity: Level 2"}},
             {36, {"DI_Lumeq", "Dirty lens"}},
             {37, {"DI_Yolvik_ISP1", "Motion: detected, Tilt: not detected"}},
             {38, {"DI_Yolvik_ISP2", "Normal"}},
-            {39, {"DI_Olvek_ISP2", "Sensitivity : high, No movement detected, Normal"}},
-            {40, {"DI_Taskel", "No movement detected, Near zone sensitivity : Level 2, Far zone sensitivity : Level 3, Normal"}},
-            {41, {"DI_Taskel", "Movement detected, Near zone sensitivity : Level 1 (max), Far zone sensitivity : Level 2, "
+            {39, {"DI_Olvek_ISP2", "Sensitivity: high, No movement detected, Normal"}},
+            {40, {"DI_Taskel", "No movement detected, Near zone sensitivity: Level 2, Far zone sensitivity: Level 3, Normal"}},
+            {41, {"DI_Taskel", "Movement detected, Near zone sensitivity: Level 1 (max), Far zone sensitivity: Level 2, "
                                "Main power failed"}},
             {42, {"DI_Olvek_Pemmel", "Failure"}}};
         compareShownDevices(simulation, expected);

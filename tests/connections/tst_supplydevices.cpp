@@ -178,7 +178,7 @@ private slots:
             {65, {"DI_Pondra_24_220", "Display: Off, External power: Not detected, Battery: No battery"}},
             {66, {"DI_Jorvu", "Out #1: On, Out #2: Cut"}},
             {67, {"DI_Pondra", "Display: Mask active: 5, Normal"}},
-            {68, {"DI_Hoxel", "Light: On   Sound: Fail"}}};
+            {68, {"DI_Hoxel", "Light: On, Sound: Fail"}}};
         compareShownDevices(simulation, expected);
         if (QTest::currentTestFailed())
             return;

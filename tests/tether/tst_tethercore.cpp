@@ -263,7 +263,7 @@ private slots:
 
         tether.writeCharacteristic(QByteArray(40, 'w'));
         QCOMPARE(tether.writesInProgress(), 1);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("BLE serice error occured")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("BLE service error occurred")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("state: ")));
         m_peer->service->raiseError(2 /* CharacteristicWriteError */, BlePeer::ServiceDiscovered);
         QCOMPARE(tether.writesInProgress(), 0);
@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(tether.connectToDevice(Address), 1);
         QTRY_COMPARE(tether.connectionState(), int(TetherReady));
         QPointer<BlePeer::Service> first = m_peer->service;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("BLE serice error occured: CharacteristicWriteError")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("BLE service error occurred: CharacteristicWriteError")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("state: ")));
         first->raiseError(2 /* CharacteristicWriteError */, serviceState);
         if (!reconnects) {

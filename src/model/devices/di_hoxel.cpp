@@ -178,9 +178,9 @@ QVariant DI_Hoxel::data(int role) const
         return DeviceItem::data(role);
     const QString light = m_propLight->valueText();
     QString text = DeviceKit::statusWithoutEmptyParts(
-        tr("Light: %1   Sound: %2   %3").arg(light, m_propSound->valueText(), DeviceItem::data(role).toString()));
+        tr("Light: %1, Sound: %2, %3").arg(light, m_propSound->valueText(), DeviceItem::data(role).toString()));
     // A light shown as failed says so once.
     if (failed(m_stored.word(4)) && light != tr("Fail"))
-        text += (DeviceItem::data(role).toString().isEmpty() ? QStringLiteral("   ") : QStringLiteral(" ")) + tr("Fail");
+        text += QStringLiteral(", ") + tr("Fail");
     return text;
 }

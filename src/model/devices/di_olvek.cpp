@@ -186,7 +186,7 @@ QVariant DI_Olvek::data(int role) const
         return base;
     QStringList sensitivity;
     if (!m_sensitivityText.isEmpty())
-        sensitivity << tr("Sensitivity") + QStringLiteral(" : ") + m_sensitivityText;
+        sensitivity << tr("Sensitivity: %1").arg(m_sensitivityText);
     return InfraredRules::statusText(*this, {tr("Sensor is off"), tr("Failure"), m_propMovement->valueText(), sensitivity,
                                              tr("Test mode"), base});
 }
@@ -300,7 +300,7 @@ QVariant DI_Olvek_ISP2::data(int role) const
         return DI_Olvek::data(role);
     const QString text = DI_Olvek::data(role).toString();
     const QString level = (m_stored.at(6) & 0x03) == 1 ? tr("high") : tr("low");
-    const QString head = tr("Sensitivity") + QStringLiteral(" : ") + level;
+    const QString head = tr("Sensitivity: %1").arg(level);
     return text.isEmpty() ? head : head + QStringLiteral(", ") + text;
 }
 

@@ -161,9 +161,9 @@ QVariant DI_Taskel::data(int role) const
         return base;
     QStringList sensitivities;
     if (!m_nearText.isEmpty())
-        sensitivities << tr("Near zone sensitivity") + QStringLiteral(" : ") + m_nearText;
+        sensitivities << tr("Near zone sensitivity: %1").arg(m_nearText);
     if (!m_farText.isEmpty())
-        sensitivities << tr("Far zone sensitivity") + QStringLiteral(" : ") + m_farText;
+        sensitivities << tr("Far zone sensitivity: %1").arg(m_farText);
     return InfraredRules::statusText(*this, {tr("Sensor is off"), tr("Failure"), m_propMovement->valueText(),
                                              sensitivities, tr("Test mode"), base});
 }

@@ -92,7 +92,7 @@ void SignTest::showFailure()
 {
     // The box runs the event loop: the item, and this with it, may go meanwhile.
     QPointer<SignTest> self(this);
-    showCriticalMessage(tr("Error occured: %1.\nRetrying...").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))),
+    showCriticalMessage(tr("Error occurred: %1.\nRetrying...").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))),
                         tr("Failed to change state"));
     if (self)
         m_boxOpen = false;

@@ -233,7 +233,7 @@ bool ConfigurationExporter::saveToFile(const QString &fileName)
     // commit() does not see a failed flush of the buffer: flush first.
     if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         m_saveError = file.errorString();
-        qWarning().noquote() << tr("Error occured while configuration file written %1").arg(m_saveError);
+        qWarning().noquote() << tr("Error occurred while configuration file written %1").arg(m_saveError);
         file.cancelWriting();
         return false;
     }

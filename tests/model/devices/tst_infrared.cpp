@@ -74,28 +74,28 @@ private slots:
         QTest::newRow("quiet at level 2") << hexBytes("f00200640001020000")
                                           << QStringList{"No movement detected", "No alarm", "Level 2", "Disabled"}
                                           << QList<int>{0, 0, 0, 0} << true
-                                          << "No movement detected, Sensitivity : Level 2, Normal" << false << false;
+                                          << "No movement detected, Sensitivity: Level 2, Normal" << false << false;
         QTest::newRow("movement alarm") << hexBytes("e00200648002030000")
                                         << QStringList{"Movement detected", "Alarm", "Level 3", "Disabled"}
                                         << QList<int>{1, 1, 0, 0} << true
-                                        << "Movement detected, Sensitivity : Level 3" << true << false;
+                                        << "Movement detected, Sensitivity: Level 3" << true << false;
         QTest::newRow("alarm bit while arming") << hexBytes("f00200648001040000")
                                                 << QStringList{"No movement detected", "Enabling", "Level 4 (min)", "Disabled"}
                                                 << QList<int>{0, 4, 0, 0} << true
-                                                << "No movement detected, Sensitivity : Level 4 (min), Normal" << false
+                                                << "No movement detected, Sensitivity: Level 4 (min), Normal" << false
                                                 << false;
         QTest::newRow("test mode, result alarm") << hexBytes("f00000642002010200")
                                                  << QStringList{"Movement detected", "Alarm", "Level 1 (max)", "Enabled"}
                                                  << QList<int>{1, 1, 0, 0} << true
-                                                 << "Sensor is off, Sensitivity : Level 1 (max), Test mode" << false
+                                                 << "Sensor is off, Sensitivity: Level 1 (max), Test mode" << false
                                                  << false;
         QTest::newRow("test mode, result alarm without movement")
             << hexBytes("f00000642001010200") << QStringList{"No movement detected", "Enabling", "Level 1 (max)", "Enabled"}
-            << QList<int>{0, 4, 0, 0} << true << "Sensor is off, Sensitivity : Level 1 (max), Test mode" << false << false;
+            << QList<int>{0, 4, 0, 0} << true << "Sensor is off, Sensitivity: Level 1 (max), Test mode" << false << false;
         QTest::newRow("test mode, result failure") << hexBytes("f00200642001010300")
                                                    << QStringList{"No movement detected", "Failure", "Level 1 (max)", "Enabled"}
                                                    << QList<int>{0, 2, 0, 0} << true
-                                                   << "Failure, Sensitivity : Level 1 (max), Test mode" << false << true;
+                                                   << "Failure, Sensitivity: Level 1 (max), Test mode" << false << true;
         QTest::newRow("sensitivity nibble 0 and movement 7: no names") << hexBytes("f00200640007000000")
                                                                        << QStringList{"", "No alarm", "", "Disabled"}
                                                                        << QList<int>{0, 0, 0, 0} << true << "Normal"
@@ -304,13 +304,13 @@ private slots:
         const auto older = item(26, 0x0102);
         older->updateState(older->deviceInfo(), hexBytes("f00200640001010000"));
         QCOMPARE(older->data(DeviceRole::StatusText).toString(),
-                 QStringLiteral("Sensitivity : high, No movement detected, Normal"));
+                 QStringLiteral("Sensitivity: high, No movement detected, Normal"));
         older->updateState(older->deviceInfo(), hexBytes("f00200640001020000"));
-        QVERIFY(older->data(DeviceRole::StatusText).toString().startsWith(QStringLiteral("Sensitivity : low, ")));
+        QVERIFY(older->data(DeviceRole::StatusText).toString().startsWith(QStringLiteral("Sensitivity: low, ")));
         const auto newer = item(26, 0x0103);
         newer->updateState(newer->deviceInfo(), hexBytes("f00200640001010000"));
         QCOMPARE(newer->data(DeviceRole::StatusText).toString(),
-                 QStringLiteral("No movement detected, Sensitivity : Level 1 (max), Normal"));
+                 QStringLiteral("No movement detected, Sensitivity: Level 1 (max), Normal"));
     }
 
     void featuresAndTitles()
@@ -395,7 +395,7 @@ private slots:
         taskel->installInfoCollector(&collector);
         taskel->updateState(taskel->deviceInfo(), hexBytes("f00200640002430800"));
         QCOMPARE(taskel->data(DeviceRole::StatusText).toString(),
-                 QStringLiteral("Movement detected, Near zone sensitivity : Level 3, Far zone sensitivity : Level 4 (min), Normal"));
+                 QStringLiteral("Movement detected, Near zone sensitivity: Level 3, Far zone sensitivity: Level 4 (min), Normal"));
         QCOMPARE(collector.keys.mid(0, 8), QStringList({"fFail", "fAlarm", "bMove", "nearState", "nearSens", "farState",
                                                         "farSens", "fCustomBit"}));
         QCOMPARE(collector.values.mid(0, 8), QVariantList({0, 0, 2, 0, 3, 2, 4, 0}));
@@ -406,7 +406,7 @@ private slots:
         collector.reset();
         taskel->updateState(taskel->deviceInfo(), hexBytes("f00200640002430800"));
         QCOMPARE(collector.valueOf("nearSens"), QVariant(1));
-        QVERIFY(taskel->data(DeviceRole::StatusText).toString().contains(QStringLiteral("Near zone sensitivity : Level 1 (max)")));
+        QVERIFY(taskel->data(DeviceRole::StatusText).toString().contains(QStringLiteral("Near zone sensitivity: Level 1 (max)")));
     }
 
     void taskelOldFirmwareFollowsDevice()
@@ -414,7 +414,7 @@ private slots:
         const auto taskel = item(27, 0x0102);
         taskel->updateState(taskel->deviceInfo(), hexBytes("f00200640001320000"));
         const QList<QtProperty *> rows = propertyAt(*taskel, {"IR Sensors"})->subProperties();
-        for (QtProperty *sensitivity : {rows.at(1), rows.at(3)}) {
+        for (QtProperty *sensitivity: {rows.at(1), rows.at(3)}) {
             QCOMPARE(taskel->propertyLevel(sensitivity), quint32(DeviceItem::MarkNeverEditable));
             QVERIFY(!sensitivity->isEnabled());
         }

@@ -53,17 +53,17 @@ private slots:
 
         QTest::newRow("light on, sound masked") << hexBytes("f0000000" "0041" "0045") << QStringList{"On", "Mask active: 5"}
                                                 << QStringList{"0", "0"} << QList<int>{2, 5}
-                                                << "Light: On   Sound: Mask active: 5   Normal" << false;
+                                                << "Light: On, Sound: Mask active: 5, Normal" << false;
         QTest::newRow("light failed") << hexBytes("f0000000" "4041" "0042") << QStringList{"Fail", "Off"}
                                       << QStringList{"2", "0"} << QList<int>{1, 0}
-                                      << "Light: Fail   Sound: Off" << true;
+                                      << "Light: Fail, Sound: Off" << true;
         QTest::newRow("failure of an output not enabled") << hexBytes("f0000000" "4001" "4000")
                                                           << QStringList{"Off", "Off"} << QStringList{"2", "2"}
-                                                          << QList<int>{0, 0} << "Light: Off   Sound: Off   Fail"
+                                                          << QList<int>{0, 0} << "Light: Off, Sound: Off, Fail"
                                                           << true;
         QTest::newRow("case open, supply trouble") << hexBytes("50000000" "0041" "0041") << QStringList{"On", "On"}
                                                    << QStringList{"0", "0"} << QList<int>{2, 2}
-                                                   << "Light: On   Sound: On   Reserve power failed, Case open" << true;
+                                                   << "Light: On, Sound: On, Reserve power failed, Case open" << true;
     }
     void sounder()
     {
@@ -167,15 +167,15 @@ private slots:
 
         QTest::newRow("normal") << hexBytes("f200" "b80b" "540b" "0303" "00" "01" "0f" "00" "02" "00") << 2
                                 << QStringList{"Normal", "Normal", "3000 mV", "2900 mV", "United", "On", "15", "Off", "0"}
-                                << "Light: On   Sound: Off   Normal" << false;
+                                << "Light: On, Sound: Off, Normal" << false;
         QTest::newRow("one battery low, case closed")
             << hexBytes("f000" "b80b" "540b" "0302" "40" "07" "03" "40" "01" "05") << 2
             << QStringList{"Normal", "Low", "3000 mV", "2900 mV", "Separated", "Fail", "3", "Fail", "5"}
-            << "Light: Fail   Sound: Fail" << true;
+            << "Light: Fail, Sound: Fail" << true;
         QTest::newRow("battery state beyond the names")
             << hexBytes("f000" "0000" "0000" "0503" "00" "09" "00" "00" "00" "00") << 2
             << QStringList{"", "Normal", "0 mV", "0 mV", "Separated", "Mask active: 9", "0", "Off", "0"}
-            << "Light: Mask active: 9   Sound: Off" << true;
+            << "Light: Mask active: 9, Sound: Off" << true;
         QTest::newRow("off line, case open") << hexBytes("7000" "0000" "0000" "0303" "00" "00" "00" "00" "00" "00") << 1
                                              << QStringList{"Normal", "Normal", "0 mV", "0 mV", "Separated", "Off", "0",
                                                             "Off", "0"}
@@ -259,12 +259,12 @@ private slots:
         // Zone1btfOutMask, Zone1fMaskActive, Zone1fOutActive, Zone1fWallControl.
         QTest::addColumn<QList<int>>("fields");
         QTest::newRow("mask 63") << hexBytes("f0000000" "00" "7f" "01") << "Mask active: 63" << "On"
-                                 << "Voice alert: Mask active: 63   Normal" << false << QList<int>{0, 63, 1, 1, 1};
+                                 << "Voice alert: Mask active: 63, Normal" << false << QList<int>{0, 63, 1, 1, 1};
         QTest::newRow("not active whatever the mode") << hexBytes("f0000000" "40" "03" "00") << "Off" << "Off"
-                                                      << "Voice alert: Off   Fail" << false
+                                                      << "Voice alert: Off, Fail" << false
                                                       << QList<int>{1, 3, 0, 0, 0};
         QTest::newRow("on, supply trouble") << hexBytes("d0000000" "00" "41" "00") << "On" << "Off"
-                                            << "Voice alert: On   Reserve power failed" << true
+                                            << "Voice alert: On, Reserve power failed" << true
                                             << QList<int>{0, 1, 0, 1, 0};
     }
     void voiceAlert()

@@ -390,7 +390,7 @@ private slots:
         QCOMPARE(capture.queued.last(), turnOff);
         QCOMPARE(boxes.first().kind, UiSeams::MessageBoxRequest::Critical);
         QCOMPARE(boxes.first().title, QStringLiteral("Failed to change state"));
-        QVERIFY(boxes.first().text.startsWith(QStringLiteral("Error occured: ")));
+        QVERIFY(boxes.first().text.startsWith(QStringLiteral("Error occurred: ")));
         QVERIFY(boxes.first().text.endsWith(QStringLiteral(".\nRetrying...")));
         QTest::qWait(100);
         QCOMPARE(boxes.size(), 2); // the test has ended

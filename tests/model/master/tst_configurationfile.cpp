@@ -68,7 +68,7 @@ private slots:
         const QString path = dir.filePath("saved.conf");
         writeFile(path, "old configuration");
         ConfigurationExporterHubro125 exporter({}, nullptr);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error occured while configuration file written "));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error occurred while configuration file written "));
         {
             const FileSizeLimit limit(1);
             QVERIFY(!exporter.saveToFile(path));

@@ -516,10 +516,6 @@ Updating starts after closing the Configurator.</source>
         <translation>%1 заблокирован другим окном</translation>
     </message>
     <message>
-        <source>Error occured while configuration file written %1</source>
-        <translation>Ошибка при записи файла конфигурации %1</translation>
-    </message>
-    <message>
         <source>Configuration saved into %1</source>
         <translation>Конфигурация сохранена в %1</translation>
     </message>
@@ -534,6 +530,10 @@ Updating starts after closing the Configurator.</source>
     <message>
         <source>On</source>
         <translation>Вкл</translation>
+    </message>
+    <message>
+        <source>Error occurred while configuration file written %1</source>
+        <translation>Ошибка при записи файла конфигурации %1</translation>
     </message>
 </context>
 <context>
@@ -863,8 +863,8 @@ hw: %3 fw: %4
         <translation>Активна маска: %1</translation>
     </message>
     <message>
-        <source>Voice alert: %1   %2</source>
-        <translation>Речевое оповещение: %1   %2</translation>
+        <source>Voice alert: %1, %2</source>
+        <translation>Речевое оповещение: %1, %2</translation>
     </message>
 </context>
 <context>
@@ -1115,8 +1115,8 @@ hw: %3 fw: %4
         <translation>Активна маска: %1</translation>
     </message>
     <message>
-        <source>Light: %1   Sound: %2   %3</source>
-        <translation>Свет: %1   Звук: %2   %3</translation>
+        <source>Light: %1, Sound: %2, %3</source>
+        <translation>Свет: %1, Звук: %2, %3</translation>
     </message>
 </context>
 <context>
@@ -1627,6 +1627,10 @@ Save changes?</source>
         <comment>sensitivity</comment>
         <translation>Низкая</translation>
     </message>
+    <message>
+        <source>Sensitivity: %1</source>
+        <translation>Чувствительность: %1</translation>
+    </message>
 </context>
 <context>
     <name>DI_Olvek_ISP2</name>
@@ -1639,8 +1643,8 @@ Save changes?</source>
         <translation>низкая</translation>
     </message>
     <message>
-        <source>Sensitivity</source>
-        <translation>Чувствительность</translation>
+        <source>Sensitivity: %1</source>
+        <translation>Чувствительность: %1</translation>
     </message>
 </context>
 <context>
@@ -2258,6 +2262,14 @@ Save changes?</source>
         <source>Sensor is off</source>
         <translation>Датчик выключен</translation>
     </message>
+    <message>
+        <source>Near zone sensitivity: %1</source>
+        <translation>Чувствительность ближней зоны: %1</translation>
+    </message>
+    <message>
+        <source>Far zone sensitivity: %1</source>
+        <translation>Чувствительность дальней зоны: %1</translation>
+    </message>
 </context>
 <context>
     <name>DI_Tirun</name>
@@ -2496,8 +2508,8 @@ Save changes?</source>
         <translation>%1 В</translation>
     </message>
     <message>
-        <source>Light: %1   Sound: %2   %3</source>
-        <translation>Свет: %1   Звук: %2   %3</translation>
+        <source>Light: %1, Sound: %2, %3</source>
+        <translation>Свет: %1, Звук: %2, %3</translation>
     </message>
 </context>
 <context>
@@ -3043,10 +3055,6 @@ Save changes?</source>
         <translation>Связь потеряна</translation>
     </message>
     <message>
-        <source>Error occured</source>
-        <translation>Произошла ошибка</translation>
-    </message>
-    <message>
         <source>BLE device connected</source>
         <translation>BLE-устройство подключено</translation>
     </message>
@@ -3061,6 +3069,10 @@ Save changes?</source>
     <message>
         <source>The master&apos;s status answer is too short (%1 bytes): the master cannot be read.</source>
         <translation>Ответ мастера о состоянии слишком короткий (%1 байт): мастер не может быть прочитан.</translation>
+    </message>
+    <message>
+        <source>Error occurred</source>
+        <translation>Произошла ошибка</translation>
     </message>
 </context>
 <context>
@@ -3555,16 +3567,16 @@ s/n: %5</source>
 <context>
     <name>DialogWriteEeprom</name>
     <message>
-        <source>Dialog</source>
-        <translation>Диалог</translation>
-    </message>
-    <message>
         <source>Memory address:</source>
         <translation>Адрес памяти:</translation>
     </message>
     <message>
         <source>Data (hex form w/o 0x prefix):</source>
         <translation>Данные (в шестнадцатеричном виде без префикса 0x):</translation>
+    </message>
+    <message>
+        <source>Write to device EEPROM</source>
+        <translation>Записать в EEPROM устройства</translation>
     </message>
 </context>
 <context>
@@ -5027,10 +5039,6 @@ Please wait...</source>
         <translation>Загрузка конфигурации</translation>
     </message>
     <message>
-        <source>Error occured while configuration loading</source>
-        <translation>Ошибка при загрузке конфигурации</translation>
-    </message>
-    <message>
         <source>Load configuration</source>
         <translation>Загрузить конфигурацию</translation>
     </message>
@@ -5516,6 +5524,10 @@ The master&apos;s settings and its %3 radio devices are replaced by those of the
         <source>Are you sure you want to deactivate every online ZELVO water-meter reader (%1)?</source>
         <translation>Вы уверены, что хотите деактивировать все считыватели счётчиков воды ZELVO в сети (%1)?</translation>
     </message>
+    <message>
+        <source>Error occurred while configuration loading</source>
+        <translation>Ошибка при загрузке конфигурации</translation>
+    </message>
 </context>
 <context>
     <name>MasterLogReaderWidget</name>
@@ -5534,10 +5546,6 @@ The master&apos;s settings and its %3 radio devices are replaced by those of the
     <message>
         <source>Unknown error %1</source>
         <translation>Неизвестная ошибка %1</translation>
-    </message>
-    <message>
-        <source>Form</source>
-        <translation>Форма</translation>
     </message>
     <message>
         <source>Read log</source>
@@ -5613,6 +5621,14 @@ The events in it cannot be read again.</source>
         <source>Clear error logs</source>
         <translation>Очистить журналы ошибок</translation>
     </message>
+    <message>
+        <source>Error log</source>
+        <translation>Журнал ошибок</translation>
+    </message>
+    <message>
+        <source>Event log</source>
+        <translation>Журнал событий</translation>
+    </message>
 </context>
 <context>
     <name>MasterNoise</name>
@@ -5639,10 +5655,6 @@ The events in it cannot be read again.</source>
 </context>
 <context>
     <name>MasterStackUsageDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation>Диалог</translation>
-    </message>
     <message>
         <source>Refresh</source>
         <translation>Обновить</translation>
@@ -5674,6 +5686,10 @@ The events in it cannot be read again.</source>
     <message>
         <source>%1%</source>
         <translation>%1%</translation>
+    </message>
+    <message>
+        <source>Task stack usage</source>
+        <translation>Использование стека задач</translation>
     </message>
 </context>
 <context>
@@ -6934,12 +6950,6 @@ Confirm by pressing case button.</source>
 <context>
     <name>SignTest</name>
     <message>
-        <source>Error occured: %1.
-Retrying...</source>
-        <translation>Произошла ошибка: %1.
-Повторная попытка...</translation>
-    </message>
-    <message>
         <source>Failed to change state</source>
         <translation>Не удалось изменить состояние</translation>
     </message>
@@ -6966,6 +6976,12 @@ Retrying...</source>
     <message>
         <source>Sign display off</source>
         <translation>Выключение табло</translation>
+    </message>
+    <message>
+        <source>Error occurred: %1.
+Retrying...</source>
+        <translation>Произошла ошибка: %1.
+Повторная попытка...</translation>
     </message>
 </context>
 <context>
@@ -7490,10 +7506,6 @@ This can impact on the update process. In some cases it can be impossible to upd
 Это может повлиять на обновление. В некоторых случаях обновить устройство с разряженной батареей невозможно. Продолжить?</translation>
     </message>
     <message>
-        <source>Battry is low</source>
-        <translation>Батарея разряжена</translation>
-    </message>
-    <message>
         <source>There is no selected firmwares.</source>
         <translation>Не выбрано ни одного ПО.</translation>
     </message>
@@ -7598,6 +7610,10 @@ This can impact on the update process. In some cases it can be impossible to upd
     <message>
         <source>Update finished.</source>
         <translation>Обновление завершено.</translation>
+    </message>
+    <message>
+        <source>Battery is low</source>
+        <translation>Батарея разряжена</translation>
     </message>
 </context>
 <context>

@@ -208,7 +208,9 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     ui->leFilter->setEnabled(false);
     ui->wConfigFilter->hide();
 
-    restoreGeometry(appSettings.value(QLatin1String(SettingsKey::Geometry)).toByteArray());
+    // Fresh settings: the form's own size may be wider than a small screen.
+    if (!restoreGeometry(appSettings.value(QLatin1String(SettingsKey::Geometry)).toByteArray()))
+        fitOnScreen(this);
     dockWidthChosen = restoreState(appSettings.value(QLatin1String(SettingsKey::WindowState)).toByteArray());
     ui->acTechrun->setVisible(false);
 

@@ -404,8 +404,9 @@ void MainWindow::widenPropertyDock()
     const int titles = std::max(rows->sizeHintForColumn(0), tree->header()->sectionSizeHint(0));
     const int wanted = titles + rows->sizeHintForColumn(1) + frame + margins.left() + margins.right()
                        + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    // The device list keeps the larger part of the window.
-    const int dock = std::min(wanted, width() * 2 / 5);
+    // The device list keeps the larger part of the window; on a 1280-px
+    // screen the master's titles and values still fit whole.
+    const int dock = std::min(wanted, width() * 9 / 20);
     if (ui->propertiesDock->width() < dock)
         resizeDocks({ui->propertiesDock}, {dock}, Qt::Horizontal);
 }

@@ -5,6 +5,7 @@
 #include "deviceitem.h"
 #include "hubroinfo.h"
 #include "hubroitem.h"
+#include "screenfit.h"
 
 #include <QTimer>
 #include <QtEndian>
@@ -30,6 +31,7 @@ ProductCode::ProductCode(DeviceItem *device, HubroItem *master, QWidget *parent)
     if (device)
         connect(device, &DeviceItem::productCodeReceived, this, &ProductCode::showProductCode);
     QTimer::singleShot(FirstRequestDelayMs, this, &ProductCode::requestCode);
+    fitOnScreen(this, parent);
 }
 
 ProductCode::~ProductCode()

@@ -494,7 +494,12 @@ private slots:
         MainWindow::setDeviceSelection([](MainWindow *) {});
         MessageBoxRecorder boxes;
         const auto start = [](std::unique_ptr<MainWindow> &window) {
+            const bool first = !appSettings.contains(QLatin1String(SettingsKey::Geometry));
             window = std::make_unique<MainWindow>(QString());
+            // The first start as on a 1280 x 800 screen (the offscreen one
+            // is 800 x 600); later ones where the last one closed.
+            if (first)
+                window->resize(1280, 770);
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
             QVERIFY(window->establishConnection(Simulation, QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.sim")));

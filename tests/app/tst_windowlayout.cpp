@@ -61,6 +61,8 @@ void openFirstTime(const QTemporaryDir &folder, std::unique_ptr<MainWindow> &win
     QVERIFY(QFile::copy(QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.conf"), demo));
     QFile::setPermissions(demo, QFile::ReadOwner | QFile::WriteOwner);
     window = std::make_unique<MainWindow>(demo);
+    // As on a 1280 x 800 screen (the offscreen one is 800 x 600).
+    window->resize(1280, 770);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTRY_VERIFY(window->propertyWindowItem());

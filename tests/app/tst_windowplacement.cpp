@@ -15,6 +15,7 @@
 #include "masterlogreaderwidget.h"
 #include "masternoise.h"
 #include "masterstackusagedialog.h"
+#include "productcode.h"
 #include "registerdeviceclasses.h"
 #include "registermasterclass.h"
 #include "screenfit.h"
@@ -69,7 +70,19 @@ deviceInfo_t record(quint8 radio, int type)
     return info;
 }
 
-enum Road { RssiPlot, Noise, LogReader, StackUsage, Viewer, GraphSelection, DateRange, BatchWindow, ReportWait };
+enum Road {
+    MainWindowItself,
+    RssiPlot,
+    Noise,
+    LogReader,
+    StackUsage,
+    Viewer,
+    GraphSelection,
+    DateRange,
+    BatchWindow,
+    ReportWait,
+    ProductCodeWindow
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Road)
@@ -103,6 +116,8 @@ private slots:
     void onTheScreen_data()
     {
         QTest::addColumn<Road>("road");
+        // Opened on fresh settings, its form wider than the screen.
+        QTest::newRow("main window") << MainWindowItself;
         QTest::newRow("RSSI plot") << RssiPlot;
         QTest::newRow("noise plot") << Noise;
         QTest::newRow("log reader") << LogReader;
@@ -112,6 +127,7 @@ private slots:
         QTest::newRow("date range") << DateRange;
         QTest::newRow("batch window") << BatchWindow;
         QTest::newRow("report wait") << ReportWait;
+        QTest::newRow("product code") << ProductCodeWindow;
     }
 
     void onTheScreen()
@@ -187,6 +203,8 @@ private:
     QWidget *open(Road road)
     {
         switch (road) {
+        case MainWindowItself:
+            return window.get();
         case RssiPlot:
             ActionOpeners::open(DeviceItem::PlotRssiAction, device.get());
             return shown<DeviceRSSIPlot>();
@@ -227,6 +245,12 @@ private:
             fitOnScreen(wait, window.get());
             wait->show();
             return wait;
+        }
+        case ProductCodeWindow: {
+            // As the main window's command makes it.
+            auto *code = new ProductCode(device.get(), nullptr);
+            code->show();
+            return code;
         }
         }
         return nullptr;

@@ -160,7 +160,6 @@ int askUser(QPointer<QMessageBox> *openBox, const QString &text, const QString &
         return *answer;
     QMessageBox box(QMessageBox::NoIcon, title, text, buttons);
     box.setInformativeText(informativeText);
-    setMinimumBoxSize(box, 660, 520);
     applyAnswers(box, answers);
     if (openBox)
         *openBox = &box;

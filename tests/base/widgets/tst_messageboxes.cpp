@@ -260,13 +260,13 @@ private slots:
             << QStringList() << int(QMessageBox::No) << any;
         QTest::newRow("question yes") << Question << yesNo << QStringList() << ClickYes << QMessageBox::Question
                                       << QString() << yesNo << QStringList() << int(QMessageBox::Yes) << any;
-        QTest::newRow("user: no icon, large, escape presses Close")
+        QTest::newRow("user: no icon, escape presses Close")
             << User << QMessageBox::StandardButtons(QMessageBox::Retry | QMessageBox::Close) << QStringList()
             << Escape << QMessageBox::NoIcon << Info
             << QMessageBox::StandardButtons(QMessageBox::Retry | QMessageBox::Close) << QStringList()
-            << int(QMessageBox::Close) << QSize(660, 520);
+            << int(QMessageBox::Close) << any;
         QTest::newRow("user yes") << User << yesNo << QStringList() << ClickYes << QMessageBox::NoIcon << Info
-                                  << yesNo << QStringList() << int(QMessageBox::Yes) << QSize(660, 520);
+                                  << yesNo << QStringList() << int(QMessageBox::Yes) << any;
         QTest::newRow("choice escape") << Choice << none << three << Escape << QMessageBox::Question << QString()
                                        << none << three << 2 << QSize(800, 0);
         QTest::newRow("choice close") << Choice << none << three << CloseWindow << QMessageBox::Question
@@ -367,6 +367,11 @@ private slots:
         QFETCH(QSize, minimumSize);
         QVERIFY2(seen.size.width() >= minimumSize.width() && seen.size.height() >= minimumSize.height(),
                  qPrintable(QStringLiteral("%1x%2").arg(seen.size.width()).arg(seen.size.height())));
+        // A question of a few lines is a box of its usual size, not a
+        // window-sized one.
+        if (helper == Question || helper == User)
+            QVERIFY2(seen.size.width() < 560 && seen.size.height() < 400,
+                     qPrintable(QStringLiteral("%1x%2").arg(seen.size.width()).arg(seen.size.height())));
         if (helper >= Question)
             QTEST(result, "expected");
         QCOMPARE(messageBoxesLeft(), 0);

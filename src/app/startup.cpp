@@ -4,6 +4,7 @@
 #include "diagnosticsopeners.h"
 #include "logging.h"
 #include "mainwindow.h"
+#include "messageboxes.h"
 #include "registerdeviceclasses.h"
 #include "registermasterclass.h"
 #include "resources.h"
@@ -12,6 +13,9 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 #include <QTranslator>
 
 #include <csignal>
@@ -31,6 +35,23 @@ QLocale languageLocale(const QString &language)
         return QLocale(QLocale::English, QLocale::UnitedStates);
     // An outside translation names no language: the system's.
     return QLocale::system();
+}
+
+bool warnOfReadOnlySettings()
+{
+    // Once a process: a restart for another language asks nothing new.
+    static bool warned = false;
+    if (warned || appSettings.isWritable())
+        return false;
+    warned = true;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(appSettings.fileName()).absolutePath());
+    const QString text =
+        QApplication::translate("main", "The settings in %1 cannot be written: changed settings and the "
+                                        "window's layout will not be kept after Tandrel ends.")
+            .arg(folder);
+    qWarning().noquote() << text;
+    showWarningMessage(text, QApplication::translate("main", "Settings"));
+    return true;
 }
 
 int runTandrel(int argc, char **argv)
@@ -80,6 +101,7 @@ int runTandrel(int argc, char **argv)
 
         auto *window = new MainWindow(filePath);
         window->show();
+        QTimer::singleShot(0, window, [] { warnOfReadOnlySettings(); });
         if (TestHooks::afterMainWindowShown)
             TestHooks::afterMainWindowShown(window);
         const int code = QApplication::exec();

@@ -11,6 +11,10 @@ int runTandrel(int argc, char **argv);
 // passes it, which the saving code reports, instead of killing the program.
 void ignoreFileSizeSignal();
 
+// Says once in the process, in a warning box, that the settings store cannot
+// be written (a read-only folder or file); true when it did.
+bool warnOfReadOnlySettings();
+
 // The locale of a language setting ("russian", "english", "external"): the
 // program's default locale while that language is in use.
 QLocale languageLocale(const QString &language);

@@ -4,10 +4,14 @@
 #include "settings.h"
 #include "startup.h"
 #include "testhooks.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -119,6 +123,44 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("NEW START")), 3);
         QCOMPARE(log.count(QStringLiteral("[] using tandrel_ru")), 1);
         QVERIFY(log.indexOf(QStringLiteral("NEW START")) < log.indexOf(QStringLiteral("using tandrel_ru")));
+    }
+
+    // A settings store that cannot be written is said once, at the start,
+    // and not again when the window is rebuilt for another language.
+    void readOnlySettingsSaidOnce()
+    {
+        appSettings.setValue(SettingsKey::Language, QStringLiteral("english"));
+        appSettings.sync();
+        const QString file = appSettings.fileName();
+        // A folder where the file should be: no write succeeds, even as root.
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file));
+        const auto restore = qScopeGuard([file] {
+            QDir(file).removeRecursively();
+            appSettings.sync();
+        });
+        MessageBoxRecorder boxes;
+        int shown = 0;
+        TestHooks::afterMainWindowShown = [&shown](QWidget *) {
+            const int code = shown++ == 0 ? RestartExitCode : 0;
+            QTimer::singleShot(0, [code] { QApplication::exit(code); });
+        };
+        // A file to open, so that no device dialog comes first.
+        QByteArray arg0("Tandrel"), arg1("/tmp/none.conf");
+        char *argv[] = {arg0.data(), arg1.data(), nullptr};
+        int argc = 2;
+        const int code = runTandrel(argc, argv);
+        TestHooks::afterMainWindowShown = nullptr;
+        QCOMPARE(code, 0);
+        QCOMPARE(shown, 2);
+        // The missing file is said in each pass; the settings once.
+        QList<UiSeams::MessageBoxRequest> settings;
+        for (const UiSeams::MessageBoxRequest &box : boxes.requests())
+            if (box.title == QLatin1String("Settings"))
+                settings << box;
+        QCOMPARE(settings.size(), 1);
+        QCOMPARE(settings.first().kind, UiSeams::MessageBoxRequest::Warning);
+        QVERIFY2(settings.first().text.contains(QFileInfo(file).absolutePath()), qPrintable(settings.first().text));
     }
 };
 

@@ -7779,5 +7779,13 @@ Please wait and do not turn off the power.</source>
         <source>Zentar Configurator</source>
         <translation>Конфигуратор Zentar</translation>
     </message>
+    <message>
+        <source>The settings in %1 cannot be written: changed settings and the window&apos;s layout will not be kept after Tandrel ends.</source>
+        <translation>Настройки в %1 не могут быть записаны: изменённые настройки и расположение окон не сохранятся после завершения Tandrel.</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
 </context>
 </TS>

@@ -137,6 +137,13 @@ OpenDeviceDialog::OpenDeviceDialog(QWidget *parent, Qt::WindowFlags flags)
         if (agent)
             agents << agent;
 
+    // The ports typed in earlier runs that are still there are searched
+    // again; the newest is offered in the field.
+    for (const QString &path : appSettings.value(QLatin1String(SettingsKey::TypedPorts)).toStringList())
+        if (!path.isEmpty() && !typedPorts.contains(path) && typedPortProblem(path).isEmpty())
+            typedPorts << path;
+    ui->lePortPath->setText(typedPorts.value(0));
+
     startDiscovery();
 }
 
@@ -432,6 +439,11 @@ bool OpenDeviceDialog::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+namespace {
+// Typed ports remembered for later dialogs.
+constexpr int KeptTypedPorts = 8;
+} // namespace
+
 QString OpenDeviceDialog::typedPortProblem(const QString &path)
 {
     const QFileInfo info(path);
@@ -453,9 +465,11 @@ void OpenDeviceDialog::searchTypedPort()
         showWarningMessage(problem, tr("Warning"));
         return;
     }
-    // Kept for every later run of this dialog; the newest first.
+    // Kept for every later run of this dialog and for later dialogs; the
+    // newest first.
     typedPorts.removeAll(path);
     typedPorts.prepend(path);
+    appSettings.setValue(QLatin1String(SettingsKey::TypedPorts), QStringList(typedPorts.mid(0, KeptTypedPorts)));
     startDiscovery();
 }
 

@@ -69,8 +69,8 @@ public:
     // Why a typed port path cannot be searched ("does not exist", "is not a
     // serial port"); empty when it can.
     static QString typedPortProblem(const QString &path);
-    // The port paths typed in this dialog, searched by every run with the
-    // listed ports; the newest first.
+    // The port paths typed in this dialog or in earlier ones (those still
+    // there), searched by every run with the listed ports; the newest first.
     QStringList typedPortPaths() const { return typedPorts; }
 
     // Asks for a configuration file ("configfilename" is the start, not

@@ -64,6 +64,18 @@ QStringList visibleTexts(OpenDeviceDialog &dialog)
 {
     return visibleEntries(dialog);
 }
+
+// The dialog's own serial agent; the system lists no port at all.
+void onlyTypedPorts()
+{
+    OpenDeviceDialog::setAgentFactory([] {
+        OpenDeviceDialog::Agents made;
+        made.serial = new SerialDeviceDiscoveryAgent;
+        return made;
+    });
+    setSerialPortLister([] { return QList<SerialPortEntry>(); });
+}
+
 } // namespace
 
 class OpenDeviceDialogTest : public QObject
@@ -85,7 +97,12 @@ private slots:
         initTestResources();
         registerDeviceModelNames();
     }
-    void init() { useFakes(false); }
+    void init()
+    {
+        useFakes(false);
+        // A pseudo-terminal's path comes back for the next fake master.
+        appSettings.remove(QLatin1String(SettingsKey::TypedPorts));
+    }
     void cleanup()
     {
         fakes.reset();
@@ -441,13 +458,7 @@ private slots:
         }
         QCOMPARE(OpenDeviceDialog::typedPortProblem(path), problem.isEmpty() ? problem : problem.arg(path));
 
-        // The dialog's own serial agent; the system lists no port at all.
-        OpenDeviceDialog::setAgentFactory([] {
-            OpenDeviceDialog::Agents made;
-            made.serial = new SerialDeviceDiscoveryAgent;
-            return made;
-        });
-        setSerialPortLister([] { return QList<SerialPortEntry>(); });
+        onlyTypedPorts();
         MessageBoxRecorder boxes;
         OpenDeviceDialog dialog;
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isScanning(), 10000);
@@ -479,6 +490,45 @@ private slots:
         QVERIFY(visibleTexts(dialog).isEmpty());
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblPortState"))->text(),
                  QStringLiteral("No master answered on %1").arg(path));
+    }
+
+    // A typed port is offered and searched by the next dialog, also after a
+    // restart (it is kept in the settings), while it is there.
+    void typedPortOfferedAgain()
+    {
+        hubroInfo_t status{};
+        status.bDevType = 40;
+        status.bHWVer = 10;
+        status.dwSerialId = 777003;
+        SimMaster sim(status);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("usb-Zorvo_HUBRO-if00"));
+        QVERIFY(QFile::link(sim.fake.portName(), path));
+        const QString gone = dir.filePath(QStringLiteral("usb-unplugged"));
+        onlyTypedPorts();
+        {
+            OpenDeviceDialog first;
+            QTRY_VERIFY_WITH_TIMEOUT(!first.isScanning(), 10000);
+            auto *edit = first.findChild<QLineEdit *>(QStringLiteral("lePortPath"));
+            QVERIFY(edit->text().isEmpty());
+            for (const QString &typed : {gone, path}) {
+                // One that vanishes after its search is not offered again.
+                if (typed == gone)
+                    QVERIFY(QFile::link(sim.fake.portName(), gone));
+                edit->setText(typed);
+                QTest::keyClick(edit, Qt::Key_Return);
+                QTRY_VERIFY_WITH_TIMEOUT(!first.isScanning(), 10000);
+                if (typed == gone)
+                    QVERIFY(QFile::remove(gone));
+            }
+        }
+        QCOMPARE(appSettings.value(QLatin1String(SettingsKey::TypedPorts)).toStringList(), (QStringList{path, gone}));
+
+        OpenDeviceDialog next;
+        QCOMPARE(next.findChild<QLineEdit *>(QStringLiteral("lePortPath"))->text(), path);
+        QCOMPARE(next.typedPortPaths(), QStringList{path});
+        QTRY_VERIFY_WITH_TIMEOUT(!next.isScanning(), 10000);
+        QCOMPARE(visibleTexts(next), QStringList{path + QStringLiteral(". Zentar-HUBRO125 (s/n: 777003)")});
     }
 
     // The window opens a master by the typed path.

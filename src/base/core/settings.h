@@ -34,6 +34,7 @@ inline constexpr char QmFile[] = "qm_file";
 inline constexpr char LastLoadConfPath[] = "lastLoadConfPath";
 inline constexpr char LastSaveConfPath[] = "lastSaveConfPath";
 inline constexpr char ConfigFileName[] = "configfilename";
+inline constexpr char TypedPorts[] = "typedPorts";
 inline constexpr char ReportFileDir[] = "reportfiledir";
 inline constexpr char BackupPath[] = "backupPath";
 inline constexpr char LastFirmwarePath[] = "lastFirmwarePath";

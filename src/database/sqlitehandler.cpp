@@ -1,6 +1,7 @@
 #include "sqlitehandler.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -74,9 +75,32 @@ QString SqliteHandler::folded(const QString &name)
 
 namespace {
 
+// SQLite's own words for the errors of a whole file, in the interface's
+// language; other errors keep SQLite's text, which names the statement's fault.
 QString reasonOf(const QSqlError &error)
 {
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    switch (error.nativeErrorCode().toInt() & 0xff) {
+    case 5:
+        return QCoreApplication::translate("SqliteHandler", "database is locked");
+    case 6:
+        return QCoreApplication::translate("SqliteHandler", "database table is locked");
+    case 7:
+        return QCoreApplication::translate("SqliteHandler", "out of memory");
+    case 8:
+        return QCoreApplication::translate("SqliteHandler", "attempt to write a readonly database");
+    case 10:
+        return QCoreApplication::translate("SqliteHandler", "disk I/O error");
+    case 11:
+        return QCoreApplication::translate("SqliteHandler", "database disk image is malformed");
+    case 13:
+        return QCoreApplication::translate("SqliteHandler", "database or disk is full");
+    case 14:
+        return QCoreApplication::translate("SqliteHandler", "unable to open database file");
+    case 26:
+        return QCoreApplication::translate("SqliteHandler", "file is not a database");
+    default:
+        return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    }
 }
 
 // Errors that concern the whole transaction (a lock, the disk, the file)
@@ -266,7 +290,7 @@ QString SqliteHandler::open(const QString &dbName, const QString &wanted, bool w
         db.setDatabaseName(dbName);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeout));
         if (!db.open()) {
-            qCritical() << "Error occured while database opened" << db.lastError();
+            qCritical() << "Error occurred while database opened" << db.lastError();
             failure = db.lastError();
         } else {
             if (!db.driver()->hasFeature(QSqlDriver::Transactions))
@@ -276,7 +300,7 @@ QString SqliteHandler::open(const QString &dbName, const QString &wanted, bool w
             QSqlQuery schema(db);
             schema.setForwardOnly(true);
             if (!schema.exec(QStringLiteral("SELECT type, name FROM sqlite_master"))) {
-                qCritical() << "Error occured while database opened" << dbName << schema.lastError();
+                qCritical() << "Error occurred while database opened" << dbName << schema.lastError();
                 failure = schema.lastError();
             } else {
                 while (schema.next()) {

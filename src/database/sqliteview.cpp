@@ -756,7 +756,7 @@ void SQLiteView::refreshCrosshair()
     if (QCPItemText *label = m_horizontal->valueLabel()) {
         const double left = m_plot->yAxis->pixelToCoord(m_horizontal->mouseY() - 10);
         const double right = m_plot->yAxis2->pixelToCoord(m_horizontal->mouseY() - 10);
-        label->setText(QString::number(left, 'f', 2) + QStringLiteral(" | ") + QString::number(right, 'f', 2));
+        label->setText(plotValueText(left) + QStringLiteral(" | ") + plotValueText(right));
     }
     const QList<QCPGraph *> selected = m_plot->selectedGraphs();
     if (!selected.isEmpty())
@@ -1404,7 +1404,7 @@ void SQLiteView::makePairLabels(QCPItemTracer *tag, QCPGraph *graph, double key)
         valueLabel->position->setTypeY(QCPItemPosition::ptPlotCoords);
         const QRect area = m_plot->axisRect()->rect();
         valueLabel->position->setCoords(right ? area.right() : area.left(), value);
-        valueLabel->setText(QString::number(value, 'f', 2));
+        valueLabel->setText(plotValueText(value));
         valueLabel->setProperty("value", value);
         valueLabel->setProperty("paired", -1);
         m_valueLabels << valueLabel;

@@ -567,7 +567,7 @@ private slots:
         QCOMPARE(errors.first().at(1).toString(), QStringLiteral("database is locked"));
         QCOMPARE(damaged.count(), 0);
         QCOMPARE(rig.collector->connectionName(), QString());
-        QCOMPARE(log.matching(QStringLiteral("^Error occured while database opened")).size(), 1);
+        QCOMPARE(log.matching(QStringLiteral("^Error occurred while database opened")).size(), 1);
         rig.stop();
         QVERIFY(locker->release());
         QCOMPARE(fileBytes(sessionPath()), before);

@@ -4,8 +4,10 @@
 #include "collectorrig.h"
 #include "messagecapture.h"
 #include "sqlitehandler.h"
+#include "testsupport.h"
 
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -18,6 +20,8 @@ class SqliteHandlerTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { initTestResources(); }
+
     void connectionNames_data()
     {
         QTest::addColumn<QString>("path");
@@ -380,10 +384,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("random bytes") << "random" << "file is not a database";
-        QTest::newRow("truncated") << "truncated" << "database disk image is malformed";
-        QTest::newRow("locked by another process") << "locked" << "database is locked";
-        QTest::newRow("missing folder") << "folder" << "unable to open database file";
+        QTest::addColumn<QString>("russian");
+        QTest::newRow("random bytes") << "random" << "file is not a database" << "файл не является базой данных";
+        QTest::newRow("truncated") << "truncated" << "database disk image is malformed"
+                                   << "файл базы данных повреждён";
+        QTest::newRow("locked by another process") << "locked" << "database is locked"
+                                                   << "база данных заблокирована";
+        QTest::newRow("missing folder") << "folder" << "unable to open database file"
+                                        << "не удаётся открыть файл базы данных";
     }
     void badFiles()
     {
@@ -421,9 +429,20 @@ private slots:
         MessageCapture log;
         QCOMPARE(handler.openDatabase(path), QString());
         QCOMPARE(handler.lastError(), reason);
-        QCOMPARE(log.matching(QStringLiteral("^Error occured while database opened")).size(), 1);
+        QCOMPARE(log.matching(QStringLiteral("^Error occurred while database opened")).size(), 1);
         QVERIFY(!handler.contains(QStringLiteral("bad")));
         QCOMPARE(fileBytes(path), before);
+        {
+            // The reason in the Russian interface.
+            QTranslator translator;
+            QVERIFY(translator.load(QStringLiteral(":/tr/tandrel_ru")));
+            QCoreApplication::installTranslator(&translator);
+            SqliteHandler russian;
+            const QString opened = russian.openDatabase(path);
+            QCoreApplication::removeTranslator(&translator);
+            QCOMPARE(opened, QString());
+            QTEST(russian.lastError(), "russian");
+        }
         if (locker) {
             QVERIFY(locker->release());
             QCOMPARE(handler.openDatabase(path), QStringLiteral("bad"));

@@ -265,8 +265,7 @@ void PlotCrosshair::updateTracerLabels()
         m_deltaLabel->setBrush(QBrush(TracerLabelGrey));
         m_deltaLabel->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         m_deltaLabel->position->setCoords(blue.x() + 8, blue.y());
-        m_deltaLabel->setText(
-            QString::number(m_blue->position->value() - m_red->position->value(), 'f', 2));
+        m_deltaLabel->setText(plotValueText(m_blue->position->value() - m_red->position->value()));
         return;
     }
 
@@ -281,7 +280,7 @@ void PlotCrosshair::updateTracerLabels()
     m_deltaLabel->setBrush(QBrush(TracerLabelGrey));
     m_deltaLabel->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_deltaLabel->position->setCoords(at.x() + 8, at.y());
-    m_deltaLabel->setText(QString::number(tracer->position->value(), 'f', 2));
+    m_deltaLabel->setText(plotValueText(tracer->position->value()));
 }
 
 QString PlotCrosshair::timeText(double key) const

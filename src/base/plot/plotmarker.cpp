@@ -2,6 +2,7 @@
 
 #include "settings.h"
 
+#include <QLocale>
 #include <QMouseEvent>
 #include <QStringList>
 
@@ -69,11 +70,18 @@ void Marker::placeHorizontal()
     end->setCoords(m_plot->xAxis->pixelToCoord(m_plot->width()), value);
 }
 
+QString plotValueText(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', 2);
+}
+
 double Marker::updateValueLabel(QCPAxis *valueAxis)
 {
     const double value = valueAxis->pixelToCoord(m_mouseY - MouseShift);
     if (m_valueLabel) {
-        m_valueLabel->setText(QString::number(value, 'f', 2));
+        m_valueLabel->setText(plotValueText(value));
         placeValueLabel();
     }
     return value;
@@ -99,7 +107,7 @@ double Marker::updateGraphValueLabel(QCPGraph *graph)
         }
     }
     if (m_valueLabel) {
-        m_valueLabel->setText(std::isnan(value) ? QStringLiteral("NaN") : QString::number(value, 'f', 2));
+        m_valueLabel->setText(std::isnan(value) ? QStringLiteral("NaN") : plotValueText(value));
         placeValueLabel();
     }
     return std::isnan(value) ? value : QString::number(value, 'f', 2).toDouble();

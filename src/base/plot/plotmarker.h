@@ -111,6 +111,10 @@ void styleTextItem(QCPItemText *item, bool onOverlay, const QColor &background);
 // three); a negative span gets a leading "-".
 QString formatDuration(qint64 ms);
 
+// A value read off a plot, with two decimals and the decimal sign of the
+// interface's language, as the axes write theirs.
+QString plotValueText(double value);
+
 // The six default graph colours, then one entry per colour name of the
 // setting "palette" (30 names when it is absent).
 QList<PaletteEntry> namedPalette();

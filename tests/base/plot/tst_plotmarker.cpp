@@ -6,6 +6,7 @@
 #include "plotranges.h"
 #include "settings.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cmath>
@@ -203,6 +204,14 @@ private slots:
 
         QVERIFY(std::isnan(vertical->updateGraphValueLabel(empty)));
         QCOMPARE(vertical->valueLabel()->text(), QStringLiteral("NaN"));
+
+        // In the Russian interface with its decimal comma, as on the axes.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        QCOMPARE(vertical->updateGraphValueLabel(graph), 5.0);
+        QCOMPARE(vertical->valueLabel()->text(), QStringLiteral("5,00"));
+        QCOMPARE(plotValueText(-1234.5), QStringLiteral("-1234,50"));
     }
 
     // Which graph lies under the mouse (which looks 10 pixels up and left).

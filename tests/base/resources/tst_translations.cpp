@@ -242,10 +242,12 @@ private slots:
         QVERIFY(app.load(QStringLiteral(":/tr/tandrel_ru")));
         QCoreApplication::installTranslator(&app);
         QCOMPARE(QCoreApplication::translate("main", "Zentar Configurator"), QStringLiteral("Конфигуратор Zentar"));
-        // Model names read the same in both languages.
+        // Model names read the same in both languages; the water-meter
+        // readers, named by what they are, in Russian.
         registerDeviceModelNames();
-        QCOMPARE(deviceModelNames.at(19), QStringLiteral("Water meter"));
         QCOMPARE(deviceModelNames.at(1), QStringLiteral("Zentar-HUBRO32-MK2"));
+        QCOMPARE(deviceModelNames.at(19), QStringLiteral("Счётчик воды"));
+        QCOMPARE(deviceModelNames.at(56), QStringLiteral("Счётчик воды"));
         QCoreApplication::removeTranslator(&app);
     }
 };

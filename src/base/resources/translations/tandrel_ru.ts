@@ -6349,7 +6349,7 @@ Double-clicking with the left mouse button sets a red marker. Double-clicking wi
     </message>
     <message>
         <source>Water meter</source>
-        <translation>Water meter</translation>
+        <translation>Счётчик воды</translation>
     </message>
     <message>
         <source>Zentar-PONDRA</source>
@@ -7047,6 +7047,42 @@ Retrying...</source>
     <message>
         <source>Backup table (%1.%2, %3 rows) to %4 successfully done</source>
         <translation>Копирование таблицы (%1.%2, строк: %3) в %4 выполнено</translation>
+    </message>
+    <message>
+        <source>database is locked</source>
+        <translation>база данных заблокирована</translation>
+    </message>
+    <message>
+        <source>database table is locked</source>
+        <translation>таблица базы данных заблокирована</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>недостаточно памяти</translation>
+    </message>
+    <message>
+        <source>attempt to write a readonly database</source>
+        <translation>попытка записи в базу данных, доступную только для чтения</translation>
+    </message>
+    <message>
+        <source>disk I/O error</source>
+        <translation>ошибка ввода-вывода диска</translation>
+    </message>
+    <message>
+        <source>database disk image is malformed</source>
+        <translation>файл базы данных повреждён</translation>
+    </message>
+    <message>
+        <source>database or disk is full</source>
+        <translation>база данных или диск переполнены</translation>
+    </message>
+    <message>
+        <source>unable to open database file</source>
+        <translation>не удаётся открыть файл базы данных</translation>
+    </message>
+    <message>
+        <source>file is not a database</source>
+        <translation>файл не является базой данных</translation>
     </message>
 </context>
 <context>

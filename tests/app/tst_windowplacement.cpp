@@ -146,6 +146,10 @@ private slots:
                                 .arg(opened->height())
                                 .arg(screen.width())
                                 .arg(screen.height())));
+        // Placed by the program, not where a window manager puts a new
+        // window (which the offscreen screen's corner would hide).
+        if (road == ProductCodeWindow || road == MainWindowItself)
+            QVERIFY(opened->testAttribute(Qt::WA_Moved));
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
         QVERIFY(opened->grab().save(QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(QTest::currentDataTag())));
     }

@@ -10,6 +10,7 @@
 #include "plotcursor.h"
 #include "plotmarker.h"
 #include "plotranges.h"
+#include "plottags.h"
 #include "screenfit.h"
 #include "settings.h"
 #include "sqlitedialog.h"
@@ -40,7 +41,6 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace {
 
@@ -49,10 +49,6 @@ constexpr double Largest = std::numeric_limits<double>::max();
 // Start of a running maximum: any value, negative ones too, is larger.
 constexpr double Lowest = std::numeric_limits<double>::lowest();
 const double NaN = std::numeric_limits<double>::quiet_NaN();
-// Tag time labels stand this far above the bottom of the plot area (over
-// the date), tag labels this far apart when they would cover each other.
-constexpr int TimeLabelLift = 45;
-constexpr double TagLabelGap = 2.0;
 // Room around a series of one value on the left and on the right axis.
 constexpr double LeftFlatMargin = 10.0;
 constexpr double RightFlatMargin = 100.0;
@@ -80,19 +76,6 @@ QCPRange framed(double min, double max, double flatMargin)
 bool filled(double min, double max)
 {
     return min <= max;
-}
-
-// The pixels a text item covers.
-QRectF pixelRect(const QCPItemText *label)
-{
-    return QRectF(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition()).normalized();
-}
-
-QColor turnedHue(const QColor &colour)
-{
-    QColor hsv = colour.toHsv();
-    const int hue = hsv.hsvHue() < 0 ? 0 : (hsv.hsvHue() + 180) % 360;
-    return QColor::fromHsv(hue, hsv.hsvSaturation(), hsv.value(), 255);
 }
 
 } // namespace
@@ -337,6 +320,7 @@ void SQLiteView::setupPlot()
     m_horizontal = new Marker(m_plot);
     m_vertical->createHoverLabels();
     m_horizontal->createHoverLabels();
+    m_tags = new PlotTags(m_plot, this);
     showCrosshair(false);
     connect(m_plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
             &SQLiteView::onTimeRangeChanged);
@@ -344,7 +328,6 @@ void SQLiteView::setupPlot()
     connect(m_plot, &QCustomPlot::mouseMove, this, &SQLiteView::onPlotMove);
     connect(m_plot, &QCustomPlot::mouseRelease, this, &SQLiteView::onPlotRelease);
     connect(m_plot, &QCustomPlot::mouseDoubleClick, this, &SQLiteView::onPlotDoubleClick);
-    connect(m_plot, &QCustomPlot::afterLayout, this, &SQLiteView::arrangeTagLabels);
     showLastMinute();
 }
 
@@ -371,6 +354,7 @@ void SQLiteView::onTimeRangeChanged(const QCPRange &range)
     if (!style.markerTimeFormat.isEmpty()) {
         m_vertical->setTimeFormat(style.markerTimeFormat);
         m_horizontal->setTimeFormat(style.markerTimeFormat);
+        m_tags->setTimeFormat(style.markerTimeFormat);
     }
     if (style.dateLabel == PlotRanges::SpanStyle::ShowDateLabel)
         m_dateText->setVisible(true);
@@ -893,10 +877,7 @@ void SQLiteView::removeGraphRow(const QModelIndex &index)
         QCPGraph *graph = graphOfRow(row);
         releaseRecord(row);
         if (graph) {
-            for (QCPItemTracer *tag : m_tags) {
-                if (tag->graph() == graph)
-                    tag->setGraph(nullptr);
-            }
+            m_tags->forgetGraph(graph);
             m_plot->removeGraph(graph);
         }
         if (m_mode == 0)
@@ -1325,307 +1306,29 @@ void SQLiteView::keyPressEvent(QKeyEvent *event)
 
 // ---------------------------------------------------------------- tags
 
-double SQLiteView::graphValueAt(QCPGraph *graph, double key) const
-{
-    if (!graph || graph->data()->isEmpty())
-        return NaN;
-    auto it = graph->data()->findBegin(key, true);
-    if (it == graph->data()->constEnd())
-        return NaN;
-    return it->value;
-}
-
 void SQLiteView::removeAllTags()
 {
-    for (QCPItemTracer *tag : qAsConst(m_tags))
-        m_plot->removeItem(tag);
-    m_tags.clear();
-    for (QCPItemText *label : qAsConst(m_timeLabels))
-        m_plot->removeItem(label);
-    for (QCPItemText *label : qAsConst(m_valueLabels))
-        m_plot->removeItem(label);
-    m_timeLabels.clear();
-    m_valueLabels.clear();
-    m_grabbed = nullptr;
-    m_partner = nullptr;
-    replotQueued();
+    m_tags->removeAll();
 }
 
 QCPItemTracer *SQLiteView::addTag(QCPGraph *graph, double key)
 {
-    if (!graph || m_tags.size() >= 4)
-        return nullptr;
-    auto *tag = new QCPItemTracer(m_plot);
-    tag->setGraph(graph);
-    tag->setGraphKey(key);
-    tag->setInterpolating(true);
-    tag->setStyle(QCPItemTracer::tsCircle);
-    tag->setSize(7);
-    const QColor colour = turnedHue(graph->pen().color());
-    tag->setPen(QPen(colour));
-    tag->setBrush(QBrush(colour));
-    tag->setLayer(QStringLiteral("overlay"));
-    tag->setSelectable(true);
-    tag->setProperty("paired", -1);
-    tag->updatePosition();
-    m_grabbed = tag;
-    m_hovered = graph;
-    m_tags << tag;
-    checkOverlap();
-    makePairLabels(tag, graph, key);
-    replotQueued();
-    return tag;
-}
-
-void SQLiteView::makePairLabels(QCPItemTracer *tag, QCPGraph *graph, double key)
-{
-    const int n = m_tags.size();
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(qint64(key * 1000.0));
-    const double value = graphValueAt(graph, key);
-    const bool right = graph->valueAxis() == m_plot->yAxis2;
-    if (n % 2 == 1) {
-        auto *timeLabel = new QCPItemText(m_plot);
-        styleTextItem(timeLabel, true, QColor(150, 150, 150));
-        timeLabel->setClipToAxisRect(false);
-        timeLabel->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        timeLabel->position->setTypeX(QCPItemPosition::ptPlotCoords);
-        timeLabel->position->setTypeY(QCPItemPosition::ptAbsolute);
-        timeLabel->position->setCoords(key, m_plot->axisRect()->rect().bottom() - TimeLabelLift);
-        timeLabel->setText(time.toString(m_vertical->timeFormat()));
-        timeLabel->setProperty("time", time);
-        timeLabel->setProperty("paired", -1);
-        m_timeLabels << timeLabel;
-        auto *valueLabel = new QCPItemText(m_plot);
-        styleTextItem(valueLabel, true, QColor(150, 150, 150));
-        valueLabel->setClipToAxisRect(false);
-        valueLabel->setPositionAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        valueLabel->position->setAxes(m_plot->xAxis, graph->valueAxis());
-        valueLabel->position->setTypeX(QCPItemPosition::ptAbsolute);
-        valueLabel->position->setTypeY(QCPItemPosition::ptPlotCoords);
-        const QRect area = m_plot->axisRect()->rect();
-        valueLabel->position->setCoords(right ? area.right() : area.left(), value);
-        valueLabel->setText(plotValueText(value));
-        valueLabel->setProperty("value", value);
-        valueLabel->setProperty("paired", -1);
-        m_valueLabels << valueLabel;
-        m_currentTimeLabel = timeLabel;
-        m_currentValueLabel = valueLabel;
-        m_partner = nullptr;
-        return;
-    }
-    const int pair = n / 2;
-    QCPItemText *timeLabel = nullptr;
-    QCPItemText *valueLabel = nullptr;
-    for (QCPItemText *label : qAsConst(m_timeLabels)) {
-        if (label->property("paired").toInt() == -1) {
-            timeLabel = label;
-            break;
-        }
-    }
-    for (QCPItemText *label : qAsConst(m_valueLabels)) {
-        if (label->property("paired").toInt() == -1) {
-            valueLabel = label;
-            break;
-        }
-    }
-    if (timeLabel) {
-        timeLabel->position->setCoords(key, timeLabel->position->coords().y());
-        const qint64 ms = std::llabs(timeLabel->property("time").toDateTime().msecsTo(time));
-        timeLabel->setText(formatDuration(ms));
-        timeLabel->setBrush(QBrush(tag->pen().color()));
-        timeLabel->setProperty("paired", pair);
-    }
-    if (valueLabel) {
-        valueLabel->position->setCoords(valueLabel->position->coords().x(), value);
-        const double rounded = std::round(value * 100.0) / 100.0;
-        valueLabel->setText(QString::number(rounded - valueLabel->property("value").toDouble(), 'g', 6));
-        valueLabel->setBrush(QBrush(tag->pen().color()));
-        valueLabel->setProperty("paired", pair);
-    }
-    for (QCPItemTracer *other : qAsConst(m_tags)) {
-        if (other->property("paired").toInt() == -1)
-            other->setProperty("paired", pair);
-    }
-    m_partner = nullptr;
-    for (QCPItemTracer *other : qAsConst(m_tags)) {
-        if (other != tag && other->property("paired").toInt() == pair)
-            m_partner = other;
-    }
-    m_currentTimeLabel = timeLabel;
-    m_currentValueLabel = valueLabel;
-}
-
-void SQLiteView::checkOverlap()
-{
-    if (m_tags.size() < 3)
-        return;
-    QCPItemTracer *last = m_tags.last();
-    QCPItemTracer *other = m_tags.at(1);
-    const double distance = std::abs(last->graphKey() - other->graphKey());
-    // The labels are kept apart by arrangeTagLabels, however near the tags are.
-    if (distance < 5.0)
-        qWarning() << "Overlay: " << distance;
-}
-
-void SQLiteView::arrangeTagLabels()
-{
-    if (m_timeLabels.isEmpty() && m_valueLabels.isEmpty())
-        return;
-    const QRect area = m_plot->axisRect()->rect();
-    QList<QRectF> taken;
-    const auto clash = [&taken](const QRectF &rect) -> std::optional<QRectF> {
-        for (const QRectF &other : qAsConst(taken)) {
-            if (other.intersects(rect))
-                return other;
-        }
-        return std::nullopt;
-    };
-    // Time labels stand above the date at their tag's key; one that would
-    // cover a label placed before goes up above it.
-    for (QCPItemText *label : qAsConst(m_timeLabels)) {
-        const double key = label->position->key();
-        label->position->setCoords(key, area.bottom() - TimeLabelLift);
-        QRectF rect = pixelRect(label);
-        for (int tries = 0; tries <= taken.size(); ++tries) {
-            const std::optional<QRectF> other = clash(rect);
-            if (!other)
-                break;
-            label->position->setCoords(key, other->top() - TagLabelGap);
-            rect = pixelRect(label);
-        }
-        taken << rect;
-    }
-    // Value labels stand at their axis's edge at their tag's value; one that
-    // would cover a label placed before goes in beside it.
-    for (QCPItemText *label : qAsConst(m_valueLabels)) {
-        const bool right = label->position->valueAxis() == m_plot->yAxis2;
-        const double value = label->position->value();
-        label->position->setCoords(right ? area.right() : area.left(), value);
-        QRectF rect = pixelRect(label);
-        for (int tries = 0; tries <= taken.size(); ++tries) {
-            const std::optional<QRectF> other = clash(rect);
-            if (!other)
-                break;
-            label->position->setCoords(right ? other->left() - TagLabelGap : other->right() + TagLabelGap, value);
-            rect = pixelRect(label);
-        }
-        taken << rect;
-    }
+    return m_tags->add(graph, key);
 }
 
 void SQLiteView::dragTag(QCPItemTracer *tag, double key)
 {
-    QCPGraph *graph = tag ? tag->graph() : nullptr;
-    if (!graph || graph->data()->isEmpty())
-        return;
-    const auto data = graph->data();
-    auto it = data->findBegin(key, true);
-    // The nearest point.
-    if (it != data->constEnd() && it + 1 != data->constEnd() && std::abs((it + 1)->key - key) < std::abs(it->key - key))
-        ++it;
-    const int index = int(it - data->constBegin());
-    for (int i = index - 1; i <= index + 1; ++i) {
-        if (i >= 0 && i < data->size() && std::isnan(data->at(i)->value)) {
-            qDebug() << "GAP!!!";
-            return;
-        }
-    }
-    tag->setGraphKey(key);
-    tag->updatePosition();
-    QCPItemTracer *partner = nullptr;
-    const int paired = tag->property("paired").toInt();
-    if (paired != -1) {
-        for (QCPItemTracer *other : qAsConst(m_tags)) {
-            if (other != tag && other->property("paired").toInt() == paired)
-                partner = other;
-        }
-    }
-    const double value = graphValueAt(graph, key);
-    QCPItemText *timeLabel = nullptr;
-    QCPItemText *valueLabel = nullptr;
-    for (QCPItemText *label : qAsConst(m_timeLabels)) {
-        if (label->property("paired").toInt() == paired)
-            timeLabel = label;
-    }
-    for (QCPItemText *label : qAsConst(m_valueLabels)) {
-        if (label->property("paired").toInt() == paired)
-            valueLabel = label;
-    }
-    if (!partner) {
-        const QDateTime time = QDateTime::fromMSecsSinceEpoch(qint64(key * 1000.0));
-        if (timeLabel) {
-            timeLabel->position->setCoords(key, timeLabel->position->coords().y());
-            timeLabel->setText(time.toString(m_vertical->timeFormat()));
-            timeLabel->setProperty("time", time);
-        }
-        if (valueLabel) {
-            valueLabel->position->setCoords(valueLabel->position->coords().x(), value);
-            valueLabel->setText(QString::number(value, 'g', 6));
-            valueLabel->setProperty("value", value);
-        }
-    } else {
-        const qint64 ms = qint64(std::abs(partner->graphKey() - key) * 1000.0);
-        if (timeLabel)
-            timeLabel->setText(formatDuration(ms));
-        if (valueLabel)
-            valueLabel->setText(QString::number(value - graphValueAt(partner->graph(), partner->graphKey()), 'g', 6));
-    }
-    replotQueued();
+    m_tags->drag(tag, key);
 }
 
-void SQLiteView::removeTag(QCPItemTracer *tag)
+int SQLiteView::tagCount() const
 {
-    const int paired = tag->property("paired").toInt();
-    QCPItemTracer *partner = nullptr;
-    if (paired != -1) {
-        for (QCPItemTracer *other : qAsConst(m_tags)) {
-            if (other != tag && other->property("paired").toInt() == paired)
-                partner = other;
-        }
-    }
-    QCPItemText *timeLabel = nullptr;
-    QCPItemText *valueLabel = nullptr;
-    for (QCPItemText *label : qAsConst(m_timeLabels)) {
-        if (label->property("paired").toInt() == paired)
-            timeLabel = label;
-    }
-    for (QCPItemText *label : qAsConst(m_valueLabels)) {
-        if (label->property("paired").toInt() == paired)
-            valueLabel = label;
-    }
-    if (!partner) {
-        if (timeLabel) {
-            m_timeLabels.removeAll(timeLabel);
-            m_plot->removeItem(timeLabel);
-        }
-        if (valueLabel) {
-            m_valueLabels.removeAll(valueLabel);
-            m_plot->removeItem(valueLabel);
-        }
-    } else {
-        const double key = partner->graphKey();
-        const double value = graphValueAt(partner->graph(), key);
-        const QDateTime time = QDateTime::fromMSecsSinceEpoch(qint64(key * 1000.0));
-        if (timeLabel) {
-            timeLabel->position->setCoords(key, timeLabel->position->coords().y());
-            timeLabel->setText(time.toString(QStringLiteral("hh:mm:ss.zzz")));
-            timeLabel->setProperty("time", time);
-            timeLabel->setBrush(QBrush(QColor(150, 150, 150)));
-            timeLabel->setProperty("paired", -1);
-        }
-        if (valueLabel) {
-            valueLabel->position->setCoords(valueLabel->position->coords().x(), value);
-            valueLabel->setText(QString::number(value, 'g', 6));
-            valueLabel->setProperty("value", value);
-            valueLabel->setBrush(QBrush(QColor(150, 150, 150)));
-            valueLabel->setProperty("paired", -1);
-        }
-        partner->setProperty("paired", -1);
-    }
-    m_tags.removeAll(tag);
-    if (m_grabbed == tag)
-        m_grabbed = nullptr;
-    m_plot->removeItem(tag);
+    return m_tags->count();
+}
+
+QList<QCPItemTracer *> SQLiteView::tags() const
+{
+    return m_tags->tags();
 }
 
 void SQLiteView::onPlotPress(QMouseEvent *event)
@@ -1633,18 +1336,15 @@ void SQLiteView::onPlotPress(QMouseEvent *event)
     tvGraphs->clearSelection();
     m_plot->deselectAll();
     connectEditors(false);
-    m_hovered = graphAt(m_plot, event);
-    if (m_hovered) {
-        const QModelIndex row = rowOfGraph(m_hovered);
+    if (QCPGraph *hovered = graphAt(m_plot, event)) {
+        const QModelIndex row = rowOfGraph(hovered);
         if (row.isValid())
             tvGraphs->selectionModel()->select(row, QItemSelectionModel::Select);
-        loadEditors(m_hovered);
+        loadEditors(hovered);
         if (!isPolling())
             replotQueued();
     }
-    m_grabbed = qobject_cast<QCPItemTracer *>(itemAt(m_plot, event));
-    if (m_grabbed)
-        m_plot->setInteraction(QCP::iRangeDrag, false);
+    m_tags->grabAt(event);
 }
 
 void SQLiteView::onPlotMove(QMouseEvent *event)
@@ -1660,16 +1360,13 @@ void SQLiteView::onPlotMove(QMouseEvent *event)
             replotQueued();
         }
     }
-    if (m_grabbed && (event->buttons() & Qt::LeftButton))
-        dragTag(m_grabbed, m_vertical->coordinate());
+    if (event->buttons() & Qt::LeftButton)
+        m_tags->dragGrabbed(m_vertical->coordinate());
 }
 
 void SQLiteView::onPlotRelease(QMouseEvent *)
 {
-    if (m_grabbed) {
-        m_plot->setInteraction(QCP::iRangeDrag, true);
-        m_grabbed = nullptr;
-    }
+    m_tags->release();
 }
 
 void SQLiteView::onPlotDoubleClick(QMouseEvent *event)
@@ -1677,17 +1374,13 @@ void SQLiteView::onPlotDoubleClick(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         QCPGraph *graph = graphAt(m_plot, event);
         qDebug() << "(graph == nullptr) =" << (graph == nullptr);
-        if (graph && m_tags.size() < 4) {
+        if (graph && m_tags->count() < PlotTags::MaxTags) {
             updateMarkers(event, m_vertical, m_horizontal, m_plot);
             m_vertical->placeVertical();
             addTag(graph, m_vertical->coordinate());
         }
     } else if (event->button() == Qt::RightButton) {
-        if (auto *tag = qobject_cast<QCPItemTracer *>(itemAt(m_plot, event))) {
-            m_grabbed = nullptr;
-            removeTag(tag);
-            if (!isPolling())
-                viewTick();
-        }
+        if (m_tags->removeAt(event) && !isPolling())
+            viewTick();
     }
 }

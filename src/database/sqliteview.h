@@ -17,6 +17,7 @@ class DateTimeRange;
 class DeviceItem;
 class HubroItem;
 class Marker;
+class PlotTags;
 class QCheckBox;
 class QComboBox;
 class QCPAxis;
@@ -65,8 +66,8 @@ public:
     SQLiteDialog *dialog() const { return m_dialog; }
     int queuedGraphs() const { return int(m_graphs.size()); }
     int updateIndex() const { return m_updateIndex; }
-    int tagCount() const { return m_tags.size(); }
-    QList<QCPItemTracer *> tags() const { return m_tags; }
+    int tagCount() const;
+    QList<QCPItemTracer *> tags() const;
     // The hover crosshair: the vertical line (time, and the selected graph's
     // value) and the horizontal one (the values of both axes).
     Marker *verticalMarker() const { return m_vertical; }
@@ -154,8 +155,6 @@ private:
     void showCrosshair(bool shown);
     // Places the shown crosshair at the mouse and rewrites its labels.
     void refreshCrosshair();
-    // Keeps the labels of the tags from covering each other (each replot).
-    void arrangeTagLabels();
     void replotQueued();
     void setColourLabel(const QColor &colour, const QString &name);
     void loadEditors(QCPGraph *graph);
@@ -168,11 +167,6 @@ private:
     void onPlotMove(QMouseEvent *event);
     void onPlotRelease(QMouseEvent *event);
     void onPlotDoubleClick(QMouseEvent *event);
-    void makePairLabels(QCPItemTracer *tag, QCPGraph *graph, double key);
-    void updateGrabbedLabels();
-    void checkOverlap();
-    void removeTag(QCPItemTracer *tag);
-    double graphValueAt(QCPGraph *graph, double key) const;
 
     QPointer<DeviceInfoCollector> m_collector;
     DeviceInfoCollector *m_fileCollector = nullptr;
@@ -195,15 +189,8 @@ private:
     QPointer<SQLiteDialog> m_dialog;
     bool m_applyingParent = false;
 
-    // Tags.
-    QList<QCPItemTracer *> m_tags;
-    QPointer<QCPItemTracer> m_grabbed;
-    QPointer<QCPItemTracer> m_partner;
-    QPointer<QCPGraph> m_hovered;
-    QList<QCPItemText *> m_timeLabels;
-    QList<QCPItemText *> m_valueLabels;
-    QPointer<QCPItemText> m_currentTimeLabel;
-    QPointer<QCPItemText> m_currentValueLabel;
+    // Tags and crosshair.
+    PlotTags *m_tags = nullptr;
     Marker *m_vertical = nullptr;
     Marker *m_horizontal = nullptr;
     QCPItemText *m_dateText = nullptr;

@@ -23,6 +23,21 @@ QMargins frameOf(const QWidget *window)
                     frame.bottom() - inner.bottom());
 }
 
+// Until a window is first shown, a layout nested in a child widget's layout
+// keeps the sizes it measured when it was made: a form whose texts are set
+// after its layouts (as generated forms do) would measure too small. Each
+// child's layout measures again, the innermost first.
+void measureContents(QWidget *window)
+{
+    const QList<QWidget *> children = window->findChildren<QWidget *>();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (QLayout *layout = (*it)->layout())
+            layout->activate();
+        else
+            (*it)->updateGeometry();
+    }
+}
+
 } // namespace
 
 QScreen *screenFor(const QWidget *window, const QWidget *anchor)
@@ -41,6 +56,7 @@ void fitOnScreen(QWidget *window, const QWidget *anchor)
     if (!window || window->isMaximized() || window->isFullScreen())
         return;
     const QMargins frame = frameOf(window);
+    measureContents(window);
     if (QLayout *layout = window->layout())
         layout->activate(); // its minimum size counts from here on
     if (!window->testAttribute(Qt::WA_Resized))

@@ -3,11 +3,14 @@
 #include "screenfit.h"
 
 #include <QGuiApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QGridLayout>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -113,6 +116,34 @@ private slots:
         laidOut.show();
         QVERIFY(QTest::qWaitForWindowExposed(&laidOut));
         QVERIFY(area.contains(laidOut.frameGeometry()));
+    }
+
+    // A form laid out before its texts are set, as generated forms are: a
+    // text wider than the screen in a layout nested in a splitter's pane
+    // counts, so the window still fits once shown.
+    void textsSetAfterTheLayouts()
+    {
+        const QRect area = freeArea();
+        QWidget window;
+        auto *grid = new QGridLayout(&window);
+        auto *splitter = new QSplitter(&window);
+        auto *pane = new QWidget(splitter);
+        auto *column = new QVBoxLayout(pane);
+        auto *row = new QHBoxLayout;
+        auto *box = new QCheckBox(pane);
+        row->addWidget(box);
+        column->addLayout(row);
+        splitter->addWidget(pane);
+        grid->addWidget(splitter, 0, 0);
+        window.resize(area.width() / 2, area.height() / 2);
+        box->setText(QStringLiteral("A check box text wider than the screen ").repeated(4));
+        QVERIFY(box->minimumSizeHint().width() > area.width());
+
+        fitOnScreen(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY2(area.contains(window.frameGeometry()),
+                     qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
     }
 
     // The screen of the window that opens it, not simply the primary one.

@@ -6,11 +6,10 @@
 #include <QWidget>
 
 class DeviceInfoCollector;
-class QDateEdit;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QTimeEdit;
+
+namespace Ui {
+class DateTimeRange;
+}
 
 // Saves the measurements of a date and time range of the session database
 // into a new backup file in a chosen folder. The collector does the work;
@@ -20,6 +19,7 @@ class DateTimeRange : public QWidget
     Q_OBJECT
 public:
     DateTimeRange(DeviceInfoCollector *collector, const QString &folder, QWidget *parent = nullptr);
+    ~DateTimeRange() override;
 
     void setStartDate(const QDate &date);
     void setStartTime(const QTime &time);
@@ -39,15 +39,7 @@ private:
     void updateSaveEnabled();
     void onBackupFailed(const QString &backupConnectionName, const QString &text);
 
-    QLabel *lblTop;
-    QLabel *lblPath;
-    QProgressBar *progressBar;
-    QDateEdit *deStart;
-    QTimeEdit *teStart;
-    QDateEdit *deEnd;
-    QTimeEdit *teEnd;
-    QPushButton *pbCancel;
-    QPushButton *pbSave;
+    Ui::DateTimeRange *ui;
     QPointer<DeviceInfoCollector> collector;
     // The backup this window runs; empty before the collector named it.
     QString m_backup;

@@ -9,13 +9,11 @@
 #include "treemodel.h"
 #include "messageboxes.h"
 
+#include "ui_measurementslogging.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDebug>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -69,65 +67,9 @@ QString MeasurementsLogging::serialText(quint32 serial)
 }
 
 MeasurementsLogging::MeasurementsLogging(const QList<DeviceItem *> &devices, HubroItem *master, QWidget *parent)
-    : QWidget(parent), m_devices(devices), m_master(master), m_masterGuard(master)
+    : QWidget(parent), ui(new Ui::MeasurementsLogging), m_devices(devices), m_master(master), m_masterGuard(master)
 {
-    setObjectName(QStringLiteral("MeasurementsLogging"));
-    resize(600, 600);
-    setWindowTitle(tr("Measurements logging"));
-    auto *gridLayout_3 = new QGridLayout(this);
-    gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
-    auto *gridLayout_2 = new QGridLayout;
-    gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
-    auto *label = new QLabel(tr("Available devices"), this);
-    label->setObjectName(QStringLiteral("label"));
-    cbCollabseAll = new QCheckBox(tr("Collapse all"), this);
-    cbCollabseAll->setObjectName(QStringLiteral("cbCollabseAll"));
-    cbCollabseAll->setMinimumWidth(80);
-    cbCollabseAll->setChecked(true);
-    tvDevices = new QTreeView(this);
-    tvDevices->setObjectName(QStringLiteral("tvDevices"));
-    tvDevices->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvDevices->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tvDevices->setSelectionBehavior(QAbstractItemView::SelectItems);
-    gridLayout_2->addWidget(label, 0, 0);
-    gridLayout_2->addWidget(cbCollabseAll, 0, 1);
-    gridLayout_2->addWidget(tvDevices, 1, 0, 1, 2);
-    gridLayout_2->setColumnStretch(0, 1);
-    auto *gridLayout = new QGridLayout;
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    auto *label_2 = new QLabel(tr("Available parameters"), this);
-    label_2->setObjectName(QStringLiteral("label_2"));
-    cbSelectAll = new QCheckBox(tr("Select all"), this);
-    cbSelectAll->setObjectName(QStringLiteral("cbSelectAll"));
-    cbSelectAll->setMinimumWidth(80);
-    tvParameters = new QTreeView(this);
-    tvParameters->setObjectName(QStringLiteral("tvParameters"));
-    tvParameters->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvParameters->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tvParameters->setSelectionBehavior(QAbstractItemView::SelectItems);
-    tvParameters->setSortingEnabled(false);
-    gridLayout->addWidget(label_2, 0, 0);
-    gridLayout->addWidget(cbSelectAll, 0, 1);
-    gridLayout->addWidget(tvParameters, 1, 0, 1, 2);
-    gridLayout->setColumnStretch(0, 1);
-    auto *horizontalLayout_2 = new QHBoxLayout;
-    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    pbUncheck = new QPushButton(QIcon(QStringLiteral(":/icons/images/icons/png/garbage.png")), tr("Uncheck all"), this);
-    pbUncheck->setObjectName(QStringLiteral("pbUncheck"));
-    pbUncheck->setMinimumSize(160, 30);
-    pbStore = new QPushButton(QIcon(QStringLiteral(":/icons/images/icons/png/database.png")), tr("Store"), this);
-    pbStore->setObjectName(QStringLiteral("pbStore"));
-    pbStore->setMinimumSize(140, 30);
-    pbClose = new QPushButton(QIcon(QStringLiteral(":/icons/images/icons/png/cancel.png")), tr("Close"), this);
-    pbClose->setObjectName(QStringLiteral("pbClose"));
-    pbClose->setMinimumSize(140, 30);
-    horizontalLayout_2->addWidget(pbUncheck);
-    horizontalLayout_2->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    horizontalLayout_2->addWidget(pbStore);
-    horizontalLayout_2->addWidget(pbClose);
-    gridLayout_3->addLayout(gridLayout_2, 0, 0);
-    gridLayout_3->addLayout(gridLayout, 0, 1);
-    gridLayout_3->addLayout(horizontalLayout_2, 1, 0, 1, 2);
+    ui->setupUi(this);
 
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -135,14 +77,14 @@ MeasurementsLogging::MeasurementsLogging(const QList<DeviceItem *> &devices, Hub
     qRegisterMetaType<StoringMap>("StoringMap");
 
     m_tree = new TreeModel({tr("Device")}, this);
-    tvDevices->setModel(m_tree);
-    tvDevices->setItemDelegate(new StyledItemDelegate(tvDevices));
+    ui->tvDevices->setModel(m_tree);
+    ui->tvDevices->setItemDelegate(new StyledItemDelegate(ui->tvDevices));
 
     m_parameters = new QStandardItemModel(0, 2, this);
     m_parameters->setHorizontalHeaderLabels({tr("Parameter"), tr("Serial", "serial number")});
     m_proxy = new MySortFilterProxyModel(this);
     m_proxy->setSourceModel(m_parameters);
-    tvParameters->setModel(m_proxy);
+    ui->tvParameters->setModel(m_proxy);
 
     auto guard = [this](DeviceItem *device) {
         if (device && !m_guards.contains(device))
@@ -159,11 +101,14 @@ MeasurementsLogging::MeasurementsLogging(const QList<DeviceItem *> &devices, Hub
         addDevice(device, device->serialNumber(), device->fieldNames());
     }
     for (int column = 0; column < m_proxy->columnCount(); ++column)
-        tvParameters->resizeColumnToContents(column);
-    tvParameters->setColumnHidden(1, true);
+        ui->tvParameters->resizeColumnToContents(column);
+    ui->tvParameters->setColumnHidden(1, true);
 }
 
-MeasurementsLogging::~MeasurementsLogging() = default;
+MeasurementsLogging::~MeasurementsLogging()
+{
+    delete ui;
+}
 
 DeviceItem *MeasurementsLogging::liveDevice(const QVariant &value) const
 {
@@ -224,7 +169,7 @@ QModelIndex MeasurementsLogging::addDevice(DeviceItem *device, quint32 serial, c
         m_tree->setData(node, serialString, Qt::DisplayRole);
         m_tree->setData(node, 3, RowKindRole);
         m_tree->setData(node, int(Qt::Unchecked), Qt::CheckStateRole);
-        tvDevices->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+        ui->tvDevices->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
     }
     m_tree->setData(node, devicePointer(device), Qt::UserRole);
     QStringList rest = keys;
@@ -284,63 +229,63 @@ void MeasurementsLogging::initMap(const QVariantMap &map)
         }
         item->setData(rowState, Qt::CheckStateRole);
     }
-    tvDevices->setCurrentIndex(m_tree->index(0, 0));
-    tvDevices->selectionModel()->reset();
+    ui->tvDevices->setCurrentIndex(m_tree->index(0, 0));
+    ui->tvDevices->selectionModel()->reset();
     m_proxy->setFilterFixedString(QStringLiteral("asdfghjkl;"));
-    pbStore->setEnabled(false);
+    ui->pbStore->setEnabled(false);
     takeSnapshot();
 }
 
 void MeasurementsLogging::connectBoxes()
 {
-    m_collapseConnection = connect(cbCollabseAll, &QCheckBox::toggled, this, [this](bool checked) {
+    m_collapseConnection = connect(ui->cbCollabseAll, &QCheckBox::toggled, this, [this](bool checked) {
         if (checked)
-            tvDevices->collapseAll();
+            ui->tvDevices->collapseAll();
         else
-            tvDevices->expandAll();
+            ui->tvDevices->expandAll();
     });
-    m_selectAllConnection = connect(cbSelectAll, &QCheckBox::clicked, this, &MeasurementsLogging::onSelectAllClicked);
+    m_selectAllConnection = connect(ui->cbSelectAll, &QCheckBox::clicked, this, &MeasurementsLogging::onSelectAllClicked);
 }
 
 void MeasurementsLogging::connectSignals()
 {
     connectBoxes();
-    connect(pbStore, &QPushButton::clicked, this, &MeasurementsLogging::startStoring);
-    connect(tvDevices, &QTreeView::expanded, this, &MeasurementsLogging::onExpanded);
-    connect(tvDevices, &QTreeView::collapsed, this, &MeasurementsLogging::onCollapsed);
-    m_selectionConnection = connect(tvDevices->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(ui->pbStore, &QPushButton::clicked, this, &MeasurementsLogging::startStoring);
+    connect(ui->tvDevices, &QTreeView::expanded, this, &MeasurementsLogging::onExpanded);
+    connect(ui->tvDevices, &QTreeView::collapsed, this, &MeasurementsLogging::onCollapsed);
+    m_selectionConnection = connect(ui->tvDevices->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                                     &MeasurementsLogging::onDeviceSelectionChanged);
     m_deviceDataConnection =
         connect(m_tree, &QAbstractItemModel::dataChanged, this, &MeasurementsLogging::onDeviceDataChanged);
     m_parameterDataConnection =
         connect(m_proxy, &QAbstractItemModel::dataChanged, this, &MeasurementsLogging::onParameterDataChanged);
-    connect(pbClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(pbUncheck, &QPushButton::clicked, this, &MeasurementsLogging::uncheckAll);
+    connect(ui->pbClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->pbUncheck, &QPushButton::clicked, this, &MeasurementsLogging::uncheckAll);
 }
 
 void MeasurementsLogging::onExpanded()
 {
     disconnect(m_collapseConnection);
     disconnect(m_selectAllConnection);
-    cbCollabseAll->setChecked(false);
+    ui->cbCollabseAll->setChecked(false);
     connectBoxes();
 }
 
 void MeasurementsLogging::onCollapsed()
 {
     for (int row = 0; row < m_tree->rowCount(); ++row) {
-        if (tvDevices->isExpanded(m_tree->index(row, 0)))
+        if (ui->tvDevices->isExpanded(m_tree->index(row, 0)))
             return;
     }
     disconnect(m_collapseConnection);
     disconnect(m_selectAllConnection);
-    cbCollabseAll->setChecked(true);
+    ui->cbCollabseAll->setChecked(true);
     connectBoxes();
 }
 
 void MeasurementsLogging::onDeviceSelectionChanged(const QItemSelection &selected, const QItemSelection &)
 {
-    QItemSelectionModel *selection = tvDevices->selectionModel();
+    QItemSelectionModel *selection = ui->tvDevices->selectionModel();
     QModelIndexList indexes = selection->selectedIndexes();
     if (indexes.isEmpty())
         return;
@@ -366,8 +311,8 @@ void MeasurementsLogging::onDeviceSelectionChanged(const QItemSelection &selecte
     QString filter = first.data().toString();
     if (m_tree->rowCount(first) > 0) {
         filter = m_tree->index(0, 0, first).data().toString();
-        tvDevices->collapseAll();
-        tvDevices->expand(first);
+        ui->tvDevices->collapseAll();
+        ui->tvDevices->expand(first);
         for (const QModelIndex &index : qAsConst(indexes)) {
             for (int row = 0; row < m_tree->rowCount(index); ++row)
                 selection->select(m_tree->index(row, 0, index), QItemSelectionModel::Select);
@@ -382,12 +327,12 @@ void MeasurementsLogging::onDeviceDataChanged(const QModelIndex &topLeft, const 
 {
     if (!roles.contains(Qt::CheckStateRole))
         return;
-    tvDevices->setCurrentIndex(topLeft);
+    ui->tvDevices->setCurrentIndex(topLeft);
     const int state = topLeft.data(Qt::CheckStateRole).toInt();
-    cbSelectAll->setCheckState(Qt::CheckState(state));
+    ui->cbSelectAll->setCheckState(Qt::CheckState(state));
     onSelectAllClicked(state == Qt::Checked);
     m_unsaved = hasChanges();
-    pbStore->setEnabled(m_unsaved);
+    ui->pbStore->setEnabled(m_unsaved);
 }
 
 void MeasurementsLogging::onParameterDataChanged(const QModelIndex &topLeft, const QModelIndex &,
@@ -395,12 +340,12 @@ void MeasurementsLogging::onParameterDataChanged(const QModelIndex &topLeft, con
 {
     if (!roles.contains(Qt::CheckStateRole))
         return;
-    tvParameters->setCurrentIndex(topLeft);
+    ui->tvParameters->setCurrentIndex(topLeft);
     propagateCheckState(topLeft);
     updateSelectAll();
-    setSelectedDevicesCheckState(cbSelectAll->checkState());
+    setSelectedDevicesCheckState(ui->cbSelectAll->checkState());
     m_unsaved = hasChanges();
-    pbStore->setEnabled(m_unsaved);
+    ui->pbStore->setEnabled(m_unsaved);
 }
 
 void MeasurementsLogging::propagateCheckState(const QModelIndex &proxyIndex)
@@ -409,7 +354,7 @@ void MeasurementsLogging::propagateCheckState(const QModelIndex &proxyIndex)
     if (!source.isValid())
         return;
     QStringList serials;
-    for (const QModelIndex &index : tvDevices->selectionModel()->selectedIndexes()) {
+    for (const QModelIndex &index : ui->tvDevices->selectionModel()->selectedIndexes()) {
         if (m_tree->rowCount(index) > 0) {
             for (int row = 0; row < m_tree->rowCount(index); ++row)
                 serials << m_tree->index(row, 0, index).data().toString();
@@ -441,7 +386,7 @@ void MeasurementsLogging::updateSelectAll()
         if (m_proxy->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
             ++checked;
     }
-    cbSelectAll->setCheckState(checked == shown ? Qt::Checked : checked > 0 ? Qt::PartiallyChecked : Qt::Unchecked);
+    ui->cbSelectAll->setCheckState(checked == shown ? Qt::Checked : checked > 0 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
 void MeasurementsLogging::onSelectAllClicked(bool checked)
@@ -455,7 +400,7 @@ void MeasurementsLogging::onSelectAllClicked(bool checked)
 void MeasurementsLogging::setSelectedDevicesCheckState(int state)
 {
     disconnect(m_deviceDataConnection);
-    for (const QModelIndex &index : tvDevices->selectionModel()->selectedIndexes())
+    for (const QModelIndex &index : ui->tvDevices->selectionModel()->selectedIndexes())
         m_tree->setData(index, state, Qt::CheckStateRole);
     m_deviceDataConnection =
         connect(m_tree, &QAbstractItemModel::dataChanged, this, &MeasurementsLogging::onDeviceDataChanged);
@@ -465,10 +410,10 @@ void MeasurementsLogging::uncheckAll()
 {
     for (const QModelIndex &node : deviceNodes())
         m_tree->setData(node, int(Qt::Unchecked), Qt::CheckStateRole);
-    cbCollabseAll->setChecked(true);
-    tvDevices->setCurrentIndex(m_tree->index(0, 0));
-    pbStore->setEnabled(true);
-    pbStore->click();
+    ui->cbCollabseAll->setChecked(true);
+    ui->tvDevices->setCurrentIndex(m_tree->index(0, 0));
+    ui->pbStore->setEnabled(true);
+    ui->pbStore->click();
 }
 
 void MeasurementsLogging::startStoring()
@@ -495,7 +440,7 @@ void MeasurementsLogging::startStoring()
                                tr("Start measurements storing"));
         emit resetStoringMap();
         takeSnapshot();
-        pbStore->setEnabled(false);
+        ui->pbStore->setEnabled(false);
         m_unsaved = false;
         return;
     }

@@ -12,12 +12,13 @@
 
 class DeviceItem;
 class HubroItem;
-class QCheckBox;
 class QItemSelection;
-class QPushButton;
 class QStandardItemModel;
-class QTreeView;
 class TreeModel;
+
+namespace Ui {
+class MeasurementsLogging;
+}
 
 // The parameter list as shown: a substring filter on the title or the
 // serial text, every row checkable, locale-aware order.
@@ -84,13 +85,7 @@ private:
     bool hasChanges() const;
     QList<QModelIndex> deviceNodes() const;
 
-    QTreeView *tvDevices;
-    QTreeView *tvParameters;
-    QCheckBox *cbCollabseAll;
-    QCheckBox *cbSelectAll;
-    QPushButton *pbUncheck;
-    QPushButton *pbStore;
-    QPushButton *pbClose;
+    Ui::MeasurementsLogging *ui;
 
     QList<DeviceItem *> m_devices;
     HubroItem *m_master;

@@ -6,19 +6,15 @@
 #include "messageboxes.h"
 #include "styleditemdelegate.h"
 
+#include "ui_sqlitedialog.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDebug>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
-#include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -35,18 +31,6 @@ QString modelName(int type)
 bool isMasterType(int type)
 {
     return masterDeviceTypes.contains(type);
-}
-
-QSpinBox *counter(QWidget *parent, const char *name)
-{
-    auto *box = new QSpinBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setEnabled(false);
-    box->setReadOnly(true);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setRange(0, 2147483647);
-    box->setValue(0);
-    return box;
 }
 
 bool byRowDescending(const QModelIndex &a, const QModelIndex &b)
@@ -228,114 +212,15 @@ int SQLiteDialog::answerTimeout()
     return s_answerTimeout;
 }
 
-SQLiteDialog::SQLiteDialog(QAbstractItemModel *model, QWidget *parent) : QWidget(parent), m_model(model)
+SQLiteDialog::SQLiteDialog(QAbstractItemModel *model, QWidget *parent)
+    : QWidget(parent), ui(new Ui::SQLiteDialog), m_model(model)
 {
-    setObjectName(QStringLiteral("SQLiteDialog"));
-    resize(800, 600);
-    setWindowTitle(tr("Select parameters"));
-    auto *gridLayout = new QGridLayout(this);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("splitter"));
-    gridLayout->addWidget(splitter, 0, 0);
-
-    auto *layoutWidget = new QWidget(splitter);
-    layoutWidget->setObjectName(QStringLiteral("layoutWidget"));
-    auto *verticalLayout = new QVBoxLayout(layoutWidget);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(tr("Select device type"), layoutWidget);
-    label->setObjectName(QStringLiteral("label"));
-    label->setMinimumHeight(24);
-    lwType = new QListWidget(layoutWidget);
-    lwType->setObjectName(QStringLiteral("lwType"));
-    lwType->setMinimumWidth(120);
-    auto *label_2 = new QLabel(tr("Select device"), layoutWidget);
-    label_2->setObjectName(QStringLiteral("label_2"));
-    lwSerial = new QListWidget(layoutWidget);
-    lwSerial->setObjectName(QStringLiteral("lwSerial"));
-    lwSerial->setMinimumWidth(120);
-    lwSerial->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto *horizontalLayout_2 = new QHBoxLayout;
-    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    cbSelectAllSerials = new QCheckBox(tr("Select all"), layoutWidget);
-    cbSelectAllSerials->setObjectName(QStringLiteral("cbSelectAllSerials"));
-    cbSelectAllSerials->setEnabled(false);
-    cbSelectAllSerials->setMinimumHeight(25);
-    sbDeviceCount = counter(layoutWidget, "sbDeviceCount");
-    sbDeviceCount->setMinimumHeight(30);
-    horizontalLayout_2->addWidget(cbSelectAllSerials, 1);
-    horizontalLayout_2->addWidget(sbDeviceCount);
-    verticalLayout->addWidget(label);
-    verticalLayout->addWidget(lwType);
-    verticalLayout->addWidget(label_2);
-    verticalLayout->addWidget(lwSerial, 1);
-    verticalLayout->addLayout(horizontalLayout_2);
-
-    auto *layoutWidget1 = new QWidget(splitter);
-    layoutWidget1->setObjectName(QStringLiteral("layoutWidget1"));
-    auto *verticalLayout_3 = new QVBoxLayout(layoutWidget1);
-    verticalLayout_3->setObjectName(QStringLiteral("verticalLayout_3"));
-    verticalLayout_3->setContentsMargins(0, 0, 0, 0);
-    auto *label_3 = new QLabel(tr("Select parameters"), layoutWidget1);
-    label_3->setObjectName(QStringLiteral("label_3"));
-    label_3->setMinimumHeight(24);
-    lwParameter = new QListWidget(layoutWidget1);
-    lwParameter->setObjectName(QStringLiteral("lwParameter"));
-    lwParameter->setMinimumWidth(120);
-    auto *horizontalLayout_4 = new QHBoxLayout;
-    horizontalLayout_4->setObjectName(QStringLiteral("horizontalLayout_4"));
-    cbSelectAllParameters = new QCheckBox(tr("Select all"), layoutWidget1);
-    cbSelectAllParameters->setObjectName(QStringLiteral("cbSelectAllParameters"));
-    cbSelectAllParameters->setEnabled(false);
-    cbSelectAllParameters->setMinimumHeight(25);
-    sbParameterCount = counter(layoutWidget1, "sbParameterCount");
-    sbParameterCount->setMinimumHeight(30);
-    horizontalLayout_4->addWidget(cbSelectAllParameters, 1);
-    horizontalLayout_4->addWidget(sbParameterCount);
-    verticalLayout_3->addWidget(label_3);
-    verticalLayout_3->addWidget(lwParameter);
-    verticalLayout_3->addLayout(horizontalLayout_4);
-
-    auto *layoutWidget2 = new QWidget(splitter);
-    layoutWidget2->setObjectName(QStringLiteral("layoutWidget2"));
-    auto *verticalLayout_4 = new QVBoxLayout(layoutWidget2);
-    verticalLayout_4->setObjectName(QStringLiteral("verticalLayout_4"));
-    verticalLayout_4->setContentsMargins(0, 0, 0, 0);
-    auto *horizontalLayout_3 = new QHBoxLayout;
-    horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
-    sbSelectedCount = counter(layoutWidget2, "sbSelectedCount");
-    sbRemoveCount = counter(layoutWidget2, "sbRemoveCount");
-    pbRemoveSelected = new QPushButton(tr("Remove"), layoutWidget2);
-    pbRemoveSelected->setObjectName(QStringLiteral("pbRemoveSelected"));
-    horizontalLayout_3->addWidget(sbSelectedCount);
-    horizontalLayout_3->addWidget(sbRemoveCount);
-    horizontalLayout_3->addWidget(pbRemoveSelected, 1);
-    tvSelected = new QTreeView(layoutWidget2);
-    tvSelected->setObjectName(QStringLiteral("tvSelected"));
-    tvSelected->setMinimumWidth(280);
-    tvSelected->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvSelected->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tvSelected->setSelectionBehavior(QAbstractItemView::SelectItems);
-    tvSelected->setIconSize(QSize(16, 16));
-    auto *horizontalLayout = new QHBoxLayout;
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    pbClose = new QPushButton(QIcon(QStringLiteral(":/icons/images/icons/png/cancel.png")), tr("Close"), layoutWidget2);
-    pbClose->setObjectName(QStringLiteral("pbClose"));
-    pbClose->setMinimumHeight(30);
-    pbAdd = new QPushButton(QIcon(QStringLiteral(":/icons/images/icons/png/add.png")), tr("Add"), layoutWidget2);
-    pbAdd->setObjectName(QStringLiteral("pbAdd"));
-    pbAdd->setMinimumHeight(30);
-    horizontalLayout->addWidget(pbClose);
-    horizontalLayout->addWidget(pbAdd);
-    verticalLayout_4->addLayout(horizontalLayout_3);
-    verticalLayout_4->addWidget(tvSelected);
-    verticalLayout_4->addLayout(horizontalLayout);
+    ui->setupUi(this);
 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setListsEnabled(false);
-    pbRemoveSelected->setEnabled(false);
+    ui->pbRemoveSelected->setEnabled(false);
 
     m_answerTimer = new QTimer(this);
     m_answerTimer->setSingleShot(true);
@@ -347,29 +232,32 @@ SQLiteDialog::SQLiteDialog(QAbstractItemModel *model, QWidget *parent) : QWidget
                            tr("Parameter selection"));
     });
 
-    tvSelected->setModel(model);
-    tvSelected->setItemDelegate(new NoCheckIndicatorDelegate(tvSelected));
-    tvSelected->setColumnHidden(1, true);
-    pbAdd->setText(model->rowCount(tvSelected->rootIndex()) > 0 ? tr("Edit") : tr("Add"));
+    ui->tvSelected->setModel(model);
+    ui->tvSelected->setItemDelegate(new NoCheckIndicatorDelegate(ui->tvSelected));
+    ui->tvSelected->setColumnHidden(1, true);
+    ui->pbAdd->setText(model->rowCount(ui->tvSelected->rootIndex()) > 0 ? tr("Edit") : tr("Add"));
 
-    connect(lwType, &QListWidget::currentItemChanged, this, &SQLiteDialog::onTypeChanged);
-    connect(lwSerial->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(ui->lwType, &QListWidget::currentItemChanged, this, &SQLiteDialog::onTypeChanged);
+    connect(ui->lwSerial->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SQLiteDialog::onSelectionChanged);
-    m_treeSelectionConnection = connect(tvSelected->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    m_treeSelectionConnection = connect(ui->tvSelected->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                                         &SQLiteDialog::onSelectionChanged);
     connectParameterHandler();
-    connect(pbClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(pbAdd, &QPushButton::clicked, this, &SQLiteDialog::addChosenGraphs);
-    connect(pbRemoveSelected, &QPushButton::clicked, this, &SQLiteDialog::removeSelected);
-    connect(cbSelectAllParameters, &QCheckBox::toggled, this, &SQLiteDialog::onSelectAllParametersToggled);
-    connect(cbSelectAllSerials, &QCheckBox::toggled, this, &SQLiteDialog::onSelectAllSerialsToggled);
+    connect(ui->pbClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->pbAdd, &QPushButton::clicked, this, &SQLiteDialog::addChosenGraphs);
+    connect(ui->pbRemoveSelected, &QPushButton::clicked, this, &SQLiteDialog::removeSelected);
+    connect(ui->cbSelectAllParameters, &QCheckBox::toggled, this, &SQLiteDialog::onSelectAllParametersToggled);
+    connect(ui->cbSelectAllSerials, &QCheckBox::toggled, this, &SQLiteDialog::onSelectAllSerialsToggled);
 }
 
-SQLiteDialog::~SQLiteDialog() = default;
+SQLiteDialog::~SQLiteDialog()
+{
+    delete ui;
+}
 
 void SQLiteDialog::connectParameterHandler()
 {
-    m_parameterConnection = connect(lwParameter, &QListWidget::itemChanged, this, &SQLiteDialog::onParameterChanged);
+    m_parameterConnection = connect(ui->lwParameter, &QListWidget::itemChanged, this, &SQLiteDialog::onParameterChanged);
 }
 
 void SQLiteDialog::disconnectParameterHandler()
@@ -406,10 +294,10 @@ void SQLiteDialog::setCollector(DeviceInfoCollector *collector)
 
 void SQLiteDialog::setListsEnabled(bool enabled)
 {
-    lwType->setEnabled(enabled);
-    lwSerial->setEnabled(enabled);
-    lwParameter->setEnabled(enabled);
-    tvSelected->setEnabled(enabled);
+    ui->lwType->setEnabled(enabled);
+    ui->lwSerial->setEnabled(enabled);
+    ui->lwParameter->setEnabled(enabled);
+    ui->tvSelected->setEnabled(enabled);
 }
 
 bool SQLiteDialog::isConnectedSerial(quint32 serial) const
@@ -443,29 +331,29 @@ void SQLiteDialog::onColumnContentReceived(const QString &column, const ColumnCo
                 continue;
             auto *item = new QListWidgetItem(name);
             item->setData(Qt::UserRole, type);
-            lwType->addItem(item);
+            ui->lwType->addItem(item);
             if (m_collector)
                 m_collector->getColumnContent(QStringLiteral("Device"), QStringLiteral("serial"),
                                               QStringLiteral("type = %1").arg(type), QVariant(type));
         }
-        lwType->sortItems(Qt::AscendingOrder);
-        lwType->setCurrentRow(-1);
+        ui->lwType->sortItems(Qt::AscendingOrder);
+        ui->lwType->setCurrentRow(-1);
     } else if (column == QLatin1String("serial")) {
         for (const QVariant &value : content) {
             const QString serial = QString::number(value.toULongLong());
             auto *item = new QListWidgetItem(serial);
             item->setData(Qt::UserRole, cbValue.toInt());
-            lwSerial->addItem(item);
+            ui->lwSerial->addItem(item);
             item->setHidden(true);
             if (m_collector)
                 m_collector->getColumnContent(QStringLiteral("UsedField"), QStringLiteral("name"),
                                               QStringLiteral("device = %1").arg(serial),
                                               QVariantList{value, cbValue});
         }
-        lwSerial->sortItems(Qt::AscendingOrder);
-        lwSerial->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
-        sbDeviceCount->setValue(content.size());
-        cbSelectAllSerials->setChecked(false);
+        ui->lwSerial->sortItems(Qt::AscendingOrder);
+        ui->lwSerial->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+        ui->sbDeviceCount->setValue(content.size());
+        ui->cbSelectAllSerials->setChecked(false);
     } else if (column == QLatin1String("name")) {
         const QVariantList tag = cbValue.toList();
         if (tag.size() != 2)
@@ -473,7 +361,7 @@ void SQLiteDialog::onColumnContentReceived(const QString &column, const ColumnCo
         // Serial numbers are unsigned 32-bit.
         const quint32 serial = quint32(tag.at(0).toULongLong());
         const int type = tag.at(1).toInt();
-        const QModelIndex typeRow = findChildByValue(modelName(type), tvSelected->rootIndex(), m_model);
+        const QModelIndex typeRow = findChildByValue(modelName(type), ui->tvSelected->rootIndex(), m_model);
         const QModelIndex deviceRow =
             typeRow.isValid() ? findChildByValue(QString::number(serial), typeRow, m_model) : QModelIndex();
         QSet<QString> names;
@@ -486,9 +374,9 @@ void SQLiteDialog::onColumnContentReceived(const QString &column, const ColumnCo
                 addParameterItem(DeviceItem::parameterTitleForType(type, key), QString::number(serial), deviceRow);
         }
         connectParameterHandler();
-        tvSelected->expandAll();
+        ui->tvSelected->expandAll();
         setListsEnabled(true);
-        lwParameter->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+        ui->lwParameter->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
     }
 }
 
@@ -501,22 +389,22 @@ void SQLiteDialog::addParameterItem(const QString &title, const QString &serial,
     if (deviceRow.isValid() && findChildByValue(title, deviceRow, m_model).isValid())
         checked = true;
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-    lwParameter->addItem(item);
+    ui->lwParameter->addItem(item);
     item->setHidden(true);
     if (checked)
-        sbSelectedCount->setValue(sbSelectedCount->value() + 1);
+        ui->sbSelectedCount->setValue(ui->sbSelectedCount->value() + 1);
 }
 
 void SQLiteDialog::onTypeChanged(QListWidgetItem *current, QListWidgetItem *)
 {
     if (!current)
         return;
-    lwSerial->selectionModel()->reset();
+    ui->lwSerial->selectionModel()->reset();
     const int type = current->data(Qt::UserRole).toInt();
     int shown = 0;
     QListWidgetItem *first = nullptr;
-    for (int row = 0; row < lwSerial->count(); ++row) {
-        QListWidgetItem *item = lwSerial->item(row);
+    for (int row = 0; row < ui->lwSerial->count(); ++row) {
+        QListWidgetItem *item = ui->lwSerial->item(row);
         const bool show = item->data(Qt::UserRole).toInt() == type;
         item->setHidden(!show);
         if (show) {
@@ -525,40 +413,40 @@ void SQLiteDialog::onTypeChanged(QListWidgetItem *current, QListWidgetItem *)
                 first = item;
         }
     }
-    sbDeviceCount->setValue(shown);
-    cbSelectAllSerials->setChecked(false);
+    ui->sbDeviceCount->setValue(shown);
+    ui->cbSelectAllSerials->setChecked(false);
     if (first)
-        lwSerial->setCurrentItem(first, QItemSelectionModel::ClearAndSelect);
-    cbSelectAllSerials->setEnabled(shown > 1);
+        ui->lwSerial->setCurrentItem(first, QItemSelectionModel::ClearAndSelect);
+    ui->cbSelectAllSerials->setEnabled(shown > 1);
 }
 
 void SQLiteDialog::onSelectionChanged(const QItemSelection &selected, const QItemSelection &)
 {
-    if (sender() == lwSerial->selectionModel())
+    if (sender() == ui->lwSerial->selectionModel())
         onSerialSelectionChanged(selected);
-    else if (sender() == tvSelected->selectionModel())
+    else if (sender() == ui->tvSelected->selectionModel())
         onTreeSelectionChanged();
-    cbSelectAllParameters->setEnabled(lwParameter->count() > 0);
+    ui->cbSelectAllParameters->setEnabled(ui->lwParameter->count() > 0);
 }
 
 void SQLiteDialog::onSerialSelectionChanged(const QItemSelection &added)
 {
     {
-        const QSignalBlocker blocker(cbSelectAllParameters);
-        cbSelectAllParameters->setChecked(false);
+        const QSignalBlocker blocker(ui->cbSelectAllParameters);
+        ui->cbSelectAllParameters->setChecked(false);
     }
-    const QModelIndexList selected = lwSerial->selectionModel()->selectedIndexes();
+    const QModelIndexList selected = ui->lwSerial->selectionModel()->selectedIndexes();
     const QStringList common = commonParameterTitles(selected);
     if (common.isEmpty()) {
-        for (int row = 0; row < lwParameter->count(); ++row)
-            lwParameter->item(row)->setHidden(true);
+        for (int row = 0; row < ui->lwParameter->count(); ++row)
+            ui->lwParameter->item(row)->setHidden(true);
         return;
     }
     const QString firstSerial = selected.first().data().toString();
     int shown = 0;
     bool allChecked = true;
-    for (int row = 0; row < lwParameter->count(); ++row) {
-        QListWidgetItem *item = lwParameter->item(row);
+    for (int row = 0; row < ui->lwParameter->count(); ++row) {
+        QListWidgetItem *item = ui->lwParameter->item(row);
         const bool show = item->data(Qt::UserRole).toString() == firstSerial && common.contains(item->text());
         item->setHidden(!show);
         if (show) {
@@ -566,24 +454,24 @@ void SQLiteDialog::onSerialSelectionChanged(const QItemSelection &added)
             allChecked = allChecked && item->checkState() == Qt::Checked;
         }
     }
-    sbParameterCount->setValue(shown);
-    lwParameter->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+    ui->sbParameterCount->setValue(shown);
+    ui->lwParameter->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
     {
-        const QSignalBlocker blocker(cbSelectAllParameters);
-        cbSelectAllParameters->setChecked(shown > 0 && allChecked);
+        const QSignalBlocker blocker(ui->cbSelectAllParameters);
+        ui->cbSelectAllParameters->setChecked(shown > 0 && allChecked);
     }
     int serialsShown = 0;
     int serialsSelected = 0;
-    for (int row = 0; row < lwSerial->count(); ++row) {
-        if (lwSerial->item(row)->isHidden())
+    for (int row = 0; row < ui->lwSerial->count(); ++row) {
+        if (ui->lwSerial->item(row)->isHidden())
             continue;
         ++serialsShown;
-        if (lwSerial->item(row)->isSelected())
+        if (ui->lwSerial->item(row)->isSelected())
             ++serialsSelected;
     }
     {
-        const QSignalBlocker blocker(cbSelectAllSerials);
-        cbSelectAllSerials->setChecked(serialsShown > 0 && serialsShown == serialsSelected);
+        const QSignalBlocker blocker(ui->cbSelectAllSerials);
+        ui->cbSelectAllSerials->setChecked(serialsShown > 0 && serialsShown == serialsSelected);
     }
     carryTicksTo(added);
 }
@@ -598,21 +486,21 @@ void SQLiteDialog::carryTicksTo(const QItemSelection &added)
     for (const QModelIndex &index : added.indexes())
         addedSerials << index.data().toString();
     QStringList keptSerials;
-    for (const QModelIndex &index : lwSerial->selectionModel()->selectedIndexes())
+    for (const QModelIndex &index : ui->lwSerial->selectionModel()->selectedIndexes())
         if (!added.contains(index))
             keptSerials << index.data().toString();
     if (addedSerials.isEmpty() || keptSerials.isEmpty())
         return;
     QHash<QString, int> tickCounts;
-    for (int row = 0; row < lwParameter->count(); ++row) {
-        const QListWidgetItem *item = lwParameter->item(row);
+    for (int row = 0; row < ui->lwParameter->count(); ++row) {
+        const QListWidgetItem *item = ui->lwParameter->item(row);
         if (item->checkState() == Qt::Checked && keptSerials.contains(item->data(Qt::UserRole).toString()))
             ++tickCounts[item->text()];
     }
     // Each tick runs the parameter handler, which ticks the title on every
     // selected device and adds its rows.
-    for (int row = 0; row < lwParameter->count(); ++row) {
-        QListWidgetItem *item = lwParameter->item(row);
+    for (int row = 0; row < ui->lwParameter->count(); ++row) {
+        QListWidgetItem *item = ui->lwParameter->item(row);
         if (item->checkState() != Qt::Checked && addedSerials.contains(item->data(Qt::UserRole).toString())
             && tickCounts.value(item->text()) == keptSerials.size())
             item->setCheckState(Qt::Checked);
@@ -622,31 +510,31 @@ void SQLiteDialog::carryTicksTo(const QItemSelection &added)
 void SQLiteDialog::onTreeSelectionChanged()
 {
     m_onlyPendingSelected = true;
-    selectChildrenOfSelected(tvSelected);
+    selectChildrenOfSelected(ui->tvSelected);
     int count = 0;
-    for (const QModelIndex &index : tvSelected->selectionModel()->selectedIndexes()) {
+    for (const QModelIndex &index : ui->tvSelected->selectionModel()->selectedIndexes()) {
         if (index.column() != 0 || m_model->rowCount(index) > 0)
             continue;
         ++count;
         if (!isPendingRow(index))
             m_onlyPendingSelected = false;
     }
-    sbRemoveCount->setValue(count);
-    pbRemoveSelected->setEnabled(count > 0);
+    ui->sbRemoveCount->setValue(count);
+    ui->pbRemoveSelected->setEnabled(count > 0);
 }
 
 void SQLiteDialog::onParameterChanged(QListWidgetItem *item)
 {
-    QListWidgetItem *typeItem = lwType->currentItem();
+    QListWidgetItem *typeItem = ui->lwType->currentItem();
     if (!typeItem)
         return;
     const int type = typeItem->data(Qt::UserRole).toInt();
     QStringList selected;
-    for (QListWidgetItem *serial : lwSerial->selectedItems())
+    for (QListWidgetItem *serial : ui->lwSerial->selectedItems())
         selected << serial->text();
     const Qt::CheckState state = item->checkState();
-    for (int row = 0; row < lwParameter->count(); ++row) {
-        QListWidgetItem *other = lwParameter->item(row);
+    for (int row = 0; row < ui->lwParameter->count(); ++row) {
+        QListWidgetItem *other = ui->lwParameter->item(row);
         if (other != item && other->text() == item->text() && selected.contains(other->data(Qt::UserRole).toString())
             && other->checkState() != state)
             other->setCheckState(state);
@@ -658,14 +546,14 @@ void SQLiteDialog::onParameterChanged(QListWidgetItem *item)
             graph.type = type;
             graph.serial = serial.toUInt();
             graph.field = item->text();
-            emit removeGraph(findGraphRow(graph, tvSelected));
+            emit removeGraph(findGraphRow(graph, ui->tvSelected));
         }
         {
-            const QSignalBlocker blocker(cbSelectAllParameters);
-            cbSelectAllParameters->setChecked(false);
+            const QSignalBlocker blocker(ui->cbSelectAllParameters);
+            ui->cbSelectAllParameters->setChecked(false);
         }
-        sbSelectedCount->setValue(sbSelectedCount->value() - 1);
-        if (sbSelectedCount->value() <= 30)
+        ui->sbSelectedCount->setValue(ui->sbSelectedCount->value() - 1);
+        if (ui->sbSelectedCount->value() <= 30)
             m_limitWarned = false;
     } else if (state == Qt::Checked) {
         for (const QString &serial : qAsConst(selected)) {
@@ -673,36 +561,36 @@ void SQLiteDialog::onParameterChanged(QListWidgetItem *item)
             graph.type = type;
             graph.serial = serial.toUInt();
             graph.field = item->text();
-            addGraphRow(graph, tvSelected);
+            addGraphRow(graph, ui->tvSelected);
         }
-        sbSelectedCount->setValue(sbSelectedCount->value() + 1);
-        if (sbSelectedCount->value() > 30 && !m_limitWarned) {
+        ui->sbSelectedCount->setValue(ui->sbSelectedCount->value() + 1);
+        if (ui->sbSelectedCount->value() > 30 && !m_limitWarned) {
             m_limitWarned = true;
             showWarningMessage(tr("Not recommended add more than 30 parameters"), tr("Parameter selection"));
         }
     }
     int shown = 0;
     int checked = 0;
-    for (int row = 0; row < lwParameter->count(); ++row) {
-        if (lwParameter->item(row)->isHidden())
+    for (int row = 0; row < ui->lwParameter->count(); ++row) {
+        if (ui->lwParameter->item(row)->isHidden())
             continue;
         ++shown;
-        if (lwParameter->item(row)->checkState() == Qt::Checked)
+        if (ui->lwParameter->item(row)->checkState() == Qt::Checked)
             ++checked;
     }
     if (shown > 0 && checked == shown)
-        cbSelectAllParameters->setChecked(true);
+        ui->cbSelectAllParameters->setChecked(true);
     else if (checked == 0)
-        cbSelectAllParameters->setChecked(false);
-    m_treeSelectionConnection = connect(tvSelected->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        ui->cbSelectAllParameters->setChecked(false);
+    m_treeSelectionConnection = connect(ui->tvSelected->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                                         &SQLiteDialog::onSelectionChanged);
-    tvSelected->selectionModel()->reset();
+    ui->tvSelected->selectionModel()->reset();
 }
 
 void SQLiteDialog::onSelectAllSerialsToggled(bool checked)
 {
-    for (int row = 0; row < lwSerial->count(); ++row) {
-        QListWidgetItem *item = lwSerial->item(row);
+    for (int row = 0; row < ui->lwSerial->count(); ++row) {
+        QListWidgetItem *item = ui->lwSerial->item(row);
         if (!item->isHidden())
             item->setSelected(checked);
     }
@@ -711,12 +599,12 @@ void SQLiteDialog::onSelectAllSerialsToggled(bool checked)
 void SQLiteDialog::onSelectAllParametersToggled(bool checked)
 {
     setListsEnabled(false);
-    const QModelIndexList selected = lwSerial->selectionModel()->selectedIndexes();
+    const QModelIndexList selected = ui->lwSerial->selectionModel()->selectedIndexes();
     const QStringList common = commonParameterTitles(selected);
     if (!common.isEmpty()) {
         const QString firstSerial = selected.first().data().toString();
-        for (int row = 0; row < lwParameter->count(); ++row) {
-            QListWidgetItem *item = lwParameter->item(row);
+        for (int row = 0; row < ui->lwParameter->count(); ++row) {
+            QListWidgetItem *item = ui->lwParameter->item(row);
             if (item->data(Qt::UserRole).toString() == firstSerial && common.contains(item->text()))
                 item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
             else
@@ -735,8 +623,8 @@ QStringList SQLiteDialog::commonParameterTitles(const QModelIndexList &indexes) 
     QStringList order;
     for (const QModelIndex &index : indexes) {
         const QString serial = index.data().toString();
-        for (int row = 0; row < lwParameter->count(); ++row) {
-            const QListWidgetItem *item = lwParameter->item(row);
+        for (int row = 0; row < ui->lwParameter->count(); ++row) {
+            const QListWidgetItem *item = ui->lwParameter->item(row);
             if (item->data(Qt::UserRole).toString() != serial)
                 continue;
             if (!counts.contains(item->text()))
@@ -755,7 +643,7 @@ void SQLiteDialog::addChosenGraphs()
 {
     m_offline = false;
     m_pendingGraphs.clear();
-    const QModelIndex root = tvSelected->rootIndex();
+    const QModelIndex root = ui->tvSelected->rootIndex();
     for (int t = 0; t < m_model->rowCount(root); ++t) {
         const QModelIndex typeRow = m_model->index(t, 0, root);
         for (int d = 0; d < m_model->rowCount(typeRow); ++d) {
@@ -808,7 +696,7 @@ void SQLiteDialog::onGraphAdded(const GraphSettings_t &graph)
         qWarning() << what << value;
         endHandOver();
     };
-    const QModelIndex typeRow = findChildByValue(modelName(graph.type), tvSelected->rootIndex(), m_model);
+    const QModelIndex typeRow = findChildByValue(modelName(graph.type), ui->tvSelected->rootIndex(), m_model);
     if (!typeRow.isValid())
         return fail("Not found type", QString::number(graph.type));
     const QModelIndex deviceRow = findChildByValue(QString::number(graph.serial), typeRow, m_model);
@@ -820,8 +708,8 @@ void SQLiteDialog::onGraphAdded(const GraphSettings_t &graph)
         return fail("Not found field", title);
     m_model->setData(parameterRow, graph.pen.color(), Qt::DecorationRole);
     m_model->setData(parameterRow, QColor(Qt::black), Qt::ForegroundRole);
-    tvSelected->setCurrentIndex(parameterRow);
-    updateSerialRowState(deviceRow, tvSelected);
+    ui->tvSelected->setCurrentIndex(parameterRow);
+    updateSerialRowState(deviceRow, ui->tvSelected);
     if (m_nextGraph != -1)
         emitNextGraph();
 }
@@ -833,15 +721,15 @@ void SQLiteDialog::removeSelected()
                        QMessageBox::Yes | QMessageBox::No)
                != QMessageBox::Yes)
         return;
-    lwType->setEnabled(false);
-    lwSerial->setEnabled(false);
-    lwParameter->setEnabled(false);
-    tvSelected->setEnabled(false);
-    const QModelIndex root = tvSelected->rootIndex();
+    ui->lwType->setEnabled(false);
+    ui->lwSerial->setEnabled(false);
+    ui->lwParameter->setEnabled(false);
+    ui->tvSelected->setEnabled(false);
+    const QModelIndex root = ui->tvSelected->rootIndex();
 
     QList<QPersistentModelIndex> typeRows;
     {
-        QModelIndexList rows = selectedRowIndexes(tvSelected);
+        QModelIndexList rows = selectedRowIndexes(ui->tvSelected);
         std::sort(rows.begin(), rows.end(), byRowDescending);
         for (const QModelIndex &row : qAsConst(rows)) {
             if (row.parent() == root)
@@ -864,7 +752,7 @@ void SQLiteDialog::removeSelected()
     if (m_model->rowCount(root) > 0) {
         QList<QPersistentModelIndex> parents;
         {
-            QModelIndexList rows = selectedRowIndexes(tvSelected);
+            QModelIndexList rows = selectedRowIndexes(ui->tvSelected);
             std::sort(rows.begin(), rows.end(), byRowDescending);
             for (const QModelIndex &row : qAsConst(rows)) {
                 if (m_model->rowCount(row) > 0)
@@ -884,7 +772,7 @@ void SQLiteDialog::removeSelected()
         }
         QList<QPersistentModelIndex> leaves;
         {
-            QModelIndexList rows = selectedRowIndexes(tvSelected);
+            QModelIndexList rows = selectedRowIndexes(ui->tvSelected);
             std::sort(rows.begin(), rows.end(), byRowDescending);
             for (const QModelIndex &row : qAsConst(rows)) {
                 if (m_model->rowCount(row) == 0)
@@ -896,10 +784,10 @@ void SQLiteDialog::removeSelected()
                 removeGraphRow(row);
         }
     }
-    lwType->setEnabled(true);
-    lwSerial->setEnabled(true);
-    lwParameter->setEnabled(true);
-    tvSelected->setEnabled(true);
+    ui->lwType->setEnabled(true);
+    ui->lwSerial->setEnabled(true);
+    ui->lwParameter->setEnabled(true);
+    ui->tvSelected->setEnabled(true);
 }
 
 void SQLiteDialog::removeGraphRow(const QModelIndex &index)
@@ -909,25 +797,25 @@ void SQLiteDialog::removeGraphRow(const QModelIndex &index)
     const QString title = index.data().toString();
     const QString serialText = index.parent().data().toString();
     disconnectParameterHandler();
-    for (int row = 0; row < lwParameter->count(); ++row) {
-        QListWidgetItem *item = lwParameter->item(row);
+    for (int row = 0; row < ui->lwParameter->count(); ++row) {
+        QListWidgetItem *item = ui->lwParameter->item(row);
         if (item->text() == title && item->data(Qt::UserRole).toString() == serialText)
             item->setCheckState(Qt::Unchecked);
     }
     connectParameterHandler();
-    sbSelectedCount->setValue(sbSelectedCount->value() - 1);
-    if (sbSelectedCount->value() <= 30)
+    ui->sbSelectedCount->setValue(ui->sbSelectedCount->value() - 1);
+    if (ui->sbSelectedCount->value() <= 30)
         m_limitWarned = false;
     {
-        const QSignalBlocker blocker(cbSelectAllParameters);
-        cbSelectAllParameters->setChecked(false);
+        const QSignalBlocker blocker(ui->cbSelectAllParameters);
+        ui->cbSelectAllParameters->setChecked(false);
     }
     emit removeGraph(index);
 }
 
 void SQLiteDialog::closeEvent(QCloseEvent *event)
 {
-    const QModelIndex root = tvSelected->rootIndex();
+    const QModelIndex root = ui->tvSelected->rootIndex();
     for (int t = m_model->rowCount(root) - 1; t >= 0; --t) {
         const QModelIndex typeRow = m_model->index(t, 0, root);
         for (int d = m_model->rowCount(typeRow) - 1; d >= 0; --d) {

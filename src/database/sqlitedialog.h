@@ -13,14 +13,14 @@
 class DeviceItem;
 class HubroItem;
 class QAbstractItemModel;
-class QCheckBox;
 class QItemSelection;
-class QListWidget;
 class QListWidgetItem;
-class QPushButton;
-class QSpinBox;
 class QTimer;
 class QTreeView;
+
+namespace Ui {
+class SQLiteDialog;
+}
 
 // The graph tree shared by the viewer, its selection dialog and the
 // selection window: device-type rows (type code under Qt::UserRole), device
@@ -114,19 +114,7 @@ private:
     void disconnectParameterHandler();
     bool isConnectedSerial(quint32 serial) const;
 
-    QListWidget *lwType;
-    QListWidget *lwSerial;
-    QListWidget *lwParameter;
-    QCheckBox *cbSelectAllSerials;
-    QCheckBox *cbSelectAllParameters;
-    QSpinBox *sbDeviceCount;
-    QSpinBox *sbParameterCount;
-    QSpinBox *sbSelectedCount;
-    QSpinBox *sbRemoveCount;
-    QPushButton *pbRemoveSelected;
-    QPushButton *pbClose;
-    QPushButton *pbAdd;
-    QTreeView *tvSelected;
+    Ui::SQLiteDialog *ui;
 
     bool m_offline = false;
     QAbstractItemModel *m_model;

@@ -18,24 +18,21 @@
 #include "treemodel.h"
 #include "uiseams.h"
 
+#include "ui_sqliteview.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDebug>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 #include <qcustomplot.h>
 
@@ -81,33 +78,34 @@ bool filled(double min, double max)
 } // namespace
 
 SQLiteView::SQLiteView(DeviceInfoCollector *collector, QWidget *parent)
-    : QWidget(parent), m_collector(collector), m_cursor(std::make_unique<BlankCursorGuard>())
+    : QWidget(parent), ui(new Ui::SQLiteView), m_collector(collector), m_cursor(std::make_unique<BlankCursorGuard>())
 {
-    setObjectName(QStringLiteral("SQLiteView"));
+    ui->setupUi(this);
+    ui->splitter->setStretchFactor(1, 1);
+    m_plot = ui->plot;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::NonModal);
-    buildForm();
 
     const QString name = collector ? shownName(collector->connectionName()) : QString();
-    lblDatabaseName->setText(collector && !collector->connectionName().isEmpty() ? name : QString());
-    cbDatabasePolling->setEnabled(false);
-    const bool named = !lblDatabaseName->text().isEmpty();
-    pbResetDatabase->setVisible(named);
-    pbAdd->setEnabled(named);
-    pbRemove->setEnabled(named);
+    ui->lblDatabaseName->setText(collector && !collector->connectionName().isEmpty() ? name : QString());
+    ui->cbDatabasePolling->setEnabled(false);
+    const bool named = !ui->lblDatabaseName->text().isEmpty();
+    ui->pbResetDatabase->setVisible(named);
+    ui->pbAdd->setEnabled(named);
+    ui->pbRemove->setEnabled(named);
 
     m_plot->setMouseTracking(true);
     m_plot->installEventFilter(this);
 
     // Palette: six to a row.
-    auto *paletteGrid = new QGridLayout(wPalette);
+    auto *paletteGrid = new QGridLayout(ui->wPalette);
     paletteGrid->setContentsMargins(0, 0, 0, 0);
     paletteGrid->setSpacing(2);
     const QList<PaletteEntry> palette = namedPalette();
     for (int i = 0; i < palette.size(); ++i) {
         const PaletteEntry &entry = palette.at(i);
         m_freeColours.push_back(entry.colour);
-        auto *button = new QPushButton(wPalette);
+        auto *button = new QPushButton(ui->wPalette);
         button->setFixedSize(24, 18);
         button->setStyleSheet(QStringLiteral("background-color: ") + entry.colour.name(QColor::HexRgb));
         button->setProperty("color", entry.colour);
@@ -118,22 +116,22 @@ SQLiteView::SQLiteView(DeviceInfoCollector *collector, QWidget *parent)
     }
 
     m_model = new TreeModel({tr("Selected parameters"), tr("Hide")}, this);
-    tvGraphs->setModel(m_model);
-    tvGraphs->setItemDelegate(new StyledItemDelegate(tvGraphs));
+    ui->tvGraphs->setModel(m_model);
+    ui->tvGraphs->setItemDelegate(new StyledItemDelegate(ui->tvGraphs));
     for (int column = 1; column < m_model->columnCount(); ++column)
-        tvGraphs->setColumnHidden(column, true);
-    tvGraphs->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvGraphs->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        ui->tvGraphs->setColumnHidden(column, true);
+    ui->tvGraphs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->tvGraphs->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
-    connect(pbAdd, &QPushButton::clicked, this, &SQLiteView::openDialog);
-    connect(pbRemove, &QPushButton::clicked, this, &SQLiteView::removeSelectedGraphs);
-    connect(pbSave, &QPushButton::clicked, this, &SQLiteView::saveMeasurements);
-    connect(pbOpen, &QPushButton::clicked, this, &SQLiteView::openMeasurements);
-    connect(pbResetDatabase, &QPushButton::clicked, this, &SQLiteView::onResetDatabase);
-    connect(pbFull, &QPushButton::clicked, this, &SQLiteView::showFullGraphs);
-    connect(pbClearTags, &QPushButton::clicked, this, &SQLiteView::removeAllTags);
-    connect(pbClearGraphs, &QPushButton::clicked, this, &SQLiteView::clearGraphs);
-    connect(pbSelectColor, &QPushButton::clicked, this, [this] {
+    connect(ui->pbAdd, &QPushButton::clicked, this, &SQLiteView::openDialog);
+    connect(ui->pbRemove, &QPushButton::clicked, this, &SQLiteView::removeSelectedGraphs);
+    connect(ui->pbSave, &QPushButton::clicked, this, &SQLiteView::saveMeasurements);
+    connect(ui->pbOpen, &QPushButton::clicked, this, &SQLiteView::openMeasurements);
+    connect(ui->pbResetDatabase, &QPushButton::clicked, this, &SQLiteView::onResetDatabase);
+    connect(ui->pbFull, &QPushButton::clicked, this, &SQLiteView::showFullGraphs);
+    connect(ui->pbClearTags, &QPushButton::clicked, this, &SQLiteView::removeAllTags);
+    connect(ui->pbClearGraphs, &QPushButton::clicked, this, &SQLiteView::clearGraphs);
+    connect(ui->pbSelectColor, &QPushButton::clicked, this, [this] {
         QColorDialog dialog(QColor(200, 200, 200), this);
         dialog.setWindowTitle(tr("Select graph color"));
         dialog.setOption(QColorDialog::DontUseNativeDialog);
@@ -156,7 +154,7 @@ SQLiteView::SQLiteView(DeviceInfoCollector *collector, QWidget *parent)
         connect(collector, &DeviceInfoCollector::graphReceived, this, &SQLiteView::onGraphReceived);
         connect(collector, &DeviceInfoCollector::minimumReceived, this, &SQLiteView::onMinimumReceived);
     }
-    connect(cbDatabasePolling, &QCheckBox::toggled, this, &SQLiteView::onDatabasePollingToggled);
+    connect(ui->cbDatabasePolling, &QCheckBox::toggled, this, &SQLiteView::onDatabasePollingToggled);
     m_viewTimer.setInterval(30);
     m_pollTimer.setInterval(30000);
     m_stepTimer.setSingleShot(true);
@@ -164,7 +162,7 @@ SQLiteView::SQLiteView(DeviceInfoCollector *collector, QWidget *parent)
     connect(&m_viewTimer, &QTimer::timeout, this, &SQLiteView::viewTick);
     connect(&m_pollTimer, &QTimer::timeout, this, &SQLiteView::pollNow);
     connect(&m_stepTimer, &QTimer::timeout, this, &SQLiteView::updateGraphs);
-    m_selectionConnection = connect(tvGraphs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    m_selectionConnection = connect(ui->tvGraphs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                                     &SQLiteView::onSelectionChanged);
     m_dataConnection = connect(m_model, &QAbstractItemModel::dataChanged, this,
                                qOverload<const QModelIndex &, const QModelIndex &, const QVector<int> &>(
@@ -184,108 +182,12 @@ SQLiteView::~SQLiteView()
     if (m_dialog)
         m_dialog->close();
     closeFile();
+    delete ui;
 }
 
-void SQLiteView::buildForm()
+QTreeView *SQLiteView::graphTree() const
 {
-    resize(1200, 700);
-    setWindowTitle(tr("Show measurements"));
-    auto *layout = new QHBoxLayout(this);
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    layout->addWidget(splitter);
-    auto *side = new QWidget(splitter);
-    auto *sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-
-    auto *gbMeasurements = new QGroupBox(tr("Measurements"), side);
-    gbMeasurements->setObjectName(QStringLiteral("gbMeasurements"));
-    auto *measurements = new QGridLayout(gbMeasurements);
-    auto *session = new QLabel(tr("Session"), gbMeasurements);
-    lblDatabaseName = new QLabel(gbMeasurements);
-    lblDatabaseName->setObjectName(QStringLiteral("lblDatabaseName"));
-    pbSave = new QPushButton(QIcon(QStringLiteral(":/icons/images/icons/png/save.png")), tr("Save"), gbMeasurements);
-    pbSave->setObjectName(QStringLiteral("pbSave"));
-    pbOpen = new QPushButton(tr("Open"), gbMeasurements);
-    pbOpen->setObjectName(QStringLiteral("pbOpen"));
-    pbResetDatabase = new QPushButton(tr("Reset database"), gbMeasurements);
-    pbResetDatabase->setObjectName(QStringLiteral("pbResetDatabase"));
-    cbDatabasePolling = new QCheckBox(tr("Database polling"), gbMeasurements);
-    cbDatabasePolling->setObjectName(QStringLiteral("cbDatabasePolling"));
-    lblProgressBar = new QLabel(tr("ready"), gbMeasurements);
-    lblProgressBar->setObjectName(QStringLiteral("lblProgressBar"));
-    progressBar = new QProgressBar(gbMeasurements);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    progressBar->setValue(0);
-    measurements->addWidget(session, 0, 0);
-    measurements->addWidget(lblDatabaseName, 0, 1);
-    measurements->addWidget(pbSave, 1, 0);
-    measurements->addWidget(pbOpen, 1, 1);
-    measurements->addWidget(pbResetDatabase, 2, 0, 1, 2);
-    measurements->addWidget(cbDatabasePolling, 3, 0, 1, 2);
-    measurements->addWidget(lblProgressBar, 4, 0);
-    measurements->addWidget(progressBar, 4, 1);
-    sideLayout->addWidget(gbMeasurements);
-
-    auto *gbGraphs = new QGroupBox(tr("Graphs"), side);
-    gbGraphs->setObjectName(QStringLiteral("gbGraphs"));
-    auto *graphs = new QGridLayout(gbGraphs);
-    pbAdd = new QPushButton(QIcon(QStringLiteral(":/icons/images/icons/png/add.png")), QString(), gbGraphs);
-    pbAdd->setObjectName(QStringLiteral("pbAdd"));
-    pbRemove = new QPushButton(tr("Remove"), gbGraphs);
-    pbRemove->setObjectName(QStringLiteral("pbRemove"));
-    pbFull = new QPushButton(tr("Full"), gbGraphs);
-    pbFull->setObjectName(QStringLiteral("pbFull"));
-    pbClearTags = new QPushButton(tr("Clear tags"), gbGraphs);
-    pbClearTags->setObjectName(QStringLiteral("pbClearTags"));
-    pbClearGraphs = new QPushButton(tr("Clear graphs"), gbGraphs);
-    pbClearGraphs->setObjectName(QStringLiteral("pbClearGraphs"));
-    tvGraphs = new QTreeView(gbGraphs);
-    tvGraphs->setObjectName(QStringLiteral("tvGraphs"));
-    tvGraphs->setMinimumHeight(180);
-    graphs->addWidget(pbAdd, 0, 0);
-    graphs->addWidget(pbRemove, 0, 1);
-    graphs->addWidget(pbFull, 0, 2);
-    graphs->addWidget(tvGraphs, 1, 0, 1, 3);
-    graphs->addWidget(pbClearTags, 2, 0, 1, 2);
-    graphs->addWidget(pbClearGraphs, 2, 2);
-    sideLayout->addWidget(gbGraphs, 1);
-
-    gbEditGraph = new QGroupBox(tr("Edit graph"), side);
-    gbEditGraph->setObjectName(QStringLiteral("gbEditGraph"));
-    auto *edit = new QGridLayout(gbEditGraph);
-    sbThickness = new QSpinBox(gbEditGraph);
-    sbThickness->setObjectName(QStringLiteral("sbThickness"));
-    sbThickness->setRange(1, 10);
-    sbThickness->setReadOnly(true);
-    sbThickness->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    sliderThickness = new QSlider(Qt::Horizontal, gbEditGraph);
-    sliderThickness->setObjectName(QStringLiteral("sliderThickness"));
-    sliderThickness->setRange(1, 10);
-    cbStyle = new QComboBox(gbEditGraph);
-    cbStyle->setObjectName(QStringLiteral("cbStyle"));
-    cbStyle->addItems({QStringLiteral("\u2014\u2014\u2014"), QStringLiteral("- - - -"), QStringLiteral(". . . ."),
-                       QStringLiteral("-.-.-."), QStringLiteral("-..-..")});
-    lblColor = new QLabel(gbEditGraph);
-    lblColor->setObjectName(QStringLiteral("lblColor"));
-    lblColor->setMinimumHeight(20);
-    pbSelectColor = new QPushButton(QStringLiteral("..."), gbEditGraph);
-    pbSelectColor->setObjectName(QStringLiteral("pbSelectColor"));
-    wPalette = new QWidget(gbEditGraph);
-    wPalette->setObjectName(QStringLiteral("wPalette"));
-    edit->addWidget(new QLabel(tr("Thickness"), gbEditGraph), 0, 0);
-    edit->addWidget(sbThickness, 0, 1);
-    edit->addWidget(sliderThickness, 0, 2);
-    edit->addWidget(new QLabel(tr("Line style"), gbEditGraph), 1, 0);
-    edit->addWidget(cbStyle, 1, 1, 1, 2);
-    edit->addWidget(new QLabel(tr("Line color"), gbEditGraph), 2, 0);
-    edit->addWidget(lblColor, 2, 1);
-    edit->addWidget(pbSelectColor, 2, 2);
-    edit->addWidget(wPalette, 3, 0, 1, 3);
-    sideLayout->addWidget(gbEditGraph);
-
-    m_plot = new QCustomPlot(splitter);
-    m_plot->setObjectName(QStringLiteral("plot"));
-    splitter->setStretchFactor(1, 1);
+    return ui->tvGraphs;
 }
 
 void SQLiteView::setupPlot()
@@ -460,7 +362,7 @@ void SQLiteView::requestValues(Record *record)
 
 void SQLiteView::openDialog()
 {
-    cbDatabasePolling->setChecked(false);
+    ui->cbDatabasePolling->setChecked(false);
     if (m_dialog) {
         m_dialog->raise();
         return;
@@ -480,12 +382,12 @@ void SQLiteView::openDialog()
     connect(dialog, &SQLiteDialog::closing, this, [this](bool offline) {
         m_dialog = nullptr; // deleted later
         if (offline) {
-            cbDatabasePolling->setChecked(false);
-            cbDatabasePolling->setEnabled(false);
+            ui->cbDatabasePolling->setChecked(false);
+            ui->cbDatabasePolling->setEnabled(false);
         } else {
             if (m_mode == 0)
-                cbDatabasePolling->setChecked(true);
-            cbDatabasePolling->setEnabled(true);
+                ui->cbDatabasePolling->setChecked(true);
+            ui->cbDatabasePolling->setEnabled(true);
             updateDatabasePollingAvailability();
         }
     });
@@ -496,9 +398,9 @@ void SQLiteView::openDialog()
 
 void SQLiteView::onAddGraph(const GraphSettings_t &graph)
 {
-    const QModelIndex row = addGraphRow(graph, tvGraphs);
-    tvGraphs->expand(row.parent());
-    tvGraphs->expand(row.parent().parent());
+    const QModelIndex row = addGraphRow(graph, ui->tvGraphs);
+    ui->tvGraphs->expand(row.parent());
+    ui->tvGraphs->expand(row.parent().parent());
     QColor colour;
     if (m_freeColours.empty()) {
         QColorDialog dialog(QColor(20, 200, 20), this);
@@ -617,7 +519,7 @@ void SQLiteView::onGraphReceived(const GraphSettings_t &, const GraphPoints &rec
             valueAxis->setRange(framed(range.min, range.max, right ? RightFlatMargin : LeftFlatMargin));
         }
         emit graphAdded(record->settings);
-        if (m_mode == 0 && cbDatabasePolling->isChecked())
+        if (m_mode == 0 && ui->cbDatabasePolling->isChecked())
             onDatabasePollingToggled(true);
     } else {
         // QCustomPlot puts new points in front when no key of them exceeds the
@@ -634,8 +536,8 @@ void SQLiteView::onGraphReceived(const GraphSettings_t &, const GraphPoints &rec
             m_stepTimer.start();
         } else {
             m_updateIndex = -1;
-            lblProgressBar->setText(tr("Updated ") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
-            progressBar->setValue(0);
+            ui->lblProgressBar->setText(tr("Updated ") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+            ui->progressBar->setValue(0);
         }
     }
     replotQueued();
@@ -657,10 +559,10 @@ void SQLiteView::updateGraphs()
     }
     if (m_updateIndex < 0 || m_updateIndex >= int(m_graphs.size())) {
         m_updateIndex = -1;
-        progressBar->setValue(0);
+        ui->progressBar->setValue(0);
         return;
     }
-    progressBar->setValue(m_updateIndex * 100 / int(m_graphs.size()));
+    ui->progressBar->setValue(m_updateIndex * 100 / int(m_graphs.size()));
     requestValues(m_graphs[size_t(m_updateIndex)].get());
 }
 
@@ -680,10 +582,10 @@ void SQLiteView::onDatabasePollingToggled(bool checked)
 {
     if (checked) {
         if (m_plot->graphCount() == 0) {
-            cbDatabasePolling->setChecked(false);
+            ui->cbDatabasePolling->setChecked(false);
             return;
         }
-        lblProgressBar->setText(tr("Waiting"));
+        ui->lblProgressBar->setText(tr("Waiting"));
         m_viewTimer.start();
         m_pollTimer.start();
         return;
@@ -692,7 +594,7 @@ void SQLiteView::onDatabasePollingToggled(bool checked)
     m_viewTimer.stop();
     m_pollTimer.stop();
     cancelPollStep();
-    lblProgressBar->setText(tr("Polling stopped"));
+    ui->lblProgressBar->setText(tr("Polling stopped"));
     if (!wasPolling)
         return;
     const double now = PlotClock::nowSeconds();
@@ -775,10 +677,10 @@ void SQLiteView::updateDatabasePollingAvailability()
             queue << m_model->index(row, 0, index);
     }
     if (!available) {
-        cbDatabasePolling->setChecked(false);
+        ui->cbDatabasePolling->setChecked(false);
         removeAllTags();
     }
-    cbDatabasePolling->setEnabled(available);
+    ui->cbDatabasePolling->setEnabled(available);
 }
 
 void SQLiteView::showFullGraphs()
@@ -889,18 +791,18 @@ void SQLiteView::removeGraphRow(const QModelIndex &index)
     const QPersistentModelIndex parent = row.parent();
     m_model->removeRow(row.row(), row.parent());
     if (parent.isValid() && m_model->rowCount(parent) == 0
-        && !tvGraphs->selectionModel()->isSelected(parent))
+        && !ui->tvGraphs->selectionModel()->isSelected(parent))
         m_model->removeRow(parent.row(), parent.parent());
 }
 
 void SQLiteView::removeSelectedGraphs()
 {
     disconnect(m_selectionConnection);
-    const QModelIndexList selected = selectedRowIndexes(tvGraphs);
+    const QModelIndexList selected = selectedRowIndexes(ui->tvGraphs);
     if (selected.isEmpty()) {
-        m_selectionConnection = connect(tvGraphs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        m_selectionConnection = connect(ui->tvGraphs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                                         &SQLiteView::onSelectionChanged);
-        gbEditGraph->setEnabled(false);
+        ui->gbEditGraph->setEnabled(false);
         return;
     }
     QList<QPersistentModelIndex> devices;
@@ -916,7 +818,7 @@ void SQLiteView::removeSelectedGraphs()
         for (int c = m_model->rowCount(device) - 1; c >= 0 && device.isValid(); --c)
             removeGraphRow(m_model->index(c, 0, device));
     }
-    for (const QModelIndex &index : selectedRowIndexes(tvGraphs)) {
+    for (const QModelIndex &index : selectedRowIndexes(ui->tvGraphs)) {
         if (m_model->rowCount(index) == 0 && index.parent().isValid() && index.parent().parent().isValid())
             leaves << index;
     }
@@ -937,14 +839,14 @@ void SQLiteView::removeSelectedGraphs()
     }
     m_plot->replot();
     if (m_graphs.empty())
-        cbDatabasePolling->setChecked(false);
-    m_selectionConnection = connect(tvGraphs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        ui->cbDatabasePolling->setChecked(false);
+    m_selectionConnection = connect(ui->tvGraphs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                                     &SQLiteView::onSelectionChanged);
 }
 
 void SQLiteView::clearGraphs()
 {
-    cbDatabasePolling->setChecked(false);
+    ui->cbDatabasePolling->setChecked(false);
     cancelPollStep();
     m_graphs.clear();
     resetRanges();
@@ -957,7 +859,7 @@ void SQLiteView::clearGraphs()
     for (const PaletteEntry &entry : namedPalette())
         m_freeColours.push_back(entry.colour);
     m_model->removeRows(0, m_model->rowCount());
-    progressBar->setValue(0);
+    ui->progressBar->setValue(0);
 }
 
 // ---------------------------------------------------------------- tree
@@ -1005,17 +907,17 @@ void SQLiteView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &, 
 
 void SQLiteView::setColourLabel(const QColor &colour, const QString &name)
 {
-    lblColor->setStyleSheet(
+    ui->lblColor->setStyleSheet(
         QStringLiteral("background-color: rgb(%1, %2, %3);").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
-    lblColor->setText(colour.name().toUpper() + QLatin1Char(' ') + name);
+    ui->lblColor->setText(colour.name().toUpper() + QLatin1Char(' ') + name);
 }
 
 void SQLiteView::loadEditors(QCPGraph *graph)
 {
     const QPen pen = graph->pen();
-    sbThickness->setValue(int(pen.widthF()));
-    sliderThickness->setValue(int(pen.widthF()));
-    cbStyle->setCurrentIndex(int(pen.style()) - 1);
+    ui->sbThickness->setValue(int(pen.widthF()));
+    ui->sliderThickness->setValue(int(pen.widthF()));
+    ui->cbStyle->setCurrentIndex(int(pen.style()) - 1);
     setColourLabel(pen.color(), QString());
 }
 
@@ -1023,8 +925,8 @@ void SQLiteView::onSelectionChanged(const QItemSelection &, const QItemSelection
 {
     connectEditors(false);
     m_plot->deselectAll();
-    gbEditGraph->setEnabled(false);
-    const QModelIndexList rows = selectedRowIndexes(tvGraphs);
+    ui->gbEditGraph->setEnabled(false);
+    const QModelIndexList rows = selectedRowIndexes(ui->tvGraphs);
     for (const QModelIndex &row : rows) {
         QCPGraph *graph = graphOfRow(row);
         if (!graph)
@@ -1041,15 +943,15 @@ void SQLiteView::onSelectionChanged(const QItemSelection &, const QItemSelection
 
 void SQLiteView::connectEditors(bool state)
 {
-    gbEditGraph->setEnabled(state);
+    ui->gbEditGraph->setEnabled(state);
     for (const auto &connection : qAsConst(m_editorConnections))
         disconnect(connection);
     m_editorConnections.clear();
     if (!state)
         return;
-    m_editorConnections << connect(sliderThickness, &QSlider::valueChanged, sbThickness, &QSpinBox::setValue);
-    m_editorConnections << connect(sliderThickness, &QSlider::valueChanged, this, &SQLiteView::setGraphWidth);
-    m_editorConnections << connect(cbStyle, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    m_editorConnections << connect(ui->sliderThickness, &QSlider::valueChanged, ui->sbThickness, &QSpinBox::setValue);
+    m_editorConnections << connect(ui->sliderThickness, &QSlider::valueChanged, this, &SQLiteView::setGraphWidth);
+    m_editorConnections << connect(ui->cbStyle, qOverload<int>(&QComboBox::currentIndexChanged), this,
                                    &SQLiteView::setGraphStyle);
 }
 
@@ -1095,7 +997,7 @@ void SQLiteView::setGraphColor(const QColor &color)
                 record->settings.pen.setColor(color);
                 if (record->row.isValid()) {
                     m_model->setData(record->row, color, Qt::DecorationRole);
-                    tvGraphs->selectionModel()->select(record->row, QItemSelectionModel::Select);
+                    ui->tvGraphs->selectionModel()->select(record->row, QItemSelectionModel::Select);
                 }
             }
         }
@@ -1143,14 +1045,14 @@ void SQLiteView::onMinimumReceived(const QVariant &value)
         qWarning().noquote() << tr("Where is no directory %1").arg(folder);
         return;
     }
-    const bool wasPolling = cbDatabasePolling->isChecked();
-    cbDatabasePolling->setChecked(false);
+    const bool wasPolling = ui->cbDatabasePolling->isChecked();
+    ui->cbDatabasePolling->setChecked(false);
     auto *range = new DateTimeRange(m_collector, folder);
     QPointer<SQLiteView> self(this);
     // Polling comes back as it was.
     connect(range, &QObject::destroyed, this, [self, wasPolling] {
         if (self && wasPolling)
-            self->cbDatabasePolling->setChecked(true);
+            self->ui->cbDatabasePolling->setChecked(true);
     });
     range->setStartDate(firstDate);
     range->setStartTime(firstTime);
@@ -1175,15 +1077,15 @@ void SQLiteView::openMeasurements()
         openFile(fileName);
         return;
     }
-    pbOpen->setText(tr("Open"));
-    pbResetDatabase->setEnabled(true);
-    lblDatabaseName->setProperty("database", QString());
-    lblDatabaseName->setText(tr("Temporary"));
-    cbDatabasePolling->setVisible(true);
-    const bool named = !lblDatabaseName->text().isEmpty();
-    pbSave->setEnabled(named);
-    pbAdd->setEnabled(named);
-    pbRemove->setEnabled(named);
+    ui->pbOpen->setText(tr("Open"));
+    ui->pbResetDatabase->setEnabled(true);
+    ui->lblDatabaseName->setProperty("database", QString());
+    ui->lblDatabaseName->setText(tr("Temporary"));
+    ui->cbDatabasePolling->setVisible(true);
+    const bool named = !ui->lblDatabaseName->text().isEmpty();
+    ui->pbSave->setEnabled(named);
+    ui->pbAdd->setEnabled(named);
+    ui->pbRemove->setEnabled(named);
     if (m_dialog)
         m_dialog->close();
     closeFile();
@@ -1202,15 +1104,15 @@ void SQLiteView::openFile(const QString &fileName)
         m_dialog->close();
     clearGraphs();
     showLastMinute();
-    pbOpen->setText(tr("Close"));
-    pbResetDatabase->setEnabled(false);
-    pbSave->setEnabled(false);
-    lblDatabaseName->setProperty("database", fileName);
-    lblDatabaseName->setText(shownName(fileName));
-    cbDatabasePolling->setChecked(false);
-    cbDatabasePolling->setVisible(false);
-    pbAdd->setEnabled(true);
-    pbRemove->setEnabled(true);
+    ui->pbOpen->setText(tr("Close"));
+    ui->pbResetDatabase->setEnabled(false);
+    ui->pbSave->setEnabled(false);
+    ui->lblDatabaseName->setProperty("database", fileName);
+    ui->lblDatabaseName->setText(shownName(fileName));
+    ui->cbDatabasePolling->setChecked(false);
+    ui->cbDatabasePolling->setVisible(false);
+    ui->pbAdd->setEnabled(true);
+    ui->pbRemove->setEnabled(true);
 
     // The file's collector reads on a thread of its own.
     closeFile();
@@ -1218,7 +1120,7 @@ void SQLiteView::openFile(const QString &fileName)
     m_fileCollector = new DeviceInfoCollector;
     m_fileCollector->moveToThread(m_fileThread);
     connect(m_fileThread, &QThread::finished, m_fileCollector, &QObject::deleteLater);
-    connect(m_fileCollector, &DeviceInfoCollector::setProgressBarValue, progressBar, &QProgressBar::setValue);
+    connect(m_fileCollector, &DeviceInfoCollector::setProgressBarValue, ui->progressBar, &QProgressBar::setValue);
     connect(m_fileCollector, &DeviceInfoCollector::selectedValuesReceived, this,
             qOverload<const GraphSettings_t &, const SelectedValues &, bool, const QVariant &>(
                 &SQLiteView::onSelectedValuesReceived));
@@ -1227,10 +1129,10 @@ void SQLiteView::openFile(const QString &fileName)
     connect(m_fileCollector, &DeviceInfoCollector::databaseError, this, [this](const QString &path, const QString &reason) {
         // Nothing of the file is shown: its name goes, and with it adding
         // graphs from it. Close goes back to the session.
-        lblDatabaseName->setProperty("database", QString());
-        lblDatabaseName->clear();
-        pbAdd->setEnabled(false);
-        pbRemove->setEnabled(false);
+        ui->lblDatabaseName->setProperty("database", QString());
+        ui->lblDatabaseName->clear();
+        ui->pbAdd->setEnabled(false);
+        ui->pbRemove->setEnabled(false);
         if (m_dialog)
             m_dialog->close();
         showWarningMessage(tr("The file %1 can't be read: %2").arg(path, reason), tr("Open measurements"));
@@ -1246,7 +1148,7 @@ void SQLiteView::closeFile()
     if (!m_fileThread)
         return;
     disconnect(m_fileCollector, nullptr, this, nullptr);
-    disconnect(m_fileCollector, nullptr, progressBar, nullptr);
+    disconnect(m_fileCollector, nullptr, ui->progressBar, nullptr);
     m_fileThread->quit();
     m_fileThread->wait();
     delete m_fileThread;
@@ -1256,10 +1158,10 @@ void SQLiteView::closeFile()
 
 void SQLiteView::onResetDatabase()
 {
-    if (lblDatabaseName->text().isEmpty())
+    if (ui->lblDatabaseName->text().isEmpty())
         return;
-    const QString name = lblDatabaseName->text() == QLatin1String("session.sqlite") ? tr("Temporary")
-                                                                                    : lblDatabaseName->text();
+    const QString name = ui->lblDatabaseName->text() == QLatin1String("session.sqlite") ? tr("Temporary")
+                                                                                    : ui->lblDatabaseName->text();
     if (askQuestion(tr("%1 database will be cleared and saving of readings will be stopped. Do you want to continue?")
                         .arg(name),
                     tr("Reset measurements"), QMessageBox::Yes | QMessageBox::No)
@@ -1297,7 +1199,7 @@ void SQLiteView::closeEvent(QCloseEvent *event)
 void SQLiteView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape)
-        tvGraphs->clearSelection();
+        ui->tvGraphs->clearSelection();
     else if (event->key() == Qt::Key_Delete)
         removeSelectedGraphs();
     else
@@ -1333,13 +1235,13 @@ QList<QCPItemTracer *> SQLiteView::tags() const
 
 void SQLiteView::onPlotPress(QMouseEvent *event)
 {
-    tvGraphs->clearSelection();
+    ui->tvGraphs->clearSelection();
     m_plot->deselectAll();
     connectEditors(false);
     if (QCPGraph *hovered = graphAt(m_plot, event)) {
         const QModelIndex row = rowOfGraph(hovered);
         if (row.isValid())
-            tvGraphs->selectionModel()->select(row, QItemSelectionModel::Select);
+            ui->tvGraphs->selectionModel()->select(row, QItemSelectionModel::Select);
         loadEditors(hovered);
         if (!isPolling())
             replotQueued();

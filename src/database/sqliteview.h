@@ -18,26 +18,22 @@ class DeviceItem;
 class HubroItem;
 class Marker;
 class PlotTags;
-class QCheckBox;
-class QComboBox;
 class QCPAxis;
 class QCPGraph;
 class QCPRange;
 class QCPItemText;
 class QCPItemTracer;
 class QCustomPlot;
-class QGroupBox;
 class QItemSelection;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QSlider;
-class QSpinBox;
 class QThread;
 class QTreeView;
 class SQLiteDialog;
 class TreeModel;
 class BlankCursorGuard;
+
+namespace Ui {
+class SQLiteView;
+}
 
 // The viewer of stored measurements: graphs of the session database (kept
 // fresh by polling) or of an opened database file, a tree of the graphs with
@@ -62,7 +58,7 @@ public:
     DeviceInfoCollector *activeCollector() const;
     int mode() const { return m_mode; }
     QCustomPlot *plot() const { return m_plot; }
-    QTreeView *graphTree() const { return tvGraphs; }
+    QTreeView *graphTree() const;
     SQLiteDialog *dialog() const { return m_dialog; }
     int queuedGraphs() const { return int(m_graphs.size()); }
     int updateIndex() const { return m_updateIndex; }
@@ -136,7 +132,6 @@ private:
         double max;
     };
 
-    void buildForm();
     void setupPlot();
     void showLastMinute();
     void onTimeRangeChanged(const QCPRange &range);
@@ -168,6 +163,7 @@ private:
     void onPlotRelease(QMouseEvent *event);
     void onPlotDoubleClick(QMouseEvent *event);
 
+    Ui::SQLiteView *ui;
     QPointer<DeviceInfoCollector> m_collector;
     DeviceInfoCollector *m_fileCollector = nullptr;
     QThread *m_fileThread = nullptr;
@@ -198,27 +194,6 @@ private:
     bool m_replotQueued = false;
     bool m_crosshairShown = false;
 
-    // Form.
-    QLabel *lblDatabaseName;
-    QLabel *lblProgressBar;
-    QLabel *lblColor;
-    QPushButton *pbSave;
-    QPushButton *pbOpen;
-    QPushButton *pbAdd;
-    QPushButton *pbRemove;
-    QPushButton *pbResetDatabase;
-    QPushButton *pbFull;
-    QPushButton *pbClearTags;
-    QPushButton *pbClearGraphs;
-    QPushButton *pbSelectColor;
-    QTreeView *tvGraphs;
-    QGroupBox *gbEditGraph;
-    QSpinBox *sbThickness;
-    QSlider *sliderThickness;
-    QComboBox *cbStyle;
-    QWidget *wPalette;
-    QCheckBox *cbDatabasePolling;
-    QProgressBar *progressBar;
     QCustomPlot *m_plot;
     TreeModel *m_model;
     QList<QMetaObject::Connection> m_editorConnections;

@@ -53,7 +53,6 @@ public:
     QList<DeviceItem *> devices() const;
     void setMaster(HubroItem *master);
 
-    DeviceInfoCollector *sessionCollector() const { return m_collector; }
     // The collector graph queries go to: the file's while one is open.
     DeviceInfoCollector *activeCollector() const;
     int mode() const { return m_mode; }
@@ -191,7 +190,6 @@ private:
     Marker *m_horizontal = nullptr;
     QCPItemText *m_dateText = nullptr;
     std::unique_ptr<BlankCursorGuard> m_cursor;
-    bool m_replotQueued = false;
     bool m_crosshairShown = false;
 
     QCustomPlot *m_plot;

@@ -39,7 +39,6 @@ public:
     ~PlotCrosshair() override;
 
     void setLive(bool live) { m_live = live; }
-    bool isLive() const { return m_live; }
 
     // The key axis shows the minute up to 1 s after now.
     void resetTimeRange();
@@ -54,7 +53,6 @@ public:
 
     // Takes the blank cursor off (the window hides or closes).
     void releaseCursor() { m_cursor.release(); }
-    bool holdsCursor() const { return m_cursor.isHeld(); }
 
     Marker *verticalMarker() const { return m_vertical; }
     Marker *horizontalMarker() const { return m_horizontal; }

@@ -15,7 +15,6 @@ public:
 
     void hold();
     void release();
-    bool isHeld() const { return m_held; }
 
 private:
     bool m_held = false;

@@ -60,9 +60,10 @@ double PlotTags::valueAt(QCPGraph *graph, double key)
 {
     if (!graph || graph->data()->isEmpty())
         return NaN;
-    auto it = graph->data()->findBegin(key, true);
-    if (it == graph->data()->constEnd())
-        return NaN;
+    // The last point at or before the key; the first one before them all.
+    auto it = graph->data()->findEnd(key, false);
+    if (it != graph->data()->constBegin())
+        --it;
     return it->value;
 }
 

@@ -62,7 +62,8 @@ public:
     // Keeps the labels from covering each other (run after each layout).
     void arrangeLabels();
 
-    // The value of the graph's first point at or after the key; NaN when none.
+    // The value of the graph's last point at or before the key (its first
+    // point for a key before them all); NaN for no graph or no point.
     static double valueAt(QCPGraph *graph, double key);
 
 private:

@@ -164,6 +164,36 @@ private slots:
         QCOMPARE(m_plot->itemCount(), bare);
     }
 
+    // A tag reads the point at its key; between points, the one before; a
+    // tag before the first point reads the first, one after the last the last.
+    void valueAtTheKey_data()
+    {
+        QTest::addColumn<double>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("on a point, the first of a step") << Key0 + 90 << "-75.00";
+        QTest::newRow("on a point, the last of a step") << Key0 + 89 << "-80.00";
+        QTest::newRow("between two points") << Key0 + 89.5 << "-80.00";
+        QTest::newRow("before the first point") << Key0 - 5 << "-90.00";
+        QTest::newRow("after the last point") << Key0 + 400 << "-40.00";
+    }
+    void valueAtTheKey()
+    {
+        QFETCH(double, key);
+        QFETCH(QString, text);
+        PlotTags tags(m_plot.get());
+        QCPItemTracer *tag = tags.add(m_steps, Key0 + 150);
+        QCOMPARE(PlotTags::valueAt(m_steps, key), text.toDouble());
+        QCPItemTracer *other = tags.add(m_steps, key);
+        // The difference from -65 at the first tag, then the lone tag's value.
+        QCOMPARE(tags.valueLabels().first()->text(), QString::number(text.toDouble() + 65.0, 'g', 6));
+        tags.remove(tag);
+        QCOMPARE(tags.valueLabels().first()->text(), QString::number(text.toDouble(), 'g', 6));
+        tags.drag(other, Key0 + 10);
+        tags.drag(other, key);
+        QCOMPARE(tags.valueLabels().first()->text(), QString::number(text.toDouble(), 'g', 6));
+        QCOMPARE(PlotTags::valueAt(nullptr, key), std::numeric_limits<double>::quiet_NaN());
+    }
+
     // A drag never puts a tag onto or beside a point without a value: the
     // tag and its labels stay where they were.
     void dragStopsBeforeBreak()

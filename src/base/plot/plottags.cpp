@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -78,6 +79,7 @@ void PlotTags::removeAll()
         m_plot->removeItem(label);
     m_timeLabels.clear();
     m_valueLabels.clear();
+    m_owners.clear();
     m_grabbed = nullptr;
     replotQueued();
 }
@@ -117,11 +119,17 @@ QCPItemTracer *PlotTags::add(QCPGraph *graph, double key)
 
 void PlotTags::makePairLabels(QCPItemTracer *tag, QCPGraph *graph, double key)
 {
-    const int n = m_tags.size();
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(qint64(key * 1000.0));
     const double value = valueAt(graph, key);
     const bool right = graph->valueAxis() == m_plot->yAxis2;
-    if (n % 2 == 1) {
+    QCPItemTracer *lone = nullptr;
+    for (QCPItemTracer *other : qAsConst(m_tags)) {
+        if (other != tag && other->property("paired").toInt() == -1) {
+            lone = other;
+            break;
+        }
+    }
+    if (!lone) {
         auto *timeLabel = new QCPItemText(m_plot);
         styleTextItem(timeLabel, true, LoneGrey);
         timeLabel->setClipToAxisRect(false);
@@ -146,23 +154,24 @@ void PlotTags::makePairLabels(QCPItemTracer *tag, QCPGraph *graph, double key)
         valueLabel->setProperty("value", value);
         valueLabel->setProperty("paired", -1);
         m_valueLabels << valueLabel;
+        m_owners.insert(timeLabel, tag);
+        m_owners.insert(valueLabel, tag);
         return;
     }
-    const int pair = n / 2;
+    // The new tag pairs with the first lone one and takes its labels, under
+    // the lowest pair number free.
+    const auto used = [this](int number) {
+        return std::any_of(m_tags.cbegin(), m_tags.cend(),
+                           [number](const QCPItemTracer *other) { return other->property("paired").toInt() == number; });
+    };
+    int pair = 1;
+    while (used(pair))
+        ++pair;
     QCPItemText *timeLabel = nullptr;
     QCPItemText *valueLabel = nullptr;
-    for (QCPItemText *label : qAsConst(m_timeLabels)) {
-        if (label->property("paired").toInt() == -1) {
-            timeLabel = label;
-            break;
-        }
-    }
-    for (QCPItemText *label : qAsConst(m_valueLabels)) {
-        if (label->property("paired").toInt() == -1) {
-            valueLabel = label;
-            break;
-        }
-    }
+    labelsOf(lone, &timeLabel, &valueLabel);
+    m_owners.remove(timeLabel);
+    m_owners.remove(valueLabel);
     if (timeLabel) {
         timeLabel->position->setCoords(key, timeLabel->position->coords().y());
         const qint64 ms = std::llabs(timeLabel->property("time").toDateTime().msecsTo(time));
@@ -177,10 +186,8 @@ void PlotTags::makePairLabels(QCPItemTracer *tag, QCPGraph *graph, double key)
         valueLabel->setBrush(QBrush(tag->pen().color()));
         valueLabel->setProperty("paired", pair);
     }
-    for (QCPItemTracer *other : qAsConst(m_tags)) {
-        if (other->property("paired").toInt() == -1)
-            other->setProperty("paired", pair);
-    }
+    lone->setProperty("paired", pair);
+    tag->setProperty("paired", pair);
 }
 
 void PlotTags::checkOverlap()
@@ -256,13 +263,17 @@ QCPItemTracer *PlotTags::partnerOf(QCPItemTracer *tag) const
 
 void PlotTags::labelsOf(QCPItemTracer *tag, QCPItemText **timeLabel, QCPItemText **valueLabel) const
 {
+    // A pair's labels carry its number; a lone tag's are its own.
     const int paired = tag->property("paired").toInt();
+    const auto ours = [this, tag, paired](QCPItemText *label) {
+        return label->property("paired").toInt() == paired && (paired != -1 || m_owners.value(label) == tag);
+    };
     for (QCPItemText *label : m_timeLabels) {
-        if (label->property("paired").toInt() == paired)
+        if (ours(label))
             *timeLabel = label;
     }
     for (QCPItemText *label : m_valueLabels) {
-        if (label->property("paired").toInt() == paired)
+        if (ours(label))
             *valueLabel = label;
     }
 }
@@ -322,10 +333,12 @@ void PlotTags::remove(QCPItemTracer *tag)
     if (!partner) {
         if (timeLabel) {
             m_timeLabels.removeAll(timeLabel);
+            m_owners.remove(timeLabel);
             m_plot->removeItem(timeLabel);
         }
         if (valueLabel) {
             m_valueLabels.removeAll(valueLabel);
+            m_owners.remove(valueLabel);
             m_plot->removeItem(valueLabel);
         }
     } else {
@@ -347,6 +360,10 @@ void PlotTags::remove(QCPItemTracer *tag)
             valueLabel->setProperty("paired", -1);
         }
         partner->setProperty("paired", -1);
+        for (QCPItemText *label : {timeLabel, valueLabel}) {
+            if (label)
+                m_owners.insert(label, partner);
+        }
     }
     m_tags.removeAll(tag);
     if (m_grabbed == tag)

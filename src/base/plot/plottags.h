@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,12 +11,13 @@
 class QMouseEvent;
 
 // Tags on a time plot: at most four tracers on graphs, taken in pairs as
-// they are made. A lone tag's labels show its time and value; once its
-// partner is made they show the span between the two (formatDuration) and
-// the partner's value minus the first one's. Time labels stand above the
-// bottom of the axis rectangle at their tag's key, value labels at their
-// value axis's edge at their tag's value; at every layout of the plot, labels
-// that would cover each other are moved apart.
+// they are made: a new tag pairs with a lone one when there is one. A lone
+// tag's labels show its time and value; once its partner is made they show
+// the span between the two (formatDuration) and the partner's value minus the
+// first one's. A removed tag's pair labels stay with its partner, now lone.
+// Time labels stand above the bottom of the axis rectangle at their tag's
+// key, value labels at their value axis's edge at their tag's value; at every
+// layout of the plot, labels that would cover each other are moved apart.
 //
 // Every tag and label carries the dynamic property "paired" (the pair's
 // number, -1 while unpaired); time labels also carry "time" (the date-time of
@@ -81,4 +83,6 @@ private:
     QPointer<QCPItemTracer> m_grabbed;
     QList<QCPItemText *> m_timeLabels;
     QList<QCPItemText *> m_valueLabels;
+    // The lone tag each unpaired label belongs to.
+    QHash<QCPItemText *, QCPItemTracer *> m_owners;
 };

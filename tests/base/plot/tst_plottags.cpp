@@ -164,6 +164,70 @@ private slots:
         QCOMPARE(m_plot->itemCount(), bare);
     }
 
+    // After a removal a new tag pairs with the lone one, under a number of
+    // its own, and each tag moves only its own labels: with the other pair
+    // still there, and with a second lone tag left beside it.
+    void pairsAfterARemoval()
+    {
+        PlotTags tags(m_plot.get());
+        const auto span = [](int seconds) { return formatDuration(qint64(seconds) * 1000); };
+        const auto timeText = [](int seconds) { return zoneTime(Key0 + seconds, QStringLiteral("hh:mm:ss.zzz")); };
+        // The texts of the time labels, in order.
+        const auto times = [&tags] {
+            QStringList texts;
+            for (QCPItemText *label : tags.timeLabels())
+                texts << label->text();
+            texts.sort();
+            return texts;
+        };
+        const auto sorted = [](QStringList texts) {
+            texts.sort();
+            return texts;
+        };
+
+        // Two pairs; the first loses a tag and a new one joins its partner.
+        QCPItemTracer *a = tags.add(m_steps, Key0 + 10);
+        QCPItemTracer *b = tags.add(m_steps, Key0 + 20);
+        QCPItemTracer *c = tags.add(m_steps, Key0 + 40);
+        QCPItemTracer *d = tags.add(m_steps, Key0 + 60);
+        tags.remove(a);
+        QCPItemTracer *e = tags.add(m_steps, Key0 + 30);
+        QVERIFY(e);
+        QCOMPARE(b->property("paired"), e->property("paired"));
+        QCOMPARE(c->property("paired"), d->property("paired"));
+        QVERIFY(b->property("paired") != c->property("paired"));
+        QVERIFY(b->property("paired").toInt() > 0);
+        QCOMPARE(times(), sorted({span(10), span(20)}));
+        tags.drag(e, Key0 + 35);
+        QCOMPARE(times(), sorted({span(15), span(20)}));
+        tags.drag(d, Key0 + 70);
+        QCOMPARE(times(), sorted({span(15), span(30)}));
+        tags.removeAll();
+
+        // A pair and a lone tag; the pair loses a tag: two lone tags, each
+        // with its own labels, and the next tag pairs with one of them.
+        a = tags.add(m_steps, Key0 + 10);
+        b = tags.add(m_steps, Key0 + 20);
+        c = tags.add(m_steps, Key0 + 40);
+        tags.remove(a);
+        QCOMPARE(b->property("paired").toInt(), -1);
+        QCOMPARE(c->property("paired").toInt(), -1);
+        QCOMPARE(times(), sorted({timeText(20), timeText(40)}));
+        tags.drag(b, Key0 + 25);
+        QCOMPARE(times(), sorted({timeText(25), timeText(40)}));
+        tags.drag(c, Key0 + 45);
+        QCOMPARE(times(), sorted({timeText(25), timeText(45)}));
+        d = tags.add(m_steps, Key0 + 50);
+        QCOMPARE(tags.valueLabels().size(), 2);
+        QCOMPARE(b->property("paired"), d->property("paired"));
+        QCOMPARE(c->property("paired").toInt(), -1);
+        QCOMPARE(times(), sorted({span(25), timeText(45)}));
+        // The lone tag goes with its own labels only.
+        tags.remove(c);
+        QCOMPARE(times(), QStringList{span(25)});
+        QCOMPARE(tags.valueLabels().size(), 1);
+    }
+
     // A tag reads the point at its key; between points, the one before; a
     // tag before the first point reads the first, one after the last the last.
     void valueAtTheKey_data()

@@ -25,7 +25,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDebug>
-#include <QGridLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -98,9 +97,6 @@ SQLiteView::SQLiteView(DeviceInfoCollector *collector, QWidget *parent)
     m_plot->installEventFilter(this);
 
     // Palette: six to a row.
-    auto *paletteGrid = new QGridLayout(ui->wPalette);
-    paletteGrid->setContentsMargins(0, 0, 0, 0);
-    paletteGrid->setSpacing(2);
     const QList<PaletteEntry> palette = namedPalette();
     for (int i = 0; i < palette.size(); ++i) {
         const PaletteEntry &entry = palette.at(i);
@@ -111,7 +107,7 @@ SQLiteView::SQLiteView(DeviceInfoCollector *collector, QWidget *parent)
         button->setProperty("color", entry.colour);
         button->setProperty("name", entry.name);
         button->setToolTip(entry.name);
-        paletteGrid->addWidget(button, i / 6, i % 6);
+        ui->paletteGrid->addWidget(button, i / 6, i % 6);
         connect(button, &QPushButton::clicked, this, &SQLiteView::paletteClicked);
     }
 

@@ -161,8 +161,11 @@ int askUser(QPointer<QMessageBox> *openBox, const QString &text, const QString &
     QMessageBox box(QMessageBox::NoIcon, title, text, buttons);
     box.setInformativeText(informativeText);
     applyAnswers(box, answers);
-    if (openBox)
+    if (openBox) {
+        // The master's restart question keeps the large box it always had.
+        setMinimumBoxSize(box, 660, 520);
         *openBox = &box;
+    }
     return box.exec();
 }
 } // namespace

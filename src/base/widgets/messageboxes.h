@@ -37,8 +37,8 @@ int askQuestion(const QString &text, const QString &title, QMessageBox::Standard
 int askUser(const QString &text, const QString &informativeText, const QString &title,
             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
             QMessageBox::StandardButton escapeButton = QMessageBox::NoButton);
-// askUser whose box *openBox points at while it is shown, so that its owner
-// can end it (done()); a hook's answer leaves *openBox as it is.
+// askUser whose box, at least 660 by 520, *openBox points at while it is shown,
+// so that its owner can end it (done()); a hook's answer leaves *openBox as it is.
 int askUserHeld(QPointer<QMessageBox> *openBox, const QString &text, const QString &informativeText,
                 const QString &title, QMessageBox::StandardButtons buttons);
 

@@ -259,6 +259,7 @@ private slots:
     void onCollectorConnectionName(const QString &name);
     void onCollectorDatabaseError(const QString &path, const QString &reason);
     void onCollectorDatabaseDamaged(const QString &path, const QString &reason, const QString &asidePath);
+    void onCollectorFileLost(const QString &path, const QString &reason);
     // Offers to set the damaged session file aside (collectorDamage).
     void askToSetAsideSessionFile();
     void onFirmwareHeadersUpdated();

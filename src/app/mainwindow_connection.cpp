@@ -489,6 +489,8 @@ void MainWindow::masterConnected()
             Qt::UniqueConnection);
     connect(collector, &DeviceInfoCollector::sessionDatabaseDamaged, this, &MainWindow::onCollectorDatabaseDamaged,
             Qt::UniqueConnection);
+    connect(collector, &DeviceInfoCollector::sessionFileLost, this, &MainWindow::onCollectorFileLost,
+            Qt::UniqueConnection);
     if (!collectorThread.isRunning())
         collectorThread.start(QThread::InheritPriority);
     collector->createDefaultTables();
@@ -695,6 +697,20 @@ void MainWindow::onCollectorDatabaseDamaged(const QString &path, const QString &
     // A failed open is answered with the empty connection name that follows.
     if (collectorOpen)
         askToSetAsideSessionFile();
+}
+
+void MainWindow::onCollectorFileLost(const QString &path, const QString &reason)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    if (reason.isEmpty()) {
+        statusBar()->showMessage(tr("Measurements are recorded into %1 again").arg(file));
+        return;
+    }
+    statusBar()->showMessage(tr("Measurements are not recorded into %1: %2").arg(file, reason));
+    showWarningMessage(tr("Measurements are not recorded into %1: %2.\nThey wait and are recorded into a new file "
+                          "there as soon as its folder allows it.")
+                           .arg(file, reason),
+                       tr("SQLite database"));
 }
 
 void MainWindow::askToSetAsideSessionFile()

@@ -18,10 +18,12 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -64,6 +66,37 @@ constexpr int SessionFiles = 64;
 QString deviceKey(int type, const QString &serial)
 {
     return QString::number(type) + QLatin1Char(':') + serial;
+}
+
+// A free name beside a session file: session-<what>-<time>.sqlite.
+QString nameBeside(const QString &path, const QString &what)
+{
+    const QFileInfo info(path);
+    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-') + what
+                         + QLatin1Char('-') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString aside = stem + QLatin1String(".sqlite");
+    for (int i = 2; QFileInfo::exists(aside); ++i)
+        aside = stem + QLatin1Char('-') + QString::number(i) + QLatin1String(".sqlite");
+    return aside;
+}
+
+// Renames a database file with its journal and log, so that they stay
+// together: all of them or none. The reason when it fails.
+QString moveDatabaseFiles(const QString &from, const QString &to)
+{
+    QStringList moved;
+    for (const char *suffix : {"-journal", "-wal", "-shm", ""}) {
+        QFile file(from + QLatin1String(suffix));
+        if (!file.exists())
+            continue;
+        if (!file.rename(to + QLatin1String(suffix))) {
+            for (const QString &back : qAsConst(moved))
+                QFile::rename(to + back, from + back);
+            return file.errorString();
+        }
+        moved << QLatin1String(suffix);
+    }
+    return QString();
 }
 
 // How long a graph read waits for a writer's lock (files without write-ahead log).
@@ -125,11 +158,14 @@ void DeviceInfoCollector::drain()
     // The rows' commit interval counts from the oldest one's hand-over, not
     // from this drain (which may come after a commit that took a while).
     for (Block &block : batch) {
-        for (const Queued &item : block) {
+        for (Queued &item : block) {
             if (item.call)
                 item.call();
-            else if (item.session == m_session.load(std::memory_order_relaxed))
-                appendRow(item.table, item.serial, item.value, since);
+            else if (handler && m_session) {
+                appendRow(item.reading, since);
+                --m_heldValues;
+            } else
+                m_waiting.push_back(std::move(item.reading));
         }
         block.clear();
     }
@@ -236,9 +272,8 @@ void DeviceInfoCollector::setConnectionName(const QString &name)
     m_connectionName = name;
 }
 
-QString DeviceInfoCollector::now()
+QString DeviceInfoCollector::timeText(qint64 msecs)
 {
-    const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
     if (msecs == m_msecs)
         return m_msecsText; // rows of one millisecond share their text
     const qint64 second = msecs / 1000;
@@ -299,15 +334,9 @@ QString DeviceInfoCollector::claimSessionFile(const QString &folder)
 
 void DeviceInfoCollector::reportDamage(const QString &path, const QString &reason)
 {
-    const QFileInfo info(path);
-    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1String("-damaged-")
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString aside = stem + QLatin1String(".sqlite");
-    for (int i = 2; QFileInfo::exists(aside); ++i)
-        aside = stem + QLatin1Char('-') + QString::number(i) + QLatin1String(".sqlite");
     m_damagedPath = path;
     qWarning() << "Damaged session file" << path << reason;
-    emit sessionDatabaseDamaged(path, reason, aside);
+    emit sessionDatabaseDamaged(path, reason, nameBeside(path, QStringLiteral("damaged")));
 }
 
 void DeviceInfoCollector::openDatabase(const QString &filename)
@@ -325,7 +354,7 @@ void DeviceInfoCollector::_openDatabase(const QString &filename)
     setGraphFile(QString());
     if (handler) {
         // The worker of the file opened before goes, with its connections.
-        m_session = 0;
+        m_session = false;
         handler->commitValues();
         delete handler;
         handler = nullptr;
@@ -338,10 +367,19 @@ void DeviceInfoCollector::_openDatabase(const QString &filename)
     connect(handler, &SqliteHandler::databaseError, this, [this](const QString &connection, const QString &reason) {
         const QString path = handler ? handler->filePath(connection) : connection;
         if (m_session && connection == sessionConnection && handler
-            && SqliteHandler::isDamage(handler->lastErrorCode()))
+            && SqliteHandler::isUnwritable(handler->lastErrorCode())) {
+            sessionUnwritable(reason);
+        } else if (m_session && connection == sessionConnection && handler
+                   && SqliteHandler::isDamage(handler->lastErrorCode())) {
             reportDamage(m_sessionPath, reason);
-        else
+            // Not from inside the worker's commit: it goes with the file.
+            post([this] {
+                if (!m_damagedPath.isEmpty())
+                    closeSessionFile();
+            });
+        } else {
             emit databaseError(path, reason);
+        }
     });
     const bool session = !m_sessionPath.isEmpty() && filename == m_sessionPath;
     const QString name = session ? handler->openSession(filename, sessionConnection) : handler->openDatabase(filename);
@@ -350,6 +388,11 @@ void DeviceInfoCollector::_openDatabase(const QString &filename)
         const bool damaged = session && SqliteHandler::isDamage(handler->lastErrorCode());
         delete handler;
         handler = nullptr;
+        if (m_resuming && !damaged) {
+            // Told already when the file was lost; tried again by the watch.
+            qWarning() << "Session file not reopened" << filename << reason;
+            return;
+        }
         setConnectionName(QString());
         if (damaged)
             reportDamage(filename, reason);
@@ -360,9 +403,15 @@ void DeviceInfoCollector::_openDatabase(const QString &filename)
     }
     m_readConnection = name;
     if (session) {
-        m_session = ++m_openings;
+        m_session = true;
         m_damagedPath.clear();
         loadFileState();
+        writeWaiting();
+        if (!m_watch) {
+            m_watch = new QTimer(this);
+            connect(m_watch, &QTimer::timeout, this, &DeviceInfoCollector::watchSessionFile);
+        }
+        m_watch->start(WatchInterval);
     }
     setGraphFile(handler->filePath(name));
     setConnectionName(filename);
@@ -376,8 +425,12 @@ void DeviceInfoCollector::_removeSessionDatabase()
     // than wait in the queue for the next one.
     if (thread() == QThread::currentThread())
         drain();
-    m_session = 0;
+    m_session = false;
     m_enteredDevices.clear();
+    m_lost = false;
+    m_resuming = false;
+    if (m_watch)
+        m_watch->stop();
     if (!handler)
         return;
     const QString time = now();
@@ -399,12 +452,7 @@ void DeviceInfoCollector::_removeSessionDatabase()
     }
     handler->commitValues();
     // The file closes alone, so that it returns to its usual form.
-    setGraphFile(QString());
-    handler->removeDatabase(sessionConnection);
-    delete handler;
-    handler = nullptr;
-    m_readConnection.clear();
-    forgetFileState();
+    dropSessionFile();
     qDebug() << "_removeSessionDatabase. Done";
 }
 
@@ -461,16 +509,21 @@ void DeviceInfoCollector::_appendDevice(int type, const QString &serialNumber)
 
 void DeviceInfoCollector::appendValue(QString tableName, uint deviceId, QVariant value)
 {
-    const quint64 session = m_session.load(std::memory_order_acquire);
-    if (!session || !allowed(deviceId, tableName))
+    if (!allowed(deviceId, tableName))
         return;
-    // Tagged with the opening it was reported in: a value still queued when
-    // that session closed is not written into the next one.
+    // Held until a session file takes it, however long it waits for one;
+    // the bound keeps a file that never comes from taking all memory.
+    if (m_heldValues.fetch_add(1, std::memory_order_relaxed) >= HeldValues) {
+        --m_heldValues;
+        if (m_refusedValues++ == 0)
+            qWarning() << "Measurement values dropped:" << HeldValues << "wait for the session file already";
+        return;
+    }
     Queued item;
-    item.table = tableName;
-    item.serial = deviceId;
-    item.value = value;
-    item.session = session;
+    item.reading.table = tableName;
+    item.reading.serial = deviceId;
+    item.reading.value = value;
+    item.reading.at = QDateTime::currentMSecsSinceEpoch();
     enqueue(std::move(item));
 }
 
@@ -482,29 +535,77 @@ void DeviceInfoCollector::_appendValue(const QString &tableName, const QString &
         qWarning() << "Append value error" << tableName << deviceId;
         return;
     }
-    appendRow(tableName, serial, value);
+    Reading reading{tableName, serial, value, QDateTime::currentMSecsSinceEpoch(), QString()};
+    if (handler && m_session)
+        appendRow(reading);
+    else if (m_heldValues.fetch_add(1, std::memory_order_relaxed) < HeldValues)
+        m_waiting.push_back(std::move(reading));
+    else
+        --m_heldValues;
 }
 
-void DeviceInfoCollector::appendRow(const QString &tableName, quint32 serial, const QVariant &value,
-                                    qint64 handedOverAt)
+void DeviceInfoCollector::writeWaiting()
+{
+    if (m_waiting.empty())
+        return;
+    qInfo() << "Measurement values that waited for the session file:" << m_waiting.size();
+    while (!m_waiting.empty() && handler && m_session) {
+        appendRow(m_waiting.front());
+        m_waiting.pop_front();
+        --m_heldValues;
+    }
+    if (m_waiting.empty()) {
+        const int refused = m_refusedValues.exchange(0);
+        if (refused)
+            qWarning() << "Measurement values dropped while none could be written:" << refused;
+    }
+}
+
+void DeviceInfoCollector::takeBackPending()
 {
     if (!handler)
         return;
-    SeriesState &state = m_series[SeriesKey{tableName, serial}];
-    if (std::isnan(value.toDouble())) {
-        if (state.nan)
+    std::deque<Reading> taken;
+    handler->takePending(sessionConnection, [&](const QString &table, const QStringList &columns,
+                                                 const QVariant *values) {
+        // Device, UsedField and DeviceType rows are made again for the next file.
+        if (columns != valueColumns)
             return;
-        state.nan = true;
-    } else {
-        state.nan = false;
+        bool ok = false;
+        const qlonglong serial = values[0].toLongLong(&ok);
+        if (!ok || serial < 0 || serial > qlonglong(std::numeric_limits<quint32>::max()))
+            return;
+        taken.push_back(Reading{table, quint32(serial), values[1], 0, values[2].toString()});
+    });
+    m_heldValues += int(taken.size());
+    // Older than anything waiting.
+    m_waiting.insert(m_waiting.begin(), std::make_move_iterator(taken.begin()),
+                     std::make_move_iterator(taken.end()));
+}
+
+void DeviceInfoCollector::appendRow(const Reading &reading, qint64 handedOverAt)
+{
+    if (!handler)
+        return;
+    SeriesState &state = m_series[SeriesKey{reading.table, reading.serial}];
+    // A row taken back from a lost file passed this check when it was first written.
+    if (reading.created.isEmpty()) {
+        if (std::isnan(reading.value.toDouble())) {
+            if (state.nan)
+                return;
+            state.nan = true;
+        } else {
+            state.nan = false;
+        }
     }
     if (!state.table) {
-        handler->createTable(sessionConnection, tableName, valueColumnsDescriptions, valueIndexColumns);
+        handler->createTable(sessionConnection, reading.table, valueColumnsDescriptions, valueIndexColumns);
         state.table = true;
     }
-    const QVariant row[] = {qlonglong(serial), value, now()};
-    if (!handler->insertRow(sessionConnection, tableName, valueColumns, row, 3, handedOverAt)) {
-        qWarning() << "Append value error" << tableName << serial;
+    const QVariant row[] = {qlonglong(reading.serial), reading.value,
+                            reading.created.isEmpty() ? timeText(reading.at) : reading.created};
+    if (!handler->insertRow(sessionConnection, reading.table, valueColumns, row, 3, handedOverAt)) {
+        qWarning() << "Append value error" << reading.table << reading.serial;
         state.table = false;
         return;
     }
@@ -514,7 +615,7 @@ void DeviceInfoCollector::appendRow(const QString &tableName, quint32 serial, co
         handler->createTable(sessionConnection, usedField, usedFieldColumnsDescriptions);
         state.used = handler->insertValues(sessionConnection, usedField,
                                            {QStringLiteral("device"), QStringLiteral("name")},
-                                           {qlonglong(serial), tableName});
+                                           {qlonglong(reading.serial), reading.table});
     }
     handler->startCommitTimer();
 }
@@ -568,39 +669,104 @@ void DeviceInfoCollector::setAsideSessionDatabase(const QString &asidePath)
     post([this, asidePath] { _setAsideSessionDatabase(asidePath); });
 }
 
+void DeviceInfoCollector::closeSessionFile()
+{
+    if (!handler || !m_session)
+        return;
+    takeBackPending();
+    m_session = false;
+    dropSessionFile();
+}
+
+void DeviceInfoCollector::dropSessionFile()
+{
+    setGraphFile(QString());
+    handler->removeDatabase(sessionConnection);
+    delete handler;
+    handler = nullptr;
+    m_readConnection.clear();
+    forgetFileState();
+}
+
+void DeviceInfoCollector::sessionUnwritable(const QString &reason)
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    // A file reopened after a loss that fails before it took anything is
+    // the same trouble: neither told again nor set aside again.
+    const bool reopened = m_lost && !handler->hasCommitted(sessionConnection);
+    if (!m_lost) {
+        m_lost = true;
+        qWarning() << "Session file lost" << m_sessionPath << reason;
+        emit sessionFileLost(m_sessionPath, reason);
+    }
+    // Not from inside the worker's commit.
+    post([this, reopened] { leaveSessionFile(reopened); });
+}
+
+void DeviceInfoCollector::leaveSessionFile(bool reopened)
+{
+    m_leaving = false;
+    if (!handler || !m_session)
+        return;
+    const bool inPlace = handler->lostReason(sessionConnection).isEmpty();
+    closeSessionFile();
+    if (inPlace && !reopened) {
+        // Still at its path but unwritable: kept whole beside the new one.
+        const QString aside = nameBeside(m_sessionPath, QStringLiteral("unwritable"));
+        const QString failure = moveDatabaseFiles(m_sessionPath, aside);
+        if (failure.isEmpty())
+            qWarning() << "Unwritable session file" << m_sessionPath << "set aside as" << aside;
+        else
+            qWarning() << "Unwritable session file not set aside" << m_sessionPath << failure;
+    }
+    m_resuming = true;
+    resumeSession();
+}
+
+void DeviceInfoCollector::resumeSession()
+{
+    const QString folder = QFileInfo(m_sessionPath).path();
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    _openDatabase(m_sessionPath);
+    if (!handler)
+        return; // the watch tries again; a damaged file waits for the question
+    m_resuming = false;
+    _createDefaultTables();
+    const QVector<QPair<int, QString>> devices = m_enteredDevices;
+    for (const auto &device : devices)
+        _appendDevice(device.first, device.second);
+}
+
+void DeviceInfoCollector::watchSessionFile()
+{
+    if (handler && m_session) {
+        if (m_lost && handler->hasCommitted(sessionConnection)) {
+            m_lost = false;
+            qInfo() << "Session file recording again" << m_sessionPath;
+            emit sessionFileLost(m_sessionPath, QString());
+        }
+        const QString lost = handler->lostReason(sessionConnection);
+        if (!lost.isEmpty())
+            sessionUnwritable(lost);
+        return;
+    }
+    if (m_resuming && m_damagedPath.isEmpty())
+        resumeSession();
+}
+
 void DeviceInfoCollector::_setAsideSessionDatabase(const QString &asidePath)
 {
     // Only the file reported damaged, once.
     if (m_sessionPath.isEmpty() || m_damagedPath != m_sessionPath || asidePath.isEmpty())
         return;
     m_damagedPath.clear();
-    if (handler) {
-        // Damaged while open: what waits for it cannot be written.
-        m_session = 0;
-        setGraphFile(QString());
-        handler->removeDatabase(sessionConnection);
-        delete handler;
-        handler = nullptr;
-        m_readConnection.clear();
-        forgetFileState();
-    }
-    // The file with its journal and log, so that they stay together; all
-    // of them or none.
-    QStringList moved;
-    QString failure;
-    for (const char *suffix : {"-journal", "-wal", "-shm", ""}) {
-        QFile file(m_sessionPath + QLatin1String(suffix));
-        if (!file.exists())
-            continue;
-        if (!file.rename(asidePath + QLatin1String(suffix))) {
-            failure = file.errorString();
-            break;
-        }
-        moved << QLatin1String(suffix);
-    }
+    // Damaged while open: what it did not take waits for the new file.
+    closeSessionFile();
+    const QString failure = moveDatabaseFiles(m_sessionPath, asidePath);
     if (!failure.isEmpty()) {
-        for (const QString &suffix : qAsConst(moved))
-            QFile::rename(asidePath + suffix, m_sessionPath + suffix);
         qWarning() << "Damaged session file not set aside" << m_sessionPath << failure;
         setConnectionName(QString());
         emit databaseError(m_sessionPath, tr("It cannot be renamed to %1: %2").arg(asidePath, failure));
@@ -608,13 +774,7 @@ void DeviceInfoCollector::_setAsideSessionDatabase(const QString &asidePath)
         return;
     }
     qWarning() << "Damaged session file" << m_sessionPath << "set aside as" << asidePath;
-    _openDatabase(m_sessionPath);
-    if (!handler)
-        return;
-    _createDefaultTables();
-    const QVector<QPair<int, QString>> devices = m_enteredDevices;
-    for (const auto &device : devices)
-        _appendDevice(device.first, device.second);
+    resumeSession();
 }
 
 // ---------------------------------------------------------------- storing map

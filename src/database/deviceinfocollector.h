@@ -5,6 +5,7 @@
 #include "infocollector.h"
 #include "sqlitehandler.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMetaType>
@@ -19,11 +20,13 @@
 #include <QVector>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QLockFile;
+class QTimer;
 class QWidget;
 struct sqlite3;
 
@@ -41,39 +44,17 @@ struct GraphSettings_t
 };
 Q_DECLARE_METATYPE(GraphSettings_t)
 
-// The front end of the measurement database: keeps the choice of stored
-// values, writes what device items report into the session database, ends
-// and resets series, makes backups and answers the viewer's queries.
-//
-// Each running program records into a session file of its own: the first
-// into session.sqlite, one started beside it into session-2.sqlite, and so
-// on; the file is claimed by a lock file beside it at the first session and
-// kept until the collector goes. Tables, devices, used fields and values
-// reach the file together, in the worker's regular commit.
-//
-// The public slots may be called from any thread; each hands its work to its
-// twin (the same name with a leading underscore), which runs in the
-// collector's thread, in the order of the calls. Results come back as
-// signals. The opening and closing slots run their twin at once in the
-// caller's thread: the main window calls them through its collector thread's
-// started and finished signals.
-//
-// loadStoringMap(), setStoringMap(), resetStoringMap(), resetSessionDatabase()
-// and openMeasurementsLogging() read or write the settings and the device
-// items: they belong to the GUI thread (the storing-map and reset slots post
-// themselves there when called elsewhere; connect the selection window's
-// signals directly, so that its items are used while they exist). The
-// collector's thread touches neither. appendValue() may be called from any
-// thread: it checks the choice kept in memory.
-//
-// getGraph() is the exception to the order of the calls: it reads the file
-// opened last on a connection of its own, read-only, in a thread of its own,
-// so that a long graph never waits behind queued values or holds a commit.
-// It sees what is committed, and nothing once the file is closed.
+// The front end of the measurement database: the storing choice, the session file, backups and queries.
 class DeviceInfoCollector : public InfoCollector
 {
     Q_OBJECT
 public:
+    // Values held at most while no session file takes them; newer ones are
+    // refused beyond it.
+    static constexpr int HeldValues = 500000;
+    // How often the open session file is checked, and a lost one reopened.
+    static constexpr int WatchInterval = 1000;
+
     explicit DeviceInfoCollector(QObject *parent = nullptr);
     // Frees its worker (and so its connections) when that lives in this thread.
     ~DeviceInfoCollector() override;
@@ -89,24 +70,31 @@ public:
 
     // The storing map set last in this process (devices to parameter keys).
     static StoringMap storingMap();
-    // The stored choice read when the selection window was opened; the
-    // storing-map handlers compare against it.
-    QVariantMap oldStoringMap() const { return m_oldStoringMap; }
 
 public slots:
-    // Claims this program's session file (at the first call) and opens it.
+    // Each public slot hands its work to its twin (the same name with a
+    // leading underscore) in the collector's thread, in the order of the
+    // calls; results come back as signals. The opening and closing slots run
+    // their twin at once in the caller's thread (the main window calls them
+    // through its collector thread's started and finished signals).
+
+    // Claims this program's session file (at the first call) and opens it:
+    // session.sqlite, or session-2.sqlite and on beside another running
+    // program, claimed by a lock file beside it until the collector goes.
     void openSessionDatabase();
     void openDatabase(const QString &filename);
     void removeSessionDatabase();
     void createDefaultTables();
     void appendDevice(int type, uint32_t serialNumber);
-    // Dropped unless the stored choice lists the name for that serial number
-    // (any type) and a session is open.
+    // Any thread. Dropped unless the stored choice lists the name for that
+    // serial number (any type); waits while no session file is open.
     void appendValue(QString tableName, uint deviceId, QVariant value) override;
     void getValues(const GraphSettings_t &settings, const QStringList &fields, const QVariant &cbValue = QVariant(-1));
     // The graph's rows (those after settings.lastCreated when it is set),
     // decoded for the plot; answered by graphReceived, or not at all while
-    // no file is open.
+    // no file is open. Unlike the others it reads the file opened last
+    // read-only, in a thread of its own: a long graph never waits behind
+    // queued values or holds a commit; it sees what is committed.
     void getGraph(const GraphSettings_t &settings, const QVariant &cbValue);
     // `where` is SQL text ("type = 3"); the second form compares one column
     // with a value, bound rather than pasted.
@@ -129,6 +117,9 @@ public slots:
     // `asidePath`, never deleting it, and records into a new one.
     void setAsideSessionDatabase(const QString &asidePath);
 
+    // The storing-map and reset slots, loadStoringMap() and
+    // openMeasurementsLogging() read or write the settings and the device
+    // items: they belong to the GUI thread and post themselves there.
     // The selection window's choice: break rows for what it removed, the
     // choice saved, devices bound and entered.
     void setStoringMap(const StoringMap &map);
@@ -184,16 +175,28 @@ signals:
     // name beside it for setAsideSessionDatabase(). Comes instead of
     // databaseError, before the empty connectionNameChanged of a failed open.
     void sessionDatabaseDamaged(const QString &path, const QString &reason, const QString &asidePath);
+    // The session file at `path` can no longer be written (`reason`: it was
+    // deleted, replaced, or its writes fail); the values wait and go into a
+    // new session file there once the folder allows it. Again with an empty
+    // reason once that file has taken them.
+    void sessionFileLost(const QString &path, const QString &reason);
 
 private:
-    // What waits for the collector's thread, in the order of the calls: a
-    // value of a device, or a twin to run.
-    struct Queued
+    // A value as handed over: `at` is when (ms since the epoch), its row's
+    // time; `created` replaces it for a row taken back from a lost file.
+    struct Reading
     {
         QString table;
         quint32 serial = 0;
         QVariant value;
-        quint64 session = 0; // the opening the value was reported in
+        qint64 at = 0;
+        QString created;
+    };
+    // What waits for the collector's thread, in the order of the calls: a
+    // value of a device, or a twin to run.
+    struct Queued
+    {
+        Reading reading;
         std::function<void()> call;
     };
     // Per value table and serial number.
@@ -218,7 +221,25 @@ private:
     // Runs what is queued; in the collector's thread.
     void drain();
     // `handedOverAt`: see SqliteHandler::insertRow().
-    void appendRow(const QString &tableName, quint32 serial, const QVariant &value, qint64 handedOverAt = -1);
+    void appendRow(const Reading &reading, qint64 handedOverAt = -1);
+    // Values wait while no session file is open; written once one opens.
+    void hold(Reading &&reading);
+    void writeWaiting();
+    // The value rows queued for the session file and not committed, back
+    // into the waiting values (the file is closed next).
+    void takeBackPending();
+    // Closes the session file without a word; its uncommitted values wait.
+    void closeSessionFile();
+    // Closes the session file and its worker, whatever they hold.
+    void dropSessionFile();
+    // The session file cannot be written: told once, then left for a new one.
+    void sessionUnwritable(const QString &reason);
+    void leaveSessionFile(bool reopened);
+    // Opens a session file at the path again, with the session's devices.
+    void resumeSession();
+    // Every WatchInterval ms: the open file still at its path; a lost one
+    // reopened; the reopened one taking values.
+    void watchSessionFile();
     void forgetFileState();
     // What the session file holds of Device and UsedField, read once when it opens.
     void loadFileState();
@@ -236,7 +257,9 @@ private:
     void rebuildAllowed(const QVariantMap &form);
     bool allowed(quint32 serial, const QString &tableName) const;
 
-    QString now();
+    QString now() { return timeText(QDateTime::currentMSecsSinceEpoch()); }
+    // "yyyy-MM-dd hh:mm:ss.zzz" of a time in ms since the epoch, local time.
+    QString timeText(qint64 msecs);
     // The file getGraph() reads; empty: none. Waits for a read in progress.
     void setGraphFile(const QString &path);
     void readGraph(const GraphSettings_t &settings, const QVariant &cbValue);
@@ -269,6 +292,11 @@ private:
     std::unique_ptr<QLockFile> m_sessionLock;
     // The session file reported damaged and not yet set aside.
     QString m_damagedPath;
+    // A run of loss: told, and no new file has taken values yet.
+    bool m_lost = false;
+    bool m_leaving = false;  // leaveSessionFile() is posted
+    bool m_resuming = false; // opens are retried quietly
+    QTimer *m_watch = nullptr;
 
     // The connection this collector reads: the file opened last.
     QString m_readConnection;
@@ -280,6 +308,11 @@ private:
     std::vector<Block> m_spareBlocks;
     bool m_drainPosted = false;
     qint64 m_inboxSince = 0; // when the oldest value in the inbox was handed over
+    // Values handed over and not yet written (queued or waiting), and how
+    // many were refused since the last one was taken.
+    std::atomic<int> m_heldValues{0};
+    std::atomic<int> m_refusedValues{0};
+    std::deque<Reading> m_waiting;
     QSet<QString> m_failedBackups;
     QVariantMap m_oldStoringMap;
     // The stored storing map as loadStoringMap() read it last, taken apart:
@@ -295,9 +328,8 @@ private:
     StoringKeys m_storingKeys;
     mutable QReadWriteLock m_allowedLock;
     QHash<quint32, QSet<QString>> m_allowed;
-    // Non-zero while the session database is open: the number of that opening.
-    std::atomic<quint64> m_session{0};
-    quint64 m_openings = 0;
+    // The session database is open and takes values.
+    bool m_session = false;
     // The time text of the current second and millisecond: a row formats at
     // most its milliseconds.
     qint64 m_second = -1;

@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSqlDriver>
@@ -16,6 +17,8 @@
 #include <limits>
 
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -163,6 +166,15 @@ QString insertText(const QString &tableName, const QStringList &columns, int row
 
 QAtomicInt handlerCount;
 
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+
 } // namespace
 
 SqliteHandler::SqliteHandler(QObject *parent)
@@ -238,6 +250,71 @@ void SqliteHandler::setError(const QSqlError &error)
 {
     m_lastError = reasonOf(error);
     m_lastErrorCode = error.nativeErrorCode().toInt() & 0xff;
+}
+
+bool SqliteHandler::isUnwritable(int code)
+{
+    switch (code) {
+    case FileLost:
+    case 8:  // read-only
+    case 10: // I/O error, a size limit among them
+    case 13: // disk full
+    case 14: // cannot open
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+bool identityOf(const QString &path, quint64 *device, quint64 *inode)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    *device = quint64(info.st_dev);
+    *inode = quint64(info.st_ino);
+    return true;
+}
+
+} // namespace
+
+void SqliteHandler::noteLogFiles(Connection &c)
+{
+    // A new file has its log only once something was written.
+    for (int i = 0; i < 2 && c.watched && c.writeAhead; ++i) {
+        quint64 device = 0;
+        if (!c.logInodes[i]
+            && (!identityOf(c.path + QLatin1String(i ? "-shm" : "-wal"), &device, &c.logInodes[i])
+                || device != c.device))
+            c.logInodes[i] = 0;
+    }
+}
+
+QString SqliteHandler::lostReason(const Connection &c)
+{
+    if (!c.watched)
+        return QString();
+    quint64 device = 0;
+    quint64 inode = 0;
+    if (!identityOf(c.path, &device, &inode))
+        return tr("the file was deleted");
+    if (device != c.device || inode != c.inode)
+        return tr("the file was replaced by another one");
+    return QString();
+}
+
+QString SqliteHandler::lostReason(const QString &connectionName) const
+{
+    const Connection *c = connection(connectionName);
+    return c ? lostReason(*c) : QString();
+}
+
+bool SqliteHandler::hasCommitted(const QString &connectionName) const
+{
+    const Connection *c = connection(connectionName);
+    return c && c->committed;
 }
 
 QString SqliteHandler::filePath(const QString &connectionName) const
@@ -332,6 +409,14 @@ QString SqliteHandler::open(const QString &dbName, const QString &wanted, bool w
     c.path = path;
     c.tables = tables;
     c.writeAhead = wal;
+    if (writeAhead) {
+        c.watched = identityOf(path, &c.device, &c.inode);
+        noteLogFiles(c);
+        // Checkpoints of our own, so that one that cannot write the file
+        // (a size limit) is told at once rather than when the file closes.
+        if (sqlite3 *handle = handleOf(QSqlDatabase::database(qtName, false)); handle && wal)
+            sqlite3_wal_hook(handle, &SqliteHandler::walCommitted, &c);
+    }
     currentConnection = name;
     return name;
 }
@@ -346,7 +431,22 @@ void SqliteHandler::close(Connection &c)
     c.statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(c.qtName, false);
-        if (c.writeAhead && db.isOpen()) {
+        if (c.writeAhead && db.isOpen() && !lostReason(c).isEmpty()) {
+            // Its path names another file now, or none: closing must not
+            // touch the log of whatever is there, and its own log left
+            // there would be read into the next file of that name.
+            if (sqlite3 *handle = handleOf(db))
+                sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            db.close();
+            for (int i = 0; i < 2; ++i) {
+                const QString log = c.path + QLatin1String(i ? "-shm" : "-wal");
+                quint64 device = 0;
+                quint64 inode = 0;
+                if (c.logInodes[i] && identityOf(log, &device, &inode) && device == c.device
+                    && inode == c.logInodes[i])
+                    QFile::remove(log);
+            }
+        } else if (c.writeAhead && db.isOpen()) {
             // The closed file stands alone, in the journal mode every reader
             // knows; while another connection holds it, the log stays.
             QSqlQuery mode(db);
@@ -670,14 +770,6 @@ QSqlError errorOf(sqlite3 *db, int code)
                      QSqlError::StatementError, QString::number(code));
 }
 
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 } // namespace
 
 bool SqliteHandler::writeRows(QSqlDatabase &db, Statement &statement, const QVariant *values, int rows,
@@ -797,6 +889,18 @@ bool SqliteHandler::commitConnection(const QString &name, Connection &c)
         }
         return false;
     };
+    // A file taken from its path would swallow the rows: they wait.
+    const QString lost = lostReason(c);
+    if (!lost.isEmpty()) {
+        m_lastError = lost;
+        m_lastErrorCode = FileLost;
+        if (c.failing.isEmpty()) {
+            c.failing = lost;
+            qCritical() << "Commit values failed" << name << c.path << lost;
+            emit databaseError(name, lost);
+        }
+        return false;
+    }
     if (!control.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return fail(control.lastError());
 
@@ -819,11 +923,62 @@ bool SqliteHandler::commitConnection(const QString &name, Connection &c)
     c.values.clear();
     c.schema.clear();
     c.pendingRows = 0;
+    c.committed = true;
+    noteLogFiles(c);
+    if (c.checkpointCode) {
+        // The rows are safe in the log, but the file cannot take them.
+        m_lastError = c.checkpointError;
+        m_lastErrorCode = c.checkpointCode;
+        c.checkpointCode = 0;
+        if (c.failing.isEmpty()) {
+            c.failing = m_lastError;
+            qCritical() << "Checkpoint failed" << name << c.path << m_lastError;
+            emit databaseError(name, m_lastError);
+        }
+        return true;
+    }
     if (!c.failing.isEmpty()) {
         qInfo() << "Commit values resumed" << name;
         c.failing.clear();
     }
     return true;
+}
+
+int SqliteHandler::walCommitted(void *connection, sqlite3 *db, const char *name, int pages)
+{
+    // SQLite's own automatic checkpoint would run here and keep its failure to itself.
+    constexpr int CheckpointPages = 1000;
+    if (pages < CheckpointPages)
+        return SQLITE_OK;
+    const int code = sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    auto *c = static_cast<Connection *>(connection);
+    if (isUnwritable(code & 0xff)) {
+        c->checkpointCode = code & 0xff;
+        c->checkpointError = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    return SQLITE_OK;
+}
+
+void SqliteHandler::takePending(const QString &connectionName,
+                                const std::function<void(const QString &, const QStringList &, const QVariant *)> &take)
+{
+    QMutexLocker lock(&mutex);
+    Connection *c = connection(connectionName);
+    if (!c)
+        return;
+    for (const Batch &batch : qAsConst(c->pending)) {
+        if (batch.statement < 0)
+            continue;
+        const Statement &statement = c->statements[size_t(batch.statement)];
+        const int width = statement.columns.size();
+        for (int row = 0; row < batch.rows; ++row)
+            take(statement.table, statement.columns, c->values.constData() + batch.first + row * width);
+    }
+    m_pendingRows -= c->pendingRows;
+    c->pending.clear();
+    c->values.clear();
+    c->schema.clear();
+    c->pendingRows = 0;
 }
 
 // ---------------------------------------------------------------- reads

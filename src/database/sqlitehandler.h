@@ -13,11 +13,13 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 class QTimer;
+struct sqlite3;
 struct sqlite3_stmt;
 
 // The values of one column in row order, and column name to its values.
@@ -76,6 +78,16 @@ public:
     int lastErrorCode() const { return m_lastErrorCode; }
     // Whether a result code says the file is damaged or no database at all.
     static bool isDamage(int code);
+    // The result code of a session file whose path no longer names it.
+    static constexpr int FileLost = 0x100;
+    // Whether a result code says the file can no longer be written: gone
+    // from its path, read-only, an I/O error, the disk or a size limit full.
+    static bool isUnwritable(int code);
+    // Why the path of a session connection no longer names the file it
+    // opened (deleted, replaced); empty while it does.
+    QString lostReason(const QString &connectionName) const;
+    // Whether a commit on the connection has succeeded since it opened.
+    bool hasCommitted(const QString &connectionName) const;
     // Rows and tables queued and not yet committed, over all connections.
     int pendingRows() const { return m_pendingRows; }
 
@@ -93,6 +105,12 @@ public:
                    const QVariant *values, int count, qint64 handedOverAt = -1);
     // Now, in ns of the steady clock.
     static qint64 monotonicNs();
+
+    // Hands each row queued for the connection and not committed to `take`
+    // (table, columns, one value per column) and forgets them with the
+    // queued tables: the connection is to be closed next.
+    void takePending(const QString &connectionName,
+                     const std::function<void(const QString &, const QStringList &, const QVariant *)> &take);
 
     // Reads columns of a table; `where` may hold "?" placeholders for
     // `binds`. On failure the result is empty and *ok false.
@@ -209,9 +227,22 @@ private:
         int pendingRows = 0;
         QString failing; // reason of the current run of failed commits
         bool writeAhead = false;
+        bool committed = false;
+        // A session file: its identity when it opened, checked before each
+        // commit, and a failed checkpoint (the file cannot grow).
+        bool watched = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        // ... and of its log and shared-memory files.
+        quint64 logInodes[2] = {0, 0};
+        int checkpointCode = 0;
+        QString checkpointError;
     };
 
     static QString folded(const QString &name);
+    static QString lostReason(const Connection &connection);
+    static void noteLogFiles(Connection &connection);
+    static int walCommitted(void *connection, sqlite3 *db, const char *name, int pages);
     Connection *connection(const QString &name);
     const Connection *connection(const QString &name) const;
     QSqlDatabase database(const QString &name) const;

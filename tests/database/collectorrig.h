@@ -191,7 +191,7 @@ inline bool isCreatedText(const QVariant &value)
 class HelperProcess
 {
 public:
-    explicit HelperProcess(const QStringList &arguments)
+    explicit HelperProcess(const QStringList &arguments, const QProcessEnvironment &extra = QProcessEnvironment())
     {
         process.setProgram(QStringLiteral(TANDREL_DBWRITER));
         process.setArguments(arguments);
@@ -200,6 +200,8 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TANDREL_DBWRITER_ORGANIZATION"), QCoreApplication::organizationName());
         environment.insert(QStringLiteral("TANDREL_DBWRITER_APPLICATION"), QCoreApplication::applicationName());
+        for (const QString &key : extra.keys())
+            environment.insert(key, extra.value(key));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start();

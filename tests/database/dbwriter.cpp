@@ -8,7 +8,10 @@
 //       the session database is open, then hands over the values 1, 2, 3,
 //       ... one per interval, each to every device and field, and prints
 //       "value N MS" after each, MS being the monotonic clock in
-//       milliseconds. Runs until killed.
+//       milliseconds. Runs until killed. With TANDREL_DBWRITER_FSIZE set, its
+//       files may grow to that many bytes at most (SIGXFSZ ignored, so that
+//       a write past it fails); prints "lost REASON" when the session file
+//       cannot be written and "again" when a new one takes the values.
 //
 //   tandrel_dbwriter lock PATH
 //       Holds an exclusive lock on the database file; prints "locked", and
@@ -25,7 +28,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -75,6 +81,21 @@ int write(QApplication &app, uint serial, int interval, int devices, int fields)
         if (!name.isEmpty())
             values.start(interval);
     });
+    QObject::connect(collector, &DeviceInfoCollector::sessionFileLost, &app,
+                     [](const QString &, const QString &reason) {
+                         if (reason.isEmpty())
+                             std::printf("again\n");
+                         else
+                             std::printf("lost %s\n", qPrintable(reason));
+                         std::fflush(stdout);
+                     });
+    if (qEnvironmentVariableIsSet("TANDREL_DBWRITER_FSIZE")) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max = rlim_t(qEnvironmentVariable("TANDREL_DBWRITER_FSIZE").toLongLong());
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            std::printf("no limit\n");
+    }
     thread.start();
     collector->createDefaultTables();
     for (int d = 0; d < devices; ++d)

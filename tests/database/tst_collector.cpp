@@ -233,9 +233,9 @@ private slots:
         QCOMPARE(series(reader, name), written ? (QVariantList{1.5, QVariant()}) : QVariantList());
     }
 
-    // Break rows: a run of NaN writes one; values reported while no session
-    // is open are dropped; what was reported before the thread ended goes
-    // into that session.
+    // Break rows: a run of NaN writes one; what was reported before the
+    // thread ended goes into that session; values reported while no session
+    // is open wait for the next one.
     void breakRowsAndSessionEnds()
     {
         setStoredChoice(choice({{"4:1001", {"a"}}}));
@@ -258,10 +258,51 @@ private slots:
         QCOMPARE(rig.start(), sessionPath());
         rig.stop();
         Reader reader(sessionPath());
-        QCOMPARE(series(reader, "a"), (QVariantList{QVariant(), 1.0, QVariant(), 2.0, 3.0, QVariant(), QVariant()}));
+        QCOMPARE(series(reader, "a"), (QVariantList{-1.0, QVariant(), 1.0, QVariant(), 2.0, 3.0, QVariant(), 4.0,
+                                                    QVariant()}));
         const QList<QVariantList> times = reader.rows(QStringLiteral("SELECT created FROM a ORDER BY id"));
         for (int i = 1; i < times.size(); ++i)
             QVERIFY(times.at(i - 1).first().toString() <= times.at(i).first().toString());
+    }
+
+    // Values handed over the moment the collector's thread starts, before
+    // its file is open, wait and go into it with the time of their hand-over.
+    void valuesBeforeTheFileOpens()
+    {
+        constexpr int Devices = 40;
+        QVariantMap chosen;
+        for (int d = 0; d < Devices; ++d)
+            chosen.insert(QStringLiteral("4:%1").arg(3000 + d), QStringList{QStringLiteral("a")});
+        setStoredChoice(chosen);
+        SessionRig rig;
+        // The thread starts, and its file stays unopened until the values are handed over.
+        QObject::disconnect(&rig.thread, &QThread::started, rig.collector, nullptr);
+        QSemaphore gate;
+        QObject::connect(&rig.thread, &QThread::started, rig.collector, [&gate] { gate.acquire(); },
+                         Qt::DirectConnection);
+        QObject::connect(&rig.thread, &QThread::started, rig.collector, &DeviceInfoCollector::openSessionDatabase);
+        QSignalSpy opened(rig.collector, &DeviceInfoCollector::connectionNameChanged);
+        rig.thread.start(QThread::InheritPriority);
+        rig.collector->createDefaultTables();
+        const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        for (int d = 0; d < Devices; ++d) {
+            rig.collector->appendDevice(4, quint32(3000 + d));
+            rig.collector->appendValue(QStringLiteral("a"), quint32(3000 + d), double(d));
+        }
+        QTest::qWait(50);
+        const QString handed = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        gate.release();
+        QVERIFY(opened.wait(10000));
+        QCOMPARE(opened.first().first().toString(), sessionPath());
+        rig.sync();
+        Reader reader(sessionPath());
+        QTRY_COMPARE_WITH_TIMEOUT(reader.count(QStringLiteral("a")), Devices, 10000);
+        QCOMPARE(reader.count(QStringLiteral("Device")), Devices);
+        QCOMPARE(reader.count(QStringLiteral("UsedField")), Devices);
+        for (const QVariantList &row : reader.rows(QStringLiteral("SELECT device, value, created FROM a"))) {
+            QCOMPARE(row.at(1).toInt(), row.at(0).toInt() - 3000);
+            QVERIFY2(row.at(2).toString() >= before && row.at(2).toString() <= handed, qPrintable(row.at(2).toString()));
+        }
     }
 
     // The selection window's two signals: changes logged against the choice
@@ -575,8 +616,9 @@ private slots:
 
     // A damaged session file, found when it opens or when a commit reads a
     // damaged page, is reported with a free name beside it. Set aside, it is
-    // renamed whole and recording goes on in a new file with the devices of
-    // the session; refused, it stays as it was and nothing is recorded.
+    // renamed whole and recording goes on in a new file with the devices and
+    // the values of the session; refused, it stays as it was and nothing is
+    // recorded.
     void damagedSessionFile_data()
     {
         QTest::addColumn<QString>("kind");
@@ -646,6 +688,8 @@ private slots:
                      && asideInfo.fileName().endsWith(QLatin1String(".sqlite")),
                  qPrintable(aside));
         QVERIFY(!asideInfo.exists());
+        // Handed over while the question is open.
+        rig.collector->appendValue(QStringLiteral("a"), 1001, 1.5);
 
         if (!setAside) {
             rig.collector->appendValue(QStringLiteral("a"), 1001, 2.0);
@@ -675,8 +719,180 @@ private slots:
         QCOMPARE(reader.rows(QStringLiteral("SELECT type, serial FROM Device")), (QList<QVariantList>{{4, 1001}}));
         QCOMPARE(reader.rows(QStringLiteral("SELECT device, name FROM UsedField")),
                  (QList<QVariantList>{{1001, "a"}}));
-        QCOMPARE(series(reader, "a"), (QVariantList{2.0, QVariant()}));
+        // What the damaged file did not take, and what came while it was asked.
+        QCOMPARE(series(reader, "a"), (QVariantList{1.0, 1.5, 2.0, QVariant()}));
         QCOMPARE(damaged.count(), 1);
+    }
+
+    // A session file taken from its path while recording is told once, with
+    // the path and the reason; the values wait and go into a new file at the
+    // path once the folder allows it, with the session's device; a log left
+    // behind is not read into the new file; a replacing database is kept.
+    void sessionFileTakenAway_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason");
+        const QString deleted = QStringLiteral("the file was deleted");
+        QTest::newRow("deleted with its log") << "deleted" << deleted;
+        QTest::newRow("deleted alone") << "alone" << deleted;
+        QTest::newRow("replaced by another database") << "replaced" << "the file was replaced by another one";
+        QTest::newRow("folder gone for a while") << "folder" << deleted;
+    }
+    void sessionFileTakenAway()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        setStoredChoice(choice({{"4:1001", {"a"}}}));
+        const QString path = sessionPath();
+        const QString folder = QFileInfo(path).path();
+        SessionRig rig;
+        QSignalSpy lost(rig.collector, &DeviceInfoCollector::sessionFileLost);
+        QSignalSpy errors(rig.collector, &DeviceInfoCollector::databaseError);
+        QSignalSpy damaged(rig.collector, &DeviceInfoCollector::sessionDatabaseDamaged);
+        MessageCapture log;
+        QCOMPARE(rig.start(), path);
+        QSignalSpy names(rig.collector, &DeviceInfoCollector::connectionNameChanged);
+        rig.collector->appendDevice(4, 1001);
+        for (int i = 1; i <= 5; ++i)
+            rig.collector->appendValue(QStringLiteral("a"), 1001, double(i));
+        {
+            Reader reader(path);
+            QTRY_COMPARE_WITH_TIMEOUT(reader.count(QStringLiteral("a")), 5, 10000);
+        }
+        QTemporaryDir scratch;
+        if (how == QLatin1String("deleted") || how == QLatin1String("folder")) {
+            removeDatabaseFiles(path);
+        } else if (how == QLatin1String("alone")) {
+            QVERIFY(QFile::exists(path + QLatin1String("-wal")));
+            QVERIFY(QFile::remove(path));
+        } else {
+            const QString other = scratch.filePath(QStringLiteral("other.sqlite"));
+            {
+                Reader writer(other, true);
+                QVERIFY(writer.exec(QStringLiteral("CREATE TABLE kept (x TEXT)")));
+                QVERIFY(writer.exec(QStringLiteral("INSERT INTO kept VALUES ('mine')")));
+            }
+            // As editors save: the new file renamed over the old one.
+            QVERIFY(QFile::copy(other, path + QLatin1String(".new")));
+            QCOMPARE(::rename(QFile::encodeName(path + QLatin1String(".new")).constData(),
+                              QFile::encodeName(path).constData()),
+                     0);
+        }
+        if (how == QLatin1String("folder")) {
+            QVERIFY(QDir(folder).removeRecursively());
+            QVERIFY(writeFile(folder, "in the way"));
+        }
+        for (int i = 6; i <= 10; ++i)
+            rig.collector->appendValue(QStringLiteral("a"), 1001, double(i));
+        QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), 10000);
+        QCOMPARE(lost.first(), (QVariantList{path, reason}));
+        if (how == QLatin1String("folder")) {
+            // Tried again quietly until the folder can be made.
+            QTRY_VERIFY_WITH_TIMEOUT(!log.matching(QStringLiteral("^Session file not reopened")).isEmpty(), 10000);
+            rig.collector->appendValue(QStringLiteral("a"), 1001, 11.0);
+            QVERIFY(QFile::remove(folder));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 2, 10000);
+        QCOMPARE(lost.at(1), (QVariantList{path, QString()}));
+        rig.stop();
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(damaged.count(), 0);
+        for (const QList<QVariant> &name : qAsConst(names))
+            QCOMPARE(name.first().toString(), path);
+
+        Reader reader(path);
+        QCOMPARE(reader.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QVariantList expected{6.0, 7.0, 8.0, 9.0, 10.0};
+        if (how == QLatin1String("folder"))
+            expected << 11.0;
+        expected << QVariant();
+        QCOMPARE(series(reader, "a"), expected);
+        QCOMPARE(reader.rows(QStringLiteral("SELECT type, serial FROM Device")), (QList<QVariantList>{{4, 1001}}));
+        QCOMPARE(reader.rows(QStringLiteral("SELECT device, name FROM UsedField")), (QList<QVariantList>{{1001, "a"}}));
+        QVERIFY(reader.count(QStringLiteral("DeviceType")) > 0);
+        if (how == QLatin1String("replaced"))
+            QCOMPARE(reader.rows(QStringLiteral("SELECT x FROM kept")), (QList<QVariantList>{{"mine"}}));
+    }
+
+    // A program whose files may not grow past a size limit is told when its
+    // session file reaches it, not at its end; the full file is set aside
+    // whole and recording goes on in a new one: together they hold every
+    // value handed over, without a gap.
+    void sizeLimit()
+    {
+        constexpr int Devices = 4;
+        constexpr int Fields = 4;
+        constexpr uint Serial = 7001;
+        QProcessEnvironment limit;
+        limit.insert(QStringLiteral("TANDREL_DBWRITER_FSIZE"), QString::number(512 * 1024));
+        HelperProcess writer({QStringLiteral("write"), QString::number(Serial), QStringLiteral("20"),
+                              QString::number(Devices), QString::number(Fields)},
+                             limit);
+        QCOMPARE(writer.waitFor(QStringLiteral("open ")), QStringLiteral("open ") + sessionPath());
+        QHash<int, qint64> handed; // round: when the writer had handed it over
+        QStringList told;
+        int again = 0;
+        const auto take = [&](const QString &line) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            if (parts.size() == 3 && parts.at(0) == QLatin1String("value"))
+                handed.insert(parts.at(1).toInt(), parts.at(2).toLongLong());
+            else if (line.startsWith(QLatin1String("lost ")))
+                told << line;
+            else if (line == QLatin1String("again"))
+                ++again;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (again == 0 && clock.elapsed() < 60000)
+            take(writer.waitFor(QString(), 2000));
+        QVERIFY2(!told.isEmpty(), "no word of the size limit");
+        QVERIFY2(told.first().contains(QLatin1String("disk")), qPrintable(told.first()));
+        QVERIFY(again > 0);
+        // Values handed over after the new file took over, long enough before the end.
+        const int turn = handed.isEmpty() ? 0 : *std::max_element(handed.keyBegin(), handed.keyEnd());
+        while (!handed.contains(turn + 60) && clock.elapsed() < 90000)
+            take(writer.waitFor(QString(), 2000));
+        QElapsedTimer now; // the writer's clock: the monotonic clock in milliseconds
+        now.start();
+        const qint64 killedAt = now.msecsSinceReference();
+        writer.process.kill();
+        QVERIFY(writer.process.waitForFinished(5000));
+        for (const QByteArray &line : writer.process.readAllStandardOutput().split('\n'))
+            take(QString::fromUtf8(line).trimmed());
+
+        const QString folder = QFileInfo(sessionPath()).path();
+        const QStringList aside =
+            QDir(folder).entryList({QStringLiteral("session-unwritable-*.sqlite")}, QDir::Files);
+        QVERIFY2(!aside.isEmpty(), "no file set aside");
+        QSet<QString> stored;
+        for (const QString &file : aside + QStringList{QFileInfo(sessionPath()).fileName()}) {
+            Reader reader(folder + QLatin1Char('/') + file, true);
+            QCOMPARE(reader.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            for (int f = 0; f < Fields; ++f) {
+                const QString table = f ? QStringLiteral("wValue%1").arg(f) : QStringLiteral("wValue");
+                for (const QVariantList &row : reader.rows(
+                         QStringLiteral("SELECT device, value FROM %1 WHERE value IS NOT NULL").arg(table)))
+                    stored.insert(QStringLiteral("%1:%2:%3").arg(table, row.at(0).toString()).arg(row.at(1).toInt()));
+            }
+        }
+        QStringList missing;
+        int due = 0;
+        for (auto it = handed.cbegin(); it != handed.cend(); ++it) {
+            if (it.value() >= killedAt - SqliteHandler::CommitInterval - 600)
+                continue;
+            ++due;
+            for (int f = 0; f < Fields; ++f) {
+                const QString table = f ? QStringLiteral("wValue%1").arg(f) : QStringLiteral("wValue");
+                for (uint d = 0; d < Devices; ++d) {
+                    const QString key = QStringLiteral("%1:%2:%3").arg(table).arg(Serial + d).arg(it.key());
+                    if (!stored.contains(key))
+                        missing << key;
+                }
+            }
+        }
+        QVERIFY2(due > turn, qPrintable(QStringLiteral("%1 rounds due, %2 before the new file").arg(due).arg(turn)));
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("%1 missing of %2 rounds, first %3").arg(missing.size()).arg(due).arg(missing.value(0))));
     }
 
     // A second program records into a file of its own while the first goes

@@ -5528,6 +5528,20 @@ The master&apos;s settings and its %3 radio devices are replaced by those of the
         <source>Error occurred while configuration loading</source>
         <translation>Ошибка при загрузке конфигурации</translation>
     </message>
+    <message>
+        <source>Measurements are recorded into %1 again</source>
+        <translation>Измерения снова записываются в %1</translation>
+    </message>
+    <message>
+        <source>Measurements are not recorded into %1: %2</source>
+        <translation>Измерения не записываются в %1: %2</translation>
+    </message>
+    <message>
+        <source>Measurements are not recorded into %1: %2.
+They wait and are recorded into a new file there as soon as its folder allows it.</source>
+        <translation>Измерения не записываются в %1: %2.
+Они ожидают и будут записаны в новый файл на этом месте, как только папка это позволит.</translation>
+    </message>
 </context>
 <context>
     <name>MasterLogReaderWidget</name>
@@ -7083,6 +7097,14 @@ Retrying...</source>
     <message>
         <source>file is not a database</source>
         <translation>файл не является базой данных</translation>
+    </message>
+    <message>
+        <source>the file was deleted</source>
+        <translation>файл был удалён</translation>
+    </message>
+    <message>
+        <source>the file was replaced by another one</source>
+        <translation>файл был заменён другим</translation>
     </message>
 </context>
 <context>

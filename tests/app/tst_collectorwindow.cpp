@@ -1,6 +1,6 @@
 // The main window and its session collector: the collector runs while a
-// master is connected, and a damaged session file is reported once, by its
-// name, with the offer to set it aside.
+// master is connected, a damaged session file is reported once, by its
+// name, with the offer to set it aside, and so is a deleted one.
 
 #include "connectionfixture.h"
 #include "mainwindow.h"
@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QtTest>
 
 class CollectorWindowTest : public QObject
@@ -84,6 +85,33 @@ private slots:
         QFile::remove(path);
         for (const QString &name : asideFiles())
             QFile::remove(folder + QLatin1Char('/') + name);
+    }
+
+    // The session file deleted while the master is connected: told at once,
+    // in the status bar and by one message naming it and the reason; a new
+    // file is made there and the status bar says so.
+    void sessionFileDeleted()
+    {
+        const QString path =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/session.sqlite");
+        MessageBoxRecorder boxes;
+        MainWindow window{QString()};
+        QVERIFY(window.establishConnection(Simulation, QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.sim")));
+        QTRY_VERIFY(window.isCollectorRunning());
+        QTRY_VERIFY(QFile::exists(path + QLatin1String("-wal")));
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QVERIFY(QFile::remove(path + QLatin1String(suffix)));
+        const QString file = QDir::toNativeSeparators(path);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 10000);
+        QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Warning);
+        QCOMPARE(boxes.last().title, QStringLiteral("SQLite database"));
+        QVERIFY2(boxes.last().text.startsWith(
+                     QStringLiteral("Measurements are not recorded into %1: the file was deleted.").arg(file)),
+                 qPrintable(boxes.last().text));
+        QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(),
+                                  QStringLiteral("Measurements are recorded into %1 again").arg(file), 10000);
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(boxes.count(), 1);
     }
 };
 

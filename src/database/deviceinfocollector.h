@@ -223,7 +223,6 @@ private:
     // `handedOverAt`: see SqliteHandler::insertRow().
     void appendRow(const Reading &reading, qint64 handedOverAt = -1);
     // Values wait while no session file is open; written once one opens.
-    void hold(Reading &&reading);
     void writeWaiting();
     // The value rows queued for the session file and not committed, back
     // into the waiting values (the file is closed next).

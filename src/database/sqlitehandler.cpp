@@ -174,7 +174,6 @@ sqlite3 *handleOf(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-
 } // namespace
 
 SqliteHandler::SqliteHandler(QObject *parent)

@@ -25,6 +25,14 @@
 
 inline const double NaN = std::numeric_limits<double>::quiet_NaN();
 
+// How many times slower this build runs the program than a plain one (the
+// sanitizers'): the work a wait allows for grows with it.
+#ifdef TANDREL_SLOWDOWN
+constexpr int Slowdown = TANDREL_SLOWDOWN;
+#else
+constexpr int Slowdown = 1;
+#endif
+
 // The settings entry the collector walks.
 inline void setStoredChoice(const QVariant &map)
 {

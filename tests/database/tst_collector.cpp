@@ -849,8 +849,12 @@ private slots:
         QVERIFY2(told.first().contains(QLatin1String("disk")), qPrintable(told.first()));
         QVERIFY(again > 0);
         // Values handed over after the new file took over, long enough before the end.
-        const int turn = handed.isEmpty() ? 0 : *std::max_element(handed.keyBegin(), handed.keyEnd());
-        while (!handed.contains(turn + 60) && clock.elapsed() < 90000)
+        const auto newest = [&handed] {
+            return handed.isEmpty() ? 0 : *std::max_element(handed.keyBegin(), handed.keyEnd());
+        };
+        const int turn = newest();
+        const qint64 allowance = SqliteHandler::CommitInterval + 600 * Slowdown;
+        while (handed.value(newest()) - handed.value(turn) < allowance + 1000 && clock.elapsed() < 90000)
             take(writer.waitFor(QString(), 2000));
         QElapsedTimer now; // the writer's clock: the monotonic clock in milliseconds
         now.start();
@@ -878,7 +882,7 @@ private slots:
         QStringList missing;
         int due = 0;
         for (auto it = handed.cbegin(); it != handed.cend(); ++it) {
-            if (it.value() >= killedAt - SqliteHandler::CommitInterval - 600)
+            if (it.value() >= killedAt - allowance)
                 continue;
             ++due;
             for (int f = 0; f < Fields; ++f) {
@@ -971,8 +975,8 @@ private slots:
         });
         feed.start(50);
         poll.start(2);
-        QTRY_VERIFY_WITH_TIMEOUT(!feed.isActive(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(reader.count(QStringLiteral("f10")), 125 * 20, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!feed.isActive(), 20000 * Slowdown);
+        QTRY_COMPARE_WITH_TIMEOUT(reader.count(QStringLiteral("f10")), 125 * 20, 10000 * Slowdown);
         poll.stop();
         QVERIFY(reads > 20);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
@@ -995,7 +999,7 @@ private slots:
         const qint64 longest =
             longestCommitWait(rig, reader, [&] { rig.collector->getValues(graph, {QStringLiteral("value")}); });
         QVERIFY(longest >= 0);
-        QVERIFY2(longest < SqliteHandler::CommitInterval + 400, qPrintable(QString::number(longest)));
+        QVERIFY2(longest < SqliteHandler::CommitInterval + 400 * Slowdown, qPrintable(QString::number(longest)));
     }
 
     // The commit interval counts from a value's hand-over, also when the
@@ -1018,7 +1022,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(reader.count(QStringLiteral("a")), 2, 10000);
         // Counted from the end of the busy stretch, it would come an
         // interval after it.
-        QVERIFY2(clock.elapsed() < BusyMs + SqliteHandler::CommitInterval, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < BusyMs + SqliteHandler::CommitInterval + 100 * (Slowdown - 1),
+                 qPrintable(QString::number(clock.elapsed())));
         QVERIFY(clock.elapsed() >= SqliteHandler::CommitInterval - 20);
     }
 
@@ -1216,7 +1221,7 @@ private slots:
         const qint64 longest = longestCommitWait(rig, reader, [] {}, [&] { readsAtFirstCommit = answers; },
                                                  QStringLiteral("SELECT max(id) - 200000 FROM a"));
         QVERIFY(longest >= 0);
-        QVERIFY2(longest < SqliteHandler::CommitInterval + 400, qPrintable(QString::number(longest)));
+        QVERIFY2(longest < SqliteHandler::CommitInterval + 400 * Slowdown, qPrintable(QString::number(longest)));
         QTRY_COMPARE_WITH_TIMEOUT(answers, Reads, 120000);
         // The reads were still going at the first commit.
         QVERIFY2(readsAtFirstCommit < Reads, qPrintable(QString::number(readsAtFirstCommit)));

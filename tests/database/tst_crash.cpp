@@ -40,6 +40,7 @@ private slots:
         QFETCH(int, intervalMs);
         QFETCH(int, runMs);
         QFETCH(int, allowanceMs);
+        allowanceMs *= Slowdown;
         HelperProcess writer({QStringLiteral("write"), QString::number(serial), QString::number(intervalMs),
                               QString::number(devices), QString::number(fields)});
         const QString open = writer.waitFor(QStringLiteral("open "));

@@ -40,7 +40,9 @@ private slots:
         QFETCH(int, intervalMs);
         QFETCH(int, runMs);
         QFETCH(int, allowanceMs);
-        allowanceMs *= Slowdown;
+        // The first commit of the big row makes its 1375 tables and indexes,
+        // which a sanitizer build takes several seconds for on a busy machine.
+        allowanceMs *= Slowdown * Slowdown;
         HelperProcess writer({QStringLiteral("write"), QString::number(serial), QString::number(intervalMs),
                               QString::number(devices), QString::number(fields)});
         const QString open = writer.waitFor(QStringLiteral("open "));

@@ -244,9 +244,17 @@ void UpdateStatusDock::setMaster(HubroItem *master)
     if (m_master && m_master != master)
         disconnect(m_master, &HubroItem::firmwareHeadersUpdated, this, &UpdateStatusDock::onMasterHeadersRead);
     m_master = master;
-    if (master)
+    if (master) {
         connect(master, &HubroItem::firmwareHeadersUpdated, this, &UpdateStatusDock::onMasterHeadersRead,
                 Qt::UniqueConnection);
+        // A master connected anew: the failure of an upload on the last connection is told no longer.
+        if (!uploading && !uploadFailure.isEmpty()) {
+            uploadFailure.clear();
+            lblUploadStatus->clear();
+            pBarUpload->setValue(0);
+            setUploadBarColour(QStringLiteral("#96C8FF"));
+        }
+    }
     if (compositeUpdate)
         compositeUpdate->setMaster(master);
 }

@@ -925,7 +925,8 @@ private slots:
     }
 
     // An upload cut by a lost link, or ended by the master's error, says so
-    // in the dock until the next upload starts; a reconnection's resets keep it.
+    // in the dock until the next upload starts; a reconnection's resets keep
+    // it, and a master connected anew clears it.
     void failedUploadKeepsItsWord_data()
     {
         QTest::addColumn<bool>("linkLost");
@@ -965,8 +966,16 @@ private slots:
         w.dock->resetUpload();
         w.dock->resetState();
         QVERIFY2(w.uploadStatus().contains(expected), qPrintable(w.uploadStatus()));
-        if (linkLost)
+        if (linkLost) {
+            w.sim.setSilent(false);
+            QVERIFY(w.window->establishConnection(Serial, w.sim.address()));
+            QTRY_VERIFY_WITH_TIMEOUT(w.window->isMasterConnected(), 10000);
+            QVERIFY2(w.uploadStatus().isEmpty(), qPrintable(w.uploadStatus()));
+            const auto *bar = w.dock->findChild<QProgressBar *>(QStringLiteral("pBarUpload"));
+            QCOMPARE(bar->value(), 0);
+            QVERIFY(!bar->styleSheet().contains(QLatin1String("255, 150, 150")));
             return;
+        }
         // The next upload: the word goes.
         w.firmware.clearUploadReplies();
         QSignalSpy finished(FirmwareUploadManager::instance(), &FirmwareUploadManager::uploadFinished);

@@ -378,14 +378,18 @@ QString UpdateStatusDock::updateSummary() const
 
 void UpdateStatusDock::setSummary(const QString &text)
 {
+    if (text.isEmpty()) {
+        masterStage = NoMasterStage;
+        summaryDetails.clear();
+    }
     lblUpdateSummary->setText(text);
     lblUpdateSummary->setVisible(!text.isEmpty());
 }
 
-void UpdateStatusDock::summarize(const QString &headline)
+bool UpdateStatusDock::summarize(const QString &headline)
 {
     if (!summaryPending)
-        return;
+        return false;
     summaryPending = false;
     QStringList updated;
     QStringList failed;
@@ -415,7 +419,37 @@ void UpdateStatusDock::summarize(const QString &headline)
         else
             qCritical().noquote() << line;
     }
+    masterStage = NoMasterStage;
+    summaryDetails = lines.mid(1);
     setSummary(lines.join(QLatin1Char('\n')));
+    return true;
+}
+
+void UpdateStatusDock::setMasterStage(MasterStage stage)
+{
+    if (masterStage == NoMasterStage || stage == masterStage)
+        return;
+    masterStage = stage;
+    QString headline;
+    switch (stage) {
+    case MasterNext:
+        headline = tr("Radio devices done; the master's firmware is uploaded next.");
+        break;
+    case MasterUploading:
+        headline = tr("Radio devices done; the master's firmware is being uploaded.");
+        break;
+    case MasterUploaded:
+        headline = tr("Radio devices done; the master's firmware was uploaded.");
+        qWarning().noquote() << headline;
+        break;
+    case MasterNotUploaded:
+        headline = tr("Radio devices done; the master's firmware was not uploaded.");
+        qCritical().noquote() << headline;
+        break;
+    case NoMasterStage:
+        return;
+    }
+    lblUpdateSummary->setText((QStringList{headline} + summaryDetails).join(QLatin1Char('\n')));
 }
 
 void UpdateStatusDock::forget()
@@ -625,7 +659,8 @@ void UpdateStatusDock::upload(const pVORL &firmware)
 
 void UpdateStatusDock::uploadMasterFirmware()
 {
-    summarize(tr("Radio devices done; the master's firmware is uploaded next."));
+    if (summarize(tr("Radio devices done; the master's firmware is uploaded next.")))
+        masterStage = MasterNext;
     discardStatusWidgets();
     if (masterFirmwares.isEmpty())
         return;
@@ -767,6 +802,8 @@ void UpdateStatusDock::onUploadStarted(const pVORL &firmware)
     pbStopUpdate->setEnabled(false);
     uploading = true;
     stopRequested = false;
+    if (masterStage == MasterNext)
+        setMasterStage(MasterUploading);
     const QString text = UpdateStatusWidget::firmwareText(firmware);
     lblUploadStatus->setText(tr("Upload firmware %1 to device").arg(text));
     qDebug().noquote() << QStringLiteral("Upload started. Firmware ") + text;
@@ -945,6 +982,8 @@ void UpdateStatusDock::onUploadFinished()
         });
         return;
     }
+    if (masterStage == MasterUploading)
+        setMasterStage(MasterUploaded);
     QString heading;
     QString question;
     QString text = tr("Device needs to be restarted in order to install new firmware.");
@@ -1401,6 +1440,8 @@ void UpdateStatusDock::finishBatch()
 
 void UpdateStatusDock::dropBatch()
 {
+    if (masterStage == MasterNext || masterStage == MasterUploading)
+        setMasterStage(MasterNotUploaded);
     awaitingImage.reset();
     confirmTimer.stop();
     nextUpload.reset();

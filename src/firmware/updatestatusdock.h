@@ -169,8 +169,12 @@ private:
     void showUploadFailure(const QString &text);
     // Shows and logs which devices of the groups were updated, failed or not
     // updated, once per batch; the text stays until the next batch starts.
-    void summarize(const QString &headline);
+    // Returns false when there was nothing to summarize.
+    bool summarize(const QString &headline);
     void setSummary(const QString &text);
+    // The master's images after the groups: the summary's headline follows them.
+    enum MasterStage { NoMasterStage, MasterNext, MasterUploading, MasterUploaded, MasterNotUploaded };
+    void setMasterStage(MasterStage stage);
     void onCollapseAllChanged(int state);
     void onGroupVisibilityChanged(bool state);
     QString statusText(FirmwareUploadTypes::uploadStatus_t status) const;
@@ -233,4 +237,6 @@ private:
     QTimer confirmTimer;
     QString uploadFailure;  // kept in the status line until the next upload starts
     bool summaryPending = false;
+    MasterStage masterStage = NoMasterStage;
+    QStringList summaryDetails; // the summary's lines under its headline
 };

@@ -1067,8 +1067,17 @@ private slots:
 
     // A batch ending with the master's image: the groups go at the restart,
     // the summary stays on screen, and in the log, past the master's return.
+    // Its headline follows the master's image: next, going up, then uploaded
+    // or not.
+    void summaryOutlivesTheRestart_data()
+    {
+        QTest::addColumn<bool>("corrupt");
+        QTest::newRow("uploaded") << false;
+        QTest::newRow("corrupt upload") << true;
+    }
     void summaryOutlivesTheRestart()
     {
+        QFETCH(bool, corrupt);
         MessageCapture log;
         Boxes boxes;
         boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
@@ -1078,16 +1087,31 @@ private slots:
         FirmwareMap map;
         map.insert(deviceImage(), {w.device(3), w.device(5)});
         map.insert(masterImage(), {w.master()});
+        QStringList headlines; // as each upload starts
+        QObject::connect(FirmwareUploadManager::instance(), &FirmwareUploadManager::uploadStarted, w.dock, [&] {
+            headlines << w.dock->updateSummary().section(QLatin1Char('\n'), 0, 0);
+            if (corrupt && headlines.size() == 2)
+                w.firmware.setVerification({plainReply(PT_FW_UPLOAD_VERIFY_ERROR)});
+        });
+        QSignalSpy errors(FirmwareUploadManager::instance(), &FirmwareUploadManager::uploadError);
         w.dock->onDefaultUpdate(map, false);
-        QTRY_VERIFY_WITH_TIMEOUT(boxes.titles().contains(QStringLiteral("New radio firmware uploaded")), 15000);
-        const QStringList lines{QStringLiteral("Radio devices done; the master's firmware is uploaded next."),
-                                QStringLiteral("Updated: ") + summaryName(w.device(3)) + QStringLiteral(", ")
-                                    + summaryName(w.device(5))};
-        const QString summary = lines.join(QLatin1Char('\n'));
+        if (corrupt)
+            QVERIFY(errors.wait(15000));
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(boxes.titles().contains(QStringLiteral("New radio firmware uploaded")), 15000);
+        const QString next = QStringLiteral("Radio devices done; the master's firmware is uploaded next.");
+        const QString headline = corrupt ? QStringLiteral("Radio devices done; the master's firmware was not uploaded.")
+                                         : QStringLiteral("Radio devices done; the master's firmware was uploaded.");
+        QCOMPARE(headlines, (QStringList{QString(), QStringLiteral("Radio devices done; the master's firmware is "
+                                                                   "being uploaded.")}));
+        const QString updated = QStringLiteral("Updated: ") + summaryName(w.device(3)) + QStringLiteral(", ")
+                                + summaryName(w.device(5));
+        const QString summary = headline + QLatin1Char('\n') + updated;
         QCOMPARE(w.dock->updateSummary(), summary);
         QVERIFY(w.dock->statusWidgetList().isEmpty());
-        for (const QString &line : lines)
+        for (const QString &line : {next, updated, headline})
             QCOMPARE(log.count(line), 1);
+        QCOMPARE(boxes.count(QStringLiteral("New radio firmware uploaded")), corrupt ? 0 : 1);
 
         QSignalSpy connected(w.connection(), &Connection::masterConnected);
         w.connection()->restartMaster(150);

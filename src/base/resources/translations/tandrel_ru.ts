@@ -7673,6 +7673,18 @@ This can impact on the update process. In some cases it can be impossible to upd
         <source>Battery is low</source>
         <translation>Батарея разряжена</translation>
     </message>
+    <message>
+        <source>Radio devices done; the master&apos;s firmware is being uploaded.</source>
+        <translation>Радиоустройства обработаны; загружается прошивка мастера.</translation>
+    </message>
+    <message>
+        <source>Radio devices done; the master&apos;s firmware was uploaded.</source>
+        <translation>Радиоустройства обработаны; прошивка мастера загружена.</translation>
+    </message>
+    <message>
+        <source>Radio devices done; the master&apos;s firmware was not uploaded.</source>
+        <translation>Радиоустройства обработаны; прошивка мастера не загружена.</translation>
+    </message>
 </context>
 <context>
     <name>UpdateStatusWidget</name>

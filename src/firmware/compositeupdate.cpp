@@ -399,7 +399,19 @@ bool CompositeUpdate::readFiles(const QStringList &files, QList<QList<pVORL>> &c
     for (const QString &file : files) {
         const QString name = QFileInfo(file).fileName();
         try {
-            containers << loadCombinedFirmware(file, false);
+            const QList<pVORL> read = loadCombinedFirmware(file, false);
+            // An empty file, or containers without a data line: nothing to send to anything.
+            const bool empty = std::none_of(read.cbegin(), read.cend(),
+                                            [](const pVORL &container) { return !container->lines().isEmpty(); });
+            if (empty) {
+                qWarning().noquote() << QStringLiteral("No firmware in %1").arg(file);
+                showWarningDetails(tr("No firmware in the file"), tr("%1: %2").arg(name, tr("the file holds no firmware")),
+                                   tr("Firmware update file open"));
+                setFilenameStyle(true);
+                containers.clear();
+                return false;
+            }
+            containers << read;
         } catch (const bad_format_exception &e) {
             qWarning().noquote() << QStringLiteral("bad_format_exception: ") + e.message();
             showWarningDetails(tr("Wrong VORL file format"), tr("%1: %2").arg(name, e.message().trimmed()),

@@ -277,6 +277,13 @@ private slots:
         QTest::newRow("folder") << "folder" << "Error loading firmware" << "x.vorl: Cannot open file\n%1 is not a regular file";
         QTest::newRow("missing") << "missing" << "Error loading firmware"
                                  << "x.vorl: Cannot open file\nCannot open the file %1: No such file or directory";
+        // Read without a fault but with nothing to send: not "incompatible".
+        QTest::newRow("empty file") << "empty file" << "No firmware in the file"
+                                    << "x.vorl: the file holds no firmware";
+        QTest::newRow("no data line") << "no data line" << "No firmware in the file"
+                                      << "x.vorl: the file holds no firmware";
+        QTest::newRow("text lines, none given") << "no text line" << "No firmware in the file"
+                                                << "x.vorl: the file holds no firmware";
     }
     void brokenContainersNameTheReason()
     {
@@ -299,6 +306,10 @@ private slots:
             bytes = ContainerBuilder(good).record("\x01").bytes();
         else if (kind == QLatin1String("empty piece"))
             bytes = good.bytes() + "\n---END_OF_VORL---\n\n---END_OF_VORL---\n" + good.bytes();
+        else if (kind == QLatin1String("no data line"))
+            bytes = ContainerBuilder().type(4).bytes() + "\n---END_OF_VORL---\n" + ContainerBuilder().type(7).bytes();
+        else if (kind == QLatin1String("no text line"))
+            bytes = ContainerBuilder().type(59).bytes();
         if (kind == QLatin1String("size limit")) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -309,7 +320,7 @@ private slots:
         } else if (kind != QLatin1String("missing")) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.write(bytes) > 0);
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
         }
         QVERIFY(!w->loadFirmwareFiles({path}));
         QCOMPARE(boxes.count(), 1);

@@ -488,6 +488,14 @@ Updating starts after closing the Configurator.</source>
         <source>The master is not connected.</source>
         <translation>Мастер не подключён.</translation>
     </message>
+    <message>
+        <source>No firmware in the file</source>
+        <translation>В файле нет прошивки</translation>
+    </message>
+    <message>
+        <source>the file holds no firmware</source>
+        <translation>файл не содержит прошивки</translation>
+    </message>
 </context>
 <context>
     <name>ConfigurationExporter</name>

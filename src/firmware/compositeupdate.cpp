@@ -395,62 +395,22 @@ bool CompositeUpdate::checkExtensions(QStringList &files)
 
 bool CompositeUpdate::readFiles(const QStringList &files, QList<QList<pVORL>> &containers)
 {
-    containers.clear();
-    for (const QString &file : files) {
-        const QString name = QFileInfo(file).fileName();
-        try {
-            const QList<pVORL> read = loadCombinedFirmware(file, false);
-            // An empty file, or containers without a data line: nothing to send to anything.
-            const bool empty = std::none_of(read.cbegin(), read.cend(),
-                                            [](const pVORL &container) { return !container->lines().isEmpty(); });
-            if (empty) {
-                qWarning().noquote() << QStringLiteral("No firmware in %1").arg(file);
-                showWarningDetails(tr("No firmware in the file"), tr("%1: %2").arg(name, tr("the file holds no firmware")),
-                                   tr("Firmware update file open"));
-                setFilenameStyle(true);
-                containers.clear();
-                return false;
-            }
-            containers << read;
-        } catch (const bad_format_exception &e) {
-            qWarning().noquote() << QStringLiteral("bad_format_exception: ") + e.message();
-            showWarningDetails(tr("Wrong VORL file format"), tr("%1: %2").arg(name, e.message().trimmed()),
-                               tr("VORL format error"));
-            containers.clear();
-            return false;
-        } catch (const vorl_exception &e) {
-            qWarning().noquote() << QStringLiteral("Error loading firmware: %1").arg(e.message());
-            // The reader's reason (a file too large, not a regular file) is in the detail.
-            QString reason = tr("%1: %2").arg(name, e.message());
-            if (!e.detail().isEmpty())
-                reason += QLatin1Char('\n') + e.detail();
-            showWarningDetails(tr("Error loading firmware"), reason, tr("Firmware update file open"));
-            containers.clear();
-            return false;
-        }
-    }
-    return true;
+    const FirmwareFiles read = readFirmwareFiles(files);
+    containers = read.containers;
+    if (read.ok())
+        return true;
+    showWarningDetails(read.fault, read.reason, read.faultTitle);
+    if (read.withoutFirmware)
+        setFilenameStyle(true);
+    return false;
 }
 
 bool CompositeUpdate::hasUsableFirmware(const QList<QList<pVORL>> &files)
 {
-    const MasterFacts facts = masterFactsOf(master);
-    const QList<int> sections = radioSectionTypes(facts.type) + coreSectionTypes(facts.type);
-    for (const QList<pVORL> &containers : files) {
-        for (const pVORL &container : containers) {
-            const int type = container->deviceType();
-            if (skippedDeviceTypes().contains(type))
-                continue;
-            if (type == KernelType)
-                return true;
-            if (isMasterSection(container) && sections.contains(type))
-                return true;
-            for (const DeviceItem *device : liveDevices())
-                if (matchFirmware(container->fileHeader(), device) >= NotNewer)
-                    return true;
-        }
-    }
-    return false;
+    QList<DeviceFacts> facts;
+    for (const DeviceItem *device : liveDevices())
+        facts << deviceFactsOf(device);
+    return ::hasUsableFirmware(files, masterFactsOf(master), facts);
 }
 
 bool CompositeUpdate::loadFirmwareFiles(const QStringList &fileNames)
@@ -596,21 +556,12 @@ bool CompositeUpdate::classifyContainers(const QList<pVORL> &containers, bool in
                 masterSections[container] = 1;
         }
         if (deviceFirmwares.count(container) == 0) {
-            for (DeviceItem *device : liveDevices()) {
-                const int level = matchFirmware(container->fileHeader(), device);
-                if (level <= IncompatibleHardware)
-                    continue;
-                // 1 once any compatible device is online: an offline device
-                // examined last must not drop the firmware from the run.
-                const auto found = deviceFirmwares.find(container);
-                const int online = device->isOnline() ? 1 : 0;
-                if (found == deviceFirmwares.end())
-                    deviceFirmwares[container] = online;
-                else
-                    found->second = std::max(found->second, online);
-                if (device->isOnline() && level == Newer && !preselectedDevices.contains(device))
+            const DeviceFit fit = fitDevices(container->fileHeader(), liveDevices(), facts.type);
+            if (fit.any)
+                deviceFirmwares[container] = fit.online ? 1 : 0;
+            for (DeviceItem *device : fit.newerFor)
+                if (!preselectedDevices.contains(device))
                     preselectedDevices << device;
-            }
         }
     }
     if (deviceFirmwares.empty())
@@ -715,28 +666,14 @@ DeviceItem *CompositeUpdate::deviceOfRow(const QTableWidgetItem *item) const
     return nullptr;
 }
 
-bool CompositeUpdate::masterSectionNewer(const HUBRO32BootSectionHeader_t &header, int kind) const
-{
-    if (!master)
-        return false;
-    if (kind == 0) {
-        const quint16 running = master->mk1FirmwareVersion();
-        if (running < header.firmwareVersion)
-            return true;
-        return running == header.firmwareVersion
-               && (master->buildNumber() < header.buildNumber
-                   || master->firmwareHeaderValue(0) < qint64(header.buildTime));
-    }
-    return master->uploadFlag() < header.buildNumber || master->firmwareHeaderValue(1) < qint64(header.buildTime);
-}
-
 bool CompositeUpdate::fillMasterSections()
 {
     overlayLabel->hide();
     bool added = false;
     for (const auto &entry : masterSections) {
         const HUBRO32BootSectionHeader_t header = entry.first->fileHeader();
-        const Qt::CheckState state = masterSectionNewer(header, entry.second) ? Qt::Checked : Qt::Unchecked;
+        const Qt::CheckState state =
+            ::masterSectionNewer(header, entry.second, master) ? Qt::Checked : Qt::Unchecked;
         if (!addFirmwareRow(header, state, 1).isEmpty())
             added = true;
     }
@@ -1268,20 +1205,6 @@ void CompositeUpdate::emitCollected(const FirmwareMap &map)
     close();
 }
 
-bool CompositeUpdate::masterSectionOutdated(const HUBRO32BootSectionHeader_t &header, int kind) const
-{
-    if (!master)
-        return false;
-    const int running = packedVersion(kind == 1 ? master->firmwareVersion() : master->radioFirmwareVersion());
-    if (running > header.firmwareVersion)
-        return true;
-    if (running < header.firmwareVersion)
-        return false;
-    if (kind == 0)
-        return master->buildNumber() > header.buildNumber;
-    return quint32(master->firmwareHeaderValue(1)) > header.buildTime;
-}
-
 void CompositeUpdate::startUpdate()
 {
     int chosen = 0;
@@ -1346,7 +1269,7 @@ void CompositeUpdate::startUpdate()
         for (const auto &entry : masterSections) {
             if (entry.first->fileHeader() != h)
                 continue;
-            if (masterSectionOutdated(h, entry.second)) {
+            if (::masterSectionOutdated(h, entry.second, master)) {
                 askOutdated(tr("The selected software for %1 is outdated").arg(item->text()), false);
                 if (m_outdatedAnswer == 0)
                     continue;

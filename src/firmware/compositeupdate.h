@@ -128,8 +128,6 @@ private:
     void updateFirmwareCount();
     void updateDeviceCounters();
     void emitCollected(const FirmwareMap &map);
-    bool masterSectionOutdated(const HUBRO32BootSectionHeader_t &header, int kind) const;
-    bool masterSectionNewer(const HUBRO32BootSectionHeader_t &header, int kind) const;
     QList<DeviceItem *> liveDevices() const;
     QSet<int> liveNumbers() const;
     void setFilenameStyle(bool error);

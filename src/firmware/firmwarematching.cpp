@@ -1,7 +1,22 @@
 #include "firmwarematching.h"
 
+#include "appglobals.h"
 #include "deviceitem.h"
 #include "hubroitem.h"
+#include "versiontext.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int KernelType = 45;
+
+} // namespace
 
 const QList<int> &skippedDeviceTypes()
 {
@@ -115,4 +130,144 @@ bool isMasterSectionFor(const HUBRO32BootSectionHeader_t &header, const MasterFa
     default:
         return false;
     }
+}
+
+DeviceFit fitDevices(const HUBRO32BootSectionHeader_t &header, const QList<DeviceItem *> &devices, int masterType)
+{
+    DeviceFit fit;
+    for (DeviceItem *device : devices) {
+        const int level = matchLevel(header, deviceFactsOf(device), masterType);
+        if (level <= IncompatibleHardware)
+            continue;
+        // Online once any fitting device is: an offline device examined last
+        // must not drop the image from the run.
+        fit.any = true;
+        if (device->isOnline()) {
+            fit.online = true;
+            if (level == Newer)
+                fit.newerFor << device;
+        }
+    }
+    return fit;
+}
+
+// The texts are the batch window's: it shows them.
+FirmwareFiles readFirmwareFiles(const QStringList &paths)
+{
+    FirmwareFiles read;
+    const auto fail = [&read](const char *fault, const char *title, const QString &reason) {
+        read.containers.clear();
+        read.fault = QCoreApplication::translate("CompositeUpdate", fault);
+        read.faultTitle = QCoreApplication::translate("CompositeUpdate", title);
+        read.reason = reason;
+        return read;
+    };
+    const auto reasonOf = [](const QString &name, const QString &reason) {
+        return QCoreApplication::translate("CompositeUpdate", "%1: %2").arg(name, reason);
+    };
+    for (const QString &file : paths) {
+        const QString name = QFileInfo(file).fileName();
+        try {
+            const QList<pVORL> containers = loadCombinedFirmware(file, false);
+            // An empty file, or containers without a data line: nothing to send to anything.
+            const bool empty = std::none_of(containers.cbegin(), containers.cend(),
+                                            [](const pVORL &container) { return !container->lines().isEmpty(); });
+            if (empty) {
+                qWarning().noquote() << QStringLiteral("No firmware in %1").arg(file);
+                read.withoutFirmware = true;
+                return fail(QT_TRANSLATE_NOOP("CompositeUpdate", "No firmware in the file"),
+                            QT_TRANSLATE_NOOP("CompositeUpdate", "Firmware update file open"),
+                            reasonOf(name, QCoreApplication::translate("CompositeUpdate", "the file holds no firmware")));
+            }
+            read.containers << containers;
+        } catch (const bad_format_exception &e) {
+            qWarning().noquote() << QStringLiteral("bad_format_exception: ") + e.message();
+            return fail(QT_TRANSLATE_NOOP("CompositeUpdate", "Wrong VORL file format"),
+                        QT_TRANSLATE_NOOP("CompositeUpdate", "VORL format error"), reasonOf(name, e.message().trimmed()));
+        } catch (const vorl_exception &e) {
+            qWarning().noquote() << QStringLiteral("Error loading firmware: %1").arg(e.message());
+            // The reader's reason (a file too large, not a regular file) is in the detail.
+            QString reason = reasonOf(name, e.message());
+            if (!e.detail().isEmpty())
+                reason += QLatin1Char('\n') + e.detail();
+            return fail(QT_TRANSLATE_NOOP("CompositeUpdate", "Error loading firmware"),
+                        QT_TRANSLATE_NOOP("CompositeUpdate", "Firmware update file open"), reason);
+        }
+    }
+    return read;
+}
+
+bool hasUsableFirmware(const QList<QList<pVORL>> &files, const MasterFacts &master,
+                       const QList<DeviceFacts> &devices)
+{
+    const QList<int> sections = radioSectionTypes(master.type) + coreSectionTypes(master.type);
+    for (const QList<pVORL> &containers : files) {
+        for (const pVORL &container : containers) {
+            const int type = container->deviceType();
+            if (skippedDeviceTypes().contains(type))
+                continue;
+            if (type == KernelType)
+                return true;
+            if (isMasterSectionFor(container->fileHeader(), master) && sections.contains(type))
+                return true;
+            for (const DeviceFacts &device : devices)
+                if (matchLevel(container->fileHeader(), device, master.type) >= NotNewer)
+                    return true;
+        }
+    }
+    return false;
+}
+
+bool masterSectionNewer(const HUBRO32BootSectionHeader_t &header, int kind, const HubroItem *master)
+{
+    if (!master)
+        return false;
+    if (kind == 0) {
+        const quint16 running = master->mk1FirmwareVersion();
+        if (running < header.firmwareVersion)
+            return true;
+        return running == header.firmwareVersion
+               && (master->buildNumber() < header.buildNumber
+                   || master->firmwareHeaderValue(0) < qint64(header.buildTime));
+    }
+    return master->uploadFlag() < header.buildNumber || master->firmwareHeaderValue(1) < qint64(header.buildTime);
+}
+
+bool masterSectionOutdated(const HUBRO32BootSectionHeader_t &header, int kind, const HubroItem *master)
+{
+    if (!master)
+        return false;
+    const int running = packedVersion(kind == 1 ? master->firmwareVersion() : master->radioFirmwareVersion());
+    if (running > header.firmwareVersion)
+        return true;
+    if (running < header.firmwareVersion)
+        return false;
+    if (kind == 0)
+        return master->buildNumber() > header.buildNumber;
+    return quint32(master->firmwareHeaderValue(1)) > header.buildTime;
+}
+
+QString firmwareLabelText(int typeCode, const QString &hardware, const QString &firmware)
+{
+    // deviceTypeName answers "Unknown type: %1" past the table's last code.
+    return deviceTypeName(typeCode) + QLatin1Char(' ') + QCoreApplication::translate("UpdateStatusWidget", "hw ")
+           + hardware + QLatin1Char(' ') + QCoreApplication::translate("UpdateStatusWidget", "fw ") + firmware;
+}
+
+QString firmwareHeaderText(const HUBRO32BootSectionHeader_t &header)
+{
+    const QDateTime built = QDateTime::fromSecsSinceEpoch(qint64(header.buildTime));
+    return firmwareLabelText(header.deviceType, QString::number(header.hardwareVersion >> 8),
+                             versionToString(versionOfPackedWord(header.firmwareVersion)))
+           + built.toString(QStringLiteral(" (dd.MM.yyyy hh:mm:ss)"));
+}
+
+QString firmwareImageText(const pVORL &firmware)
+{
+    if (!firmware)
+        return QCoreApplication::translate("UpdateStatusWidget", "No information");
+    return firmwareLabelText(firmware->deviceType(), QString::number(firmware->hardwareVersion().majorVersion()),
+                             versionToString(firmware->firmwareVersion()))
+           + QStringLiteral(" (") + firmware->date().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ')
+           + firmware->time().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(')');
 }

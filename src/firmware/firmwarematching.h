@@ -5,8 +5,11 @@
 // descriptions of the device and the master.
 
 #include "bootsectionheader.h"
+#include "vorl.h"
 
 #include <QList>
+#include <QString>
+#include <QStringList>
 #include <QVersionNumber>
 
 class DeviceItem;
@@ -51,8 +54,49 @@ bool fitsMasterRadio(const HUBRO32BootSectionHeader_t &header, const MasterFacts
 // A radio or core section that fits the master.
 bool isMasterSectionFor(const HUBRO32BootSectionHeader_t &header, const MasterFacts &master);
 
+// The devices whose hardware an image fits: whether there is one, whether
+// one of them is online, and the online ones it is newer for, in order.
+struct DeviceFit
+{
+    bool any = false;
+    bool online = false;
+    QList<DeviceItem *> newerFor;
+};
+DeviceFit fitDevices(const HUBRO32BootSectionHeader_t &header, const QList<DeviceItem *> &devices, int masterType);
+
 // A version as one number: major * 256 + minor (missing segments count 0).
 inline int packedVersion(const QVersionNumber &version)
 {
     return version.majorVersion() * 256 + version.minorVersion();
 }
+
+// Firmware files read for the batch window: the containers of each file in
+// file order, or the first file that cannot be used and why.
+struct FirmwareFiles
+{
+    QList<QList<pVORL>> containers;
+    // Empty when every file was read; otherwise the box's text, title and
+    // informative text (the file's name and the reason).
+    QString fault;
+    QString faultTitle;
+    QString reason;
+    bool withoutFirmware = false; // the file was read but holds no firmware
+    bool ok() const { return fault.isEmpty(); }
+};
+FirmwareFiles readFirmwareFiles(const QStringList &paths);
+
+// Whether any container of the files can go to the master (a section of its
+// kind, the kernel) or is at least as new as what one of the devices runs.
+bool hasUsableFirmware(const QList<QList<pVORL>> &files, const MasterFacts &master,
+                       const QList<DeviceFacts> &devices);
+
+// A master section (kind 0 radio, 1 core) against what the master runs:
+// newer than it, or older (outdated).
+bool masterSectionNewer(const HUBRO32BootSectionHeader_t &header, int kind, const HubroItem *master);
+bool masterSectionOutdated(const HUBRO32BootSectionHeader_t &header, int kind, const HubroItem *master);
+
+// How the firmware windows name an image: "<type> hw <major> fw <version>",
+// then the build time of a header or the date and time of a container.
+QString firmwareLabelText(int typeCode, const QString &hardware, const QString &firmware);
+QString firmwareHeaderText(const HUBRO32BootSectionHeader_t &header);
+QString firmwareImageText(const pVORL &firmware);

@@ -2,6 +2,7 @@
 
 #include "appglobals.h"
 #include "deviceitem.h"
+#include "firmwarematching.h"
 #include "versiontext.h"
 
 #include <QDateTime>
@@ -337,24 +338,15 @@ QString UpdateStatusWidget::makeStyleSheet(int kind, const QString &colour)
 
 QString UpdateStatusWidget::firmwareLabel(int typeCode, const QString &hardware, const QString &firmware)
 {
-    // deviceTypeName answers "Unknown type: %1" past the table's last code.
-    return deviceTypeName(typeCode) + QLatin1Char(' ') + tr("hw ") + hardware + QLatin1Char(' ') + tr("fw ") + firmware;
+    return firmwareLabelText(typeCode, hardware, firmware);
 }
 
 QString UpdateStatusWidget::fileHeaderText(const HUBRO32BootSectionHeader_t &header)
 {
-    const QDateTime built = QDateTime::fromSecsSinceEpoch(qint64(header.buildTime));
-    return firmwareLabel(header.deviceType, QString::number(header.hardwareVersion >> 8),
-                         versionToString(versionOfPackedWord(header.firmwareVersion)))
-           + built.toString(QStringLiteral(" (dd.MM.yyyy hh:mm:ss)"));
+    return firmwareHeaderText(header);
 }
 
 QString UpdateStatusWidget::firmwareText(const pVORL &firmware)
 {
-    if (!firmware)
-        return tr("No information");
-    return firmwareLabel(firmware->deviceType(), QString::number(firmware->hardwareVersion().majorVersion()),
-                         versionToString(firmware->firmwareVersion()))
-           + QStringLiteral(" (") + firmware->date().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ')
-           + firmware->time().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(')');
+    return firmwareImageText(firmware);
 }

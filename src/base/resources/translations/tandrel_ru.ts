@@ -420,14 +420,6 @@ Updating starts after closing the Configurator.</source>
         <translation> файлов</translation>
     </message>
     <message>
-        <source>Wrong VORL file format</source>
-        <translation>Неверный формат файла VORL</translation>
-    </message>
-    <message>
-        <source>VORL format error</source>
-        <translation>Ошибка формата VORL</translation>
-    </message>
-    <message>
         <source>A file is selected for a comprehensive update by the HUBRO. The main and backup on the device will be updated. Do you want to continue?</source>
         <translation>Выбран файл комплексного обновления HUBRO. Будут обновлены основной и резервный образы на устройстве. Продолжить?</translation>
     </message>
@@ -473,14 +465,6 @@ Updating starts after closing the Configurator.</source>
         <translation>Серийный номер</translation>
     </message>
     <message>
-        <source>%1: %2</source>
-        <translation>%1: %2</translation>
-    </message>
-    <message>
-        <source>Error loading firmware</source>
-        <translation>Ошибка загрузки прошивки</translation>
-    </message>
-    <message>
         <source>The master is not connected</source>
         <translation>Мастер не подключён</translation>
     </message>
@@ -489,12 +473,28 @@ Updating starts after closing the Configurator.</source>
         <translation>Мастер не подключён.</translation>
     </message>
     <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
         <source>No firmware in the file</source>
         <translation>В файле нет прошивки</translation>
     </message>
     <message>
         <source>the file holds no firmware</source>
         <translation>файл не содержит прошивки</translation>
+    </message>
+    <message>
+        <source>Wrong VORL file format</source>
+        <translation>Неверный формат файла VORL</translation>
+    </message>
+    <message>
+        <source>VORL format error</source>
+        <translation>Ошибка формата VORL</translation>
+    </message>
+    <message>
+        <source>Error loading firmware</source>
+        <translation>Ошибка загрузки прошивки</translation>
     </message>
 </context>
 <context>

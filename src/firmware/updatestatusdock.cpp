@@ -6,6 +6,7 @@
 #include "compositeupdate.h"
 #include "configurationsave.h"
 #include "deviceitem.h"
+#include "firmwarebatchrun.h"
 #include "firmwarematching.h"
 #include "hubroitem.h"
 #include "messageboxes.h"
@@ -39,27 +40,7 @@
 
 namespace {
 
-constexpr int MeterType = 13;
 constexpr int KernelType = 45;
-constexpr int SixtyMinuteRole = DeviceRole::ClassFlag;
-constexpr int BatteryGoodRole = DeviceRole::MainPowerGood;
-
-QList<DeviceItem *> alive(const QList<QPointer<DeviceItem>> &list)
-{
-    QList<DeviceItem *> devices;
-    for (const QPointer<DeviceItem> &device : list)
-        if (device)
-            devices << device;
-    return devices;
-}
-
-QList<QPointer<DeviceItem>> guardedList(const QList<DeviceItem *> &list)
-{
-    QList<QPointer<DeviceItem>> devices;
-    for (DeviceItem *device : list)
-        devices << device;
-    return devices;
-}
 
 QFont labelFont()
 {
@@ -75,27 +56,21 @@ QString addressText(const DeviceItem *device)
 
 } // namespace
 
-QList<DeviceItem *> UpdateStatusDock::QueueEntry::liveDevices() const
-{
-    return alive(devices);
-}
-
 UpdateStatusDock::UpdateStatusDock(QWidget *parent)
-    : QDockWidget(parent), uploadManager(FirmwareUploadManager::instance()), updateManager(UpdateManager::instance())
+    : QDockWidget(parent), uploadManager(FirmwareUploadManager::instance()), updateManager(UpdateManager::instance()),
+      run(new FirmwareBatchRun(this))
 {
     registerFirmwareMetaTypes();
     qRegisterMetaType<FirmwareMap>("FirmwareMap");
     buildForm();
-    currentFirmware = 0;
     attachTimer.setSingleShot(true);
     connect(&attachTimer, &QTimer::timeout, this, qOverload<>(&UpdateStatusDock::attachToUpdate));
-    confirmTimer.setSingleShot(true);
-    connect(&confirmTimer, &QTimer::timeout, this, [this] {
-        const pVORL image = awaitingImage;
-        awaitingImage.reset();
-        if (image)
-            imageNotConfirmed(image);
+    run->setConfirmTimeout(m_delays.confirm);
+    connect(run, &FirmwareBatchRun::imageConfirmed, this, [this](const HUBRO32BootSectionHeader_t &stored) {
+        setMasterHeader(stored);
+        resumeBatch();
     });
+    connect(run, &FirmwareBatchRun::imageNotConfirmed, this, &UpdateStatusDock::imageNotConfirmed);
 
     connect(pbUploadFirmware, &QPushButton::clicked, this, &UpdateStatusDock::openCompositeUpdateWidget);
     connect(cbCollapseAll, &QCheckBox::stateChanged, this, &UpdateStatusDock::onCollapseAllChanged);
@@ -130,7 +105,6 @@ UpdateStatusDock::UpdateStatusDock(QWidget *parent)
     // The stop offered beside a stalled device's row is the same stop.
     stallWatch = new UpdateStallWatch(this);
     connect(stallWatch, &UpdateStallWatch::stopRequested, pbStopUpdate, &QPushButton::click);
-    connect(&filterTimer, &QTimer::timeout, this, &UpdateStatusDock::filter60minNILVO);
     connect(pbCheckUpdates, &QPushButton::clicked, this, &UpdateStatusDock::showCheckUpdates);
 }
 
@@ -239,11 +213,28 @@ void UpdateStatusDock::buildForm()
 
 // ---------------------------------------------------------------- main window's calls
 
+void UpdateStatusDock::setDelays(const Delays &delays)
+{
+    m_delays = delays;
+    run->setConfirmTimeout(delays.confirm);
+}
+
+void UpdateStatusDock::setConnectionKind(ConnectionType kind)
+{
+    run->setConnectionKind(kind);
+}
+
+bool UpdateStatusDock::isBatchRunning() const
+{
+    return run->isRunning();
+}
+
 void UpdateStatusDock::setMaster(HubroItem *master)
 {
     if (m_master && m_master != master)
         disconnect(m_master, &HubroItem::firmwareHeadersUpdated, this, &UpdateStatusDock::onMasterHeadersRead);
     m_master = master;
+    run->setMaster(master);
     if (master) {
         connect(master, &HubroItem::firmwareHeadersUpdated, this, &UpdateStatusDock::onMasterHeadersRead,
                 Qt::UniqueConnection);
@@ -279,7 +270,7 @@ void UpdateStatusDock::setAvailableDevices(const QList<DeviceItem *> &devices)
 
 QList<DeviceItem *> UpdateStatusDock::availableDevices() const
 {
-    return alive(m_availableDevices);
+    return liveDevicesOf(m_availableDevices);
 }
 
 void UpdateStatusDock::setUploadEnabled(bool enabled)
@@ -353,10 +344,10 @@ QString UpdateStatusDock::runningWork() const
             .arg(UpdateStatusWidget::fileHeaderText(currentFirmwareInfo));
     if (isBatchRunning())
         return tr("A batch update is running: the firmware %1 is next.")
-            .arg(UpdateStatusWidget::firmwareText(firmwareQueue.at(currentFirmware).firmware));
-    if (!masterFirmwares.isEmpty())
+            .arg(UpdateStatusWidget::firmwareText(run->currentImage()));
+    if (run->hasMasterImages())
         return tr("A batch update is running: the master's firmware %1 is next.")
-            .arg(UpdateStatusWidget::firmwareText(masterFirmwares.first()));
+            .arg(UpdateStatusWidget::firmwareText(run->nextMasterImage()));
     return QString();
 }
 
@@ -459,12 +450,10 @@ void UpdateStatusDock::forget()
     summarize(tr("The batch ended: the master went away."));
     dropBatch();
     attachTimer.stop();
-    filterTimer.stop();
     stallWatch->clear();
     updating = false;
     updatingDevice = nullptr;
-    devicesToUpdate.clear();
-    deferredDevices.clear();
+    run->forgetDevices();
     updateManager->forget();
     pbStopUpdate->setEnabled(false);
     // Its devices go with it: the batch window keeps no row of them.
@@ -509,8 +498,7 @@ void UpdateStatusDock::discardStatusWidgets()
     // Whatever had to be said of them was said before they went.
     summaryPending = false;
     currUpdateStatusWidget = nullptr;
-    firmwareQueue.clear();
-    currentFirmware = 0;
+    run->clearEntries();
     cbCollapseAll->setEnabled(false);
 }
 
@@ -653,8 +641,7 @@ void UpdateStatusDock::startMasterBatch()
 
 void UpdateStatusDock::upload(const pVORL &firmware)
 {
-    uploadManager->setMaxLineLength(FirmwareUploadManager::maxLineLengthFor(m_connectionKind));
-    uploadManager->upload(firmware);
+    run->upload(firmware);
 }
 
 void UpdateStatusDock::uploadMasterFirmware()
@@ -662,9 +649,9 @@ void UpdateStatusDock::uploadMasterFirmware()
     if (summarize(tr("Radio devices done; the master's firmware is uploaded next.")))
         masterStage = MasterNext;
     discardStatusWidgets();
-    if (masterFirmwares.isEmpty())
+    if (!run->hasMasterImages())
         return;
-    const pVORL image = masterFirmwares.takeFirst();
+    const pVORL image = run->takeMasterImage();
     nextUpload = image;
     currentFirmwareInfo = image->fileHeader();
     if (image->deviceType() == KernelType || isCoreTypeOfMaster(image->deviceType())) {
@@ -764,11 +751,11 @@ void UpdateStatusDock::nextFirmware(const pVORL &firmware)
                     || device->hardwareVersion().majorVersion() != firmware->hardwareVersion().majorVersion())
                     continue;
                 discardStatusWidgets();
-                firmwareQueue << QueueEntry{firmware, {device}};
+                run->addEntry(firmware, {device});
                 makeStatusWidgets({device}, firmware->fileHeader(), firmware);
             }
             // Past the last entry: no batch runs.
-            currentFirmware = firmwareQueue.size();
+            run->endEntries();
         }
     }
     currentFirmwareInfo = firmware->fileHeader();
@@ -918,11 +905,11 @@ void UpdateStatusDock::onUploadError(FirmwareUploadManager::uploadError_t error)
     gbUpload->setEnabled(true);
     pbUploadFirmware->setEnabled(true);
     pbStopUpload->setEnabled(false);
-    if (error == FirmwareUploadManager::VerifyError && isBatchRunning() && currentFirmware + 1 < firmwareQueue.size()) {
+    if (error == FirmwareUploadManager::VerifyError && run->hasNextEntry()) {
         const int answer = askWarning(tr("Warning! Uploaded firmware is corrupt, uploading stopped.\nDo you want to proceed?"),
                                       QString(), tr("Upload error"), QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes && advanceBatch()) {
-            nextFirmware(firmwareQueue.at(currentFirmware).firmware);
+        if (answer == QMessageBox::Yes && run->advance()) {
+            nextFirmware(run->currentImage());
             return;
         }
     }
@@ -963,20 +950,18 @@ void UpdateStatusDock::onUploadFinished()
             stopRequested = false;
         }
         // The batch goes on once the master's header names this image.
-        if (isBatchRunning() && uploadingImage) {
-            awaitingImage = uploadingImage;
-            confirmTimer.start(m_delays.confirm);
-        }
+        if (isBatchRunning() && uploadingImage)
+            run->awaitConfirmation(uploadingImage);
         if (m_master)
             m_master->readUploadedFirmwareHeaders();
         return;
     }
-    if (!masterFirmwares.isEmpty()) {
+    if (run->hasMasterImages()) {
         QCoreApplication::processEvents();
         QTimer::singleShot(m_delays.nextImage, this, [this] {
-            if (masterFirmwares.isEmpty())
+            if (!run->hasMasterImages())
                 return;
-            const pVORL image = masterFirmwares.takeFirst();
+            const pVORL image = run->takeMasterImage();
             currentFirmwareInfo = image->fileHeader();
             upload(image);
         });
@@ -988,11 +973,11 @@ void UpdateStatusDock::onUploadFinished()
     QString question;
     QString text = tr("Device needs to be restarted in order to install new firmware.");
     if (radioModule) {
-        heading = severalFirmwares ? tr("New core and radio firmwares uploaded") : tr("New radio firmware uploaded");
-        question = severalFirmwares ? tr("Restart now?")
+        heading = run->severalMasterImages() ? tr("New core and radio firmwares uploaded") : tr("New radio firmware uploaded");
+        question = run->severalMasterImages() ? tr("Restart now?")
                                     : tr("Restart now? Click \"No\" if you also want to upload new core firmware.");
     } else {
-        const bool both = severalFirmwares || type == KernelType;
+        const bool both = run->severalMasterImages() || type == KernelType;
         heading = both ? tr("New core and radio firmwares uploaded") : tr("New core firmware uploaded");
         question = both ? tr("Restart now?")
                         : tr("Restart now? Click \"No\" if you also want to upload new radio firmware.");
@@ -1008,7 +993,7 @@ void UpdateStatusDock::onUploadFinished()
             currUpdateStatusWidget = w;
             if (w)
                 w->setCurrent();
-            fastMode = false;
+            run->setFastMode(false);
             updateManager->update({flashItem}, currentFirmwareInfo);
             updateManager->stop();
         }
@@ -1060,7 +1045,7 @@ void UpdateStatusDock::checkIfUpdateRequired()
         return;
     setMasterHeader(header);
     // An image uploaded for the batch is confirmed by the header read first.
-    if (awaitingImage)
+    if (run->isAwaitingConfirmation())
         return;
     resumeBatch();
 }
@@ -1069,7 +1054,7 @@ void UpdateStatusDock::resumeBatch()
 {
     if (!isBatchRunning())
         return;
-    const QList<DeviceItem *> devices = firmwareQueue.at(currentFirmware).liveDevices();
+    const QList<DeviceItem *> devices = run->currentDevices();
     if (devices.isEmpty()) {
         // Its devices went while the image was uploaded: on as after a group.
         continueBatch();
@@ -1080,22 +1065,8 @@ void UpdateStatusDock::resumeBatch()
 
 void UpdateStatusDock::onMasterHeadersRead()
 {
-    if (!awaitingImage || !m_master)
-        return;
-    const pVORL image = awaitingImage;
-    awaitingImage.reset();
-    confirmTimer.stop();
-    const HUBRO32BootSectionHeader_t stored = m_master->firmwareDates();
-    const HUBRO32BootSectionHeader_t sent = image->fileHeader();
-    if (stored.deviceType == sent.deviceType && stored.hardwareVersion == sent.hardwareVersion
-        && stored.firmwareVersion == sent.firmwareVersion && stored.buildTime == sent.buildTime) {
-        setMasterHeader(stored);
-        resumeBatch();
-        return;
-    }
-    qCritical().noquote() << QStringLiteral("The master holds %1 instead of the uploaded image")
-                                 .arg(UpdateStatusWidget::fileHeaderText(stored));
-    imageNotConfirmed(image);
+    if (run->isAwaitingConfirmation() && m_master)
+        run->headersRead(m_master->firmwareDates());
 }
 
 void UpdateStatusDock::imageNotConfirmed(const pVORL &image)
@@ -1118,47 +1089,6 @@ void UpdateStatusDock::imageNotConfirmed(const pVORL &image)
 
 // ---------------------------------------------------------------- radio-device updates
 
-QList<DeviceItem *> UpdateStatusDock::keepDespiteLowBattery(const QList<DeviceItem *> &devices)
-{
-    if (lowBatteryYesToAll)
-        return devices;
-    QList<DeviceItem *> kept;
-    for (DeviceItem *device : devices) {
-        if (device->data(BatteryGoodRole).toBool() || (device->deviceType() & 0xFF) == KernelType) {
-            kept << device;
-            continue;
-        }
-        if (lowBatteryNoToAll)
-            continue;
-        if (lowBatteryYesToAll) {
-            kept << device;
-            continue;
-        }
-        const int answer = askWarning(
-            tr("Warning! Low battery of the device with the address %1\nThis can impact on the update process. In some "
-               "cases it can be impossible to update device with low battery. Do you want to proceed?")
-                .arg(addressText(device)),
-            QString(), tr("Battery is low"),
-            QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll);
-        switch (answer) {
-        case QMessageBox::Yes:
-            kept << device;
-            break;
-        case QMessageBox::YesToAll:
-            kept << device;
-            lowBatteryYesToAll = true;
-            break;
-        case QMessageBox::NoToAll:
-            lowBatteryNoToAll = true;
-            lowBatteryYesToAll = false;
-            break;
-        default:
-            break;
-        }
-    }
-    return kept;
-}
-
 void UpdateStatusDock::onDefaultUpdate(const FirmwareMap &map, bool fMode)
 {
     if (map.isEmpty()) {
@@ -1171,39 +1101,17 @@ void UpdateStatusDock::onDefaultUpdate(const FirmwareMap &map, bool fMode)
     pbUploadFirmware->setEnabled(false);
     qDebug().noquote() << QStringLiteral("Default update of %1 firmwares").arg(map.size());
     discardStatusWidgets();
-    masterFirmwares.clear();
-    firmwareQueue.clear();
-    lowBatteryYesToAll = false;
-    lowBatteryNoToAll = false;
-    for (const FirmwareMap::Entry &entry : map.entries()) {
-        if (!entry.first)
-            continue;
-        if (isMasterDeviceType(entry.first->deviceType())) {
-            masterFirmwares << entry.first;
-            continue;
-        }
-        lowBatteryYesToAll = false;
-        lowBatteryNoToAll = false;
-        const QList<DeviceItem *> kept = keepDespiteLowBattery(entry.second);
-        const int dropped = entry.second.size() - kept.size();
-        if (dropped > 0)
-            qDebug().noquote() << QString::number(dropped) + QStringLiteral(" devices will be skipped");
-        if (!kept.isEmpty())
-            firmwareQueue << QueueEntry{entry.first, guardedList(kept)};
-    }
-    severalFirmwares = masterFirmwares.size() > 1;
-    if (firmwareQueue.isEmpty()) {
-        currentFirmware = 0;
-        if (!masterFirmwares.isEmpty())
+    const QList<FirmwareBatchRun::Entry> &entries = run->plan(map);
+    if (entries.isEmpty()) {
+        if (run->hasMasterImages())
             QTimer::singleShot(m_delays.step, this, &UpdateStatusDock::startMasterBatch);
         return;
     }
-    currentFirmware = 0;
-    for (const QueueEntry &entry : firmwareQueue)
+    for (const FirmwareBatchRun::Entry &entry : entries)
         makeStatusWidgets(entry.liveDevices(), entry.firmware->fileHeader(), entry.firmware);
-    fastMode = fMode;
+    run->setFastMode(fMode);
     QString names = QStringLiteral("Devices for update: ");
-    for (const DeviceItem *device : firmwareQueue.first().liveDevices())
+    for (const DeviceItem *device : entries.first().liveDevices())
         names += QStringLiteral("%1 %2 (%3) ")
                      .arg(addressText(device), device->itemTypeName())
                      .arg(device->serialNumber());
@@ -1212,7 +1120,7 @@ void UpdateStatusDock::onDefaultUpdate(const FirmwareMap &map, bool fMode)
         if (!isBatchRunning())
             return;
         uploadManager->setAutoUpdate(false);
-        nextFirmware(firmwareQueue.at(currentFirmware).firmware);
+        nextFirmware(run->currentImage());
     });
 }
 
@@ -1233,7 +1141,7 @@ void UpdateStatusDock::startInternalUpdate(const QList<DeviceItem *> &devices, b
         if ((device->deviceType() & 0xFF) == masterFirmwareInfo.deviceType)
             ofType << device;
     makeStatusWidgets(ofType, currentFirmwareInfo, pVORL());
-    fastMode = fMode;
+    run->setFastMode(fMode);
     updateNext(devices);
 }
 
@@ -1250,32 +1158,13 @@ void UpdateStatusDock::nextDevice(UpdateStatusWidget *widget)
 
 void UpdateStatusDock::updateNext(const QList<DeviceItem *> &devices)
 {
-    if (m_master) {
-        if (fastMode)
-            m_master->sendDeviceUpdateStart(true);
-        else
-            m_master->sendDeviceUpdateEnd();
-    }
     gbUpload->setEnabled(false);
-    devicesToUpdate = guardedList(devices);
-    if (!devices.isEmpty())
-        filter60minNILVO();
-}
-
-void UpdateStatusDock::filter60minNILVO()
-{
-    deferredDevices.clear();
-    const QList<DeviceItem *> devices = alive(devicesToUpdate);
-    for (DeviceItem *device : devices) {
-        const int type = device->deviceType() & 0xFF;
-        if ((type == MeterType || waterMeterDeviceTypes.contains(type)) && device->data(SixtyMinuteRole).toInt() == 0
-            && !deferredDevices.contains(device))
-            deferredDevices << device;
+    if (devices.isEmpty()) {
+        run->updateDevices(devices, currentFirmwareInfo);
+        return;
     }
     updating = true;
-    updateManager->update(devices, currentFirmwareInfo);
-    filterTimer.stop();
-    if (updateManager->isBusy())
+    if (run->updateDevices(devices, currentFirmwareInfo))
         return;
     // None of them can take the image (offline, another type): the group has
     // failed and the batch goes on as after it, instead of waiting for ever.
@@ -1315,11 +1204,11 @@ void UpdateStatusDock::onDeviceUpdateStarted(DeviceItem *device)
     pbStopUpload->setEnabled(false);
     pbStopUpdate->setEnabled(true);
     bool match = false;
-    const pVORL image = isBatchRunning() ? firmwareQueue.at(currentFirmware).firmware : pVORL();
+    const pVORL image = run->currentImage();
     for (UpdateStatusWidget *w : statusWidgetList()) {
         if (match)
             break;
-        if (!firmwareQueue.isEmpty() && w->firmware() != image)
+        if (!run->entries().isEmpty() && w->firmware() != image)
             continue;
         setupUpdateStatusWidget(w, device ? device->deviceId() : -1, match);
     }
@@ -1348,7 +1237,7 @@ void UpdateStatusDock::onDeviceUpdateFinished(DeviceItem *device)
     stallWatch->clear();
     if (currUpdateStatusWidget)
         currUpdateStatusWidget->setDeviceResult(device, true);
-    deferredDevices.removeAll(device); // updated: not for the stop's report
+    run->deviceUpdated(device); // updated: not for the stop's report
     updating = false;
 }
 
@@ -1368,24 +1257,11 @@ void UpdateStatusDock::setCurrUpdateStatusWidgetFailed()
 {
     if (!isBatchRunning())
         return;
-    const pVORL image = firmwareQueue.at(currentFirmware).firmware;
-    for (DeviceItem *device : firmwareQueue.at(currentFirmware).liveDevices())
+    const pVORL image = run->currentImage();
+    for (DeviceItem *device : run->currentDevices())
         for (UpdateStatusWidget *w : statusWidgetList())
             if (w->firmware() == image && w->contains(device->deviceId()))
                 w->setDeviceResult(device, false);
-}
-
-bool UpdateStatusDock::advanceBatch()
-{
-    for (int next = currentFirmware + 1; next < firmwareQueue.size(); ++next) {
-        const QueueEntry &entry = firmwareQueue.at(next);
-        if (entry.firmware && !entry.liveDevices().isEmpty()) {
-            currentFirmware = next;
-            return true;
-        }
-    }
-    currentFirmware = firmwareQueue.size();
-    return false;
 }
 
 void UpdateStatusDock::onUpdateFinished(const QList<DeviceItem *> &updatedDevices,
@@ -1413,12 +1289,12 @@ void UpdateStatusDock::onUpdateFinished(const QList<DeviceItem *> &updatedDevice
 
 void UpdateStatusDock::continueBatch()
 {
-    if (isBatchRunning() && advanceBatch()) {
-        nextFirmware(firmwareQueue.at(currentFirmware).firmware);
+    if (isBatchRunning() && run->advance()) {
+        nextFirmware(run->currentImage());
         return;
     }
-    if (!masterFirmwares.isEmpty()) {
-        currentFirmware = firmwareQueue.size();
+    if (run->hasMasterImages()) {
+        run->endEntries();
         uploadMasterFirmware();
         return;
     }
@@ -1427,10 +1303,10 @@ void UpdateStatusDock::continueBatch()
 
 void UpdateStatusDock::finishBatch()
 {
-    if (!firmwareQueue.isEmpty())
+    if (!run->entries().isEmpty())
         qDebug() << (stopRequested ? "Update stopped" : "Update complite");
     summarize(stopRequested ? tr("Update stopped.") : tr("Update finished."));
-    currentFirmware = firmwareQueue.size();
+    run->endEntries();
     pbStopUpdate->setEnabled(false);
     gbUpload->setEnabled(true);
     if (m_master)
@@ -1442,11 +1318,8 @@ void UpdateStatusDock::dropBatch()
 {
     if (masterStage == MasterNext || masterStage == MasterUploading)
         setMasterStage(MasterNotUploaded);
-    awaitingImage.reset();
-    confirmTimer.stop();
+    run->drop();
     nextUpload.reset();
-    masterFirmwares.clear();
-    currentFirmware = firmwareQueue.size();
     currUpdateStatusWidget = nullptr;
 }
 
@@ -1454,12 +1327,7 @@ void UpdateStatusDock::removeDevice(DeviceItem *device)
 {
     if (!device)
         return;
-    for (QueueEntry &entry : firmwareQueue)
-        for (int i = entry.devices.size() - 1; i >= 0; --i)
-            if (!entry.devices.at(i) || entry.devices.at(i) == device)
-                entry.devices.removeAt(i);
-    devicesToUpdate.removeAll(device);
-    deferredDevices.removeAll(device);
+    run->removeDevice(device);
     for (UpdateStatusWidget *w : statusWidgetList())
         w->removeDevice(device);
     if (updatingDevice == device)
@@ -1485,9 +1353,7 @@ void UpdateStatusDock::stopUpdate()
     pbStopUpload->setEnabled(false);
     pbStopUpdate->setEnabled(false);
     updating = false;
-    filterTimer.stop();
-    const QList<DeviceItem *> deferred = alive(deferredDevices);
-    deferredDevices.clear();
+    const QList<DeviceItem *> deferred = run->takeDeferred();
     if (deferred.isEmpty())
         return;
     QStringList lines;
@@ -1511,7 +1377,7 @@ void UpdateStatusDock::attachToUpdate()
             continue;
         currentFirmwareInfo = masterFirmwareInfo;
         updateManager->setFirmwareSize(masterFirmwareInfo.firmwareSize);
-        startInternalUpdate({device}, fastMode);
+        startInternalUpdate({device}, run->fastMode());
     }
     for (UpdateStatusWidget *w : statusWidgetList()) {
         for (DeviceItem *device : w->devices()) {

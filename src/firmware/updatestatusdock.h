@@ -16,6 +16,7 @@
 class CheckUpdates;
 class CompositeUpdate;
 class DeviceItem;
+class FirmwareBatchRun;
 class HubroItem;
 class ProgressWidget;
 class UpdateManager;
@@ -31,9 +32,10 @@ class QVBoxLayout;
 
 // The main window's firmware dock: uploads images into the master (upper
 // half) and updates radio devices group by group (lower half, one status
-// widget per group) through the two process-wide managers. A batch from the
-// batch update window runs its radio-device images first, each uploaded into
-// the master and then applied to its groups, and the master's own images last.
+// widget per group). A batch from the batch update window runs its
+// radio-device images first, each uploaded into the master and then applied
+// to its groups, and the master's own images last; its queue and the calls
+// to the two process-wide managers are the batch run's (FirmwareBatchRun).
 class UpdateStatusDock : public QDockWidget
 {
     Q_OBJECT
@@ -52,11 +54,11 @@ public:
     explicit UpdateStatusDock(QWidget *parent = nullptr);
     ~UpdateStatusDock() override;
 
-    void setDelays(const Delays &delays) { m_delays = delays; }
+    void setDelays(const Delays &delays);
     void setMaster(HubroItem *master);
     HubroItem *master() const;
     // The link kind of the connection: sets the upload manager's line limit before each upload.
-    void setConnectionKind(ConnectionType kind) { m_connectionKind = kind; }
+    void setConnectionKind(ConnectionType kind);
     // The radio devices of the current connection, offered for updates.
     void setAvailableDevices(const QList<DeviceItem *> &devices);
     QList<DeviceItem *> availableDevices() const;
@@ -81,7 +83,8 @@ public:
     void forget();
     bool isUpdating() const { return updating; }
     bool isUploading() const { return uploading; }
-    bool isBatchRunning() const { return currentFirmware >= 0 && currentFirmware < firmwareQueue.size(); }
+    bool isBatchRunning() const;
+    FirmwareBatchRun *batchRun() const { return run; }
     QList<UpdateStatusWidget *> statusWidgetList() const;
     UpdateStatusWidget *currentStatusWidget() const;
     CompositeUpdate *compositeUpdateWindow() const;
@@ -102,7 +105,6 @@ public slots:
     void resetState();
     void stopUpdate();
     void updateNext(const QList<DeviceItem *> &devices);
-    void filter60minNILVO();
     void attachToUpdate(int addr);
     void attachToUpdate();
     void openFiles(const QStringList &fileNames);
@@ -127,13 +129,6 @@ signals:
     void availableDevicesUpdated(QList<DeviceItem *> devices);
 
 private:
-    struct QueueEntry
-    {
-        pVORL firmware;
-        QList<QPointer<DeviceItem>> devices;
-        QList<DeviceItem *> liveDevices() const;
-    };
-
     void buildForm();
     // Styles the upload bar in `colour` unless it already has that colour.
     void setUploadBarColour(const QString &colour);
@@ -141,7 +136,6 @@ private:
     void discardStatusWidgets();
     UpdateStatusWidget *makeStatusWidgets(const QList<DeviceItem *> &devices, const HUBRO32BootSectionHeader_t &header,
                                           const pVORL &firmware);
-    QList<DeviceItem *> keepDespiteLowBattery(const QList<DeviceItem *> &devices);
     void setMasterHeader(const HUBRO32BootSectionHeader_t &header);
     bool isCoreTypeOfMaster(int type) const;
     bool masterWaitsForReady() const;
@@ -153,8 +147,6 @@ private:
     void onBackupFailed(const pVORL &firmware);
     // The batch ends without a word: no further image, group or master upload.
     void dropBatch();
-    // Moves to the next entry with devices and an image; false past the last.
-    bool advanceBatch();
     // The end of a group with no group of it left: next image, master images or the end.
     void continueBatch();
     void finishBatch();
@@ -210,31 +202,19 @@ private:
     QList<QPointer<UpdateStatusWidget>> statusWidgets;
     QPointer<UpdateStatusWidget> currUpdateStatusWidget;
     HUBRO32BootSectionHeader_t currentFirmwareInfo;
-    QList<QPointer<DeviceItem>> devicesToUpdate;
-    QList<QPointer<DeviceItem>> deferredDevices;
-    QTimer filterTimer;
-    QList<QueueEntry> firmwareQueue;
-    int currentFirmware = 0; // past the last entry when no batch runs
-    QList<pVORL> masterFirmwares;
-    bool severalFirmwares = false;
+    FirmwareBatchRun *run = nullptr;
     bool updating = false;
     bool uploading = false;
-    bool fastMode = true;
     bool stopRequested = false;
     int attachAddress = -1;
     bool collapseGuard = false;
     pVORL offlineFirmware;
-    bool lowBatteryYesToAll = false;
-    bool lowBatteryNoToAll = false;
 
     Delays m_delays;
-    ConnectionType m_connectionKind = Serial;
     QTimer attachTimer;
     QPointer<ProgressWidget> backupWait;
     pVORL uploadingImage;   // the image of the running upload
     pVORL nextUpload;       // an image about to go up (the backup is made first)
-    pVORL awaitingImage;    // uploaded for a batch, not yet confirmed by the master
-    QTimer confirmTimer;
     QString uploadFailure;  // kept in the status line until the next upload starts
     bool summaryPending = false;
     MasterStage masterStage = NoMasterStage;

@@ -1,0 +1,260 @@
+#include "firmwarebatchrun.h"
+
+#include "appglobals.h"
+#include "deviceitem.h"
+#include "firmwarematching.h"
+#include "firmwareuploadmanager.h"
+#include "hubroitem.h"
+#include "messageboxes.h"
+#include "updatemanager.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr int MeterType = 13;
+constexpr int KernelType = 45;
+constexpr int SixtyMinuteRole = DeviceRole::ClassFlag;
+constexpr int BatteryGoodRole = DeviceRole::MainPowerGood;
+
+QList<QPointer<DeviceItem>> guardedList(const QList<DeviceItem *> &list)
+{
+    QList<QPointer<DeviceItem>> devices;
+    for (DeviceItem *device : list)
+        devices << device;
+    return devices;
+}
+
+QString addressText(const DeviceItem *device)
+{
+    return device->data(Qt::UserRole + 3).toString();
+}
+
+} // namespace
+
+QList<DeviceItem *> liveDevicesOf(const QList<QPointer<DeviceItem>> &list)
+{
+    QList<DeviceItem *> devices;
+    for (const QPointer<DeviceItem> &device : list)
+        if (device)
+            devices << device;
+    return devices;
+}
+
+QList<DeviceItem *> FirmwareBatchRun::Entry::liveDevices() const
+{
+    return liveDevicesOf(devices);
+}
+
+FirmwareBatchRun::FirmwareBatchRun(QObject *parent)
+    : QObject(parent), uploadManager(FirmwareUploadManager::instance()), updateManager(UpdateManager::instance())
+{
+    m_confirmTimer.setSingleShot(true);
+    connect(&m_confirmTimer, &QTimer::timeout, this, [this] {
+        const pVORL image = m_awaiting;
+        m_awaiting.reset();
+        if (image)
+            emit imageNotConfirmed(image);
+    });
+}
+
+void FirmwareBatchRun::setMaster(HubroItem *master)
+{
+    m_master = master;
+}
+
+const QList<FirmwareBatchRun::Entry> &FirmwareBatchRun::plan(const FirmwareMap &map)
+{
+    clearEntries();
+    m_masterImages.clear();
+    for (const FirmwareMap::Entry &entry : map.entries()) {
+        if (!entry.first)
+            continue;
+        if (isMasterDeviceType(entry.first->deviceType())) {
+            m_masterImages << entry.first;
+            continue;
+        }
+        lowBatteryYesToAll = false;
+        lowBatteryNoToAll = false;
+        const QList<DeviceItem *> kept = keepDespiteLowBattery(entry.second);
+        const int dropped = entry.second.size() - kept.size();
+        if (dropped > 0)
+            qDebug().noquote() << QString::number(dropped) + QStringLiteral(" devices will be skipped");
+        if (!kept.isEmpty())
+            m_queue << Entry{entry.first, guardedList(kept)};
+    }
+    m_severalMasterImages = m_masterImages.size() > 1;
+    m_current = 0;
+    return m_queue;
+}
+
+void FirmwareBatchRun::addEntry(const pVORL &firmware, const QList<DeviceItem *> &devices)
+{
+    m_queue << Entry{firmware, guardedList(devices)};
+}
+
+void FirmwareBatchRun::clearEntries()
+{
+    m_queue.clear();
+    m_current = 0;
+}
+
+QList<DeviceItem *> FirmwareBatchRun::keepDespiteLowBattery(const QList<DeviceItem *> &devices)
+{
+    if (lowBatteryYesToAll)
+        return devices;
+    QList<DeviceItem *> kept;
+    for (DeviceItem *device : devices) {
+        if (device->data(BatteryGoodRole).toBool() || (device->deviceType() & 0xFF) == KernelType) {
+            kept << device;
+            continue;
+        }
+        if (lowBatteryNoToAll)
+            continue;
+        if (lowBatteryYesToAll) {
+            kept << device;
+            continue;
+        }
+        const int answer = askWarning(
+            QCoreApplication::translate("UpdateStatusDock",
+                                      "Warning! Low battery of the device with the address %1\nThis can impact on the "
+                                      "update process. In some cases it can be impossible to update device with low "
+                                      "battery. Do you want to proceed?")
+                .arg(addressText(device)),
+            QString(), QCoreApplication::translate("UpdateStatusDock", "Battery is low"),
+            QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll);
+        switch (answer) {
+        case QMessageBox::Yes:
+            kept << device;
+            break;
+        case QMessageBox::YesToAll:
+            kept << device;
+            lowBatteryYesToAll = true;
+            break;
+        case QMessageBox::NoToAll:
+            lowBatteryNoToAll = true;
+            lowBatteryYesToAll = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return kept;
+}
+
+pVORL FirmwareBatchRun::currentImage() const
+{
+    return isRunning() ? m_queue.at(m_current).firmware : pVORL();
+}
+
+QList<DeviceItem *> FirmwareBatchRun::currentDevices() const
+{
+    return isRunning() ? m_queue.at(m_current).liveDevices() : QList<DeviceItem *>();
+}
+
+bool FirmwareBatchRun::advance()
+{
+    for (int next = m_current + 1; next < m_queue.size(); ++next) {
+        const Entry &entry = m_queue.at(next);
+        if (entry.firmware && !entry.liveDevices().isEmpty()) {
+            m_current = next;
+            return true;
+        }
+    }
+    m_current = m_queue.size();
+    return false;
+}
+
+void FirmwareBatchRun::drop()
+{
+    cancelConfirmation();
+    m_masterImages.clear();
+    m_current = m_queue.size();
+}
+
+void FirmwareBatchRun::upload(const pVORL &firmware)
+{
+    uploadManager->setMaxLineLength(FirmwareUploadManager::maxLineLengthFor(m_connectionKind));
+    uploadManager->upload(firmware);
+}
+
+bool FirmwareBatchRun::updateDevices(const QList<DeviceItem *> &devices, const HUBRO32BootSectionHeader_t &header)
+{
+    if (m_master) {
+        if (m_fastMode)
+            m_master->sendDeviceUpdateStart(true);
+        else
+            m_master->sendDeviceUpdateEnd();
+    }
+    m_devicesToUpdate = guardedList(devices);
+    if (devices.isEmpty())
+        return true;
+    m_deferred.clear();
+    for (DeviceItem *device : devices) {
+        const int type = device->deviceType() & 0xFF;
+        if ((type == MeterType || waterMeterDeviceTypes.contains(type)) && device->data(SixtyMinuteRole).toInt() == 0
+            && !m_deferred.contains(device))
+            m_deferred << device;
+    }
+    updateManager->update(devices, header);
+    return updateManager->isBusy();
+}
+
+QList<DeviceItem *> FirmwareBatchRun::takeDeferred()
+{
+    const QList<DeviceItem *> deferred = liveDevicesOf(m_deferred);
+    m_deferred.clear();
+    return deferred;
+}
+
+void FirmwareBatchRun::deviceUpdated(DeviceItem *device)
+{
+    m_deferred.removeAll(device);
+}
+
+void FirmwareBatchRun::removeDevice(DeviceItem *device)
+{
+    if (!device)
+        return;
+    for (Entry &entry : m_queue)
+        for (int i = entry.devices.size() - 1; i >= 0; --i)
+            if (!entry.devices.at(i) || entry.devices.at(i) == device)
+                entry.devices.removeAt(i);
+    m_devicesToUpdate.removeAll(device);
+    m_deferred.removeAll(device);
+}
+
+void FirmwareBatchRun::forgetDevices()
+{
+    m_devicesToUpdate.clear();
+    m_deferred.clear();
+}
+
+void FirmwareBatchRun::awaitConfirmation(const pVORL &image)
+{
+    m_awaiting = image;
+    m_confirmTimer.start(m_confirmTimeout);
+}
+
+void FirmwareBatchRun::cancelConfirmation()
+{
+    m_awaiting.reset();
+    m_confirmTimer.stop();
+}
+
+void FirmwareBatchRun::headersRead(const HUBRO32BootSectionHeader_t &stored)
+{
+    if (!m_awaiting)
+        return;
+    const pVORL image = m_awaiting;
+    cancelConfirmation();
+    const HUBRO32BootSectionHeader_t sent = image->fileHeader();
+    if (stored.deviceType == sent.deviceType && stored.hardwareVersion == sent.hardwareVersion
+        && stored.firmwareVersion == sent.firmwareVersion && stored.buildTime == sent.buildTime) {
+        emit imageConfirmed(stored);
+        return;
+    }
+    qCritical().noquote() << QStringLiteral("The master holds %1 instead of the uploaded image")
+                                 .arg(firmwareHeaderText(stored));
+    emit imageNotConfirmed(image);
+}

@@ -1,0 +1,318 @@
+// The firmware batch run without a window: the plan of a batch with its
+// low-battery questions, moving through the entries as devices go, the
+// master's confirmation of an uploaded image, the meters an update defers,
+// and the upload's line limit per link.
+#include "appglobals.h"
+#include "containerbuilder.h"
+#include "deviceitem.h"
+#include "firmwarebatchrun.h"
+#include "firmwarematching.h"
+#include "firmwarereplies.h"
+#include "firmwareuploadmanager.h"
+#include "masterbench.h"
+#include "messagecapture.h"
+#include "testsupport.h"
+#include "updatemanager.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+pVORL image(quint16 type, const QByteArray &data = "abcdefgh")
+{
+    return ContainerBuilder().type(type).hardware(0x0100).record(recordV1(0x1000, data)).parse();
+}
+
+struct Devices
+{
+    // A device of `type`; its battery good unless `lowBattery`; a meter on
+    // the 60-minute interval when `hourly`.
+    DeviceItem *add(quint8 radio, int type, bool lowBattery = false, bool hourly = false)
+    {
+        deviceInfo_t info;
+        info.radioAddress = radio;
+        info.wireloopAddress = radio;
+        info.deviceType = quint8(type);
+        info.hardwareVersion = 0x0100;
+        info.linkState = 2;
+        info.serialNumber = 1000u + radio;
+        items.push_back(std::make_unique<DeviceItem>(info, false));
+        DeviceItem *device = items.back().get();
+        // Bit 6: main power good; bit 1: the short interval of a meter.
+        device->updateState(info, QByteArray(1, char((lowBattery ? 0 : 0x40) | (hourly ? 0 : 0x02))));
+        return device;
+    }
+    void remove(DeviceItem *device)
+    {
+        for (auto it = items.begin(); it != items.end(); ++it)
+            if (it->get() == device) {
+                items.erase(it);
+                return;
+            }
+    }
+    std::vector<std::unique_ptr<DeviceItem>> items;
+};
+
+// The update modes the master was told, in order (10 fast on this master, 100 not).
+QList<int> modesSent(const ScriptedLink &link)
+{
+    QList<int> modes;
+    for (const QByteArray &request : link.sentOfType(PT_DEVICE_SEND_DATA))
+        if (request.size() == 5 && quint8(request.at(1)) == 0xFF && quint8(request.at(2)) == 0x20)
+            modes << (quint8(request.at(3)) | quint8(request.at(4)) << 8);
+    return modes;
+}
+
+QList<int> numbersOf(const QList<DeviceItem *> &devices)
+{
+    QList<int> numbers;
+    for (const DeviceItem *device : devices)
+        numbers << device->deviceId();
+    return numbers;
+}
+
+} // namespace
+
+class FirmwareBatchRunTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        registerFirmwareMetaTypes();
+        registerDeviceModelNames();
+    }
+    void cleanup()
+    {
+        UpdateManager::instance()->forget();
+        FirmwareUploadManager::instance()->reset();
+    }
+
+    // The plan keeps the master's images apart and asks of each device with a
+    // low battery, again for each image: "yes to all" and "no to all" hold
+    // for the rest of that image only; Enter, Escape and the close button
+    // leave the device out.
+    void planAsksOfLowBatteries_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QList<QList<int>>>("entries"); // the devices of each entry
+        QTest::newRow("yes, no, yes; yes") << QList<int>{QMessageBox::Yes, QMessageBox::No, QMessageBox::Yes,
+                                                        QMessageBox::Yes}
+                                           << QList<QList<int>>{{3, 7}, {9}};
+        QTest::newRow("yes to all; no") << QList<int>{QMessageBox::YesToAll, QMessageBox::No}
+                                        << QList<QList<int>>{{3, 5, 7}};
+        QTest::newRow("no to all; yes") << QList<int>{QMessageBox::NoToAll, QMessageBox::Yes}
+                                        << QList<QList<int>>{{9}};
+        QTest::newRow("closed") << QList<int>{QMessageBox::Escape, QMessageBox::Escape, QMessageBox::Escape,
+                                              QMessageBox::Escape}
+                                << QList<QList<int>>{};
+    }
+    void planAsksOfLowBatteries()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(QList<QList<int>>, entries);
+        MessageBoxRecorder boxes;
+        for (int answer : answers)
+            boxes.answer(answer);
+        Devices d;
+        DeviceItem *good = d.add(1, 4);
+        const QList<DeviceItem *> fours{d.add(3, 4, true), d.add(5, 4, true), d.add(7, 4, true)};
+        DeviceItem *six = d.add(9, 6, true);
+        const pVORL radio = image(40);
+        const pVORL core = image(41);
+        FirmwareMap map;
+        map.insert(image(4), fours + QList<DeviceItem *>{good});
+        map.insert(radio, {});
+        map.insert(image(6), {six});
+        map.insert(core, {});
+
+        FirmwareBatchRun run;
+        const QList<FirmwareBatchRun::Entry> &planned = run.plan(map);
+        QCOMPARE(boxes.count(), answers.size());
+        for (const auto &r : boxes.requests()) {
+            QCOMPARE(r.title, QStringLiteral("Battery is low"));
+            QCOMPARE(r.defaultButton, QMessageBox::No);
+            QCOMPARE(r.escapeButton, QMessageBox::No);
+        }
+        // The device with a good battery is never asked of and always kept.
+        QList<QList<int>> kept;
+        for (const FirmwareBatchRun::Entry &entry : planned) {
+            QList<int> numbers = numbersOf(entry.liveDevices());
+            if (entry.firmware->deviceType() == 4) {
+                QCOMPARE(numbers.takeLast(), 1);
+                if (numbers.isEmpty())
+                    continue;
+            }
+            kept << numbers;
+        }
+        QCOMPARE(kept, entries);
+        QCOMPARE(run.isRunning(), !planned.isEmpty());
+        QVERIFY(run.severalMasterImages());
+        QCOMPARE(run.takeMasterImage(), radio);
+        QCOMPARE(run.takeMasterImage(), core);
+        QVERIFY(!run.hasMasterImages());
+    }
+
+    // The run moves past entries whose devices all went (removed, or freed
+    // behind its back); a drop ends it and forgets the master's images.
+    void advanceSkipsEmptiedEntries()
+    {
+        MessageBoxRecorder boxes;
+        Devices d;
+        DeviceItem *a = d.add(3, 4);
+        DeviceItem *b = d.add(5, 6);
+        DeviceItem *c = d.add(7, 7);
+        DeviceItem *e = d.add(9, 12);
+        FirmwareMap map;
+        map.insert(image(4), {a});
+        map.insert(image(6), {b});
+        map.insert(image(7), {c});
+        map.insert(image(12), {e});
+        map.insert(image(40), {});
+        FirmwareBatchRun run;
+        QCOMPARE(run.plan(map).size(), 4);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(run.currentImage()->deviceType(), 4);
+        QCOMPARE(run.currentDevices(), QList<DeviceItem *>{a});
+        run.removeDevice(b);
+        d.remove(c);
+        QVERIFY(run.hasNextEntry());
+        QVERIFY(run.advance());
+        QCOMPARE(run.currentImage()->deviceType(), 12);
+        QCOMPARE(run.currentDevices(), QList<DeviceItem *>{e});
+        QVERIFY(!run.hasNextEntry());
+        QVERIFY(!run.advance());
+        QVERIFY(!run.isRunning());
+        QVERIFY(!run.currentImage());
+        QVERIFY(run.hasMasterImages());
+
+        run.startAtFirst();
+        QVERIFY(run.isRunning());
+        run.drop();
+        QVERIFY(!run.isRunning());
+        QVERIFY(!run.hasMasterImages());
+    }
+
+    // An image uploaded for devices is confirmed only by the master's header
+    // naming it; another header, or none in time, is no confirmation, and a
+    // wait given up says nothing.
+    void confirmation_data()
+    {
+        QTest::addColumn<QString>("master");
+        QTest::addColumn<int>("confirmed");
+        QTest::addColumn<int>("refused");
+        QTest::newRow("same header") << "same" << 1 << 0;
+        QTest::newRow("another build") << "other" << 0 << 1;
+        QTest::newRow("no answer") << "silent" << 0 << 1;
+        QTest::newRow("given up") << "cancel" << 0 << 0;
+    }
+    void confirmation()
+    {
+        QFETCH(QString, master);
+        QFETCH(int, confirmed);
+        QFETCH(int, refused);
+        MessageCapture log;
+        FirmwareBatchRun run;
+        run.setConfirmTimeout(master == QLatin1String("silent") ? 50 : 60000);
+        QSignalSpy yes(&run, &FirmwareBatchRun::imageConfirmed);
+        QSignalSpy no(&run, &FirmwareBatchRun::imageNotConfirmed);
+        const pVORL uploaded = image(4);
+        run.awaitConfirmation(uploaded);
+        QVERIFY(run.isAwaitingConfirmation());
+        HUBRO32BootSectionHeader_t stored = uploaded->fileHeader();
+        if (master == QLatin1String("same")) {
+            run.headersRead(stored);
+        } else if (master == QLatin1String("other")) {
+            stored.buildTime += 1;
+            run.headersRead(stored);
+        } else if (master == QLatin1String("silent")) {
+            QVERIFY(no.wait(10000));
+        } else {
+            run.cancelConfirmation();
+        }
+        QVERIFY(!run.isAwaitingConfirmation());
+        // Nothing more comes: a late header or the timer.
+        run.headersRead(uploaded->fileHeader());
+        QTest::qWait(100);
+        QCOMPARE(yes.size(), confirmed);
+        QCOMPARE(no.size(), refused);
+        if (refused)
+            QCOMPARE(no.first().first().value<pVORL>(), uploaded);
+        if (confirmed)
+            QCOMPARE(yes.first().first().value<HUBRO32BootSectionHeader_t>(), stored);
+        QCOMPARE(log.count(QStringLiteral("The master holds %1 instead of the uploaded image")
+                               .arg(firmwareHeaderText(stored))),
+                 master == QLatin1String("other") ? 1 : 0);
+    }
+
+    // An update tells the master its mode, hands the devices that can take
+    // the image to the queue and keeps the 60-minute meters as deferred
+    // until each is updated or goes; none that can take it: nothing runs.
+    void updateDefersHourlyMeters()
+    {
+        Devices d;
+        DeviceItem *hourly = d.add(3, 13, false, true);
+        DeviceItem *shortInterval = d.add(5, 13);
+        DeviceItem *secondHourly = d.add(7, 13, false, true);
+        DeviceItem *other = d.add(9, 4);
+        HubroItem master(healthyRecord(), false);
+        ScriptedLink masterLink(master);
+        ScriptedLink queue(UpdateManager::instance());
+        FirmwareBatchRun run;
+        run.setMaster(&master);
+        HUBRO32BootSectionHeader_t header;
+        header.deviceType = 13;
+
+        QVERIFY(!run.updateDevices({other}, header));
+        QVERIFY(queue.pending.isEmpty());
+        QVERIFY(run.takeDeferred().isEmpty());
+
+        run.setFastMode(false);
+        QVERIFY(run.updateDevices({hourly, shortInterval, secondHourly, other}, header));
+        QCOMPARE(modesSent(masterLink), (QList<int>{10, 100}));
+        QVERIFY(UpdateManager::instance()->isBusy());
+        run.deviceUpdated(hourly);
+        run.removeDevice(other);
+        QCOMPARE(run.takeDeferred(), QList<DeviceItem *>{secondHourly});
+        QVERIFY(run.takeDeferred().isEmpty());
+        UpdateManager::instance()->forget();
+
+        run.setFastMode(true);
+        QVERIFY(run.updateDevices({secondHourly}, header));
+        QCOMPARE(modesSent(masterLink), (QList<int>{10, 100, 10}));
+        d.remove(secondHourly);
+        QVERIFY(run.takeDeferred().isEmpty());
+    }
+
+    // Each upload takes the line limit of the link in use.
+    void uploadTakesTheLinksLineLimit_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("serial") << int(Serial);
+        QTest::newRow("Bluetooth") << int(Bluetooth);
+        QTest::newRow("controller bus") << int(Kastrel);
+    }
+    void uploadTakesTheLinksLineLimit()
+    {
+        QFETCH(int, kind);
+        ScriptedLink link(FirmwareUploadManager::instance());
+        FirmwareUploadManager::instance()->setMaxLineLength(1);
+        FirmwareBatchRun run;
+        run.setConnectionKind(ConnectionType(kind));
+        QSignalSpy started(FirmwareUploadManager::instance(), &FirmwareUploadManager::uploadStarted);
+        const pVORL firmware = image(4);
+        run.upload(firmware);
+        QCOMPARE(FirmwareUploadManager::instance()->maxLineLength(),
+                 FirmwareUploadManager::maxLineLengthFor(ConnectionType(kind)));
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.first().first().value<pVORL>(), firmware);
+        QCOMPARE(link.sentOfType(PT_FW_UPLOAD_START).size(), 1);
+    }
+};
+
+QTEST_MAIN(FirmwareBatchRunTest)
+#include "tst_firmwarebatchrun.moc"

@@ -55,7 +55,6 @@ public:
     void setAutoUpdate(bool on);
     // Waits for the master's own readiness after the start instead of pinging.
     void setWaitForReady(bool on) { m_waitForReady = on; }
-    bool waitForReady() const { return m_waitForReady; }
     // The longest data line the link in use can carry in one packet.
     void setMaxLineLength(int bytes) { m_maxLineLength = bytes; }
     int maxLineLength() const { return m_maxLineLength; }
@@ -67,10 +66,6 @@ public:
     bool isAutoUpdateOn() const { return m_autoUpdateOn; }
     // The firmware held (null when none).
     pVORL firmware() const { return m_firmware; }
-    // True while a ping waits for its time.
-    bool isPingPending() const { return m_pingTimer.isActive(); }
-    // Lines not yet acknowledged.
-    int pendingLines() const { return m_pending.size(); }
 
 public slots:
     // Forgets the held firmware and the upload state; cancels pending pings

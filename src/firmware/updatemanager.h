@@ -54,7 +54,6 @@ public:
     void attach(DeviceItem *device);
     // The 100 % mark of a device's progress (the container's firmware size).
     void setFirmwareSize(quint32 size) { m_firmwareSize = size; }
-    quint32 firmwareSize() const { return m_firmwareSize; }
 
     // True while devices wait in the queue or are being updated.
     bool isBusy() const { return !queue().isEmpty(); }

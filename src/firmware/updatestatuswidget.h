@@ -73,7 +73,6 @@ signals:
 
 private:
     QWidget *rowOf(int deviceNumber) const;
-    void countResult(DeviceItem *device, bool success);
 
     QFrame *frame = nullptr;
     QPushButton *pbFirmware = nullptr;

@@ -1,7 +1,6 @@
 #include "updatestatusdock.h"
 
 #include "appglobals.h"
-#include "cachedgroupbox.h"
 #include "checkupdates.h"
 #include "compositeupdate.h"
 #include "configurationsave.h"
@@ -18,21 +17,19 @@
 #include "updatestatuswidget.h"
 #include "versiontext.h"
 
+#include "ui_updatestatusdock.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSpacerItem>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -41,13 +38,6 @@
 namespace {
 
 constexpr int KernelType = 45;
-
-QFont labelFont()
-{
-    QFont font;
-    font.setPointSize(10);
-    return font;
-}
 
 QString addressText(const DeviceItem *device)
 {
@@ -72,8 +62,8 @@ UpdateStatusDock::UpdateStatusDock(QWidget *parent)
     });
     connect(run, &FirmwareBatchRun::imageNotConfirmed, this, &UpdateStatusDock::imageNotConfirmed);
 
-    connect(pbUploadFirmware, &QPushButton::clicked, this, &UpdateStatusDock::openCompositeUpdateWidget);
-    connect(cbCollapseAll, &QCheckBox::stateChanged, this, &UpdateStatusDock::onCollapseAllChanged);
+    connect(ui->pbUploadFirmware, &QPushButton::clicked, this, &UpdateStatusDock::openCompositeUpdateWidget);
+    connect(ui->cbCollapseAll, &QCheckBox::stateChanged, this, &UpdateStatusDock::onCollapseAllChanged);
     connect(uploadManager, &FirmwareUploadManager::uploadStatus, this,
             [this](FirmwareUploadTypes::uploadStatus_t status, unsigned progress) { onUploadStatus(status, progress); });
     connect(uploadManager, &FirmwareUploadManager::uploadError, this, &UpdateStatusDock::onUploadError);
@@ -81,7 +71,7 @@ UpdateStatusDock::UpdateStatusDock(QWidget *parent)
     connect(uploadManager, &FirmwareUploadManager::uploadStarted, this, &UpdateStatusDock::onUploadStarted);
     connect(uploadManager, &FirmwareUploadManager::uploadFinished, this, &UpdateStatusDock::onUploadFinished);
     connect(uploadManager, &FirmwareUploadManager::autoUpdateSwitchOn, this, &UpdateStatusDock::loadFirmware);
-    connect(pbStopUpload, &QPushButton::clicked, this, [this] {
+    connect(ui->pbStopUpload, &QPushButton::clicked, this, [this] {
         stopRequested = true;
         summarize(tr("Update stopped."));
         // The stop ends the batch: its master images are not uploaded later.
@@ -98,18 +88,19 @@ UpdateStatusDock::UpdateStatusDock(QWidget *parent)
     connect(updateManager, &UpdateManager::deviceUpdateFinished, this, &UpdateStatusDock::onDeviceUpdateFinished);
     connect(updateManager, &UpdateManager::deviceUpdateFailed, this, &UpdateStatusDock::onDeviceUpdateFailed);
     connect(updateManager, &UpdateManager::deviceRemoved, this, &UpdateStatusDock::removeDevice);
-    connect(pbStopUpdate, &QPushButton::clicked, this, [this] {
+    connect(ui->pbStopUpdate, &QPushButton::clicked, this, [this] {
         stopRequested = true;
         stopUpdate();
     });
     // The stop offered beside a stalled device's row is the same stop.
     stallWatch = new UpdateStallWatch(this);
-    connect(stallWatch, &UpdateStallWatch::stopRequested, pbStopUpdate, &QPushButton::click);
-    connect(pbCheckUpdates, &QPushButton::clicked, this, &UpdateStatusDock::showCheckUpdates);
+    connect(stallWatch, &UpdateStallWatch::stopRequested, ui->pbStopUpdate, &QPushButton::click);
+    connect(ui->pbCheckUpdates, &QPushButton::clicked, this, &UpdateStatusDock::showCheckUpdates);
 }
 
 UpdateStatusDock::~UpdateStatusDock()
 {
+    delete ui;
     if (compositeUpdate)
         delete compositeUpdate.data();
     // Parentless: it goes with the dock.
@@ -118,97 +109,13 @@ UpdateStatusDock::~UpdateStatusDock()
 
 void UpdateStatusDock::buildForm()
 {
-    setObjectName(QStringLiteral("UpdateStatusDock"));
-    setWindowTitle(tr("Firmware update"));
-    resize(564, 500);
-    setFloating(true);
-    auto *contents = new QWidget(this);
-    contents->setObjectName(QStringLiteral("dockWidgetContents"));
-    auto *layout = new QVBoxLayout(contents);
-
-    pbCheckUpdates = new QPushButton(QIcon(QStringLiteral(":/icons/images/icons/png/updated.png")),
-                                     tr("Check updates"), contents);
-    pbCheckUpdates->setObjectName(QStringLiteral("pbCheckUpdates"));
-    pbCheckUpdates->hide();
-    layout->addWidget(pbCheckUpdates);
-
-    gbUpload = new CachedGroupBox(tr("Firmware uploading"), contents);
-    gbUpload->setObjectName(QStringLiteral("gbUpload"));
-    auto *grid = new QGridLayout(gbUpload);
-    lblUploadStatus = new QLabel(gbUpload);
-    lblUploadStatus->setObjectName(QStringLiteral("lblUploadStatus"));
-    lblUploadStatus->setFont(labelFont());
-    lblUploadStatus->setWordWrap(true);
-    grid->addWidget(lblUploadStatus, 0, 0, 1, 3);
-    pbUploadFirmware = new QPushButton(QIcon(QStringLiteral(":/icons/images/icons/png/download.png")),
-                                       tr("Upload firmware"), gbUpload);
-    pbUploadFirmware->setObjectName(QStringLiteral("pbUploadFirmware"));
-    pbUploadFirmware->setMinimumWidth(140);
-    pbUploadFirmware->setEnabled(false);
-    grid->addWidget(pbUploadFirmware, 1, 0);
-    pBarUpload = new QProgressBar(gbUpload);
-    pBarUpload->setObjectName(QStringLiteral("pBarUpload"));
-    pBarUpload->setValue(0);
+    ui = new Ui::UpdateStatusDock;
+    ui->setupUi(this);
+    ui->pbCheckUpdates->hide();
     setUploadBarColour(QStringLiteral("#96C8FF"));
-    grid->addWidget(pBarUpload, 1, 1);
-    pbStopUpload = new QPushButton(QIcon(QStringLiteral(":/icons/images/icons/png/remove.png")), QString(), gbUpload);
-    pbStopUpload->setObjectName(QStringLiteral("pbStopUpload"));
-    pbStopUpload->setFlat(true);
-    pbStopUpload->setMinimumWidth(30);
-    pbStopUpload->setEnabled(false);
-    grid->addWidget(pbStopUpload, 1, 2);
-    lblUploadedFirmwareLabel = new QLabel(tr("Currently uploaded WD firmware:"), gbUpload);
-    lblUploadedFirmwareLabel->setObjectName(QStringLiteral("lblUploadedFirmwareLabel"));
-    lblUploadedFirmwareLabel->setFont(labelFont());
-    grid->addWidget(lblUploadedFirmwareLabel, 2, 0);
-    lblUploadedFirmware = new QLabel(tr("No information"), gbUpload);
-    lblUploadedFirmware->setObjectName(QStringLiteral("lblUploadedFirmware"));
-    lblUploadedFirmware->setFont(labelFont());
-    grid->addWidget(lblUploadedFirmware, 2, 1, 1, 2);
-    layout->addWidget(gbUpload);
-
-    gbUpdate = new CachedGroupBox(tr("Device updating"), contents);
-    gbUpdate->setObjectName(QStringLiteral("gbUpdate"));
-    auto *updateLayout = new QVBoxLayout(gbUpdate);
-    auto *row = new QHBoxLayout;
-    cbCollapseAll = new QCheckBox(tr("Collapse all"), gbUpdate);
-    cbCollapseAll->setObjectName(QStringLiteral("cbCollapseAll"));
-    cbCollapseAll->setTristate(true);
-    cbCollapseAll->setEnabled(false);
-    row->addWidget(cbCollapseAll);
-    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pbStopUpdate = new QPushButton(QIcon(QStringLiteral(":/icons/images/icons/png/remove.png")), tr("Stop update"),
-                                   gbUpdate);
-    pbStopUpdate->setObjectName(QStringLiteral("pbStopUpdate"));
-    pbStopUpdate->setFlat(true);
-    pbStopUpdate->setMinimumSize(140, 30);
-    pbStopUpdate->setEnabled(false);
-    row->addWidget(pbStopUpdate);
-    updateLayout->addLayout(row);
     // What the last batch did: it outlives the groups (a master image's
     // restart discards them).
-    lblUpdateSummary = new QLabel(gbUpdate);
-    lblUpdateSummary->setObjectName(QStringLiteral("lblUpdateSummary"));
-    lblUpdateSummary->setFont(labelFont());
-    lblUpdateSummary->setWordWrap(true);
-    lblUpdateSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblUpdateSummary->hide();
-    updateLayout->addWidget(lblUpdateSummary);
-    scrollArea = new QScrollArea(gbUpdate);
-    scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    scrollArea->setWidgetResizable(true);
-    // The dock shares its place with the property window: it must not hold the window tall.
-    scrollArea->setMinimumHeight(1);
-    scrollAreaContents = new QWidget;
-    scrollAreaContents->setObjectName(QStringLiteral("scrollAreaContents"));
-    scrollLayout = new QVBoxLayout(scrollAreaContents);
-    const QMargins margins = scrollLayout->contentsMargins();
-    scrollLayout->setContentsMargins(6, margins.top(), 6, margins.bottom());
-    scrollLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    scrollArea->setWidget(scrollAreaContents);
-    updateLayout->addWidget(scrollArea);
-    layout->addWidget(gbUpdate, 1);
-    setWidget(contents);
+    ui->lblUpdateSummary->hide();
 }
 
 // ---------------------------------------------------------------- main window's calls
@@ -241,8 +148,8 @@ void UpdateStatusDock::setMaster(HubroItem *master)
         // A master connected anew: the failure of an upload on the last connection is told no longer.
         if (!uploading && !uploadFailure.isEmpty()) {
             uploadFailure.clear();
-            lblUploadStatus->clear();
-            pBarUpload->setValue(0);
+            ui->lblUploadStatus->clear();
+            ui->pBarUpload->setValue(0);
             setUploadBarColour(QStringLiteral("#96C8FF"));
         }
     }
@@ -276,30 +183,30 @@ QList<DeviceItem *> UpdateStatusDock::availableDevices() const
 void UpdateStatusDock::setUploadEnabled(bool enabled)
 {
     if (enabled)
-        gbUpload->setEnabled(true);
-    pbUploadFirmware->setEnabled(enabled);
-    pbStopUpload->setEnabled(!enabled);
+        ui->gbUpload->setEnabled(true);
+    ui->pbUploadFirmware->setEnabled(enabled);
+    ui->pbStopUpload->setEnabled(!enabled);
 }
 
 bool UpdateStatusDock::isUploadEnabled() const
 {
-    return pbUploadFirmware->isEnabled();
+    return ui->pbUploadFirmware->isEnabled();
 }
 
 void UpdateStatusDock::uploadIdle()
 {
-    gbUpload->setEnabled(true);
-    pbUploadFirmware->setEnabled(true);
-    pbStopUpload->setEnabled(false);
+    ui->gbUpload->setEnabled(true);
+    ui->pbUploadFirmware->setEnabled(true);
+    ui->pbStopUpload->setEnabled(false);
 }
 
 void UpdateStatusDock::resetUpload()
 {
     uploadCut(tr("the upload was interrupted"));
     uploadManager->reset();
-    pBarUpload->setValue(0);
+    ui->pBarUpload->setValue(0);
     if (uploadFailure.isEmpty())
-        lblUploadStatus->clear();
+        ui->lblUploadStatus->clear();
     uploadIdle();
     uploading = false;
 }
@@ -307,15 +214,15 @@ void UpdateStatusDock::resetUpload()
 void UpdateStatusDock::resetState()
 {
     if (uploadFailure.isEmpty())
-        lblUploadStatus->clear();
-    pBarUpload->setValue(0);
-    lblUploadedFirmware->setText(tr("No information"));
+        ui->lblUploadStatus->clear();
+    ui->pBarUpload->setValue(0);
+    ui->lblUploadedFirmware->setText(tr("No information"));
 }
 
 void UpdateStatusDock::showUploadFailure(const QString &text)
 {
     uploadFailure = text;
-    lblUploadStatus->setText(QStringLiteral("<div style=\"color: red; font-size:large;\">%1</div>").arg(text.toHtmlEscaped()));
+    ui->lblUploadStatus->setText(QStringLiteral("<div style=\"color: red; font-size:large;\">%1</div>").arg(text.toHtmlEscaped()));
 }
 
 void UpdateStatusDock::uploadCut(const QString &reason)
@@ -364,7 +271,7 @@ bool UpdateStatusDock::checkIdle()
 
 QString UpdateStatusDock::updateSummary() const
 {
-    return lblUpdateSummary->text();
+    return ui->lblUpdateSummary->text();
 }
 
 void UpdateStatusDock::setSummary(const QString &text)
@@ -373,8 +280,8 @@ void UpdateStatusDock::setSummary(const QString &text)
         masterStage = NoMasterStage;
         summaryDetails.clear();
     }
-    lblUpdateSummary->setText(text);
-    lblUpdateSummary->setVisible(!text.isEmpty());
+    ui->lblUpdateSummary->setText(text);
+    ui->lblUpdateSummary->setVisible(!text.isEmpty());
 }
 
 bool UpdateStatusDock::summarize(const QString &headline)
@@ -440,7 +347,7 @@ void UpdateStatusDock::setMasterStage(MasterStage stage)
     case NoMasterStage:
         return;
     }
-    lblUpdateSummary->setText((QStringList{headline} + summaryDetails).join(QLatin1Char('\n')));
+    ui->lblUpdateSummary->setText((QStringList{headline} + summaryDetails).join(QLatin1Char('\n')));
 }
 
 void UpdateStatusDock::forget()
@@ -455,7 +362,7 @@ void UpdateStatusDock::forget()
     updatingDevice = nullptr;
     run->forgetDevices();
     updateManager->forget();
-    pbStopUpdate->setEnabled(false);
+    ui->pbStopUpdate->setEnabled(false);
     // Its devices go with it: the batch window keeps no row of them.
     masterFirmwareInfo = HUBRO32BootSectionHeader_t();
     m_availableDevices.clear();
@@ -499,7 +406,7 @@ void UpdateStatusDock::discardStatusWidgets()
     summaryPending = false;
     currUpdateStatusWidget = nullptr;
     run->clearEntries();
-    cbCollapseAll->setEnabled(false);
+    ui->cbCollapseAll->setEnabled(false);
 }
 
 UpdateStatusWidget *UpdateStatusDock::makeStatusWidgets(const QList<DeviceItem *> &devices,
@@ -523,9 +430,9 @@ UpdateStatusWidget *UpdateStatusDock::makeStatusWidgets(const QList<DeviceItem *
         if (firmware)
             w->setFirmware(firmware);
         w->setDevices(group);
-        scrollLayout->insertWidget(scrollLayout->count() - 1, w);
+        ui->scrollLayout->insertWidget(ui->scrollLayout->count() - 1, w);
         statusWidgets << w;
-        cbCollapseAll->setEnabled(true);
+        ui->cbCollapseAll->setEnabled(true);
         summaryPending = true;
     }
     const QList<UpdateStatusWidget *> list = statusWidgetList();
@@ -537,7 +444,7 @@ void UpdateStatusDock::onCollapseAllChanged(int state)
     if (collapseGuard)
         return;
     if (state == Qt::PartiallyChecked) {
-        cbCollapseAll->setCheckState(Qt::Checked);
+        ui->cbCollapseAll->setCheckState(Qt::Checked);
         return;
     }
     for (UpdateStatusWidget *w : statusWidgetList())
@@ -549,13 +456,13 @@ void UpdateStatusDock::onGroupVisibilityChanged(bool state)
     collapseGuard = true;
     const QList<UpdateStatusWidget *> widgets = statusWidgetList();
     if (widgets.size() < 2) {
-        cbCollapseAll->setCheckState(state ? Qt::Unchecked : Qt::Checked);
+        ui->cbCollapseAll->setCheckState(state ? Qt::Unchecked : Qt::Checked);
     } else {
         int visible = 0;
         for (UpdateStatusWidget *w : widgets)
             if (!w->isCollapsed())
                 ++visible;
-        cbCollapseAll->setCheckState(visible == widgets.size() ? Qt::Unchecked : Qt::PartiallyChecked);
+        ui->cbCollapseAll->setCheckState(visible == widgets.size() ? Qt::Unchecked : Qt::PartiallyChecked);
     }
     QCoreApplication::processEvents();
     collapseGuard = false;
@@ -783,16 +690,16 @@ void UpdateStatusDock::onUploadStarted(const pVORL &firmware)
     uploadingImage = firmware;
     nextUpload.reset();
     uploadFailure.clear();
-    pBarUpload->setValue(0);
-    pbUploadFirmware->setEnabled(false);
-    pbStopUpload->setEnabled(true);
-    pbStopUpdate->setEnabled(false);
+    ui->pBarUpload->setValue(0);
+    ui->pbUploadFirmware->setEnabled(false);
+    ui->pbStopUpload->setEnabled(true);
+    ui->pbStopUpdate->setEnabled(false);
     uploading = true;
     stopRequested = false;
     if (masterStage == MasterNext)
         setMasterStage(MasterUploading);
     const QString text = UpdateStatusWidget::firmwareText(firmware);
-    lblUploadStatus->setText(tr("Upload firmware %1 to device").arg(text));
+    ui->lblUploadStatus->setText(tr("Upload firmware %1 to device").arg(text));
     qDebug().noquote() << QStringLiteral("Upload started. Firmware ") + text;
 }
 
@@ -801,7 +708,7 @@ void UpdateStatusDock::onUploadProgress(unsigned progress)
     // Called for every line sent: the bar is restyled only when its colour
     // changes, and repainted only when the percentage does (setValue).
     setUploadBarColour(QStringLiteral("#96C8FF"));
-    pBarUpload->setValue(int(progress));
+    ui->pBarUpload->setValue(int(progress));
     uploading = true;
 }
 
@@ -810,7 +717,7 @@ void UpdateStatusDock::setUploadBarColour(const QString &colour)
     if (colour == uploadBarColour)
         return;
     uploadBarColour = colour;
-    pBarUpload->setStyleSheet(UpdateStatusWidget::makeStyleSheet(1, colour));
+    ui->pBarUpload->setStyleSheet(UpdateStatusWidget::makeStyleSheet(1, colour));
 }
 
 QString UpdateStatusDock::statusText(FirmwareUploadTypes::uploadStatus_t status) const
@@ -836,43 +743,43 @@ void UpdateStatusDock::onUploadStatus(FirmwareUploadTypes::uploadStatus_t status
 {
     if (!(status == FirmwareUploadTypes::Stopped && !uploading))
         qDebug().noquote() << QStringLiteral("Upload status %1: %2").arg(statusText(status)).arg(progress);
-    pBarUpload->setValue(int(progress));
+    ui->pBarUpload->setValue(int(progress));
     const auto stopped = [this] {
         setUploadBarColour(QStringLiteral("rgb(255, 255, 150)"));
-        gbUpload->setEnabled(true);
-        pbUploadFirmware->setEnabled(true);
-        pbStopUpload->setEnabled(false);
-        pbStopUpdate->setEnabled(false);
+        ui->gbUpload->setEnabled(true);
+        ui->pbUploadFirmware->setEnabled(true);
+        ui->pbStopUpload->setEnabled(false);
+        ui->pbStopUpdate->setEnabled(false);
         uploading = false;
         discardStatusWidgets();
     };
     const bool autoUpdate = uploadManager->isAutoUpdateOn();
     if (autoUpdate && status == FirmwareUploadTypes::Finished) {
-        lblUploadStatus->setText(tr("Offline update mode is on"));
-        pbStopUpload->setEnabled(false);
+        ui->lblUploadStatus->setText(tr("Offline update mode is on"));
+        ui->pbStopUpload->setEnabled(false);
         qDebug() << "***?RESTART?***";
         return;
     }
     if (autoUpdate && status == FirmwareUploadTypes::Stopped) {
         if (uploadFailure.isEmpty())
-            lblUploadStatus->setText(tr("Upload stopped"));
+            ui->lblUploadStatus->setText(tr("Upload stopped"));
         QTimer::singleShot(1000, this, [this] { uploadManager->setAutoUpdate(false); });
         stopped();
         return;
     }
-    lblUploadStatus->setText(statusText(status));
+    ui->lblUploadStatus->setText(statusText(status));
     switch (status) {
     case FirmwareUploadTypes::Erasing:
         emit uploadPreparationStart();
-        pbStopUpload->setEnabled(true);
+        ui->pbStopUpload->setEnabled(true);
         if (!statusWidgetList().isEmpty())
-            lblUploadedFirmware->setText(tr("No information"));
+            ui->lblUploadedFirmware->setText(tr("No information"));
         break;
     case FirmwareUploadTypes::Writing:
         emit uploadPreparationStop();
         break;
     case FirmwareUploadTypes::Finished:
-        pbStopUpload->setEnabled(false);
+        ui->pbStopUpload->setEnabled(false);
         qDebug() << "***?RESTART?***";
         break;
     case FirmwareUploadTypes::Stopped:
@@ -902,9 +809,9 @@ void UpdateStatusDock::onUploadError(FirmwareUploadManager::uploadError_t error)
     // Idle first: going on starts the next upload, whose buttons must stay.
     updating = false;
     uploading = false;
-    gbUpload->setEnabled(true);
-    pbUploadFirmware->setEnabled(true);
-    pbStopUpload->setEnabled(false);
+    ui->gbUpload->setEnabled(true);
+    ui->pbUploadFirmware->setEnabled(true);
+    ui->pbStopUpload->setEnabled(false);
     if (error == FirmwareUploadManager::VerifyError && run->hasNextEntry()) {
         const int answer = askWarning(tr("Warning! Uploaded firmware is corrupt, uploading stopped.\nDo you want to proceed?"),
                                       QString(), tr("Upload error"), QMessageBox::Yes | QMessageBox::No);
@@ -932,7 +839,7 @@ void UpdateStatusDock::askRestart(const QString &heading, const QString &questio
 
 void UpdateStatusDock::onUploadFinished()
 {
-    pBarUpload->setValue(100);
+    ui->pBarUpload->setValue(100);
     setUploadBarColour(QStringLiteral("#96ff96"));
     uploadIdle();
     uploading = false;
@@ -946,7 +853,7 @@ void UpdateStatusDock::onUploadFinished()
     const bool core = type == 1 || type == 41 || type == 44 || type == 141 || type == KernelType;
     if (!radioModule && !core) {
         if (!statusWidgetList().isEmpty()) {
-            pbStopUpdate->setEnabled(true);
+            ui->pbStopUpdate->setEnabled(true);
             stopRequested = false;
         }
         // The batch goes on once the master's header names this image.
@@ -986,7 +893,7 @@ void UpdateStatusDock::onUploadFinished()
         heading = tr("Basic kernel software uploaded");
         text = tr("Basic kernel software is ready to install.") + QString(44, QLatin1Char(' '));
         discardStatusWidgets();
-        pbUploadFirmware->setEnabled(false);
+        ui->pbUploadFirmware->setEnabled(false);
         DeviceItem *flashItem = m_master ? m_master->uploadedFirmwareInfo() : nullptr;
         if (flashItem) {
             UpdateStatusWidget *w = makeStatusWidgets({flashItem}, currentFirmwareInfo, pVORL());
@@ -1007,12 +914,12 @@ void UpdateStatusDock::setMasterHeader(const HUBRO32BootSectionHeader_t &header)
     currentFirmwareInfo = header;
     if (compositeUpdate)
         compositeUpdate->setSavedHeader(header);
-    lblUploadedFirmware->setText(tr("No information"));
+    ui->lblUploadedFirmware->setText(tr("No information"));
     if (header.buildTime == 0 || header.deviceType == 0 || header.deviceType == 1)
         return;
     updateManager->setFirmwareSize(header.firmwareSize);
     const QVersionNumber version = versionOfPackedWord(header.firmwareVersion);
-    lblUploadedFirmware->setText(
+    ui->lblUploadedFirmware->setText(
         QStringLiteral("%3 - %1 (%2)")
             .arg(deviceTypeName(header.deviceType),
                  QDateTime::fromSecsSinceEpoch(qint64(header.buildTime)).toString(QStringLiteral("dd.MM.yyyy hh:mm")),
@@ -1031,7 +938,7 @@ void UpdateStatusDock::checkIfUpdateRequired()
             qDebug() << "Updating in progress. Update check canceled";
         else
             qDebug() << "Uploading in progress. Update check canceled";
-        pbUploadFirmware->setEnabled(false);
+        ui->pbUploadFirmware->setEnabled(false);
         return;
     }
     if (!m_master)
@@ -1082,7 +989,7 @@ void UpdateStatusDock::imageNotConfirmed(const pVORL &image)
     }
     dropBatch();
     updating = false;
-    pbStopUpdate->setEnabled(false);
+    ui->pbStopUpdate->setEnabled(false);
     uploadIdle();
     showWarningDetails(headline, lines.join(QLatin1Char('\n')), tr("Device update"));
 }
@@ -1098,7 +1005,7 @@ void UpdateStatusDock::onDefaultUpdate(const FirmwareMap &map, bool fMode)
     if (!checkIdle())
         return;
     setSummary(QString());
-    pbUploadFirmware->setEnabled(false);
+    ui->pbUploadFirmware->setEnabled(false);
     qDebug().noquote() << QStringLiteral("Default update of %1 firmwares").arg(map.size());
     discardStatusWidgets();
     const QList<FirmwareBatchRun::Entry> &entries = run->plan(map);
@@ -1135,7 +1042,7 @@ void UpdateStatusDock::onInternalUpdate(const QList<DeviceItem *> &devices, bool
 void UpdateStatusDock::startInternalUpdate(const QList<DeviceItem *> &devices, bool fMode)
 {
     discardStatusWidgets();
-    pbUploadFirmware->setEnabled(false);
+    ui->pbUploadFirmware->setEnabled(false);
     QList<DeviceItem *> ofType;
     for (DeviceItem *device : devices)
         if ((device->deviceType() & 0xFF) == masterFirmwareInfo.deviceType)
@@ -1158,7 +1065,7 @@ void UpdateStatusDock::nextDevice(UpdateStatusWidget *widget)
 
 void UpdateStatusDock::updateNext(const QList<DeviceItem *> &devices)
 {
-    gbUpload->setEnabled(false);
+    ui->gbUpload->setEnabled(false);
     if (devices.isEmpty()) {
         run->updateDevices(devices, currentFirmwareInfo);
         return;
@@ -1192,7 +1099,7 @@ void UpdateStatusDock::setupUpdateStatusWidget(UpdateStatusWidget *w, int radioA
         currUpdateStatusWidget = w;
     }
     if (currUpdateStatusWidget) {
-        scrollArea->ensureWidgetVisible(currUpdateStatusWidget, 10, 10);
+        ui->scrollArea->ensureWidgetVisible(currUpdateStatusWidget, 10, 10);
         if (found)
             w->scrollToDevice(found);
     }
@@ -1200,9 +1107,9 @@ void UpdateStatusDock::setupUpdateStatusWidget(UpdateStatusWidget *w, int radioA
 
 void UpdateStatusDock::onDeviceUpdateStarted(DeviceItem *device)
 {
-    pbUploadFirmware->setEnabled(false);
-    pbStopUpload->setEnabled(false);
-    pbStopUpdate->setEnabled(true);
+    ui->pbUploadFirmware->setEnabled(false);
+    ui->pbStopUpload->setEnabled(false);
+    ui->pbStopUpdate->setEnabled(true);
     bool match = false;
     const pVORL image = run->currentImage();
     for (UpdateStatusWidget *w : statusWidgetList()) {
@@ -1218,10 +1125,10 @@ void UpdateStatusDock::onDeviceUpdateStarted(DeviceItem *device)
         return;
     }
     qWarning() << "No updateable device found";
-    gbUpload->setEnabled(true);
-    pbUploadFirmware->setEnabled(true);
-    pbStopUpload->setEnabled(false);
-    pbStopUpdate->setEnabled(false);
+    ui->gbUpload->setEnabled(true);
+    ui->pbUploadFirmware->setEnabled(true);
+    ui->pbStopUpload->setEnabled(false);
+    ui->pbStopUpdate->setEnabled(false);
     updatingDevice = nullptr;
 }
 
@@ -1250,7 +1157,7 @@ void UpdateStatusDock::onDeviceUpdateFailed(DeviceItem *device)
     // when the group has finished.
     currUpdateStatusWidget->setDeviceResult(device, false);
     updating = false;
-    pbStopUpdate->setEnabled(updateManager->isBusy());
+    ui->pbStopUpdate->setEnabled(updateManager->isBusy());
 }
 
 void UpdateStatusDock::setCurrUpdateStatusWidgetFailed()
@@ -1307,8 +1214,8 @@ void UpdateStatusDock::finishBatch()
         qDebug() << (stopRequested ? "Update stopped" : "Update complite");
     summarize(stopRequested ? tr("Update stopped.") : tr("Update finished."));
     run->endEntries();
-    pbStopUpdate->setEnabled(false);
-    gbUpload->setEnabled(true);
+    ui->pbStopUpdate->setEnabled(false);
+    ui->gbUpload->setEnabled(true);
     if (m_master)
         m_master->sendDeviceUpdateEnd();
     uploadIdle();
@@ -1348,10 +1255,10 @@ void UpdateStatusDock::stopUpdate()
     // The stop ends the batch: no group, image or master upload follows.
     dropBatch();
     updateManager->stop();
-    gbUpload->setEnabled(true);
-    pbUploadFirmware->setEnabled(true);
-    pbStopUpload->setEnabled(false);
-    pbStopUpdate->setEnabled(false);
+    ui->gbUpload->setEnabled(true);
+    ui->pbUploadFirmware->setEnabled(true);
+    ui->pbStopUpload->setEnabled(false);
+    ui->pbStopUpdate->setEnabled(false);
     updating = false;
     const QList<DeviceItem *> deferred = run->takeDeferred();
     if (deferred.isEmpty())
@@ -1365,7 +1272,7 @@ void UpdateStatusDock::stopUpdate()
 void UpdateStatusDock::attachToUpdate(int addr)
 {
     attachAddress = addr;
-    gbUpload->setEnabled(false);
+    ui->gbUpload->setEnabled(false);
     attachTimer.start(m_delays.attach);
 }
 

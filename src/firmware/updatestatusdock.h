@@ -13,6 +13,10 @@
 #include <QStringList>
 #include <QTimer>
 
+namespace Ui {
+class UpdateStatusDock;
+}
+
 class CheckUpdates;
 class CompositeUpdate;
 class DeviceItem;
@@ -22,13 +26,6 @@ class ProgressWidget;
 class UpdateManager;
 class UpdateStallWatch;
 class UpdateStatusWidget;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 // The main window's firmware dock: uploads images into the master (upper
 // half) and updates radio devices group by group (lower half, one status
@@ -172,24 +169,8 @@ private:
     QString statusText(FirmwareUploadTypes::uploadStatus_t status) const;
     void askRestart(const QString &heading, const QString &question, const QString &text);
 
-    // form
-    QPushButton *pbCheckUpdates = nullptr;
-    QGroupBox *gbUpload = nullptr;
-    QLabel *lblUploadStatus = nullptr;
-    QPushButton *pbUploadFirmware = nullptr;
-    QProgressBar *pBarUpload = nullptr;
+    Ui::UpdateStatusDock *ui = nullptr;
     QString uploadBarColour; // the colour of pBarUpload's style sheet
-    QPushButton *pbStopUpload = nullptr;
-    QLabel *lblUploadedFirmwareLabel = nullptr;
-    QLabel *lblUploadedFirmware = nullptr;
-    QGroupBox *gbUpdate = nullptr;
-    QCheckBox *cbCollapseAll = nullptr;
-    QPushButton *pbStopUpdate = nullptr;
-    QLabel *lblUpdateSummary = nullptr;
-    QScrollArea *scrollArea = nullptr;
-    QWidget *scrollAreaContents = nullptr;
-    QVBoxLayout *scrollLayout = nullptr;
-
     FirmwareUploadManager *uploadManager = nullptr;
     UpdateManager *updateManager = nullptr;
     UpdateStallWatch *stallWatch = nullptr;

@@ -10,6 +10,8 @@
 #include "uiseams.h"
 #include "versiontext.h"
 
+#include "ui_compositeupdate.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,7 +20,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,10 +30,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <map>
@@ -115,38 +114,41 @@ CompositeUpdate::CompositeUpdate(const HUBRO32BootSectionHeader_t &savedHeader, 
     setAcceptDrops(true);
     restoreGeometry(appSettings.value(QLatin1String(SettingsKey::GeometryUpdateWidget)).toByteArray());
 
-    pbSelectAll->setEnabled(false);
-    cbDevices->setEnabled(false);
+    ui->pbSelectAll->setEnabled(false);
+    ui->cbDevices->setEnabled(false);
     // Over the rows only: the column titles stay readable.
-    overlayLabel = new QLabel(tr("All devices of this type are not connected"), twDevices->viewport());
+    overlayLabel = new QLabel(tr("All devices of this type are not connected"), ui->twDevices->viewport());
     overlayLabel->setObjectName(QStringLiteral("overlayLabel"));
     overlayLabel->setAlignment(Qt::AlignCenter);
     overlayLabel->hide();
-    twDevices->viewport()->installEventFilter(this);
-    cbFastMode->hide();
-    lblRefreshTime->hide();
-    twFirmwares->setColumnHidden(3, true);
-    twDevices->setColumnHidden(5, true);
+    ui->twDevices->viewport()->installEventFilter(this);
+    ui->cbFastMode->hide();
+    ui->lblRefreshTime->hide();
+    ui->twFirmwares->setColumnHidden(3, true);
+    ui->twDevices->setColumnHidden(5, true);
 
     if (master && (master->deviceType() & 0xFF) == 0)
-        rbOfflineMode->setEnabled(master->hardwareVersion().majorVersion() >= 8);
+        ui->rbOfflineMode->setEnabled(master->hardwareVersion().majorVersion() >= 8);
 
-    connect(pbOpen, &QPushButton::clicked, this, &CompositeUpdate::openFiles);
-    connect(pbUpdate, &QPushButton::clicked, this, &CompositeUpdate::startUpdate);
-    connect(pbCancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(rbPackageMode, &QRadioButton::clicked, this, &CompositeUpdate::switchToPackage);
-    connect(rbOfflineMode, &QRadioButton::clicked, this, &CompositeUpdate::switchToOffline);
-    connect(pbSelectAll, &QPushButton::clicked, this, &CompositeUpdate::selectAll);
-    queueItemChanges(twDevices, &CompositeUpdate::onDeviceItemChanged);
-    connect(cbDevices, &QCheckBox::clicked, this, &CompositeUpdate::onDevicesCheckClicked);
-    connect(twFirmwares, &QTableWidget::itemSelectionChanged, this, &CompositeUpdate::fillDevices);
-    queueItemChanges(twFirmwares, &CompositeUpdate::onFirmwareItemChanged);
-    connect(twFirmwares, &QTableWidget::itemDoubleClicked, this, &CompositeUpdate::onFirmwareDoubleClicked);
+    connect(ui->pbOpen, &QPushButton::clicked, this, &CompositeUpdate::openFiles);
+    connect(ui->pbUpdate, &QPushButton::clicked, this, &CompositeUpdate::startUpdate);
+    connect(ui->pbCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->rbPackageMode, &QRadioButton::clicked, this, &CompositeUpdate::switchToPackage);
+    connect(ui->rbOfflineMode, &QRadioButton::clicked, this, &CompositeUpdate::switchToOffline);
+    connect(ui->pbSelectAll, &QPushButton::clicked, this, &CompositeUpdate::selectAll);
+    queueItemChanges(ui->twDevices, &CompositeUpdate::onDeviceItemChanged);
+    connect(ui->cbDevices, &QCheckBox::clicked, this, &CompositeUpdate::onDevicesCheckClicked);
+    connect(ui->twFirmwares, &QTableWidget::itemSelectionChanged, this, &CompositeUpdate::fillDevices);
+    queueItemChanges(ui->twFirmwares, &CompositeUpdate::onFirmwareItemChanged);
+    connect(ui->twFirmwares, &QTableWidget::itemDoubleClicked, this, &CompositeUpdate::onFirmwareDoubleClicked);
 
     showSavedFirmware();
 }
 
-CompositeUpdate::~CompositeUpdate() = default;
+CompositeUpdate::~CompositeUpdate()
+{
+    delete ui;
+}
 
 void CompositeUpdate::queueItemChanges(QTableWidget *table, void (CompositeUpdate::*handler)(QTableWidgetItem *))
 {
@@ -167,94 +169,10 @@ void CompositeUpdate::queueItemChanges(QTableWidget *table, void (CompositeUpdat
 
 void CompositeUpdate::buildForm()
 {
-    setObjectName(QStringLiteral("CompositeUpdate"));
-    setWindowTitle(tr("Composite update"));
-    resize(1280, 720);
-    setMinimumSize(1024, 240);
-    auto *outer = new QVBoxLayout(this);
-    splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName(QStringLiteral("splitter"));
-    outer->addWidget(splitter);
-
-    auto *top = new QWidget(splitter);
-    auto *topLayout = new QVBoxLayout(top);
-    auto *fileRow = new QHBoxLayout;
-    leFilename = new QLineEdit(tr("Internal"), top);
-    leFilename->setObjectName(QStringLiteral("leFilename"));
-    leFilename->setReadOnly(true);
-    pbOpen = new QPushButton(QIcon(QStringLiteral(":/icons/images/icons/png/open.png")), tr("Open"), top);
-    pbOpen->setObjectName(QStringLiteral("pbOpen"));
-    pbSelectAll = new QPushButton(tr("Select all"), top);
-    pbSelectAll->setObjectName(QStringLiteral("pbSelectAll"));
-    pbSelectAll->setCheckable(true);
-    pbSelectAll->setFlat(true);
-    pbSelectAll->setMinimumWidth(120);
-    lblFirmwareCount = new QLabel(QStringLiteral("0/0"), top);
-    lblFirmwareCount->setObjectName(QStringLiteral("lblFirmwareCount"));
-    fileRow->addWidget(leFilename, 1);
-    fileRow->addWidget(pbOpen);
-    fileRow->addWidget(pbSelectAll);
-    fileRow->addWidget(lblFirmwareCount);
-    topLayout->addLayout(fileRow);
-    twFirmwares = new QTableWidget(0, 5, top);
-    twFirmwares->setObjectName(QStringLiteral("twFirmwares"));
-    twFirmwares->setHorizontalHeaderLabels({tr("Type"), tr("HW"), tr("FW"), tr("Build number"), tr("Date")});
-    twFirmwares->setSelectionBehavior(QAbstractItemView::SelectRows);
-    twFirmwares->setSelectionMode(QAbstractItemView::SingleSelection);
-    twFirmwares->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    twFirmwares->horizontalHeader()->setStretchLastSection(true);
-    topLayout->addWidget(twFirmwares);
-
-    auto *bottom = new QWidget(splitter);
-    auto *bottomLayout = new QVBoxLayout(bottom);
-    auto *deviceRow = new QHBoxLayout;
-    label_3 = new QLabel(tr("Available devices"), bottom);
-    label_3->setObjectName(QStringLiteral("label_3"));
-    lblDeviceCount = new QLabel(QStringLiteral("0/0"), bottom);
-    lblDeviceCount->setObjectName(QStringLiteral("lblDeviceCount"));
-    cbDevices = new QCheckBox(tr("Select all"), bottom);
-    cbDevices->setObjectName(QStringLiteral("cbDevices"));
-    cbDevices->setTristate(true);
-    auto *line = new QFrame(bottom);
-    line->setObjectName(QStringLiteral("line"));
-    line->setFrameShape(QFrame::VLine);
-    rbPackageMode = new QRadioButton(tr("Package mode"), bottom);
-    rbPackageMode->setObjectName(QStringLiteral("rbPackageMode"));
-    rbPackageMode->setToolTip(tr("Update with the configurator turned on.\nUpdating only selected devices of one or "
-                                 "more types."));
-    rbOfflineMode = new QRadioButton(tr("Offline mode"), bottom);
-    rbOfflineMode->setObjectName(QStringLiteral("rbOfflineMode"));
-    rbOfflineMode->setToolTip(tr("Updating without participation of the Configurator.\nUpdating the software of all "
-                                 "devices of only one type, in which the software version differs from the downloaded "
-                                 "one.\nUpdating starts after closing the Configurator."));
-    cbFastMode = new QCheckBox(tr("Fast mode"), bottom);
-    cbFastMode->setObjectName(QStringLiteral("cbFastMode"));
-    lblRefreshTime = new QLabel(bottom);
-    lblRefreshTime->setObjectName(QStringLiteral("lblRefreshTime"));
-    pbUpdate = new QPushButton(QIcon(QStringLiteral(":/icons/images/icons/png/updateall.png")), tr("Update"), bottom);
-    pbUpdate->setObjectName(QStringLiteral("pbUpdate"));
-    pbCancel = new QPushButton(QIcon(QStringLiteral(":/icons/images/icons/png/close.png")), tr("Cancel"), bottom);
-    pbCancel->setObjectName(QStringLiteral("pbCancel"));
-    deviceRow->addWidget(label_3);
-    deviceRow->addWidget(lblDeviceCount);
-    deviceRow->addWidget(cbDevices);
-    deviceRow->addWidget(line);
-    deviceRow->addWidget(rbPackageMode);
-    deviceRow->addWidget(rbOfflineMode);
-    deviceRow->addWidget(cbFastMode);
-    deviceRow->addWidget(lblRefreshTime);
-    deviceRow->addStretch(1);
-    deviceRow->addWidget(pbUpdate);
-    deviceRow->addWidget(pbCancel);
-    bottomLayout->addLayout(deviceRow);
-    twDevices = new QTableWidget(0, 6, bottom);
-    twDevices->setObjectName(QStringLiteral("twDevices"));
-    twDevices->setHorizontalHeaderLabels(
-        {tr("WIRELOOP"), tr("Type"), tr("Serial", "serial number"), tr("HW"), tr("FW"), tr("Build number")});
-    twDevices->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    bottomLayout->addWidget(twDevices);
-    fitHeaderTitles(twFirmwares->horizontalHeader());
-    fitHeaderTitles(twDevices->horizontalHeader());
+    ui = new Ui::CompositeUpdate;
+    ui->setupUi(this);
+    fitHeaderTitles(ui->twFirmwares->horizontalHeader());
+    fitHeaderTitles(ui->twDevices->horizontalHeader());
 }
 
 // ---------------------------------------------------------------- matching
@@ -320,7 +238,7 @@ QList<pVORL> CompositeUpdate::masterSectionKeys() const
 
 void CompositeUpdate::setFilenameStyle(bool error)
 {
-    leFilename->setStyleSheet(error ? QStringLiteral("background-color: rgb(255, 200, 200)")
+    ui->leFilename->setStyleSheet(error ? QStringLiteral("background-color: rgb(255, 200, 200)")
                                     : QStringLiteral("background-color: rgb(255, 255, 255)"));
 }
 
@@ -334,10 +252,10 @@ void CompositeUpdate::openFiles()
         return;
     appSettings.setValue(QLatin1String(SettingsKey::LastFirmwarePath), QFileInfo(files.last()).absoluteFilePath());
     appSettings.sync();
-    rbPackageMode->setEnabled(true);
+    ui->rbPackageMode->setEnabled(true);
     loadFirmwareFiles(files);
-    if (twFirmwares)
-        twFirmwares->setFocus();
+    if (ui->twFirmwares)
+        ui->twFirmwares->setFocus();
 }
 
 void CompositeUpdate::dragEnterEvent(QDragEnterEvent *event)
@@ -378,17 +296,17 @@ bool CompositeUpdate::checkExtensions(QStringList &files)
                                .arg(QLatin1String(SupportLink)),
                            tr("Device update"));
         setFilenameStyle(true);
-        leFilename->setText(tr("Unsupported extensions of files"));
+        ui->leFilename->setText(tr("Unsupported extensions of files"));
         return false;
     }
     if (removed > 0)
         showWarningMessage(tr("There are unsupported extensions of files."), tr("Firmware update file open"));
     if (files.size() == 1)
-        leFilename->setText(files.first().mid(files.first().lastIndexOf(QLatin1Char('/')) + 1));
+        ui->leFilename->setText(files.first().mid(files.first().lastIndexOf(QLatin1Char('/')) + 1));
     else if (files.size() <= 4)
-        leFilename->setText(tr("%1 files").arg(files.size()));
+        ui->leFilename->setText(tr("%1 files").arg(files.size()));
     else
-        leFilename->setText(QString::number(files.size()) + tr(" files"));
+        ui->leFilename->setText(QString::number(files.size()) + tr(" files"));
     setFilenameStyle(false);
     return true;
 }
@@ -422,21 +340,21 @@ bool CompositeUpdate::loadFirmwareFiles(const QStringList &fileNames)
         return false;
 
     {
-        const QSignalBlocker blockDevices(cbDevices);
-        cbDevices->setCheckState(Qt::Unchecked);
+        const QSignalBlocker blockDevices(ui->cbDevices);
+        ui->cbDevices->setCheckState(Qt::Unchecked);
     }
-    pbSelectAll->setChecked(false);
+    ui->pbSelectAll->setChecked(false);
     {
-        const QSignalBlocker blockFirmwares(twFirmwares);
-        const QSignalBlocker blockDeviceTable(twDevices);
-        twFirmwares->setRowCount(0);
-        twDevices->setRowCount(0);
+        const QSignalBlocker blockFirmwares(ui->twFirmwares);
+        const QSignalBlocker blockDeviceTable(ui->twDevices);
+        ui->twFirmwares->setRowCount(0);
+        ui->twDevices->setRowCount(0);
     }
     overlayLabel->hide();
-    pbSelectAll->setEnabled(true);
-    rbPackageMode->setEnabled(true);
-    rbOfflineMode->setEnabled(true);
-    rbPackageMode->setChecked(true);
+    ui->pbSelectAll->setEnabled(true);
+    ui->rbPackageMode->setEnabled(true);
+    ui->rbOfflineMode->setEnabled(true);
+    ui->rbPackageMode->setChecked(true);
     masterSections.clear();
     deviceFirmwares.clear();
     preselectedDevices.clear();
@@ -470,20 +388,20 @@ void CompositeUpdate::showClassified()
     const bool m = fillMasterSections();
     const bool d = fillDeviceFirmwares();
     if (m && !d) {
-        rbPackageMode->setChecked(true);
-        rbOfflineMode->setEnabled(false);
+        ui->rbPackageMode->setChecked(true);
+        ui->rbOfflineMode->setEnabled(false);
     } else if (!m && noOnlineDevice) {
-        rbOfflineMode->setChecked(true);
+        ui->rbOfflineMode->setChecked(true);
         switchToOffline();
-        rbPackageMode->setEnabled(false);
+        ui->rbPackageMode->setEnabled(false);
     } else {
-        rbPackageMode->setChecked(true);
-        if (deviceFirmwares.size() == 1 && twFirmwares->rowCount() > 0)
-            twFirmwares->selectRow(0);
+        ui->rbPackageMode->setChecked(true);
+        if (deviceFirmwares.size() == 1 && ui->twFirmwares->rowCount() > 0)
+            ui->twFirmwares->selectRow(0);
     }
     updateFirmwareCount();
     for (int column = 0; column < 3; ++column)
-        twFirmwares->resizeColumnToContents(column);
+        ui->twFirmwares->resizeColumnToContents(column);
 }
 
 void CompositeUpdate::reclassify()
@@ -494,23 +412,23 @@ void CompositeUpdate::reclassify()
     masterSections.clear();
     deviceFirmwares.clear();
     m_loadedFirmwares.clear();
-    rbPackageMode->setEnabled(true);
-    rbPackageMode->setChecked(true);
-    rbOfflineMode->setEnabled(true);
+    ui->rbPackageMode->setEnabled(true);
+    ui->rbPackageMode->setChecked(true);
+    ui->rbOfflineMode->setEnabled(true);
     if (!master) {
-        rbOfflineMode->setEnabled(false);
+        ui->rbOfflineMode->setEnabled(false);
         showOverlay(tr("The master is not connected"));
         return;
     }
     // Quietly: the user was told at the load; the window shows what it finds now.
     if (!hasUsableFirmware(m_readFiles)) {
-        rbOfflineMode->setEnabled(false);
+        ui->rbOfflineMode->setEnabled(false);
         setFilenameStyle(true);
         showOverlay(tr("There are no connected devices compatible with this software."));
         return;
     }
     setFilenameStyle(false);
-    pbSelectAll->setEnabled(true);
+    ui->pbSelectAll->setEnabled(true);
     for (const QList<pVORL> &containers : qAsConst(m_readFiles)) {
         const bool goOn = classifyContainers(containers, false);
         m_loadedFirmwares << containers;
@@ -540,13 +458,13 @@ bool CompositeUpdate::classifyContainers(const QList<pVORL> &containers, bool in
             if (answer == QMessageBox::Yes) {
                 FirmwareMap map;
                 map.insert(container, {master.data()});
-                emit defaultUpdate(map, cbFastMode->isChecked());
+                emit defaultUpdate(map, ui->cbFastMode->isChecked());
                 close();
                 return false;
             }
             masterSections.clear();
             deviceFirmwares.clear();
-            leFilename->setText(tr("Open a file"));
+            ui->leFilename->setText(tr("Open a file"));
             break;
         }
         if (isMasterSection(container)) {
@@ -565,7 +483,7 @@ bool CompositeUpdate::classifyContainers(const QList<pVORL> &containers, bool in
         }
     }
     if (deviceFirmwares.empty())
-        rbOfflineMode->setEnabled(false);
+        ui->rbOfflineMode->setEnabled(false);
     return true;
 }
 
@@ -574,8 +492,8 @@ void CompositeUpdate::showIncompatible()
     if (incompatibleShown)
         return;
     incompatibleShown = true;
-    pbSelectAll->setEnabled(false);
-    rbOfflineMode->setEnabled(false);
+    ui->pbSelectAll->setEnabled(false);
+    ui->rbOfflineMode->setEnabled(false);
     setFilenameStyle(true);
     showWarningDetails(tr("Incompatible firmware(s)."), tr("There are no connected devices compatible with this software."),
                        tr("Device update"));
@@ -585,8 +503,8 @@ void CompositeUpdate::showIncompatible()
 
 int CompositeUpdate::findFirmwareRow(const HUBRO32BootSectionHeader_t &header) const
 {
-    for (int row = 0; row < twFirmwares->rowCount(); ++row)
-        if (sameRow(headerOf(twFirmwares->item(row, 0)), header))
+    for (int row = 0; row < ui->twFirmwares->rowCount(); ++row)
+        if (sameRow(headerOf(ui->twFirmwares->item(row, 0)), header))
             return row;
     return -1;
 }
@@ -610,14 +528,14 @@ QString CompositeUpdate::addFirmwareRow(const HUBRO32BootSectionHeader_t &header
     const QStringList texts{versionText(header.hardwareVersion), versionText(header.firmwareVersion),
                             QString::number((header.flags & 0x02) ? header.buildNumber : 0),
                             built.toString(QStringLiteral("dd.MM.yyyy hh.mm.ss"))};
-    const QSignalBlocker blocker(shown == Qt::Unchecked ? twFirmwares : nullptr);
-    const int row = isNamedSection(type) ? 0 : twFirmwares->rowCount();
-    twFirmwares->insertRow(row);
-    twFirmwares->setItem(row, 0, first);
+    const QSignalBlocker blocker(shown == Qt::Unchecked ? ui->twFirmwares : nullptr);
+    const int row = isNamedSection(type) ? 0 : ui->twFirmwares->rowCount();
+    ui->twFirmwares->insertRow(row);
+    ui->twFirmwares->setItem(row, 0, first);
     for (int column = 1; column <= 4; ++column) {
         auto *item = new QTableWidgetItem(texts.at(column - 1));
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        twFirmwares->setItem(row, column, item);
+        ui->twFirmwares->setItem(row, column, item);
     }
     return name;
 }
@@ -625,18 +543,18 @@ QString CompositeUpdate::addFirmwareRow(const HUBRO32BootSectionHeader_t &header
 void CompositeUpdate::addDeviceRow(DeviceItem *device, Qt::CheckState state)
 {
     const int address = shownAddress(device);
-    int row = twDevices->rowCount();
-    for (int i = 0; i < twDevices->rowCount(); ++i)
-        if (twDevices->item(i, 0)->text().toInt() > address) {
+    int row = ui->twDevices->rowCount();
+    for (int i = 0; i < ui->twDevices->rowCount(); ++i)
+        if (ui->twDevices->item(i, 0)->text().toInt() > address) {
             row = i;
             break;
         }
-    twDevices->insertRow(row);
+    ui->twDevices->insertRow(row);
     auto *first = new QTableWidgetItem(QString::number(address));
     first->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     first->setData(Qt::UserRole, int(device->deviceId()));
     first->setCheckState(state);
-    twDevices->setItem(row, 0, first);
+    ui->twDevices->setItem(row, 0, first);
     const QStringList texts{deviceTypeName(device->deviceType()),
                             QStringLiteral("%1").arg(device->serialNumber(), 10, 10, QLatin1Char('0')),
                             versionToString(device->hardwareVersion()), versionToString(device->firmwareVersion()),
@@ -644,11 +562,11 @@ void CompositeUpdate::addDeviceRow(DeviceItem *device, Qt::CheckState state)
     for (int column = 1; column <= 5; ++column) {
         auto *item = new QTableWidgetItem(texts.at(column - 1));
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        twDevices->setItem(row, column, item);
+        ui->twDevices->setItem(row, column, item);
     }
     for (int column = 0; column < 3; ++column)
-        twDevices->resizeColumnToContents(column);
-    twDevices->horizontalHeader()->setStretchLastSection(true);
+        ui->twDevices->resizeColumnToContents(column);
+    ui->twDevices->horizontalHeader()->setStretchLastSection(true);
 }
 
 // A row names its device by number: a device that went leaves no dangling row.
@@ -704,7 +622,7 @@ bool CompositeUpdate::fillDeviceFirmwares()
         if (!addFirmwareRow(header, state, p).isEmpty())
             added = true;
     }
-    twFirmwares->clearSelection();
+    ui->twFirmwares->clearSelection();
     return added;
 }
 
@@ -712,15 +630,15 @@ void CompositeUpdate::fillSavedFirmware(const QHash<int, bool> &kept)
 {
     preselectedDevices.clear();
     {
-        const QSignalBlocker blockDevices(twDevices);
-        const QSignalBlocker blockFirmwares(twFirmwares);
-        twDevices->setRowCount(0);
-        twFirmwares->setRowCount(0);
+        const QSignalBlocker blockDevices(ui->twDevices);
+        const QSignalBlocker blockFirmwares(ui->twFirmwares);
+        ui->twDevices->setRowCount(0);
+        ui->twFirmwares->setRowCount(0);
     }
     int c = 0;
     int p = 0;
     {
-        const QSignalBlocker blocker(twDevices);
+        const QSignalBlocker blocker(ui->twDevices);
         for (DeviceItem *device : liveDevices()) {
             if (!device->isOnline())
                 continue;
@@ -739,54 +657,54 @@ void CompositeUpdate::fillSavedFirmware(const QHash<int, bool> &kept)
     }
     if (c == 0) {
         showOverlay(tr("There are no devices of the selected type"));
-        cbDevices->setEnabled(false);
-        lblDeviceCount->setText(QStringLiteral("0/0"));
-        rbOfflineMode->setChecked(true);
-        rbPackageMode->setEnabled(false);
+        ui->cbDevices->setEnabled(false);
+        ui->lblDeviceCount->setText(QStringLiteral("0/0"));
+        ui->rbOfflineMode->setChecked(true);
+        ui->rbPackageMode->setEnabled(false);
     } else {
-        cbDevices->setEnabled(true);
-        const QSignalBlocker blocker(cbDevices);
-        cbDevices->setCheckState(p == c ? Qt::Checked : (p > 0 ? Qt::PartiallyChecked : Qt::Unchecked));
-        lblDeviceCount->setText(QStringLiteral("%1/%2").arg(p).arg(c));
+        ui->cbDevices->setEnabled(true);
+        const QSignalBlocker blocker(ui->cbDevices);
+        ui->cbDevices->setCheckState(p == c ? Qt::Checked : (p > 0 ? Qt::PartiallyChecked : Qt::Unchecked));
+        ui->lblDeviceCount->setText(QStringLiteral("%1/%2").arg(p).arg(c));
     }
     const Qt::CheckState state = c != 0 && p == c ? Qt::Checked : (p > 0 && p < c ? Qt::PartiallyChecked : Qt::Unchecked);
     {
-        const QSignalBlocker blocker(twFirmwares);
+        const QSignalBlocker blocker(ui->twFirmwares);
         addFirmwareRow(savedHeader, state, std::max(p, state == Qt::Unchecked ? 0 : 1));
         const int row = findFirmwareRow(savedHeader);
         if (row >= 0) {
-            twFirmwares->item(row, 0)->setCheckState(state);
-            twFirmwares->item(row, 0)->setData(SavedRole, true);
+            ui->twFirmwares->item(row, 0)->setCheckState(state);
+            ui->twFirmwares->item(row, 0)->setData(SavedRole, true);
         }
     }
-    lblFirmwareCount->setText(state == Qt::Unchecked ? QStringLiteral("0/1") : QStringLiteral("1/1"));
+    ui->lblFirmwareCount->setText(state == Qt::Unchecked ? QStringLiteral("0/1") : QStringLiteral("1/1"));
 }
 
 void CompositeUpdate::clearTables()
 {
     {
-        const QSignalBlocker blockFirmwares(twFirmwares);
-        const QSignalBlocker blockDevices(twDevices);
-        twFirmwares->setRowCount(0);
-        twDevices->setRowCount(0);
+        const QSignalBlocker blockFirmwares(ui->twFirmwares);
+        const QSignalBlocker blockDevices(ui->twDevices);
+        ui->twFirmwares->setRowCount(0);
+        ui->twDevices->setRowCount(0);
     }
     preselectedDevices.clear();
     overlayLabel->hide();
-    lblDeviceCount->setText(QStringLiteral("0/0"));
-    lblFirmwareCount->setText(QStringLiteral("0/0"));
+    ui->lblDeviceCount->setText(QStringLiteral("0/0"));
+    ui->lblFirmwareCount->setText(QStringLiteral("0/0"));
     {
-        const QSignalBlocker blocker(cbDevices);
-        cbDevices->setCheckState(Qt::Unchecked);
-        cbDevices->setEnabled(false);
+        const QSignalBlocker blocker(ui->cbDevices);
+        ui->cbDevices->setCheckState(Qt::Unchecked);
+        ui->cbDevices->setEnabled(false);
     }
-    pbSelectAll->setChecked(false);
-    pbSelectAll->setEnabled(false);
+    ui->pbSelectAll->setChecked(false);
+    ui->pbSelectAll->setEnabled(false);
 }
 
 void CompositeUpdate::showOverlay(const QString &text)
 {
     overlayLabel->setText(text);
-    overlayLabel->resize(twDevices->viewport()->size());
+    overlayLabel->resize(ui->twDevices->viewport()->size());
     overlayLabel->show();
 }
 
@@ -794,33 +712,33 @@ void CompositeUpdate::showSavedFirmware()
 {
     clearTables();
     setFilenameStyle(false);
-    rbPackageMode->setEnabled(true);
+    ui->rbPackageMode->setEnabled(true);
     if (!master) {
-        leFilename->setText(tr("The master is not connected"));
-        rbOfflineMode->setEnabled(false);
-        rbPackageMode->setChecked(true);
+        ui->leFilename->setText(tr("The master is not connected"));
+        ui->rbOfflineMode->setEnabled(false);
+        ui->rbPackageMode->setChecked(true);
         showOverlay(tr("The master is not connected"));
         return;
     }
     if (savedHeader.deviceType == 0 && (savedHeader.hardwareVersion == 0 || savedHeader.hardwareVersion == 0x00FF)) {
-        leFilename->setText(tr("There is no saved firmware in flash"));
-        rbOfflineMode->setEnabled(false);
-        rbPackageMode->setChecked(true);
+        ui->leFilename->setText(tr("There is no saved firmware in flash"));
+        ui->rbOfflineMode->setEnabled(false);
+        ui->rbPackageMode->setChecked(true);
     } else if (savedHeader.deviceType == KernelType) {
-        leFilename->setText(tr("Open a file"));
-        rbOfflineMode->setEnabled(false);
-        rbPackageMode->setEnabled(false);
+        ui->leFilename->setText(tr("Open a file"));
+        ui->rbOfflineMode->setEnabled(false);
+        ui->rbPackageMode->setEnabled(false);
     } else {
-        leFilename->setText(tr("Internal"));
+        ui->leFilename->setText(tr("Internal"));
         const QVersionNumber firmware = versionOfPackedWord(savedHeader.firmwareVersion);
         qDebug().noquote() << QStringLiteral("Loaded firmware for %1 (hw: %2, fw: %3.%4)")
                                   .arg(deviceTypeName(savedHeader.deviceType))
                                   .arg(savedHeader.hardwareVersion >> 8)
                                   .arg(firmware.majorVersion())
                                   .arg(firmware.minorVersion(), 2, 10, QLatin1Char('0'));
-        pbSelectAll->setEnabled(true);
-        rbOfflineMode->setEnabled(false);
-        rbPackageMode->setChecked(true);
+        ui->pbSelectAll->setEnabled(true);
+        ui->rbOfflineMode->setEnabled(false);
+        ui->rbPackageMode->setChecked(true);
         fillSavedFirmware();
     }
 }
@@ -851,14 +769,14 @@ void CompositeUpdate::fillDevices()
 {
     if (m_updateMode == SavedFirmware)
         return;
-    const int row = twFirmwares->currentRow();
-    QTableWidgetItem *current = row >= 0 ? twFirmwares->item(row, 0) : nullptr;
+    const int row = ui->twFirmwares->currentRow();
+    QTableWidgetItem *current = row >= 0 ? ui->twFirmwares->item(row, 0) : nullptr;
     if (!current)
         return;
     const HUBRO32BootSectionHeader_t header = headerOf(current);
     {
-        const QSignalBlocker blocker(twDevices);
-        twDevices->setRowCount(0);
+        const QSignalBlocker blocker(ui->twDevices);
+        ui->twDevices->setRowCount(0);
         overlayLabel->hide();
         for (DeviceItem *device : liveDevices()) {
             if (!device->isOnline() || matchFirmware(header, device) <= IncompatibleHardware)
@@ -866,15 +784,15 @@ void CompositeUpdate::fillDevices()
             addDeviceRow(device, preselectedDevices.contains(device) ? Qt::Checked : Qt::Unchecked);
         }
     }
-    twDevices->resizeColumnToContents(0);
-    if (twDevices->rowCount() == 0) {
+    ui->twDevices->resizeColumnToContents(0);
+    if (ui->twDevices->rowCount() == 0) {
         bool offlineOnly = false;
         for (DeviceItem *device : liveDevices())
             if (matchFirmware(header, device) > IncompatibleHardware)
                 offlineOnly = true;
         overlayLabel->setText(offlineOnly ? tr("All devices of this type are not connected")
                                           : tr("There are no devices of the selected type"));
-        overlayLabel->resize(twDevices->viewport()->size());
+        overlayLabel->resize(ui->twDevices->viewport()->size());
         overlayLabel->show();
     }
     updateDeviceCounters();
@@ -884,33 +802,33 @@ void CompositeUpdate::fillDevices()
 void CompositeUpdate::updateFirmwareCount()
 {
     int checked = 0;
-    for (int row = 0; row < twFirmwares->rowCount(); ++row)
-        if (twFirmwares->item(row, 0)->checkState() != Qt::Unchecked)
+    for (int row = 0; row < ui->twFirmwares->rowCount(); ++row)
+        if (ui->twFirmwares->item(row, 0)->checkState() != Qt::Unchecked)
             ++checked;
-    lblFirmwareCount->setText(QStringLiteral("%1/%2").arg(checked).arg(twFirmwares->rowCount()));
+    ui->lblFirmwareCount->setText(QStringLiteral("%1/%2").arg(checked).arg(ui->twFirmwares->rowCount()));
 }
 
 void CompositeUpdate::updateDeviceCounters()
 {
     int checked = 0;
-    for (int row = 0; row < twDevices->rowCount(); ++row)
-        if (twDevices->item(row, 0)->checkState() == Qt::Checked)
+    for (int row = 0; row < ui->twDevices->rowCount(); ++row)
+        if (ui->twDevices->item(row, 0)->checkState() == Qt::Checked)
             ++checked;
-    const int all = twDevices->rowCount();
-    lblDeviceCount->setText(QStringLiteral("%1/%2").arg(checked).arg(all));
-    const QSignalBlocker blocker(cbDevices);
+    const int all = ui->twDevices->rowCount();
+    ui->lblDeviceCount->setText(QStringLiteral("%1/%2").arg(checked).arg(all));
+    const QSignalBlocker blocker(ui->cbDevices);
     if (all == 0 || m_updateMode == OfflineMode) {
-        cbDevices->setEnabled(false);
-        cbDevices->setCheckState(Qt::Unchecked);
+        ui->cbDevices->setEnabled(false);
+        ui->cbDevices->setCheckState(Qt::Unchecked);
     } else {
-        cbDevices->setEnabled(true);
-        cbDevices->setCheckState(checked == all ? Qt::Checked : (checked > 0 ? Qt::PartiallyChecked : Qt::Unchecked));
+        ui->cbDevices->setEnabled(true);
+        ui->cbDevices->setCheckState(checked == all ? Qt::Checked : (checked > 0 ? Qt::PartiallyChecked : Qt::Unchecked));
     }
-    const int row = twFirmwares->currentRow();
-    if (QTableWidgetItem *current = row >= 0 ? twFirmwares->item(row, 0) : nullptr) {
+    const int row = ui->twFirmwares->currentRow();
+    if (QTableWidgetItem *current = row >= 0 ? ui->twFirmwares->item(row, 0) : nullptr) {
         if (all > 0 && m_updateMode != SavedFirmware) {
-            const QSignalBlocker firmwareBlocker(twFirmwares);
-            current->setCheckState(cbDevices->checkState());
+            const QSignalBlocker firmwareBlocker(ui->twFirmwares);
+            current->setCheckState(ui->cbDevices->checkState());
             current->setData(PreselectedRole, checked);
         }
     }
@@ -935,15 +853,15 @@ void CompositeUpdate::onDeviceItemChanged(QTableWidgetItem *item)
 
 void CompositeUpdate::onDevicesCheckClicked()
 {
-    Qt::CheckState state = cbDevices->checkState();
+    Qt::CheckState state = ui->cbDevices->checkState();
     if (state == Qt::PartiallyChecked) {
         state = Qt::Checked;
-        const QSignalBlocker blocker(cbDevices);
-        cbDevices->setCheckState(state);
+        const QSignalBlocker blocker(ui->cbDevices);
+        ui->cbDevices->setCheckState(state);
     }
-    for (int row = 0; row < twDevices->rowCount(); ++row)
-        if (!twDevices->isRowHidden(row))
-            twDevices->item(row, 0)->setCheckState(state);
+    for (int row = 0; row < ui->twDevices->rowCount(); ++row)
+        if (!ui->twDevices->isRowHidden(row))
+            ui->twDevices->item(row, 0)->setCheckState(state);
 }
 
 void CompositeUpdate::onFirmwareItemChanged(QTableWidgetItem *item)
@@ -951,16 +869,16 @@ void CompositeUpdate::onFirmwareItemChanged(QTableWidgetItem *item)
     if (!item || item->column() != 0 || item->checkState() == Qt::PartiallyChecked)
         return;
     if (!item->isSelected()) {
-        twFirmwares->setCurrentItem(item);
+        ui->twFirmwares->setCurrentItem(item);
         fillDevices();
         QCoreApplication::processEvents();
     }
     const HUBRO32BootSectionHeader_t header = headerOf(item);
     {
-        const QSignalBlocker blocker(twFirmwares);
+        const QSignalBlocker blocker(ui->twFirmwares);
         if (item->checkState() == Qt::Checked) {
-            for (int row = 0; row < twFirmwares->rowCount(); ++row) {
-                QTableWidgetItem *other = twFirmwares->item(row, 0);
+            for (int row = 0; row < ui->twFirmwares->rowCount(); ++row) {
+                QTableWidgetItem *other = ui->twFirmwares->item(row, 0);
                 if (other == item)
                     continue;
                 const HUBRO32BootSectionHeader_t h = headerOf(other);
@@ -972,25 +890,25 @@ void CompositeUpdate::onFirmwareItemChanged(QTableWidgetItem *item)
     }
     updateFirmwareCount();
     int checked = 0;
-    for (int row = 0; row < twFirmwares->rowCount(); ++row)
-        if (twFirmwares->item(row, 0)->checkState() == Qt::Checked)
+    for (int row = 0; row < ui->twFirmwares->rowCount(); ++row)
+        if (ui->twFirmwares->item(row, 0)->checkState() == Qt::Checked)
             ++checked;
-    if (checked == twFirmwares->rowCount())
-        pbSelectAll->setChecked(true);
+    if (checked == ui->twFirmwares->rowCount())
+        ui->pbSelectAll->setChecked(true);
     else if (checked == 0)
-        pbSelectAll->setChecked(false);
+        ui->pbSelectAll->setChecked(false);
 }
 
 void CompositeUpdate::onFirmwareDoubleClicked(QTableWidgetItem *item)
 {
     if (!item || item->column() != 0)
         return;
-    const QSignalBlocker blocker(twFirmwares);
+    const QSignalBlocker blocker(ui->twFirmwares);
     const Qt::CheckState state = item->checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked;
     item->setCheckState(state);
     if (m_updateMode != OfflineMode)
-        for (int row = 0; row < twDevices->rowCount(); ++row)
-            twDevices->item(row, 0)->setCheckState(state);
+        for (int row = 0; row < ui->twDevices->rowCount(); ++row)
+            ui->twDevices->item(row, 0)->setCheckState(state);
     updateFirmwareCount();
 }
 
@@ -998,36 +916,36 @@ void CompositeUpdate::selectAll(bool checked)
 {
     if (checked) {
         std::map<std::pair<int, int>, int> best;
-        for (int row = 0; row < twFirmwares->rowCount(); ++row) {
-            const HUBRO32BootSectionHeader_t h = headerOf(twFirmwares->item(row, 0));
+        for (int row = 0; row < ui->twFirmwares->rowCount(); ++row) {
+            const HUBRO32BootSectionHeader_t h = headerOf(ui->twFirmwares->item(row, 0));
             const std::pair<int, int> key(h.deviceType, h.hardwareVersion);
             const auto found = best.find(key);
             if (found == best.end()) {
                 best[key] = row;
                 continue;
             }
-            const HUBRO32BootSectionHeader_t b = headerOf(twFirmwares->item(found->second, 0));
+            const HUBRO32BootSectionHeader_t b = headerOf(ui->twFirmwares->item(found->second, 0));
             if (h.firmwareVersion > b.firmwareVersion
                 || (h.firmwareVersion == b.firmwareVersion && h.buildNumber > b.buildNumber))
                 found->second = row;
         }
         {
-            const QSignalBlocker blocker(twFirmwares);
-            for (int row = 0; row < twFirmwares->rowCount(); ++row)
-                twFirmwares->item(row, 0)->setCheckState(Qt::Unchecked);
+            const QSignalBlocker blocker(ui->twFirmwares);
+            for (int row = 0; row < ui->twFirmwares->rowCount(); ++row)
+                ui->twFirmwares->item(row, 0)->setCheckState(Qt::Unchecked);
         }
         for (const auto &entry : best) {
-            QTableWidgetItem *item = twFirmwares->item(entry.second, 0);
-            twFirmwares->setCurrentItem(item);
-            const QSignalBlocker blocker(twFirmwares);
+            QTableWidgetItem *item = ui->twFirmwares->item(entry.second, 0);
+            ui->twFirmwares->setCurrentItem(item);
+            const QSignalBlocker blocker(ui->twFirmwares);
             item->setCheckState(Qt::Checked);
         }
     } else {
-        const QSignalBlocker blocker(twFirmwares);
-        for (int row = 0; row < twFirmwares->rowCount(); ++row)
-            twFirmwares->item(row, 0)->setCheckState(Qt::Unchecked);
+        const QSignalBlocker blocker(ui->twFirmwares);
+        for (int row = 0; row < ui->twFirmwares->rowCount(); ++row)
+            ui->twFirmwares->item(row, 0)->setCheckState(Qt::Unchecked);
     }
-    pbSelectAll->setChecked(checked);
+    ui->pbSelectAll->setChecked(checked);
     preselectedDevices.clear();
     if (checked)
         for (DeviceItem *device : liveDevices())
@@ -1044,28 +962,28 @@ void CompositeUpdate::switchToOffline()
     if (m_updateMode == OfflineMode)
         return;
     {
-        const QSignalBlocker blocker(twDevices);
-        for (int row = 0; row < twDevices->rowCount(); ++row)
-            twDevices->item(row, 0)->setCheckState(Qt::Unchecked);
+        const QSignalBlocker blocker(ui->twDevices);
+        for (int row = 0; row < ui->twDevices->rowCount(); ++row)
+            ui->twDevices->item(row, 0)->setCheckState(Qt::Unchecked);
     }
     if (m_updateMode == SavedFirmware)
         return;
     m_updateMode = OfflineMode;
-    rbPackageMode->setEnabled(false);
-    rbOfflineMode->setEnabled(false);
+    ui->rbPackageMode->setEnabled(false);
+    ui->rbOfflineMode->setEnabled(false);
     switchMode(true);
-    rbPackageMode->setEnabled(true);
-    rbOfflineMode->setEnabled(true);
+    ui->rbPackageMode->setEnabled(true);
+    ui->rbOfflineMode->setEnabled(true);
 }
 
 void CompositeUpdate::switchToPackage()
 {
-    if (m_updateMode == PackageMode || twFirmwares->rowCount() == 0)
+    if (m_updateMode == PackageMode || ui->twFirmwares->rowCount() == 0)
         return;
     {
-        const QSignalBlocker blocker(twDevices);
-        for (int row = 0; row < twDevices->rowCount(); ++row)
-            twDevices->item(row, 0)->setCheckState(Qt::Unchecked);
+        const QSignalBlocker blocker(ui->twDevices);
+        for (int row = 0; row < ui->twDevices->rowCount(); ++row)
+            ui->twDevices->item(row, 0)->setCheckState(Qt::Unchecked);
     }
     if (m_updateMode == SavedFirmware)
         return;
@@ -1075,20 +993,20 @@ void CompositeUpdate::switchToPackage()
 
 void CompositeUpdate::switchMode(bool offline)
 {
-    const QSignalBlocker blocker(twFirmwares);
+    const QSignalBlocker blocker(ui->twFirmwares);
     if (offline) {
-        for (int row = twFirmwares->rowCount() - 1; row >= 0; --row) {
-            QTableWidgetItem *item = twFirmwares->item(row, 0);
+        for (int row = ui->twFirmwares->rowCount() - 1; row >= 0; --row) {
+            QTableWidgetItem *item = ui->twFirmwares->item(row, 0);
             if (masterSectionTypes().contains(headerOf(item).deviceType))
-                twFirmwares->removeRow(row);
+                ui->twFirmwares->removeRow(row);
             else
                 item->setCheckState(Qt::Unchecked);
         }
         for (const auto &entry : deviceFirmwares)
             addFirmwareRow(entry.first->fileHeader(), Qt::Unchecked, 0);
     } else {
-        twFirmwares->setRowCount(0);
-        twDevices->setRowCount(0);
+        ui->twFirmwares->setRowCount(0);
+        ui->twDevices->setRowCount(0);
         masterSections.clear();
         preselectedDevices.clear();
         deviceFirmwares.clear();
@@ -1097,11 +1015,11 @@ void CompositeUpdate::switchMode(bool offline)
         fillDeviceFirmwares();
     }
     for (int column = 0; column < 3; ++column)
-        twFirmwares->resizeColumnToContents(column);
-    twFirmwares->clearSelection();
+        ui->twFirmwares->resizeColumnToContents(column);
+    ui->twFirmwares->clearSelection();
     updateFirmwareCount();
-    pbSelectAll->setEnabled(rbPackageMode->isChecked());
-    cbDevices->setEnabled(rbPackageMode->isChecked());
+    ui->pbSelectAll->setEnabled(ui->rbPackageMode->isChecked());
+    ui->cbDevices->setEnabled(ui->rbPackageMode->isChecked());
 }
 
 void CompositeUpdate::onDevicesChanged(const QList<DeviceItem *> &newDevices)
@@ -1116,16 +1034,16 @@ void CompositeUpdate::onDevicesChanged(const QList<DeviceItem *> &newDevices)
         devices << device;
     }
     if (m_updateMode == SavedFirmware) {
-        if (twFirmwares->rowCount() == 0)
+        if (ui->twFirmwares->rowCount() == 0)
             return; // nothing saved to offer
         QHash<int, bool> kept;
-        for (int row = 0; row < twDevices->rowCount(); ++row) {
-            const QTableWidgetItem *item = twDevices->item(row, 0);
+        for (int row = 0; row < ui->twDevices->rowCount(); ++row) {
+            const QTableWidgetItem *item = ui->twDevices->item(row, 0);
             kept.insert(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
         }
-        const int scroll = twDevices->verticalScrollBar()->value();
+        const int scroll = ui->twDevices->verticalScrollBar()->value();
         fillSavedFirmware(kept);
-        twDevices->verticalScrollBar()->setValue(scroll);
+        ui->twDevices->verticalScrollBar()->setValue(scroll);
         return;
     }
     // Devices the loaded files were not matched against: their firmwares may
@@ -1134,25 +1052,25 @@ void CompositeUpdate::onDevicesChanged(const QList<DeviceItem *> &newDevices)
         reclassify();
         return;
     }
-    if (rbOfflineMode->isChecked()) {
+    if (ui->rbOfflineMode->isChecked()) {
         // Rows are not checked in this mode: only those of devices that went go.
-        const QSignalBlocker blocker(twDevices);
-        for (int row = twDevices->rowCount() - 1; row >= 0; --row)
-            if (!deviceOfRow(twDevices->item(row, 0)))
-                twDevices->removeRow(row);
+        const QSignalBlocker blocker(ui->twDevices);
+        for (int row = ui->twDevices->rowCount() - 1; row >= 0; --row)
+            if (!deviceOfRow(ui->twDevices->item(row, 0)))
+                ui->twDevices->removeRow(row);
         updateDeviceCounters();
         return;
     }
-    const int row = twFirmwares->currentRow();
-    const int scroll = twDevices->verticalScrollBar()->value();
+    const int row = ui->twFirmwares->currentRow();
+    const int scroll = ui->twDevices->verticalScrollBar()->value();
     if (row < 0) {
-        const QSignalBlocker blocker(twDevices);
-        twDevices->setRowCount(0);
+        const QSignalBlocker blocker(ui->twDevices);
+        ui->twDevices->setRowCount(0);
     }
     fillDevices();
     if (row >= 0)
-        twFirmwares->setCurrentCell(row, 0);
-    twDevices->verticalScrollBar()->setValue(scroll);
+        ui->twFirmwares->setCurrentCell(row, 0);
+    ui->twDevices->verticalScrollBar()->setValue(scroll);
 }
 
 // ---------------------------------------------------------------- events
@@ -1165,9 +1083,9 @@ void CompositeUpdate::closeEvent(QCloseEvent *event)
 
 bool CompositeUpdate::eventFilter(QObject *watched, QEvent *event)
 {
-    // The table's rows change size with the splitter as well as the window.
-    if (overlayLabel && watched == twDevices->viewport() && event->type() == QEvent::Resize)
-        overlayLabel->resize(twDevices->viewport()->size());
+    // The table's rows change size with the ui->splitter as well as the window.
+    if (overlayLabel && watched == ui->twDevices->viewport() && event->type() == QEvent::Resize)
+        overlayLabel->resize(ui->twDevices->viewport()->size());
     return QWidget::eventFilter(watched, event);
 }
 
@@ -1201,15 +1119,15 @@ void CompositeUpdate::emitCollected(const FirmwareMap &map)
     QCoreApplication::processEvents();
     if (map.isEmpty())
         return;
-    emit defaultUpdate(map, cbFastMode->isChecked());
+    emit defaultUpdate(map, ui->cbFastMode->isChecked());
     close();
 }
 
 void CompositeUpdate::startUpdate()
 {
     int chosen = 0;
-    for (int row = 0; row < twFirmwares->rowCount(); ++row)
-        if (twFirmwares->item(row, 0)->checkState() != Qt::Unchecked)
+    for (int row = 0; row < ui->twFirmwares->rowCount(); ++row)
+        if (ui->twFirmwares->item(row, 0)->checkState() != Qt::Unchecked)
             ++chosen;
     if (chosen == 0) {
         showWarningMessage(tr("There are no selected/compatible firmwares.") + QString(49, QLatin1Char(' ')),
@@ -1221,7 +1139,7 @@ void CompositeUpdate::startUpdate()
         return;
     }
     m_outdatedAnswer = -1;
-    const bool fast = cbFastMode->isChecked();
+    const bool fast = ui->cbFastMode->isChecked();
     const QList<DeviceItem *> chosenDevices = preselected();
 
     if (m_updateMode == SavedFirmware) {
@@ -1246,8 +1164,8 @@ void CompositeUpdate::startUpdate()
     }
 
     if (m_updateMode == OfflineMode) {
-        for (int row = 0; row < twFirmwares->rowCount(); ++row) {
-            QTableWidgetItem *item = twFirmwares->item(row, 0);
+        for (int row = 0; row < ui->twFirmwares->rowCount(); ++row) {
+            QTableWidgetItem *item = ui->twFirmwares->item(row, 0);
             if (item->checkState() != Qt::Checked)
                 continue;
             for (const auto &entry : deviceFirmwares)
@@ -1261,8 +1179,8 @@ void CompositeUpdate::startUpdate()
     }
 
     FirmwareMap map;
-    for (int row = 0; row < twFirmwares->rowCount(); ++row) {
-        QTableWidgetItem *item = twFirmwares->item(row, 0);
+    for (int row = 0; row < ui->twFirmwares->rowCount(); ++row) {
+        QTableWidgetItem *item = ui->twFirmwares->item(row, 0);
         if (item->checkState() == Qt::Unchecked)
             continue;
         const HUBRO32BootSectionHeader_t h = headerOf(item);

@@ -14,14 +14,13 @@
 
 #include <map>
 
+namespace Ui {
+class CompositeUpdate;
+}
+
 class DeviceItem;
 class HubroItem;
-class QCheckBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QSplitter;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -137,23 +136,7 @@ private:
     QList<QPointer<DeviceItem>> devices;
     QList<QPointer<DeviceItem>> preselectedDevices;
 
-    // form
-    QSplitter *splitter = nullptr;
-    QLineEdit *leFilename = nullptr;
-    QPushButton *pbOpen = nullptr;
-    QPushButton *pbSelectAll = nullptr;
-    QLabel *lblFirmwareCount = nullptr;
-    QTableWidget *twFirmwares = nullptr;
-    QLabel *label_3 = nullptr;
-    QLabel *lblDeviceCount = nullptr;
-    QCheckBox *cbDevices = nullptr;
-    QRadioButton *rbPackageMode = nullptr;
-    QRadioButton *rbOfflineMode = nullptr;
-    QPushButton *pbUpdate = nullptr;
-    QPushButton *pbCancel = nullptr;
-    QTableWidget *twDevices = nullptr;
-    QCheckBox *cbFastMode = nullptr;
-    QLabel *lblRefreshTime = nullptr;
+    Ui::CompositeUpdate *ui = nullptr;
 
     int m_updateMode = SavedFirmware;
     HUBRO32BootSectionHeader_t savedHeader;

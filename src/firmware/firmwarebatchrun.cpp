@@ -172,6 +172,32 @@ void FirmwareBatchRun::drop()
     m_current = m_queue.size();
 }
 
+void FirmwareBatchRun::prepareMasterUploads()
+{
+    const int masterType = m_master ? m_master->deviceType() & 0xFF : -1;
+    const bool waitsForReady =
+        m_master
+        && ((masterType == 0 && m_master->hardwareVersion().majorVersion() < 7)
+            || packedVersion(m_master->firmwareVersion()) == 0);
+    if (waitsForReady)
+        uploadManager->setWaitForReady(true);
+    else
+        uploadManager->setAutoUpdate(false);
+}
+
+bool FirmwareBatchRun::needsBackup(const pVORL &image) const
+{
+    if (!image)
+        return false;
+    const int type = image->deviceType();
+    if (type == KernelType)
+        return true;
+    const int masterType = m_master ? (m_master->deviceType() & 0xFF) : 0;
+    if (masterType == 0 || masterType == 1)
+        return type == 1;
+    return type == 41 || type == 44;
+}
+
 void FirmwareBatchRun::upload(const pVORL &firmware)
 {
     uploadManager->setMaxLineLength(FirmwareUploadManager::maxLineLengthFor(m_connectionKind));

@@ -73,6 +73,14 @@ public:
     // More than one image of the master was planned (radio and core).
     bool severalMasterImages() const { return m_severalMasterImages; }
 
+    // Before the master's own images: masters that announce their readiness
+    // for the lines are waited for; others have their automatic update
+    // switched off.
+    void prepareMasterUploads();
+    // The master's configuration is saved before this image goes up (the
+    // kernel, or a core image of this master).
+    bool needsBackup(const pVORL &image) const;
+
     // Uploads an image into the master, with the line limit of the link.
     void upload(const pVORL &firmware);
 

@@ -520,29 +520,9 @@ CheckUpdates *UpdateStatusDock::showCheckUpdates()
 
 // ---------------------------------------------------------------- master uploads
 
-bool UpdateStatusDock::isCoreTypeOfMaster(int type) const
-{
-    const int masterType = m_master ? (m_master->deviceType() & 0xFF) : 0;
-    if (masterType == 0 || masterType == 1)
-        return type == 1;
-    return type == 41 || type == 44;
-}
-
-bool UpdateStatusDock::masterWaitsForReady() const
-{
-    if (!m_master)
-        return false;
-    const int masterType = m_master->deviceType() & 0xFF;
-    return (masterType == 0 && m_master->hardwareVersion().majorVersion() < 7)
-           || packedVersion(m_master->firmwareVersion()) == 0;
-}
-
 void UpdateStatusDock::startMasterBatch()
 {
-    if (masterWaitsForReady())
-        uploadManager->setWaitForReady(true);
-    else
-        uploadManager->setAutoUpdate(false);
+    run->prepareMasterUploads();
     uploadMasterFirmware();
 }
 
@@ -561,7 +541,7 @@ void UpdateStatusDock::uploadMasterFirmware()
     const pVORL image = run->takeMasterImage();
     nextUpload = image;
     currentFirmwareInfo = image->fileHeader();
-    if (image->deviceType() == KernelType || isCoreTypeOfMaster(image->deviceType())) {
+    if (run->needsBackup(image)) {
         backupConfiguration(image);
         return;
     }

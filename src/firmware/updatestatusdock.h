@@ -134,8 +134,6 @@ private:
     UpdateStatusWidget *makeStatusWidgets(const QList<DeviceItem *> &devices, const HUBRO32BootSectionHeader_t &header,
                                           const pVORL &firmware);
     void setMasterHeader(const HUBRO32BootSectionHeader_t &header);
-    bool isCoreTypeOfMaster(int type) const;
-    bool masterWaitsForReady() const;
     void startMasterBatch();
     // Uploads an image into the master, with the line limit of the link.
     void upload(const pVORL &firmware);

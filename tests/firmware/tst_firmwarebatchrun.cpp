@@ -90,6 +90,7 @@ private slots:
     {
         UpdateManager::instance()->forget();
         FirmwareUploadManager::instance()->reset();
+        FirmwareUploadManager::instance()->setWaitForReady(false);
     }
 
     // The plan keeps the master's images apart and asks of each device with a
@@ -286,6 +287,46 @@ private slots:
         QCOMPARE(modesSent(masterLink), (QList<int>{10, 100, 10}));
         d.remove(secondHourly);
         QVERIFY(run.takeDeferred().isEmpty());
+    }
+
+    // Before the master's own images: an older master of the first model
+    // announces its readiness and is waited for; any other has its automatic
+    // update switched off. The configuration is saved first before the
+    // kernel or a core image of this master's model.
+    void masterImages_data()
+    {
+        QTest::addColumn<int>("masterType");
+        QTest::addColumn<int>("hardware");
+        QTest::addColumn<bool>("waits");
+        QTest::addColumn<QList<int>>("backedUp"); // of the image types 0, 1, 40, 41, 44, 45
+        QTest::newRow("second model") << 40 << 14 << false << QList<int>{41, 44, 45};
+        QTest::newRow("first model") << 0 << 9 << false << QList<int>{1, 45};
+        QTest::newRow("first model, hardware 6") << 0 << 6 << true << QList<int>{1, 45};
+    }
+    void masterImages()
+    {
+        QFETCH(int, masterType);
+        QFETCH(int, hardware);
+        QFETCH(bool, waits);
+        QFETCH(QList<int>, backedUp);
+        hubroInfo_t record = healthyRecord();
+        record.bDevType = quint8(masterType);
+        record.bHWVer = quint8(hardware);
+        HubroItem master(record, false);
+        ScriptedLink link(FirmwareUploadManager::instance());
+        FirmwareBatchRun run;
+        run.setMaster(&master);
+        run.prepareMasterUploads();
+        const QList<QByteArray> switches = link.sentOfType(PT_AUTO_UPDATES_EN);
+        QCOMPARE(switches.isEmpty(), waits);
+        if (!waits)
+            QCOMPARE(switches.first(), QByteArray("\x00", 1).prepend(char(PT_AUTO_UPDATES_EN)));
+        QList<int> backups;
+        for (const int type : {0, 1, 40, 41, 44, 45})
+            if (run.needsBackup(image(quint16(type))))
+                backups << type;
+        QCOMPARE(backups, backedUp);
+        QVERIFY(!run.needsBackup(pVORL()));
     }
 
     // Each upload takes the line limit of the link in use.

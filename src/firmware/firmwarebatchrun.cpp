@@ -1,14 +1,21 @@
 #include "firmwarebatchrun.h"
 
 #include "appglobals.h"
+#include "configurationsave.h"
 #include "deviceitem.h"
 #include "firmwarematching.h"
 #include "firmwareuploadmanager.h"
 #include "hubroitem.h"
 #include "messageboxes.h"
+#include "settings.h"
 #include "updatemanager.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <memory>
 
 namespace {
 
@@ -196,6 +203,71 @@ bool FirmwareBatchRun::needsBackup(const pVORL &image) const
     if (masterType == 0 || masterType == 1)
         return type == 1;
     return type == 41 || type == 44;
+}
+
+void FirmwareBatchRun::backupThenUpload(const pVORL &firmware, const std::function<QList<DeviceItem *>()> &devices)
+{
+    const QString location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (location.isEmpty() || !QDir().mkpath(location)) {
+        showCriticalMessage(QCoreApplication::translate("UpdateStatusDock", "Written location not found"),
+                            QCoreApplication::translate("UpdateStatusDock", "Save configuration"));
+        upload(firmware);
+        return;
+    }
+    QList<int> numbers;
+    for (const DeviceItem *device : devices())
+        numbers << device->deviceId();
+    qDebug().noquote() << QString::number(numbers.size()) + QStringLiteral(" devices will be saved in .conf");
+
+    // A backup of an earlier update must not stand in for this one.
+    const QString path = QDir::toNativeSeparators(location + QStringLiteral("/backup.conf"));
+    QFile::remove(path);
+    appSettings.remove(QLatin1String(SettingsKey::HasPassword));
+    appSettings.remove(QLatin1String(SettingsKey::BackupPath));
+    appSettings.remove(QLatin1String(SettingsKey::Serial));
+    appSettings.sync();
+
+    auto done = std::make_shared<bool>(false);
+    const QPointer<HubroItem> master = m_master;
+    const bool started = saveMasterConfiguration(
+        m_master, numbers, devices, path, this, [this, done, firmware, path, master](const ConfigurationSaveResult &result) {
+            *done = true;
+            emit backupEnded();
+            if (result.outcome != ConfigurationSaveResult::Saved || !master) {
+                onBackupFailed(firmware);
+                return;
+            }
+            appSettings.setValue(QLatin1String(SettingsKey::HasPassword), master->isPasswordEnabled());
+            appSettings.setValue(QLatin1String(SettingsKey::BackupPath), path);
+            appSettings.setValue(QLatin1String(SettingsKey::Serial), master->serialNumber());
+            appSettings.sync();
+            qDebug().noquote() << (master->isPasswordEnabled() ? QStringLiteral("Password protected configuration")
+                                                               : QStringLiteral("Configuration"))
+                               << "backup to"
+                               << appSettings.value(QLatin1String(SettingsKey::BackupPath), QStringLiteral("def"))
+                                      .toString();
+            qDebug() << "uploadManager->upload(vorl);";
+            upload(firmware);
+        });
+    if (started)
+        emit backupStarted();
+    else if (!*done)
+        onBackupFailed(firmware);
+}
+
+void FirmwareBatchRun::onBackupFailed(const pVORL &firmware)
+{
+    emit backupEnded();
+    const int answer = askUser(QCoreApplication::translate("UpdateStatusDock", "Configuration backup failed."),
+                               QCoreApplication::translate("UpdateStatusDock", "Upload the firmware without a backup?"),
+                               QCoreApplication::translate("UpdateStatusDock", "Save configuration"),
+                               QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes) {
+        qDebug() << "uploadManager->upload(vorl);";
+        upload(firmware);
+        return;
+    }
+    emit backupDeclined();
 }
 
 void FirmwareBatchRun::upload(const pVORL &firmware)

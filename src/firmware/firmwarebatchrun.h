@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 class DeviceItem;
 class FirmwareUploadManager;
 class HubroItem;
@@ -81,6 +83,11 @@ public:
     // kernel, or a core image of this master).
     bool needsBackup(const pVORL &image) const;
 
+    // Saves the master's configuration with the devices `devices` gives (the
+    // backup a restored master is loaded from), then uploads the image. When
+    // the save fails the user is asked whether to upload without it.
+    void backupThenUpload(const pVORL &firmware, const std::function<QList<DeviceItem *>()> &devices);
+
     // Uploads an image into the master, with the line limit of the link.
     void upload(const pVORL &firmware);
 
@@ -109,11 +116,17 @@ public:
     void headersRead(const HUBRO32BootSectionHeader_t &stored);
 
 signals:
+    // The backup's save runs (a wait to show) and has ended.
+    void backupStarted();
+    void backupEnded();
+    // No upload without the backup: the batch ends.
+    void backupDeclined();
     void imageConfirmed(const HUBRO32BootSectionHeader_t &stored);
     // The master did not confirm the image (another header, or no answer in time).
     void imageNotConfirmed(const pVORL &image);
 
 private:
+    void onBackupFailed(const pVORL &firmware);
     QList<DeviceItem *> keepDespiteLowBattery(const QList<DeviceItem *> &devices);
 
     FirmwareUploadManager *uploadManager = nullptr;

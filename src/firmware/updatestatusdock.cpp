@@ -3,7 +3,6 @@
 #include "appglobals.h"
 #include "checkupdates.h"
 #include "compositeupdate.h"
-#include "configurationsave.h"
 #include "deviceitem.h"
 #include "firmwarebatchrun.h"
 #include "firmwarematching.h"
@@ -11,7 +10,6 @@
 #include "messageboxes.h"
 #include "progresswidget.h"
 #include "screenfit.h"
-#include "settings.h"
 #include "updatemanager.h"
 #include "updatestallwatch.h"
 #include "updatestatuswidget.h"
@@ -23,17 +21,12 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace {
 
@@ -61,6 +54,21 @@ UpdateStatusDock::UpdateStatusDock(QWidget *parent)
         resumeBatch();
     });
     connect(run, &FirmwareBatchRun::imageNotConfirmed, this, &UpdateStatusDock::imageNotConfirmed);
+    connect(run, &FirmwareBatchRun::backupStarted, this, [this] {
+        if (!backupWait)
+            backupWait = new ProgressWidget;
+        backupWait->setTitle(tr("Save configuration"));
+        backupWait->setText(tr("Exporting configuration.\nPlease wait..."));
+        backupWait->show();
+    });
+    connect(run, &FirmwareBatchRun::backupEnded, this, [this] {
+        if (backupWait)
+            backupWait->hide();
+    });
+    connect(run, &FirmwareBatchRun::backupDeclined, this, [this] {
+        dropBatch();
+        uploadIdle();
+    });
 
     connect(ui->pbUploadFirmware, &QPushButton::clicked, this, &UpdateStatusDock::openCompositeUpdateWidget);
     connect(ui->cbCollapseAll, &QCheckBox::stateChanged, this, &UpdateStatusDock::onCollapseAllChanged);
@@ -542,85 +550,11 @@ void UpdateStatusDock::uploadMasterFirmware()
     nextUpload = image;
     currentFirmwareInfo = image->fileHeader();
     if (run->needsBackup(image)) {
-        backupConfiguration(image);
+        run->backupThenUpload(image, [this] { return availableDevices(); });
         return;
     }
     qDebug() << "uploadManager->upload(vorl);";
     upload(image);
-}
-
-void UpdateStatusDock::backupConfiguration(const pVORL &firmware)
-{
-    const QString location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (location.isEmpty() || !QDir().mkpath(location)) {
-        showCriticalMessage(tr("Written location not found"), tr("Save configuration"));
-        upload(firmware);
-        return;
-    }
-    const QList<DeviceItem *> devices = availableDevices();
-    QList<int> numbers;
-    for (const DeviceItem *device : devices)
-        numbers << device->deviceId();
-    qDebug().noquote() << QString::number(numbers.size()) + QStringLiteral(" devices will be saved in .conf");
-
-    // A backup of an earlier update must not stand in for this one.
-    const QString path = QDir::toNativeSeparators(location + QStringLiteral("/backup.conf"));
-    QFile::remove(path);
-    appSettings.remove(QLatin1String(SettingsKey::HasPassword));
-    appSettings.remove(QLatin1String(SettingsKey::BackupPath));
-    appSettings.remove(QLatin1String(SettingsKey::Serial));
-    appSettings.sync();
-
-    if (!backupWait)
-        backupWait = new ProgressWidget;
-    backupWait->setTitle(tr("Save configuration"));
-    backupWait->setText(tr("Exporting configuration.\nPlease wait..."));
-
-    auto done = std::make_shared<bool>(false);
-    const QPointer<HubroItem> master = m_master;
-    const bool started = saveMasterConfiguration(
-        m_master, numbers, [this] { return availableDevices(); }, path, this,
-        [this, done, firmware, path, master](const ConfigurationSaveResult &result) {
-            *done = true;
-            if (backupWait)
-                backupWait->hide();
-            if (result.outcome != ConfigurationSaveResult::Saved || !master) {
-                onBackupFailed(firmware);
-                return;
-            }
-            appSettings.setValue(QLatin1String(SettingsKey::HasPassword), master->isPasswordEnabled());
-            appSettings.setValue(QLatin1String(SettingsKey::BackupPath), path);
-            appSettings.setValue(QLatin1String(SettingsKey::Serial), master->serialNumber());
-            appSettings.sync();
-            qDebug().noquote() << (master->isPasswordEnabled() ? QStringLiteral("Password protected configuration")
-                                                               : QStringLiteral("Configuration"))
-                               << "backup to"
-                               << appSettings.value(QLatin1String(SettingsKey::BackupPath), QStringLiteral("def"))
-                                      .toString();
-            qDebug() << "uploadManager->upload(vorl);";
-            upload(firmware);
-        });
-    if (started) {
-        if (backupWait)
-            backupWait->show();
-    } else if (!*done) {
-        onBackupFailed(firmware);
-    }
-}
-
-void UpdateStatusDock::onBackupFailed(const pVORL &firmware)
-{
-    if (backupWait)
-        backupWait->hide();
-    const int answer = askUser(tr("Configuration backup failed."), tr("Upload the firmware without a backup?"),
-                               tr("Save configuration"), QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes) {
-        qDebug() << "uploadManager->upload(vorl);";
-        upload(firmware);
-        return;
-    }
-    dropBatch();
-    uploadIdle();
 }
 
 void UpdateStatusDock::nextFirmware(const pVORL &firmware)

@@ -137,9 +137,6 @@ private:
     void startMasterBatch();
     // Uploads an image into the master, with the line limit of the link.
     void upload(const pVORL &firmware);
-    // Saves the configuration backup, then uploads `firmware`.
-    void backupConfiguration(const pVORL &firmware);
-    void onBackupFailed(const pVORL &firmware);
     // The batch ends without a word: no further image, group or master upload.
     void dropBatch();
     // The end of a group with no group of it left: next image, master images or the end.

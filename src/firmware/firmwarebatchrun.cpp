@@ -56,6 +56,18 @@ QList<DeviceItem *> FirmwareBatchRun::Entry::liveDevices() const
 FirmwareBatchRun::FirmwareBatchRun(QObject *parent)
     : QObject(parent), uploadManager(FirmwareUploadManager::instance()), updateManager(UpdateManager::instance())
 {
+    connect(uploadManager, &FirmwareUploadManager::uploadStarted, this, &FirmwareBatchRun::uploadStarted);
+    connect(uploadManager, &FirmwareUploadManager::uploadProgress, this, &FirmwareBatchRun::uploadProgress);
+    connect(uploadManager, &FirmwareUploadManager::uploadStatus, this, &FirmwareBatchRun::uploadStatus);
+    connect(uploadManager, &FirmwareUploadManager::uploadFinished, this, &FirmwareBatchRun::uploadFinished);
+    connect(uploadManager, &FirmwareUploadManager::uploadError, this, &FirmwareBatchRun::uploadError);
+    connect(uploadManager, &FirmwareUploadManager::autoUpdateSwitchOn, this, &FirmwareBatchRun::autoUpdateSwitchOn);
+    connect(updateManager, &UpdateManager::updateFinished, this, &FirmwareBatchRun::updateFinished);
+    connect(updateManager, &UpdateManager::deviceUpdateStarted, this, &FirmwareBatchRun::deviceUpdateStarted);
+    connect(updateManager, &UpdateManager::deviceUpdateProgress, this, &FirmwareBatchRun::deviceUpdateProgress);
+    connect(updateManager, &UpdateManager::deviceUpdateFinished, this, &FirmwareBatchRun::deviceUpdateFinished);
+    connect(updateManager, &UpdateManager::deviceUpdateFailed, this, &FirmwareBatchRun::deviceUpdateFailed);
+    connect(updateManager, &UpdateManager::deviceRemoved, this, &FirmwareBatchRun::deviceRemoved);
     m_confirmTimer.setSingleShot(true);
     connect(&m_confirmTimer, &QTimer::timeout, this, [this] {
         const pVORL image = m_awaiting;
@@ -274,6 +286,52 @@ void FirmwareBatchRun::upload(const pVORL &firmware)
 {
     uploadManager->setMaxLineLength(FirmwareUploadManager::maxLineLengthFor(m_connectionKind));
     uploadManager->upload(firmware);
+}
+
+void FirmwareBatchRun::resetUpload()
+{
+    uploadManager->reset();
+}
+
+void FirmwareBatchRun::setAutoUpdate(bool on)
+{
+    uploadManager->setAutoUpdate(on);
+}
+
+bool FirmwareBatchRun::isAutoUpdateOn() const
+{
+    return uploadManager->isAutoUpdateOn();
+}
+
+bool FirmwareBatchRun::isUpdateBusy() const
+{
+    return updateManager->isBusy();
+}
+
+void FirmwareBatchRun::stopUpdates()
+{
+    updateManager->stop();
+}
+
+void FirmwareBatchRun::forgetUpdates()
+{
+    updateManager->forget();
+}
+
+void FirmwareBatchRun::setFirmwareSize(quint32 size)
+{
+    updateManager->setFirmwareSize(size);
+}
+
+void FirmwareBatchRun::attachUpdate(DeviceItem *device)
+{
+    updateManager->attach(device);
+}
+
+void FirmwareBatchRun::startAndStop(const QList<DeviceItem *> &devices, const HUBRO32BootSectionHeader_t &header)
+{
+    updateManager->update(devices, header);
+    updateManager->stop();
 }
 
 bool FirmwareBatchRun::updateDevices(const QList<DeviceItem *> &devices, const HUBRO32BootSectionHeader_t &header)

@@ -3,6 +3,8 @@
 #include "bootsectionheader.h"
 #include "connectiontypes.h"
 #include "firmwaremap.h"
+#include "firmwaretypes.h"
+#include "firmwareuploadmanager.h"
 #include "vorl.h"
 
 #include <QList>
@@ -13,7 +15,6 @@
 #include <functional>
 
 class DeviceItem;
-class FirmwareUploadManager;
 class HubroItem;
 class UpdateManager;
 
@@ -90,6 +91,24 @@ public:
 
     // Uploads an image into the master, with the line limit of the link.
     void upload(const pVORL &firmware);
+    // The upload forgotten, whatever it was doing (uploadStatus Stopped).
+    void resetUpload();
+    // The master's automatic update switch: sent, and as last reported.
+    void setAutoUpdate(bool on);
+    bool isAutoUpdateOn() const;
+
+    // The update queue: busy while devices wait or are updated; stopped
+    // (the master told), or forgotten quietly with the connection.
+    bool isUpdateBusy() const;
+    void stopUpdates();
+    void forgetUpdates();
+    // The 100 % mark of a device's progress.
+    void setFirmwareSize(quint32 size);
+    // Joins the update of a device the master already runs.
+    void attachUpdate(DeviceItem *device);
+    // The queue started on the devices and stopped at once, as after an
+    // uploaded kernel image: the master installs it when it restarts.
+    void startAndStop(const QList<DeviceItem *> &devices, const HUBRO32BootSectionHeader_t &header);
 
     // Updates the devices from the image stored in the master: tells the
     // master the mode (fast or not), then hands the devices to the update
@@ -116,6 +135,20 @@ public:
     void headersRead(const HUBRO32BootSectionHeader_t &stored);
 
 signals:
+    // What the upload and update managers report, for the window that shows it.
+    void uploadStarted(const pVORL &firmware);
+    void uploadProgress(unsigned progress);
+    void uploadStatus(FirmwareUploadTypes::uploadStatus_t status, unsigned progress);
+    void uploadFinished();
+    void uploadError(FirmwareUploadManager::uploadError_t error);
+    void autoUpdateSwitchOn();
+    void updateFinished(const QList<DeviceItem *> &updatedDevices, const QList<DeviceItem *> &failedDevices);
+    void deviceUpdateStarted(DeviceItem *device);
+    void deviceUpdateProgress(unsigned percent);
+    void deviceUpdateFinished(DeviceItem *device);
+    void deviceUpdateFailed(DeviceItem *device);
+    void deviceRemoved(DeviceItem *device);
+
     // The backup's save runs (a wait to show) and has ended.
     void backupStarted();
     void backupEnded();

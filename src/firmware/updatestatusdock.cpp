@@ -10,7 +10,6 @@
 #include "messageboxes.h"
 #include "progresswidget.h"
 #include "screenfit.h"
-#include "updatemanager.h"
 #include "updatestallwatch.h"
 #include "updatestatuswidget.h"
 #include "versiontext.h"
@@ -40,8 +39,7 @@ QString addressText(const DeviceItem *device)
 } // namespace
 
 UpdateStatusDock::UpdateStatusDock(QWidget *parent)
-    : QDockWidget(parent), uploadManager(FirmwareUploadManager::instance()), updateManager(UpdateManager::instance()),
-      run(new FirmwareBatchRun(this))
+    : QDockWidget(parent), run(new FirmwareBatchRun(this))
 {
     registerFirmwareMetaTypes();
     qRegisterMetaType<FirmwareMap>("FirmwareMap");
@@ -72,30 +70,30 @@ UpdateStatusDock::UpdateStatusDock(QWidget *parent)
 
     connect(ui->pbUploadFirmware, &QPushButton::clicked, this, &UpdateStatusDock::openCompositeUpdateWidget);
     connect(ui->cbCollapseAll, &QCheckBox::stateChanged, this, &UpdateStatusDock::onCollapseAllChanged);
-    connect(uploadManager, &FirmwareUploadManager::uploadStatus, this,
+    connect(run, &FirmwareBatchRun::uploadStatus, this,
             [this](FirmwareUploadTypes::uploadStatus_t status, unsigned progress) { onUploadStatus(status, progress); });
-    connect(uploadManager, &FirmwareUploadManager::uploadError, this, &UpdateStatusDock::onUploadError);
-    connect(uploadManager, &FirmwareUploadManager::uploadProgress, this, &UpdateStatusDock::onUploadProgress);
-    connect(uploadManager, &FirmwareUploadManager::uploadStarted, this, &UpdateStatusDock::onUploadStarted);
-    connect(uploadManager, &FirmwareUploadManager::uploadFinished, this, &UpdateStatusDock::onUploadFinished);
-    connect(uploadManager, &FirmwareUploadManager::autoUpdateSwitchOn, this, &UpdateStatusDock::loadFirmware);
+    connect(run, &FirmwareBatchRun::uploadError, this, &UpdateStatusDock::onUploadError);
+    connect(run, &FirmwareBatchRun::uploadProgress, this, &UpdateStatusDock::onUploadProgress);
+    connect(run, &FirmwareBatchRun::uploadStarted, this, &UpdateStatusDock::onUploadStarted);
+    connect(run, &FirmwareBatchRun::uploadFinished, this, &UpdateStatusDock::onUploadFinished);
+    connect(run, &FirmwareBatchRun::autoUpdateSwitchOn, this, &UpdateStatusDock::loadFirmware);
     connect(ui->pbStopUpload, &QPushButton::clicked, this, [this] {
         stopRequested = true;
         summarize(tr("Update stopped."));
         // The stop ends the batch: its master images are not uploaded later.
         dropBatch();
-        uploadManager->reset();
+        run->resetUpload();
         QTimer::singleShot(m_delays.recheck, this, [this] {
             if (!uploading && !updating && m_master)
                 m_master->readUploadedFirmwareHeaders();
         });
     });
-    connect(updateManager, &UpdateManager::updateFinished, this, &UpdateStatusDock::onUpdateFinished);
-    connect(updateManager, &UpdateManager::deviceUpdateStarted, this, &UpdateStatusDock::onDeviceUpdateStarted);
-    connect(updateManager, &UpdateManager::deviceUpdateProgress, this, &UpdateStatusDock::onUpdateProgress);
-    connect(updateManager, &UpdateManager::deviceUpdateFinished, this, &UpdateStatusDock::onDeviceUpdateFinished);
-    connect(updateManager, &UpdateManager::deviceUpdateFailed, this, &UpdateStatusDock::onDeviceUpdateFailed);
-    connect(updateManager, &UpdateManager::deviceRemoved, this, &UpdateStatusDock::removeDevice);
+    connect(run, &FirmwareBatchRun::updateFinished, this, &UpdateStatusDock::onUpdateFinished);
+    connect(run, &FirmwareBatchRun::deviceUpdateStarted, this, &UpdateStatusDock::onDeviceUpdateStarted);
+    connect(run, &FirmwareBatchRun::deviceUpdateProgress, this, &UpdateStatusDock::onUpdateProgress);
+    connect(run, &FirmwareBatchRun::deviceUpdateFinished, this, &UpdateStatusDock::onDeviceUpdateFinished);
+    connect(run, &FirmwareBatchRun::deviceUpdateFailed, this, &UpdateStatusDock::onDeviceUpdateFailed);
+    connect(run, &FirmwareBatchRun::deviceRemoved, this, &UpdateStatusDock::removeDevice);
     connect(ui->pbStopUpdate, &QPushButton::clicked, this, [this] {
         stopRequested = true;
         stopUpdate();
@@ -211,7 +209,7 @@ void UpdateStatusDock::uploadIdle()
 void UpdateStatusDock::resetUpload()
 {
     uploadCut(tr("the upload was interrupted"));
-    uploadManager->reset();
+    run->resetUpload();
     ui->pBarUpload->setValue(0);
     if (uploadFailure.isEmpty())
         ui->lblUploadStatus->clear();
@@ -254,7 +252,7 @@ QString UpdateStatusDock::runningWork() const
         return tr("The firmware %1 is being uploaded to the master.").arg(UpdateStatusWidget::firmwareText(uploadingImage));
     if (uploading || nextUpload)
         return tr("A firmware is being uploaded to the master.");
-    if (updating || updateManager->isBusy())
+    if (updating || run->isUpdateBusy())
         return tr("Devices are being updated with the firmware %1.")
             .arg(UpdateStatusWidget::fileHeaderText(currentFirmwareInfo));
     if (isBatchRunning())
@@ -369,7 +367,7 @@ void UpdateStatusDock::forget()
     updating = false;
     updatingDevice = nullptr;
     run->forgetDevices();
-    updateManager->forget();
+    run->forgetUpdates();
     ui->pbStopUpdate->setEnabled(false);
     // Its devices go with it: the batch window keeps no row of them.
     masterFirmwareInfo = HUBRO32BootSectionHeader_t();
@@ -564,7 +562,7 @@ void UpdateStatusDock::nextFirmware(const pVORL &firmware)
         return;
     }
     if (!isBatchRunning()) {
-        if (uploadManager->isAutoUpdateOn()) {
+        if (run->isAutoUpdateOn()) {
             discardStatusWidgets();
         } else {
             for (DeviceItem *device : availableDevices()) {
@@ -596,7 +594,7 @@ void UpdateStatusDock::onOfflineUpdate(const pVORL &firmware)
     qDebug() << "Offline updating init";
     discardStatusWidgets();
     offlineFirmware = firmware;
-    QTimer::singleShot(m_delays.step, this, [this] { uploadManager->setAutoUpdate(true); });
+    QTimer::singleShot(m_delays.step, this, [this] { run->setAutoUpdate(true); });
 }
 
 void UpdateStatusDock::onUploadStarted(const pVORL &firmware)
@@ -667,7 +665,7 @@ void UpdateStatusDock::onUploadStatus(FirmwareUploadTypes::uploadStatus_t status
         uploading = false;
         discardStatusWidgets();
     };
-    const bool autoUpdate = uploadManager->isAutoUpdateOn();
+    const bool autoUpdate = run->isAutoUpdateOn();
     if (autoUpdate && status == FirmwareUploadTypes::Finished) {
         ui->lblUploadStatus->setText(tr("Offline update mode is on"));
         ui->pbStopUpload->setEnabled(false);
@@ -677,7 +675,7 @@ void UpdateStatusDock::onUploadStatus(FirmwareUploadTypes::uploadStatus_t status
     if (autoUpdate && status == FirmwareUploadTypes::Stopped) {
         if (uploadFailure.isEmpty())
             ui->lblUploadStatus->setText(tr("Upload stopped"));
-        QTimer::singleShot(1000, this, [this] { uploadManager->setAutoUpdate(false); });
+        QTimer::singleShot(1000, this, [this] { run->setAutoUpdate(false); });
         stopped();
         return;
     }
@@ -757,7 +755,7 @@ void UpdateStatusDock::onUploadFinished()
     setUploadBarColour(QStringLiteral("#96ff96"));
     uploadIdle();
     uploading = false;
-    if (uploadManager->isAutoUpdateOn()) {
+    if (run->isAutoUpdateOn()) {
         if (m_master)
             m_master->readUploadedFirmwareHeaders();
         return;
@@ -815,8 +813,7 @@ void UpdateStatusDock::onUploadFinished()
             if (w)
                 w->setCurrent();
             run->setFastMode(false);
-            updateManager->update({flashItem}, currentFirmwareInfo);
-            updateManager->stop();
+            run->startAndStop({flashItem}, currentFirmwareInfo);
         }
     }
     askRestart(heading, question, text);
@@ -831,7 +828,7 @@ void UpdateStatusDock::setMasterHeader(const HUBRO32BootSectionHeader_t &header)
     ui->lblUploadedFirmware->setText(tr("No information"));
     if (header.buildTime == 0 || header.deviceType == 0 || header.deviceType == 1)
         return;
-    updateManager->setFirmwareSize(header.firmwareSize);
+    run->setFirmwareSize(header.firmwareSize);
     const QVersionNumber version = versionOfPackedWord(header.firmwareVersion);
     ui->lblUploadedFirmware->setText(
         QStringLiteral("%3 - %1 (%2)")
@@ -845,8 +842,8 @@ void UpdateStatusDock::checkIfUpdateRequired()
 {
     // An image about to go up (its backup being made) counts as uploading:
     // the master's header read here would take the image's place.
-    if (updateManager->isBusy() || updating || uploading || nextUpload) {
-        if (updateManager->isBusy())
+    if (run->isUpdateBusy() || updating || uploading || nextUpload) {
+        if (run->isUpdateBusy())
             qDebug() << "Update manager is busy. Update check canceled";
         else if (updating)
             qDebug() << "Updating in progress. Update check canceled";
@@ -940,7 +937,7 @@ void UpdateStatusDock::onDefaultUpdate(const FirmwareMap &map, bool fMode)
     QTimer::singleShot(m_delays.step, this, [this] {
         if (!isBatchRunning())
             return;
-        uploadManager->setAutoUpdate(false);
+        run->setAutoUpdate(false);
         nextFirmware(run->currentImage());
     });
 }
@@ -1071,7 +1068,7 @@ void UpdateStatusDock::onDeviceUpdateFailed(DeviceItem *device)
     // when the group has finished.
     currUpdateStatusWidget->setDeviceResult(device, false);
     updating = false;
-    ui->pbStopUpdate->setEnabled(updateManager->isBusy());
+    ui->pbStopUpdate->setEnabled(run->isUpdateBusy());
 }
 
 void UpdateStatusDock::setCurrUpdateStatusWidgetFailed()
@@ -1168,7 +1165,7 @@ void UpdateStatusDock::stopUpdate()
     summarize(tr("Update stopped."));
     // The stop ends the batch: no group, image or master upload follows.
     dropBatch();
-    updateManager->stop();
+    run->stopUpdates();
     ui->gbUpload->setEnabled(true);
     ui->pbUploadFirmware->setEnabled(true);
     ui->pbStopUpload->setEnabled(false);
@@ -1197,16 +1194,16 @@ void UpdateStatusDock::attachToUpdate()
         if (device->deviceId() != attachAddress)
             continue;
         currentFirmwareInfo = masterFirmwareInfo;
-        updateManager->setFirmwareSize(masterFirmwareInfo.firmwareSize);
+        run->setFirmwareSize(masterFirmwareInfo.firmwareSize);
         startInternalUpdate({device}, run->fastMode());
     }
     for (UpdateStatusWidget *w : statusWidgetList()) {
         for (DeviceItem *device : w->devices()) {
             if (device->data(Qt::UserRole).toInt() != attachAddress || !updating)
                 continue;
-            if (updateManager->isBusy())
-                qWarning() << "updateManager->isBusy()";
-            updateManager->attach(device);
+            if (run->isUpdateBusy())
+                qWarning() << "run->isUpdateBusy()";
+            run->attachUpdate(device);
         }
     }
 }

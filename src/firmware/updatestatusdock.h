@@ -23,7 +23,6 @@ class DeviceItem;
 class FirmwareBatchRun;
 class HubroItem;
 class ProgressWidget;
-class UpdateManager;
 class UpdateStallWatch;
 class UpdateStatusWidget;
 
@@ -166,8 +165,6 @@ private:
 
     Ui::UpdateStatusDock *ui = nullptr;
     QString uploadBarColour; // the colour of pBarUpload's style sheet
-    FirmwareUploadManager *uploadManager = nullptr;
-    UpdateManager *updateManager = nullptr;
     UpdateStallWatch *stallWatch = nullptr;
     HUBRO32BootSectionHeader_t masterFirmwareInfo;
     QPointer<HubroItem> m_master;

@@ -329,7 +329,8 @@ private slots:
         QVERIFY(!run.needsBackup(pVORL()));
     }
 
-    // Each upload takes the line limit of the link in use.
+    // Each upload takes the line limit of the link in use; the run passes
+    // on what the upload manager reports.
     void uploadTakesTheLinksLineLimit_data()
     {
         QTest::addColumn<int>("kind");
@@ -345,8 +346,11 @@ private slots:
         FirmwareBatchRun run;
         run.setConnectionKind(ConnectionType(kind));
         QSignalSpy started(FirmwareUploadManager::instance(), &FirmwareUploadManager::uploadStarted);
+        QSignalSpy told(&run, &FirmwareBatchRun::uploadStarted); // what the dock hears
         const pVORL firmware = image(4);
         run.upload(firmware);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().first().value<pVORL>(), firmware);
         QCOMPARE(FirmwareUploadManager::instance()->maxLineLength(),
                  FirmwareUploadManager::maxLineLengthFor(ConnectionType(kind)));
         QCOMPARE(started.size(), 1);

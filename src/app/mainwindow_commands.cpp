@@ -70,17 +70,6 @@
 #include <algorithm>
 
 namespace {
-// The rows of a property tree, each before its sub-rows.
-QList<QtProperty *> propertyRows(const QList<QtProperty *> &rows)
-{
-    QList<QtProperty *> all;
-    for (QtProperty *row : rows) {
-        all << row;
-        all << propertyRows(row->subProperties());
-    }
-    return all;
-}
-
 // Water-meter readers must be deactivated before they are deleted.
 
 QList<DeviceItem *> activeWaterMeters(const Connection *connection)

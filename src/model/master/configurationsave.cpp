@@ -9,7 +9,7 @@
 #include <memory>
 
 namespace {
-
+// The rows of a property tree, each before its sub-rows.
 QList<QtProperty *> propertyRows(const QList<QtProperty *> &rows)
 {
     QList<QtProperty *> all;

@@ -8,7 +8,8 @@
 #include "connection.h"
 #include "deviceinfocollector.h"
 #include "deviceitem.h"
-#include "deviceoutputcontrol.h"
+#include "automaticnumbering.h"
+#include "devicecommands.h"
 #include "devicetableitemdelegate.h"
 #include "devicetablemodel.h"
 #include "discovereddevice.h"
@@ -18,14 +19,15 @@
 #include "firmwareuploadmanager.h"
 #include "logging.h"
 #include "lqitestmanager.h"
+#include "masterrebootwatch.h"
 #include "messageboxes.h"
 #include "nearbyexpanderview.h"
 #include "nearbyhubromodel.h"
 #include "packet.h"
-#include "productcode.h"
 #include "paintpacer.h"
 #include "progresswidget.h"
 #include "qteditorfactory.h"
+#include "reportcommands.h"
 #include "qttreepropertybrowser.h"
 #include "rssitestdock.h"
 #include "settings.h"
@@ -84,7 +86,6 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     // Lives in collectorThread while a master is connected, so it has no parent.
     collector = new DeviceInfoCollector;
     fileLocker = new FileLocker;
-    outputControl = new DeviceOutputControl(this);
     progressWidget = new ProgressWidget;
 
     ui->setupUi(this);
@@ -109,10 +110,6 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     logLevel = appSettings.value(QLatin1String(SettingsKey::LogLevel)).toInt();
     logEventFilter->setShownLevel(logLevel);
     ui->propertiesDock->show();
-
-    auto *deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), this);
-    deleteKey->setContext(Qt::WindowShortcut);
-    connect(deleteKey, &QShortcut::activated, this, &MainWindow::deleteDevice);
 
     connect(ui->pbClearLog, &QPushButton::clicked, ui->ptLog, &QPlainTextEdit::clear);
     connect(ui->cbSorting, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &MainWindow::sortList);
@@ -161,11 +158,9 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
             [this](const QString &text) { onDeviceModelErrorText(text); }, Qt::DirectConnection);
 
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(ui->listView),
-                                    static_cast<QAbstractItemView *>(ui->treeView)}) {
-        connect(view, &QWidget::customContextMenuRequested, this, &MainWindow::itemViewContextMenuRequested);
+                                    static_cast<QAbstractItemView *>(ui->treeView)})
         connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 &MainWindow::itemViewCurrentItemChanged);
-    }
     connect(ui->treeView->header(), &QHeaderView::sortIndicatorChanged, this,
             [](int column, Qt::SortOrder order) {
                 if (column == -1)
@@ -183,6 +178,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     connectionActions->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
 
     setupDocks();
+    setupDeviceCommands();
 
     propertyBrowser = new QtTreePropertyBrowser(ui->dockWidgetContents_2);
     propertyBrowser->setObjectName(QStringLiteral("propertyBrowser"));
@@ -237,20 +233,17 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     connect(ui->pbExpandTree, &QPushButton::clicked, ui->treeView, &QTreeView::expandAll);
     connect(ui->pbCollapseTree, &QPushButton::clicked, ui->treeView, &QTreeView::collapseAll);
 
-    reconnectWaitTimer.setSingleShot(true);
-    connect(&reconnectWaitTimer, &QTimer::timeout, this, [this] {
-        const bool updateWait = !updateWaitHandlers.isEmpty();
-        endUpdateWait();
-        if (updateWait && progressWidget)
-            progressWidget->hide();
-        // Back, or given up for another connection: nothing to say.
-        if (!connection || connection != reconnectWaitConnection || connection->master())
-            return;
-        reportMasterNotBack();
+    rebootWatch = new MasterRebootWatch([this] { return connection; }, [this] { return waitWindow(); }, this);
+    connect(rebootWatch, &MasterRebootWatch::statusMessage, this, [this](const QString &text, int timeout) {
+        if (text.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(text, timeout);
     });
+    connect(rebootWatch, &MasterRebootWatch::givenUp, this, &MainWindow::closeAfterGivenUpWait);
+    connect(rebootWatch, &MasterRebootWatch::notBack, ui->acOpenDevice, [this] { ui->acOpenDevice->setEnabled(true); });
 
-    autoNumberTimer.setInterval(2000);
-    connect(&autoNumberTimer, &QTimer::timeout, this, &MainWindow::autoNumberStep);
+    numbering = new AutomaticNumbering([this] { return connection; }, this);
     deviceListTimer.setSingleShot(true);
     connect(&deviceListTimer, &QTimer::timeout, this, &MainWindow::handOnDeviceList);
     deviceStateTimer.setSingleShot(true);
@@ -273,7 +266,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
 MainWindow::~MainWindow()
 {
     // A connection going down with the window ends no wait with a message.
-    reconnectWaitTimer.stop();
+    rebootWatch->stop();
     qApp->removeEventFilter(logEventFilter);
     qApp->removeEventFilter(this);
     if (DeviceItem::propertyBrowser() == propertyBrowser)
@@ -296,7 +289,6 @@ MainWindow::~MainWindow()
     delete aboutDialog;
     // Parentless: it would outlive the window (and a restart) otherwise.
     delete progressWidget;
-    delete productCodeWindow;
 }
 
 void MainWindow::setupDocks()
@@ -344,9 +336,48 @@ void MainWindow::setupDocks()
             dock->raise();
         });
     }
-    connect(statisticsDock, &StatisticsDock::getStatistics, this, &MainWindow::statisticsGet);
 
     ui->propertiesDock->raise();
+}
+
+void MainWindow::setupDeviceCommands()
+{
+    DeviceCommands::Scope scope;
+    scope.window = this;
+    scope.connection = [this] { return connection; };
+    scope.model = deviceModel;
+    scope.view = [this] { return currentItemView(); };
+    scope.updateDock = updateDock;
+    scope.statisticsDock = statisticsDock;
+    scope.rssiTestDock = rssiTestDock;
+    scope.statusBar = ui->statusBar;
+    DeviceCommands::Actions actions;
+    actions.autoNumber = ui->acAutoNumber;
+    actions.enableConfig = ui->acEnableConfig;
+    actions.keyboardLock = ui->acKeyboardLock;
+    actions.channelScan = ui->acChannelScan;
+    actions.indicationControl = ui->acIndicationControl;
+    actions.outputControl = ui->acOutputControl;
+    actions.readEeprom = ui->acDeviceReadEeprom;
+    actions.writeEeprom = ui->acDeviceWriteEeprom;
+    actions.lqiTest = ui->acLQITest;
+    actions.statisticGet = ui->acStatisticGet;
+    actions.statisticsReset = ui->acStatisticsReset;
+    actions.setPreferredRS = ui->acSetPreferredRS;
+    actions.deleteDevice = ui->acDeleteDevice;
+    actions.readProductCode = ui->acReadProductCode;
+    actions.updateDevice = ui->acUpdateDevice;
+    actions.clearErrorLogs = ui->acClearErrorLogs;
+    actions.deactivateWaterMeters = ui->acDeactivateZelvo;
+    actions.deleteAllDevices = ui->acDeleteAllDevices;
+    commands = new DeviceCommands(scope, actions, this);
+    connect(commands, &DeviceCommands::devicesRenumbered, this, &MainWindow::sortRenumbered);
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(ui->listView),
+                                    static_cast<QAbstractItemView *>(ui->treeView)})
+        connect(view, &QWidget::customContextMenuRequested, commands, &DeviceCommands::itemViewContextMenuRequested);
+    auto *deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), this);
+    deleteKey->setContext(Qt::WindowShortcut);
+    connect(deleteKey, &QShortcut::activated, commands, &DeviceCommands::deleteDevice);
 }
 
 void MainWindow::setupActions()
@@ -372,11 +403,17 @@ void MainWindow::setupActions()
     connect(ui->acSaveConfiguration, &QAction::triggered, this, &MainWindow::saveConfiguration);
     connect(ui->acWriteConfigurationFromFile, &QAction::triggered, this, [this] { loadConfiguration(); });
     connect(ui->acViewConfig, &QAction::triggered, this, &MainWindow::openConfigurationView);
-    connect(ui->acGenerateReport, &QAction::triggered, this, &MainWindow::generateReport);
-    connect(ui->acCheckReport, &QAction::triggered, this, &MainWindow::checkReport);
-    connect(ui->acEnableConfig, &QAction::triggered, this, &MainWindow::hubroToggleConfig);
-    connect(ui->acDeleteAllDevices, &QAction::triggered, this, &MainWindow::deleteAllDevices);
-    connect(ui->acDeactivateZelvo, &QAction::triggered, this, &MainWindow::deactivateZelvo);
+    ReportCommands::Scope reportScope;
+    reportScope.window = this;
+    reportScope.connection = [this] { return connection; };
+    reportScope.nearbyModel = nearbyModel;
+    reportScope.rssiTestDock = rssiTestDock;
+    reportScope.statusBar = ui->statusBar;
+    reportScope.startNearbyDetection = [this] { return requestNearbyDetection(); };
+    reportScope.stopNearbyDetection = [this] { stopNearbyHubroDetection(); };
+    report = new ReportCommands(reportScope, this);
+    connect(ui->acGenerateReport, &QAction::triggered, report, &ReportCommands::generateReport);
+    connect(ui->acCheckReport, &QAction::triggered, report, &ReportCommands::checkReport);
     connect(ui->acRestart, &QAction::triggered, this, &MainWindow::restartMaster);
     connect(ui->acChangePassword, &QAction::triggered, this, &MainWindow::changePassword);
     connect(ui->acMeasurementsLogging, &QAction::triggered, this, [this] {
@@ -411,18 +448,6 @@ void MainWindow::setupActions()
     });
     connect(ui->acLangEnglish, &QAction::triggered, this, [this] { changeLanguage(QStringLiteral("english")); });
     connect(ui->acLangRussian, &QAction::triggered, this, [this] { changeLanguage(QStringLiteral("russian")); });
-    connect(ui->acUpdateDevice, &QAction::triggered, this, &MainWindow::firmwareUpdateDevice);
-    connect(ui->acAutoNumber, &QAction::triggered, this, &MainWindow::autoNumber);
-    connect(ui->acDeleteDevice, &QAction::triggered, this, &MainWindow::deleteDevice);
-    connect(ui->acStatisticsReset, &QAction::triggered, this, &MainWindow::statisticsReset);
-    connect(ui->acStatisticGet, &QAction::triggered, this, &MainWindow::statisticsGet);
-    connect(ui->acSetPreferredRS, &QAction::triggered, this, &MainWindow::setPreferredRs);
-    connect(ui->acLQITest, &QAction::triggered, this, &MainWindow::lqiTest);
-    connect(ui->acIndicationControl, &QAction::triggered, this, &MainWindow::deviceSetIndication);
-    connect(ui->acOutputControl, &QAction::triggered, this, &MainWindow::deviceSetOutput);
-    connect(ui->acReadProductCode, &QAction::triggered, this, &MainWindow::onReadProductCode);
-    connect(ui->acDeviceReadEeprom, &QAction::triggered, this, &MainWindow::deviceEepromRead);
-    connect(ui->acDeviceWriteEeprom, &QAction::triggered, this, &MainWindow::deviceEepromWrite);
     connect(ui->acDetectNearbyHubro, &QAction::triggered, this, [this] {
         HubroItem *master = masterItem();
         if (master && master->hasChannelGroup())
@@ -440,24 +465,6 @@ void MainWindow::setupActions()
         else
             refreshTimer.stop();
     });
-    connect(ui->acKeyboardLock, &QAction::triggered, this, [this] {
-        HubroItem *master = masterItem();
-        if (!master)
-            return;
-        const bool locked = master->isKeyboardLocked();
-        ui->acKeyboardLock->setText(locked ? tr("Lock keyboard") : tr("Unlock keyboard"));
-        master->setKeyboardLock(!locked);
-    });
-    connect(ui->acChannelScan, &QAction::triggered, this, [this] {
-        HubroItem *master = masterItem();
-        if (!master)
-            return;
-        if (!master->isChannelScanMode())
-            master->startChannelScan();
-        else
-            master->stopChannelScan();
-    });
-    connect(ui->acClearErrorLogs, &QAction::triggered, this, &MainWindow::clearErrorLogs);
 
     connect(ui->cbLogLevel, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
         if (index <= 4) {

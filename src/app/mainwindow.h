@@ -1,6 +1,5 @@
 #pragma once
 
-#include "autonumbering.h"
 #include "connectiontypes.h"
 #include "firmwaretypes.h"
 
@@ -24,23 +23,22 @@ namespace ZorvoLog {
 class EventFilter;
 }
 class AboutDialog;
-class AutoNumberDialog;
+class AutomaticNumbering;
 class Connection;
 class DeviceInfoCollector;
 class DeviceItem;
-class DeviceOutputControl;
+class DeviceCommands;
 class DeviceTableModel;
 class FileLocker;
 class HubroItem;
+class MasterRebootWatch;
 class NearbyExpanderView;
 class NearbyHubroModel;
-class ProductCode;
 class PaintPacer;
 class ProgressWidget;
+class ReportCommands;
 class QAbstractItemView;
 class QActionGroup;
-class QJsonObject;
-class QMenu;
 class QtCheckBoxFactory;
 class QtDoubleSpinBoxFactory;
 class QtEnumEditorFactory;
@@ -52,7 +50,6 @@ class SortedDeviceModel;
 class StatisticsDock;
 class TaskbarIndicator;
 class UpdateStatusDock;
-class WaitMovie;
 class WaitWidget;
 struct DiscoveredDevice;
 namespace ConfigurationLoading {
@@ -87,17 +84,6 @@ public:
     // How long the reconnection after an expander update waits after
     // closing the link (20000 ms). Tests shorten it.
     static void setExpanderReconnectDelay(int ms);
-    // How much longer than the reconnect time-out the window waits for a
-    // rebooted master before it says that the master does not answer
-    // (2000 ms). Tests shorten it.
-    static void setReconnectWaitMargin(int ms);
-    // The reconnect time-out of the reboot that completes a flash erase
-    // (180000 ms). Tests shorten it.
-    static void setEraseReconnectTimeout(int ms);
-    static int eraseReconnectTimeout();
-    // How long the system report waits, watching nearby masters, before it
-    // is made (300000 ms). Tests shorten it.
-    static void setReportWaitTime(int ms);
     // How long after a master connects the upload controls are enabled and
     // the configuration check runs (2000 ms). Tests shorten it.
     static void setPostConnectionDelay(int ms);
@@ -110,10 +96,6 @@ public:
     // "1.14.4043 05.12.2026": the program version, its build number padded to
     // three digits, and the build date.
     static QString statusBarText();
-
-    // How long the master may take to come back after a firmware update
-    // before it counts as lost: by master type and hardware byte.
-    static int reconnectTimeoutAfterUpdate(int type, int hardwareByte);
 
     // The interface language: the stored choice, Russian without one.
     static QString languageInUse();
@@ -130,6 +112,9 @@ public:
     // deleted the last.
     ProgressWidget *waitWindow();
     TaskbarIndicator *taskbar() const { return taskbarButton; }
+    DeviceCommands *deviceCommands() const { return commands; }
+    ReportCommands *reportCommands() const { return report; }
+    AutomaticNumbering *automaticNumbering() const { return numbering; }
     int displayLogLevel() const { return logLevel; }
 
     // The view in use (list view in Tile mode, else the tree view) and the
@@ -158,7 +143,6 @@ public slots:
     void holdTileModel(bool shown);
     void setFilter();
     bool sameType(const QModelIndexList &indexes) const;
-    void itemViewContextMenuRequested(const QPoint &pos);
     void itemViewCurrentItemChanged(const QModelIndex &currentIdx, const QModelIndex &previousIdx);
 
     // Property window.
@@ -182,44 +166,24 @@ public slots:
     void updateMK1Header();
     void waitForUpdatedMaster(int type);
 
-    // Commands of the menus, the toolbar and the context menu.
+    // Commands of the menus and the toolbar; those on devices are the
+    // device commands'.
     void saveConfiguration();
     void loadConfiguration(const QString &fileName = QString());
     void openConfigurationView();
-    void setPreferredRs();
-    void generateReport();
-    void makeReport();
-    void checkReport();
-    void hubroToggleConfig();
-    void deleteAllDevices();
-    // Deactivates every online water-meter reader, when the user agrees.
-    void deactivateZelvo();
     void changePassword();
     void onChangePasswordFailed();
-    void firmwareUpdateDevice();
-    void autoNumber();
-    void autoNumberStep();
-    void deleteDevice();
-    void deviceSetIndication();
-    void deviceSetOutput();
-    void deviceEepromRead();
-    void deviceEepromWrite();
-    void statisticsReset();
-    void statisticsGet();
-    // Asks first: the cleared events cannot be read again.
-    void clearErrorLogs();
-    void lqiTest();
     // Nearby-master detection, for the toggle and the system report. The start
     // needs the master's feature 6: without it a hint is shown and nothing starts.
     void startNearbyHubroDetection();
     void stopNearbyHubroDetection();
-    void onReadProductCode();
-    void customDeviceMenuTriggered();
     void nearbyDetectionModeEnabled();
     void nearbyDetectionModeDisabled();
     void checkConfiguration();
     bool isConfigCorrupted();
     bool isConfigEnabled() const;
+    // Sorts the devices anew after they were given new numbers.
+    void sortRenumbered();
 
     void setupTaskbar();
 
@@ -271,15 +235,9 @@ private slots:
     void onDeviceAddressChanged();
     void onLockMainwindow();
     void onUnlockMainwindow();
-    // Waits reconnectTimeout + 2000 ms for the rebooted master to come back.
-    void onMasterRestarted(int reconnectTimeout);
-    // Ends the wait for a rebooted master: it is back, or the connection
-    // gave it up (said at once, and Open device enabled).
-    void onMasterBackOrGone(bool back);
     // The user gave the wait for a rebooted master up: the device is closed,
     // its reconnection stopped, and another device can be opened.
-    void cancelReconnectWait();
-    void reportMasterNotBack();
+    void closeAfterGivenUpWait();
     // Follow-ups of a master's connection.
     void postConnectionCheck();
     void techRunCheck();
@@ -289,6 +247,7 @@ private slots:
 private:
     void onTypedKey(int key);
     void setupDocks();
+    void setupDeviceCommands();
     void setupPacketFilter();
     void setupActions();
     void openStartupTarget(const QString &path);
@@ -310,13 +269,7 @@ private:
     void showDeviceCount(int count);
     void drawTaskbarBadge(int count);
     void markEditableRows(DeviceItem *item);
-    // True while radio devices are reached through a link (not a file or a
-    // simulation): only then can their settings be written.
     bool radioDevicesLinked() const;
-    bool isSimulation() const;
-    // Say why at once, instead of sending into nothing: true when refused.
-    bool refuseWithoutRadioLink(const QString &title);
-    bool refuseDeletingInSimulation(const QString &title);
     void removeWritePanel();
     // The title column as wide as the titles of a new item; on a first start
     // also the dock as wide as titles and values need.
@@ -334,12 +287,8 @@ private:
     void followCurrentIndex();
     void showCurrentItemValues(DeviceItem *item);
     void disconnectPropertyUpdates(DeviceItem *item);
-    void addDeviceMenuAction(QMenu *menu, QAction *action, bool enabled);
-    void dumpJsonObject(const QJsonObject &object);
     void onDeviceModelError(int code);
     void onDeviceModelErrorText(const QString &text);
-    // The master of the device model: the item of a master type, and the
-    // same as the master item that carries the master's commands.
     DeviceItem *masterDevice() const;
     HubroItem *masterItem() const;
     // The start of nearby-master detection; false when nothing was asked of
@@ -383,40 +332,22 @@ private:
     } collectorDamage;
     bool masterIsConnected = false;
     QTimer refreshTimer;
-    // Runs while a rebooted master is awaited on reconnectWaitConnection.
-    QTimer reconnectWaitTimer;
-    QPointer<Connection> reconnectWaitConnection;
-    // The handlers of the wait for a rebooted master (after a firmware update
-    // or a restart); they go when the wait ends.
-    QList<QMetaObject::Connection> updateWaitHandlers;
-    void endUpdateWait();
-    // Shows the closable waiting window of that wait: its stop gives the wait
-    // up. `warningTitle` heads the warning when the master does not come back.
-    void showReconnectWait(const QString &title, const QString &text, const QString &warningTitle);
-    // Times the wait for the master of the current connection.
-    void awaitRebootedMaster(int reconnectTimeout);
-    // The title of the no-response warning: the operation the wait belongs to.
-    QString reconnectWaitTitle;
+    MasterRebootWatch *rebootWatch = nullptr;
     DeviceItem *currentItem = nullptr;
     AboutDialog *aboutDialog = nullptr;
-    AutoNumberDialog *autoNumberDialog = nullptr;
     QtTreePropertyBrowser *propertyBrowser = nullptr;
     UpdateStatusDock *updateDock = nullptr;
     RSSITestDock *rssiTestDock = nullptr;
     StatisticsDock *statisticsDock = nullptr;
     FileLocker *fileLocker = nullptr;
     QString startupFile;
-    DeviceOutputControl *outputControl = nullptr;
     // Deletes itself when a close is accepted; the guarded pointer drops it
     // then, and waitWindow() makes the next.
     QPointer<ProgressWidget> progressWidget;
     PaintPacer *paintPacer = nullptr;
-    QList<DeviceItem *> autoNumberQueue;
-    // Addresses handed out by automatic numbering that the devices do not report yet:
-    // they count as occupied until then, so a later step never hands them out again.
-    QList<QPair<QPointer<DeviceItem>, AutoNumbering::Occupant>> autoNumberPending;
-    QPointer<WaitMovie> autoNumberWait;
-    QTimer autoNumberTimer;
+    DeviceCommands *commands = nullptr;
+    ReportCommands *report = nullptr;
+    AutomaticNumbering *numbering = nullptr;
     // Fits the device columns once the model's changes of a turn are in.
     QTimer deviceColumnsTimer;
     // Devices arriving in one burst hand the device list on once, when the
@@ -432,8 +363,6 @@ private:
     QString pendingViewFile;
     QStringList draggedFiles;
     QPointer<WaitWidget> expanderUpdateWait;
-    // Parentless; deletes itself when closed.
-    QPointer<ProductCode> productCodeWindow;
     // False on a first start until the dock has been given its width; a
     // restored window state keeps the width it was closed with.
     bool dockWidthChosen = false;

@@ -15,12 +15,14 @@
 #include "deviceitemdelegate.h"
 #include "devicetableitemdelegate.h"
 #include "devicetablemodel.h"
+#include "automaticnumbering.h"
 #include "discovereddevice.h"
 #include "droppedfiles.h"
 #include "fileconnection.h"
 #include "firmwareuploadmanager.h"
 #include "hubroitem.h"
 #include "lqitestmanager.h"
+#include "masterrebootwatch.h"
 #include "messageboxes.h"
 #include "offlineconnections.h"
 #include "opendevicedialog.h"
@@ -197,13 +199,7 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
     ui->acLQIPanel->setVisible(live);
     ui->acStatisticsPanel->setVisible(live);
 
-    // A fresh numbering pass; a wait window of the last one must not stay up.
-    autoNumberQueue.clear();
-    autoNumberPending.clear();
-    autoNumberTimer.stop();
-    if (autoNumberWait)
-        autoNumberWait->close();
-    autoNumberWait = nullptr;
+    numbering->restart();
 
     deviceModel->setConnectionKind(connectionType);
 
@@ -214,10 +210,11 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
     connect(connection, &Connection::masterConnected, this, &MainWindow::masterConnected);
     connect(connection, &Connection::masterDisconnected, this, &MainWindow::masterDisconnected);
     connect(connection, &Connection::masterRestarted, this, &MainWindow::masterRestarted);
-    connect(connection, &Connection::masterRestarted, this, &MainWindow::onMasterRestarted);
+    connect(connection, &Connection::masterRestarted, rebootWatch, &MasterRebootWatch::onMasterRestarted);
     // A master that comes back, or that the connection gives up, ends the wait at once.
-    connect(connection, &Connection::masterConnected, this, [this] { onMasterBackOrGone(true); });
-    connect(connection, &Connection::masterDisconnected, this, [this] { onMasterBackOrGone(false); });
+    connect(connection, &Connection::masterConnected, rebootWatch, [this] { rebootWatch->onMasterBackOrGone(true); });
+    connect(connection, &Connection::masterDisconnected, rebootWatch,
+            [this] { rebootWatch->onMasterBackOrGone(false); });
     connect(connection, &Connection::deviceRemoved, this, &MainWindow::onDeviceRemoved);
     connect(connection, &Connection::masterCoreUpdateProgress, this, &MainWindow::onMasterCoreUpdateProgress);
     connect(connection, &Connection::startUpload, this, &MainWindow::onStartUpload);
@@ -371,16 +368,7 @@ void MainWindow::deviceConnected(DeviceItem *device)
     deviceArrivalsDue = true;
     deviceListChanged(true);
 
-    if (device->data(Qt::UserRole + 2).toInt() == 0) {
-        autoNumberQueue.append(device);
-        if (appSettings.value(QLatin1String(SettingsKey::AutoNumbering)).toBool()) {
-            if (!autoNumberWait) {
-                autoNumberWait = new WaitMovie(tr("Auto numbering"), tr("Wait 5 seconds"));
-                autoNumberWait->show();
-            }
-            autoNumberTimer.start();
-        }
-    }
+    numbering->deviceJoined(device);
     if (HubroItem *master = connection->master())
         connect(device, &DeviceItem::techRunModeEnabled, master, &HubroItem::enableTechRun, Qt::UniqueConnection);
 }
@@ -401,7 +389,7 @@ void MainWindow::onDeviceRemoved(DeviceItem *device)
     LQITestManager::instance()->removeDevice(device);
     StatisticsManager::instance()->removeDevice(device);
     UpdateManager::instance()->removeDevice(device);
-    autoNumberQueue.removeAll(device);
+    numbering->deviceRemoved(device);
     const QList<DeviceItem *> remaining = connection ? connection->devices() : QList<DeviceItem *>();
     updateDock->setAvailableDevices(remaining);
     showDeviceCount(remaining.size());
@@ -609,8 +597,7 @@ void MainWindow::leaveMaster(bool stopRunningUpdate)
 
     clearPropertyWindow();
     deviceModel->clear();
-    autoNumberQueue.clear();
-    autoNumberPending.clear();
+    numbering->forgetDevices();
     deviceActions->setEnabled(false);
 
     if (collectorThread.isRunning()) {
@@ -784,14 +771,7 @@ void MainWindow::onFlashErasingStarted(bool ok)
         showWarningMessage(tr("Failed to start cleaning flash"), tr("Flash erasing"));
         return;
     }
-    // The wait of every reboot: it ends when the master is back, when the
-    // user gives it up, or with "No response from device" once the time is
-    // out. Timed from here too: a reboot that is never acknowledged reports
-    // no restart.
-    showReconnectWait(tr("Flash erasing"), tr("Device restart.\nCompletion of the flash cleaning process.\nPlease wait"),
-                      tr("Flash erasing"));
-    awaitRebootedMaster(eraseReconnectTimeout());
-    master->reboot(eraseReconnectTimeout());
+    rebootWatch->waitForErasedMaster(master);
 }
 
 void MainWindow::onDeviceAddressChanged()

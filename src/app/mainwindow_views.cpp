@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include "appglobals.h"
+#include "devicecommands.h"
 #include "devicetablemodel.h"
 #include "hubroitem.h"
 #include "qteditorfactory.h"
@@ -110,40 +111,48 @@ QAbstractItemView *MainWindow::currentItemView() const
 
 QList<DeviceItem *> MainWindow::selectedRadioDevices() const
 {
-    QList<DeviceItem *> devices;
-    QSet<DeviceItem *> taken;
-    const QModelIndexList indexes = currentItemView()->selectionModel()->selectedIndexes();
-    for (const QModelIndex &index : indexes) {
-        if (index.column() != 0)
-            continue;
-        DeviceItem *device = DeviceTableModel::itemAt(index);
-        if (device && !masterDeviceTypes.contains(device->deviceType()) && !taken.contains(device)) {
-            taken.insert(device);
-            devices.append(device);
-        }
-    }
-    return devices;
+    return commands->selectedRadioDevices();
 }
 
 QList<DeviceItem *> MainWindow::selectedDevices() const
 {
-    QList<DeviceItem *> devices = selectedRadioDevices();
-    std::sort(devices.begin(), devices.end(),
-              [](const DeviceItem *a, const DeviceItem *b) { return a->deviceId() < b->deviceId(); });
-    return devices;
+    return commands->selectedDevices();
 }
 
 DeviceItem *MainWindow::masterDevice() const
 {
-    for (DeviceItem *device : deviceModel->devices())
-        if (masterDeviceTypes.contains(device->deviceType()))
-            return device;
-    return nullptr;
+    return commands->masterDevice();
 }
 
 HubroItem *MainWindow::masterItem() const
 {
-    return qobject_cast<HubroItem *>(masterDevice());
+    return commands->masterItem();
+}
+
+bool MainWindow::sameType(const QModelIndexList &indexes) const
+{
+    return commands->sameType(indexes);
+}
+
+bool MainWindow::isConfigEnabled() const
+{
+    return commands->isConfigEnabled();
+}
+
+bool MainWindow::radioDevicesLinked() const
+{
+    return commands->radioDevicesLinked();
+}
+
+void MainWindow::sortRenumbered()
+{
+    if (ui->cbViewMode->currentIndex() == 0) {
+        sortList();
+    } else {
+        sortedModel->setSortRole(Qt::DisplayRole);
+        sortedModel->sort(appSettings.value(QLatin1String(SettingsKey::SortColumn)).toInt(),
+                          Qt::SortOrder(appSettings.value(QLatin1String(SettingsKey::SortOrder)).toInt()));
+    }
 }
 
 void MainWindow::sortList()
@@ -211,18 +220,6 @@ void MainWindow::setFilter()
     const QString text = ui->leFilter->text();
     sortedModel->applyFilterText(text);
     followCurrentIndex();
-}
-
-bool MainWindow::sameType(const QModelIndexList &indexes) const
-{
-    // Equal to the first means equal to each other.
-    if (indexes.isEmpty())
-        return true;
-    const QVariant first = indexes.first().data(DeviceRole::DeviceType);
-    for (const QModelIndex &index : indexes)
-        if (index.data(DeviceRole::DeviceType) != first)
-            return false;
-    return true;
 }
 
 void MainWindow::disconnectPropertyUpdates(DeviceItem *item)
@@ -429,12 +426,6 @@ void MainWindow::fitDeviceColumns()
         if (wanted > header->sectionSize(section) || (!filtered && wanted != header->sectionSize(section)))
             header->resizeSection(section, wanted);
     }
-}
-
-bool MainWindow::radioDevicesLinked() const
-{
-    const int kind = deviceModel->connectionKind();
-    return kind != File && kind != Simulation;
 }
 
 void MainWindow::removeWritePanel()

@@ -4,6 +4,7 @@
 // command: the memory write's question, a device update the master holds no
 // image for, and a device update that stalls.
 #include "commandreport.h"
+#include "devicecommands.h"
 #include "deviceeeprommanager.h"
 #include "devicecontextmenu.h"
 #include "eepromreadwindow.h"
@@ -402,7 +403,7 @@ private slots:
 
         QSignalSpy finished(UpdateManager::instance(), &UpdateManager::updateFinished);
         bench.select(radios);
-        bench.window->firmwareUpdateDevice();
+        bench.window->deviceCommands()->firmwareUpdateDevice();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Update device"));
         QCOMPARE(boxes.last().text, bench.named(refusal).replace(QStringLiteral("{13}"),
@@ -440,7 +441,7 @@ private slots:
         QVERIFY(bench.readStoredHeaders());
 
         bench.select({4});
-        bench.window->firmwareUpdateDevice();
+        bench.window->deviceCommands()->firmwareUpdateDevice();
         QCOMPARE(boxes.count(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(dock->statusWidgetList().size(), 1, 10000);
         QWidget *row = dock->statusWidgetList().first()->rows().first();

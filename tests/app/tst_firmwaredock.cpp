@@ -5,10 +5,12 @@
 // wait for the restarted master, and joining an update the master runs.
 #include "compositeupdate.h"
 #include "containerbuilder.h"
+#include "devicecommands.h"
 #include "dropfiles.h"
 #include "firmwarereplies.h"
 #include "firmwareuploadmanager.h"
 #include "hubroitem.h"
+#include "masterrebootwatch.h"
 #include "messagecapture.h"
 #include "progresswidget.h"
 #include "screenshot.h"
@@ -191,7 +193,7 @@ private slots:
     void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
     void cleanup()
     {
-        MainWindow::setReconnectWaitMargin(2000);
+        MasterRebootWatch::setWaitMargin(2000);
         UpdateManager::instance()->forget();
         FirmwareUploadManager::instance()->reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -745,7 +747,7 @@ private slots:
         QVERIFY(w.openDock());
         // T is the reconnect time-out (40 s for this type) and the margin.
         const int hardware = w.master()->hardwareVersion().majorVersion();
-        MainWindow::setReconnectWaitMargin(100 - MainWindow::reconnectTimeoutAfterUpdate(40, hardware));
+        MasterRebootWatch::setWaitMargin(100 - MasterRebootWatch::reconnectTimeoutAfterUpdate(40, hardware));
         QSignalSpy restarted(w.connection(), &Connection::masterRestarted);
         emit w.dock->waitUpdateComplate(40);
         ProgressWidget *wait = waitingWindow();
@@ -907,7 +909,7 @@ private slots:
             w.dock->onDefaultUpdate(other, false);
         } else {
             w.select({3, 5});
-            w.window->firmwareUpdateDevice();
+            w.window->deviceCommands()->firmwareUpdateDevice();
         }
         QCOMPARE(boxes.count(QStringLiteral("Firmware update is running")), 1);
         const auto refusal = boxes.requests.at(boxes.titles().indexOf(QStringLiteral("Firmware update is running")));

@@ -1,6 +1,7 @@
 // The main window's road into the radio-device update queue: the selected
 // devices go to the process-wide queue with the firmware stored in the master,
 // and a lost connection leaves nothing of the run behind.
+#include "devicecommands.h"
 #include "firmwarereplies.h"
 #include "simfirmware.h"
 #include "updatemanager.h"
@@ -82,7 +83,7 @@ private slots:
 
         QSignalSpy finished(UpdateManager::instance(), &UpdateManager::updateFinished);
         w.select({5, 3, 9, 7});
-        w.window->firmwareUpdateDevice();
+        w.window->deviceCommands()->firmwareUpdateDevice();
         QVERIFY(finished.wait(5000));
         // The detector is not of the firmware's type: it is named; the hourly meter goes last.
         QCOMPARE(w.firmware.starts(), (QList<int>{3, 7, 5}));
@@ -93,7 +94,7 @@ private slots:
 
         // Nothing selected: nothing starts.
         w.window->currentItemView()->selectionModel()->clearSelection();
-        w.window->firmwareUpdateDevice();
+        w.window->deviceCommands()->firmwareUpdateDevice();
         QVERIFY(!UpdateManager::instance()->isBusy());
         QCOMPARE(w.firmware.starts().size(), 3);
     }
@@ -116,7 +117,7 @@ private slots:
         QSignalSpy failed(updates, &UpdateManager::deviceUpdateFailed);
         QSignalSpy sent(updates, &UpdateManager::sendPacket);
         w.select({3, 5, 7});
-        w.window->firmwareUpdateDevice();
+        w.window->deviceCommands()->firmwareUpdateDevice();
         QVERIFY(started.wait(5000));
         QVERIFY(updates->isPingPending());
 

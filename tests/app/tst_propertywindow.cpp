@@ -4,6 +4,7 @@
 // commands act on, and the wait after a firmware update.
 #include "appglobals.h"
 #include "connectiontypes.h"
+#include "devicecommands.h"
 #include "qtpropertymanager.h"
 #include "deviceclasses.h"
 #include "devicetablemodel.h"
@@ -381,7 +382,7 @@ private slots:
             return accept ? QDialog::Accepted : QDialog::Rejected;
         });
         QSignalSpy sent(SendDataManager::instance(), &SendDataManager::sendPacket);
-        f.window->setPreferredRs();
+        f.window->deviceCommands()->setPreferredRs();
 
         QCOMPARE(dialogs.records().size(), 1);
         QCOMPARE(offered, QStringList({repeater->toolTip().simplified(), f.master->toolTip().simplified()}));
@@ -654,30 +655,6 @@ private slots:
         QCOMPARE(f.window->currentItemView(), list ? static_cast<QAbstractItemView *>(
                                                          f.window->findChild<QListView *>("listView"))
                                                    : static_cast<QAbstractItemView *>(f.view));
-    }
-
-    void reconnectTimeoutAfterUpdate_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<int>("hardwareByte");
-        QTest::addColumn<int>("timeout");
-        QTest::newRow("type 1, old hardware") << 1 << 0 << 70000;
-        QTest::newRow("type 41, hardware 1") << 41 << 1 << 40000;
-        QTest::newRow("type 141, hardware 2") << 141 << 2 << 70000;
-        QTest::newRow("type 0, hardware 1") << 0 << 1 << 40000;
-        QTest::newRow("type 0, hardware 2") << 0 << 2 << 70000;
-        QTest::newRow("type 43, hardware 5") << 43 << 5 << 70000;
-        QTest::newRow("type 45") << 45 << 0 << 90000;
-        QTest::newRow("type 42") << 42 << 9 << 40000;
-        QTest::newRow("a radio device") << 4 << 2 << 40000;
-    }
-
-    void reconnectTimeoutAfterUpdate()
-    {
-        QFETCH(int, type);
-        QFETCH(int, hardwareByte);
-        QFETCH(int, timeout);
-        QCOMPARE(MainWindow::reconnectTimeoutAfterUpdate(type, hardwareByte), timeout);
     }
 };
 

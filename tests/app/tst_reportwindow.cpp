@@ -1,7 +1,9 @@
 #include "connection.h"
 #include "hubroitem.h"
 #include "lqitestmanager.h"
+#include "masterrebootwatch.h"
 #include "nearbyhubromodel.h"
+#include "reportcommands.h"
 #include "reportdigest.h"
 #include "screenshot.h"
 #include "settings.h"
@@ -104,7 +106,7 @@ private slots:
     void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
     void init()
     {
-        MainWindow::setReportWaitTime(300000);
+        ReportCommands::setWaitTime(300000);
         appSettings.remove(QLatin1String(SettingsKey::ReportFileDir));
     }
     void cleanup()
@@ -132,7 +134,7 @@ private slots:
         FileDialogScript files;
         files.answer(path);
         if (!broken)
-            MainWindow::setReportWaitTime(1500);
+            ReportCommands::setWaitTime(1500);
 
         WaitGenerating *wait = bench.generate();
         QVERIFY(wait && wait->isVisible());
@@ -226,7 +228,7 @@ private slots:
         boxes.answer(answer);
         FileDialogScript files;
         files.answer(dir.filePath(QStringLiteral("site")));
-        bench.window->makeReport();
+        bench.window->reportCommands()->makeReport();
 
         QCOMPARE(boxes.count(), exists ? (written ? 1 : 2) : 0);
         if (exists) {
@@ -352,14 +354,14 @@ private slots:
         MessageBoxRecorder boxes;
         FileDialogScript files;
         files.answer(path);
-        window.checkReport();
+        window.reportCommands()->checkReport();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(int(boxes.last().kind), kind);
         QCOMPARE(boxes.last().title, QStringLiteral("Report check"));
         QCOMPARE(boxes.last().text, text);
 
         files.cancel();
-        window.checkReport(); // a cancelled dialog: nothing
+        window.reportCommands()->checkReport(); // a cancelled dialog: nothing
         QCOMPARE(boxes.count(), 1);
     }
 
@@ -405,7 +407,7 @@ private slots:
         MessageBoxRecorder boxes;
         FileDialogScript files;
         files.answer(path);
-        window.checkReport();
+        window.reportCommands()->checkReport();
         {
             std::lock_guard<std::mutex> lock(mutex);
             done = true;
@@ -510,7 +512,7 @@ private slots:
     {
         ReportBench bench;
         QVERIFY(bench.open(2));
-        MainWindow::setReconnectWaitMargin(60000);
+        MasterRebootWatch::setWaitMargin(60000);
         MessageBoxRecorder boxes;
         FileDialogScript files;
         WaitGenerating *wait = bench.generate();
@@ -527,7 +529,7 @@ private slots:
         QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Warning);
         QCOMPARE(boxes.last().text, QStringLiteral("The master is not connected. The report was not written."));
         QVERIFY(files.requests().isEmpty());
-        MainWindow::setReconnectWaitMargin(2000);
+        MasterRebootWatch::setWaitMargin(2000);
     }
 
     // The report stops only the detection it started, whenever its start is answered.

@@ -2,10 +2,12 @@
 // once, Enter and Escape (the close button answers as Escape does) give the
 // answer that does nothing, and nothing is done.
 #include "containerbuilder.h"
+#include "devicecommands.h"
 #include "firmwareuploadmanager.h"
 #include "hubroitem.h"
 #include "packet.h"
 #include "progresswidget.h"
+#include "reportcommands.h"
 #include "senddatamanager.h"
 #include "settings.h"
 #include "simfirmware.h"
@@ -146,14 +148,16 @@ private slots:
             << Step([](Bench &b) {
                    QAction erase;
                    erase.setProperty("action_code", int(HubroItem::EraseFlashAction));
-                   QObject::connect(&erase, &QAction::triggered, b.window.get(), &MainWindow::customDeviceMenuTriggered);
+                   QObject::connect(&erase, &QAction::triggered, b.window->deviceCommands(),
+                                    &DeviceCommands::customDeviceMenuTriggered);
                    erase.trigger();
                })
             << "Flash erasing" << int(QMessageBox::No) << Check(noRestartOrErase);
         QTest::newRow("delete all devices") << nothing << Step(trigger("acDeleteAllDevices")) << "Confirm required"
                                             << int(QMessageBox::Cancel) << allDevices;
         QTest::newRow("delete the selected devices")
-            << Step([](Bench &b) { b.select({3, 9}); }) << Step([](Bench &b) { b.window->deleteDevice(); })
+            << Step([](Bench &b) { b.select({3, 9}); })
+            << Step([](Bench &b) { b.window->deviceCommands()->deleteDevice(); })
             << "Attention!" << int(QMessageBox::No) << allDevices;
         QTest::newRow("deactivate the water meters")
             << nothing << Step(trigger("acDeactivateZelvo")) << "Confirm required" << int(QMessageBox::No)
@@ -185,7 +189,7 @@ private slots:
                    FileDialogScript files;
                    files.answer(b.dir.filePath(QStringLiteral("site")));
                    files.answer(b.dir.filePath(QStringLiteral("elsewhere.rpt")));
-                   b.window->makeReport();
+                   b.window->reportCommands()->makeReport();
                })
             << "Save system report file" << int(QMessageBox::No)
             << Check([](Bench &b) {

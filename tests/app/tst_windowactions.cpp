@@ -1,8 +1,11 @@
 // The main window's device actions over the fake master on a pseudo-terminal:
 // deleting devices, automatic addressing, the context menu, the hidden key
 // words, the configuration-mode warning and the product code.
+#include "automaticnumbering.h"
 #include "autonumbering.h"
+#include "devicecommands.h"
 #include "devicecontextmenu.h"
+#include "masterrebootwatch.h"
 #include "nearbyhubromodel.h"
 #include "productcode.h"
 #include "settings.h"
@@ -79,7 +82,7 @@ private slots:
     void cleanup()
     {
         DeviceContextMenu::setRunner(nullptr);
-        MainWindow::setReconnectWaitMargin(2000);
+        MasterRebootWatch::setWaitMargin(2000);
         for (const char *key : {SettingsKey::AutoNumbering, SettingsKey::StartNumber,
                                 SettingsKey::DisableExtendedChannelWarning})
             appSettings.remove(QLatin1String(key));
@@ -107,7 +110,7 @@ private slots:
 
         MessageBoxRecorder boxes;
         boxes.answer(answer);
-        bench.window->deleteDevice();
+        bench.window->deviceCommands()->deleteDevice();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::User);
         QCOMPARE(boxes.last().title, QStringLiteral("Attention!"));
@@ -147,9 +150,9 @@ private slots:
         MessageBoxRecorder boxes;
         boxes.answer(QMessageBox::Yes).answer(secondAnswer);
         if (all)
-            bench.window->deleteAllDevices();
+            bench.window->deviceCommands()->deleteAllDevices();
         else
-            bench.window->deleteDevice();
+            bench.window->deviceCommands()->deleteDevice();
         QCOMPARE(boxes.count(), 2);
         QCOMPARE(boxes.requests().first().text,
                  all ? QStringLiteral("Are you sure you want to remove all connected devices?")
@@ -201,7 +204,7 @@ private slots:
         MessageBoxRecorder boxes;
         DialogScript dialogs;
         dialogs.then(autoNumberAnswer(start, step));
-        bench.window->autoNumber();
+        bench.window->deviceCommands()->autoNumber();
         QCOMPARE(dialogs.records().size(), 1);
         QCOMPARE(dialogs.records().first().className, QStringLiteral("AutoNumberDialog"));
         if (refusal.isEmpty()) {
@@ -224,7 +227,7 @@ private slots:
         QVERIFY(bench.open(1));
         bench.select({3});
         DialogScript dialogs; // rejects
-        bench.window->autoNumber();
+        bench.window->deviceCommands()->autoNumber();
         QCOMPARE(dialogs.records().size(), 1);
         QCoreApplication::processEvents();
         QVERIFY(bench.requests(PT_SET_DEV_ADDRESS).isEmpty());
@@ -256,9 +259,9 @@ private slots:
             step = dialog->findChild<QSpinBox *>(QStringLiteral("sbStep"))->value();
             return int(QDialog::Rejected);
         });
-        bench.window->autoNumber();
+        bench.window->deviceCommands()->autoNumber();
         QVERIFY(first);
-        bench.window->autoNumber();
+        bench.window->deviceCommands()->autoNumber();
         QCOMPARE(dialogs.records().size(), 2);
         QVERIFY(same);
         QCOMPARE(start, 90);
@@ -299,13 +302,13 @@ private slots:
                 dropFive();
                 return autoNumberAnswer(1, 1)(dialog);
             });
-            bench.window->autoNumber();
+            bench.window->deviceCommands()->autoNumber();
         } else {
             UiSeams::setMessageBoxHook([dropFive](const UiSeams::MessageBoxRequest &) {
                 dropFive();
                 return int(QMessageBox::Yes);
             });
-            bench.window->deleteDevice();
+            bench.window->deviceCommands()->deleteDevice();
             UiSeams::setMessageBoxHook(previous);
         }
         QTRY_COMPARE(bench.requests(type), requests);
@@ -341,11 +344,11 @@ private slots:
         QVERIFY(bench.open(4));
 
         MessageBoxRecorder boxes;
-        bench.window->autoNumberStep();
+        bench.window->automaticNumbering()->step();
         QTRY_COMPARE(bench.requests(PT_SET_DEV_ADDRESS), requests);
         QCOMPARE(boxes.count(), 0);
         // A later step numbers nobody twice.
-        bench.window->autoNumberStep();
+        bench.window->automaticNumbering()->step();
         QCoreApplication::processEvents();
         if (leftQueued == 0)
             QCOMPARE(bench.requests(PT_SET_DEV_ADDRESS), requests);
@@ -428,7 +431,8 @@ private slots:
         // A menu entry as the device menu makes it.
         QAction erase(QStringLiteral("Erase flash"));
         erase.setProperty("action_code", 2002u);
-        connect(&erase, &QAction::triggered, bench.window.get(), &MainWindow::customDeviceMenuTriggered);
+        connect(&erase, &QAction::triggered, bench.window->deviceCommands(),
+                &DeviceCommands::customDeviceMenuTriggered);
         erase.trigger();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Flash erasing"));
@@ -460,7 +464,7 @@ private slots:
             return int(QMessageBox::Ok);
         });
         MessageBoxRecorder boxes;
-        bench.window->hubroToggleConfig();
+        bench.window->deviceCommands()->hubroToggleConfig();
         QCOMPARE(texts, (QStringList{"Warning!",
                                      "Current channel is: 5. You cannot add devices which are not updated to use "
                                      "channel above 3. If you experience problems with adding new devices try to "
@@ -470,7 +474,7 @@ private slots:
         QTRY_COMPARE(bench.requests(PT_USB_CONFIG_ENABLE).size(), 1);
 
         // Ticked once: not shown again.
-        bench.window->hubroToggleConfig();
+        bench.window->deviceCommands()->hubroToggleConfig();
         QCOMPARE(dialogs.records().size(), 1);
         QTRY_COMPARE(bench.requests(PT_USB_CONFIG_ENABLE).size(), 2);
     }
@@ -530,7 +534,7 @@ private slots:
         QFETCH(bool, comesBack);
         WindowOnMaster bench;
         QVERIFY(bench.open(0));
-        MainWindow::setReconnectWaitMargin(1000);
+        MasterRebootWatch::setWaitMargin(1000);
         MessageBoxRecorder boxes;
         QSignalSpy restarted(bench.connection(), &Connection::masterRestarted);
         bench.connection()->restartMaster(50);
@@ -561,11 +565,11 @@ private slots:
         bench.sim.setDevice(simDevice(3, 4));
         QVERIFY(bench.open(1));
         bench.select({}); // the connection selected the first row
-        bench.window->onReadProductCode(); // nothing selected: nothing opens
+        bench.window->deviceCommands()->onReadProductCode(); // nothing selected: nothing opens
         QVERIFY(windows().isEmpty());
 
         bench.select({3});
-        bench.window->onReadProductCode();
+        bench.window->deviceCommands()->onReadProductCode();
         QCOMPARE(windows().size(), 1);
         QTRY_COMPARE(bench.requests(PT_GET_DEV_INFO_ADDITIONAL), QList<QByteArray>{packet({0x76, 3})});
         // The window deletes itself when closed, and goes with the main window.
@@ -599,7 +603,7 @@ private slots:
 
         MessageBoxRecorder boxes;
         boxes.answer(answer);
-        bench.window->deactivateZelvo();
+        bench.window->deviceCommands()->deactivateZelvo();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Question);
         QCOMPARE(boxes.last().title, QStringLiteral("Confirm required"));
@@ -627,7 +631,7 @@ private slots:
             bench.sim.setDevice(device);
         QVERIFY(bench.open(2));
         MessageBoxRecorder boxes;
-        bench.window->deactivateZelvo();
+        bench.window->deviceCommands()->deactivateZelvo();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Information);
         QCOMPARE(boxes.last().text,

@@ -3,6 +3,7 @@
 // up, and the firmware upload offered a while after the master connects.
 #include "deviceconnection.h"
 #include "hubroitem.h"
+#include "masterrebootwatch.h"
 #include "progresswidget.h"
 #include "updatestatusdock.h"
 #include "windowfixture.h"
@@ -77,8 +78,8 @@ private slots:
     void cleanup()
     {
         MainWindow::setPostConnectionDelay(2000);
-        MainWindow::setReconnectWaitMargin(2000);
-        MainWindow::setEraseReconnectTimeout(180000);
+        MasterRebootWatch::setWaitMargin(2000);
+        MasterRebootWatch::setEraseReconnectTimeout(180000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -182,8 +183,8 @@ private slots:
     {
         QFETCH(bool, comesBack);
         QFETCH(int, margin);
-        MainWindow::setEraseReconnectTimeout(50);
-        MainWindow::setReconnectWaitMargin(margin);
+        MasterRebootWatch::setEraseReconnectTimeout(50);
+        MasterRebootWatch::setWaitMargin(margin);
         Bench b;
         QVERIFY(b.open(2));
         MessageBoxRecorder boxes;

@@ -58,6 +58,17 @@ Phone: +0 000 000-00-00</source>
     </message>
 </context>
 <context>
+    <name>AutomaticNumbering</name>
+    <message>
+        <source>Auto numbering</source>
+        <translation>Автонумерация</translation>
+    </message>
+    <message>
+        <source>Wait 5 seconds</source>
+        <translation>Подождите 5 секунд</translation>
+    </message>
+</context>
+<context>
     <name>BluetoothDeviceDiscoveryAgent</name>
     <message>
         <source>Current OS do not support Bluetooth connection with device</source>
@@ -3045,6 +3056,195 @@ Save changes?</source>
     </message>
 </context>
 <context>
+    <name>DeviceCommands</name>
+    <message>
+        <source>Some of devices are not deactivated. Are you sure you want to delete them?</source>
+        <translation>Некоторые устройства не деактивированы. Вы уверены, что хотите их удалить?</translation>
+    </message>
+    <message>
+        <source>Confirm required</source>
+        <translation>Требуется подтверждение</translation>
+    </message>
+    <message>
+        <source>Lock keyboard</source>
+        <translation>Заблокировать клавиатуру</translation>
+    </message>
+    <message>
+        <source>Unlock keyboard</source>
+        <translation>Разблокировать клавиатуру</translation>
+    </message>
+    <message>
+        <source>The devices of a simulation do not answer requests: this needs a device connected through a master.</source>
+        <translation>Устройства симуляции не отвечают на запросы: для этого нужно устройство, подключённое через мастер.</translation>
+    </message>
+    <message>
+        <source>The devices of a configuration file do not answer requests: this needs a device connected through a master.</source>
+        <translation>Устройства из файла конфигурации не отвечают на запросы: для этого нужно устройство, подключённое через мастер.</translation>
+    </message>
+    <message>
+        <source>The devices of a simulation come from its file: remove them from the file.</source>
+        <translation>Устройства симуляции берутся из её файла: удалите их из файла.</translation>
+    </message>
+    <message>
+        <source>Warning!</source>
+        <translation>Внимание!</translation>
+    </message>
+    <message>
+        <source>Current channel is: %1. You cannot add devices which are not updated to use channel above 3. If you experience problems with adding new devices try to change channel to channel 0</source>
+        <translation>Текущий канал: %1. Устройства, не обновлённые для работы на каналах выше 3, добавить нельзя. Если новые устройства не добавляются, попробуйте сменить канал на 0</translation>
+    </message>
+    <message>
+        <source>Disable warning</source>
+        <translation>Больше не предупреждать</translation>
+    </message>
+    <message>
+        <source>Delete all devices</source>
+        <translation>Удалить все устройства</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove all connected devices?</source>
+        <translation>Вы уверены, что хотите удалить все подключённые устройства?</translation>
+    </message>
+    <message>
+        <source>No ZELVO water-meter reader is online: there is nothing to deactivate.</source>
+        <translation>Ни один считыватель счётчика воды ZELVO не в сети: деактивировать нечего.</translation>
+    </message>
+    <message>
+        <source>Deactivate all ZELVO</source>
+        <translation>Деактивировать все ZELVO</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to deactivate every online ZELVO water-meter reader (%1)?</source>
+        <translation>Вы уверены, что хотите деактивировать все считыватели счётчиков воды ZELVO в сети (%1)?</translation>
+    </message>
+    <message>
+        <source>Update device</source>
+        <translation>Обновить устройство</translation>
+    </message>
+    <message>
+        <source>Autoaddressing can not be proceeded.
+Out of address space.</source>
+        <translation>Автоадресация невозможна.
+Адресное пространство исчерпано.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <source>Autoaddressing can not be proceeded</source>
+        <translation>Автоадресация невозможна</translation>
+    </message>
+    <message>
+        <source>Selected address range is already occupied by device: %1</source>
+        <translation>Выбранный диапазон адресов уже занят устройством: %1</translation>
+    </message>
+    <message>
+        <source>Delete device</source>
+        <translation>Удалить устройство</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete selected devices?</source>
+        <translation>Вы уверены, что хотите удалить выбранные устройства?</translation>
+    </message>
+    <message>
+        <source>%1 devices will be deleted</source>
+        <translation>Будет удалено устройств: %1</translation>
+    </message>
+    <message>
+        <source>Attention!</source>
+        <translation>Внимание!</translation>
+    </message>
+    <message>
+        <source>Indication control</source>
+        <translation>Управление индикацией</translation>
+    </message>
+    <message>
+        <source>Output control</source>
+        <translation>Управление выходом</translation>
+    </message>
+    <message>
+        <source>Read device EEPROM</source>
+        <translation>Прочитать EEPROM устройства</translation>
+    </message>
+    <message>
+        <source>Write to device EEPROM</source>
+        <translation>Записать в EEPROM устройства</translation>
+    </message>
+    <message numerus="yes">
+        <source>Reset the radio statistics of %n selected device(s)?</source>
+        <translation>
+            <numerusform>Сбросить радиостатистику %n выбранного устройства?</numerusform>
+            <numerusform>Сбросить радиостатистику %n выбранных устройств?</numerusform>
+            <numerusform>Сбросить радиостатистику %n выбранных устройств?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Reset statistics</source>
+        <translation>Сбросить статистику</translation>
+    </message>
+    <message>
+        <source>Clear the master&apos;s error log?
+The events in it cannot be read again.</source>
+        <translation>Очистить журнал ошибок мастера?
+События из него больше нельзя будет прочитать.</translation>
+    </message>
+    <message>
+        <source>Clear error logs</source>
+        <translation>Очистить журналы ошибок</translation>
+    </message>
+    <message>
+        <source>hw. %1 fw. %2</source>
+        <translation>апп. %1 ПО %2</translation>
+    </message>
+    <message>
+        <source>Get statistics</source>
+        <translation>Получение статистики</translation>
+    </message>
+    <message>
+        <source>Radio statistic is not supported by that version device
+%1.</source>
+        <translation>Радиостатистика не поддерживается этой версией устройства
+%1.</translation>
+    </message>
+    <message>
+        <source>No devices supporting statistics collection selected.</source>
+        <translation>Не выбрано ни одного устройства, поддерживающего сбор статистики.</translation>
+    </message>
+    <message>
+        <source>Radio statistics are recorded in %1</source>
+        <translation>Радиостатистика записывается в %1</translation>
+    </message>
+    <message>
+        <source>Radio statistics cannot be recorded: %1 does not open for writing</source>
+        <translation>Радиостатистику не записать: %1 не открывается для записи</translation>
+    </message>
+    <message>
+        <source>LQI test</source>
+        <translation>Тест LQI</translation>
+    </message>
+    <message>
+        <source>Performing a link quality test for devices operating through a repeater is not available on the current version of the device.</source>
+        <translation>Тест качества связи для устройств, работающих через ретранслятор, недоступен в текущей версии устройства.</translation>
+    </message>
+    <message>
+        <source>Performing a link level test is not available for devices of this version operating through a repeater:</source>
+        <translation>Тест уровня связи недоступен для устройств этой версии, работающих через ретранслятор:</translation>
+    </message>
+    <message>
+        <source>Flash erasing.
+All settings and all backups will be removed.
+Do you want to proceed?</source>
+        <translation>Очистка флеш-памяти.
+Все настройки и все резервные копии будут удалены.
+Продолжить?</translation>
+    </message>
+    <message>
+        <source>Flash erasing</source>
+        <translation>Очистка флеш-памяти</translation>
+    </message>
+</context>
+<context>
     <name>DeviceConnection</name>
     <message>
         <source>Reconnection to %1</source>
@@ -5065,62 +5265,8 @@ Please wait...</source>
         <translation>Автонумерация не поддерживается</translation>
     </message>
     <message>
-        <source>No response from device</source>
-        <translation>Нет ответа от устройства</translation>
-    </message>
-    <message>
-        <source>Some of devices are not deactivated. Are you sure you want to delete them?</source>
-        <translation>Некоторые устройства не деактивированы. Вы уверены, что хотите их удалить?</translation>
-    </message>
-    <message>
-        <source>Confirm required</source>
-        <translation>Требуется подтверждение</translation>
-    </message>
-    <message>
         <source>Warning!</source>
         <translation>Внимание!</translation>
-    </message>
-    <message>
-        <source>Current channel is: %1. You cannot add devices which are not updated to use channel above 3. If you experience problems with adding new devices try to change channel to channel 0</source>
-        <translation>Текущий канал: %1. Устройства, не обновлённые для работы на каналах выше 3, добавить нельзя. Если новые устройства не добавляются, попробуйте сменить канал на 0</translation>
-    </message>
-    <message>
-        <source>Disable warning</source>
-        <translation>Больше не предупреждать</translation>
-    </message>
-    <message>
-        <source>Are you sure you want to remove all connected devices?</source>
-        <translation>Вы уверены, что хотите удалить все подключённые устройства?</translation>
-    </message>
-    <message>
-        <source>Autoaddressing can not be proceeded.
-Out of address space.</source>
-        <translation>Автоадресация невозможна.
-Адресное пространство исчерпано.</translation>
-    </message>
-    <message>
-        <source>Autoaddressing can not be proceeded</source>
-        <translation>Автоадресация невозможна</translation>
-    </message>
-    <message>
-        <source>Selected address range is already occupied by device: %1</source>
-        <translation>Выбранный диапазон адресов уже занят устройством: %1</translation>
-    </message>
-    <message>
-        <source>Are you sure you want to delete selected devices?</source>
-        <translation>Вы уверены, что хотите удалить выбранные устройства?</translation>
-    </message>
-    <message>
-        <source>%1 devices will be deleted</source>
-        <translation>Будет удалено устройств: %1</translation>
-    </message>
-    <message>
-        <source>Flash erasing.
-All settings and all backups will be removed.
-Do you want to proceed?</source>
-        <translation>Очистка флеш-памяти.
-Все настройки и все резервные копии будут удалены.
-Продолжить?</translation>
     </message>
     <message>
         <source>Flash erasing</source>
@@ -5129,14 +5275,6 @@ Do you want to proceed?</source>
     <message>
         <source>The configuration is corrupted. The configuration from the backup will be loaded.</source>
         <translation>Конфигурация повреждена. Будет загружена конфигурация из резервной копии.</translation>
-    </message>
-    <message>
-        <source>Auto numbering</source>
-        <translation>Автонумерация</translation>
-    </message>
-    <message>
-        <source>Wait 5 seconds</source>
-        <translation>Подождите 5 секунд</translation>
     </message>
     <message>
         <source>Zentar-TROMBEL</source>
@@ -5157,14 +5295,6 @@ Do you want to proceed?</source>
     <message>
         <source>Failed to start cleaning flash</source>
         <translation>Не удалось начать очистку флеш-памяти</translation>
-    </message>
-    <message>
-        <source>Device restart.
-Completion of the flash cleaning process.
-Please wait</source>
-        <translation>Перезапуск устройства.
-Завершение очистки флеш-памяти.
-Пожалуйста, подождите</translation>
     </message>
     <message>
         <source>Update in progress. device %1</source>
@@ -5213,44 +5343,6 @@ Please wait</source>
         <translation>Неподдерживаемое расширение файла</translation>
     </message>
     <message>
-        <source>Save system report file</source>
-        <translation>Сохранить файл системного отчёта</translation>
-    </message>
-    <message>
-        <source>The master is not connected. The report was not written.</source>
-        <translation>Мастер не подключён. Отчёт не записан.</translation>
-    </message>
-    <message>
-        <source>Report (*.rpt)</source>
-        <translation>Отчёт (*.rpt)</translation>
-    </message>
-    <message>
-        <source>Failed to write the report file %1:
-%2</source>
-        <translation>Не удалось записать файл отчёта %1:
-%2</translation>
-    </message>
-    <message>
-        <source>System report file</source>
-        <translation>Файл системного отчёта</translation>
-    </message>
-    <message>
-        <source>Report check</source>
-        <translation>Проверка отчёта</translation>
-    </message>
-    <message>
-        <source>Failed to open the file</source>
-        <translation>Не удалось открыть файл</translation>
-    </message>
-    <message>
-        <source>Report file is original</source>
-        <translation>Файл отчёта подлинный</translation>
-    </message>
-    <message>
-        <source>Report file was altered</source>
-        <translation>Файл отчёта был изменён</translation>
-    </message>
-    <message>
         <source>
 
 ----------- Devices -----------
@@ -5293,48 +5385,8 @@ Please wait</source>
         <translation>%1 ПО %2 аппаратная версия %3</translation>
     </message>
     <message>
-        <source>hw. %1 fw. %2</source>
-        <translation>апп. %1 ПО %2</translation>
-    </message>
-    <message>
-        <source>Get statistics</source>
-        <translation>Получение статистики</translation>
-    </message>
-    <message>
-        <source>Radio statistic is not supported by that version device
-%1.</source>
-        <translation>Радиостатистика не поддерживается этой версией устройства
-%1.</translation>
-    </message>
-    <message>
-        <source>No devices supporting statistics collection selected.</source>
-        <translation>Не выбрано ни одного устройства, поддерживающего сбор статистики.</translation>
-    </message>
-    <message>
-        <source>LQI test</source>
-        <translation>Тест LQI</translation>
-    </message>
-    <message>
-        <source>Performing a link quality test for devices operating through a repeater is not available on the current version of the device.</source>
-        <translation>Тест качества связи для устройств, работающих через ретранслятор, недоступен в текущей версии устройства.</translation>
-    </message>
-    <message>
-        <source>Performing a link level test is not available for devices of this version operating through a repeater:</source>
-        <translation>Тест уровня связи недоступен для устройств этой версии, работающих через ретранслятор:</translation>
-    </message>
-    <message>
         <source>Device closed</source>
         <translation>Устройство закрыто</translation>
-    </message>
-    <message>
-        <source>Firmware updating</source>
-        <translation>Обновление ПО</translation>
-    </message>
-    <message>
-        <source>The device is being updated.
-Please wait and do not turn off the power.</source>
-        <translation>Идёт обновление устройства.
-Пожалуйста, подождите и не отключайте питание.</translation>
     </message>
     <message>
         <source>The port %1 cannot be opened.</source>
@@ -5355,22 +5407,6 @@ Please wait and do not turn off the power.</source>
     <message>
         <source>Configuration saved to %1</source>
         <translation>Конфигурация сохранена в %1</translation>
-    </message>
-    <message>
-        <source>The devices of a simulation do not answer requests: this needs a device connected through a master.</source>
-        <translation>Устройства симуляции не отвечают на запросы: для этого нужно устройство, подключённое через мастер.</translation>
-    </message>
-    <message>
-        <source>The devices of a configuration file do not answer requests: this needs a device connected through a master.</source>
-        <translation>Устройства из файла конфигурации не отвечают на запросы: для этого нужно устройство, подключённое через мастер.</translation>
-    </message>
-    <message>
-        <source>The devices of a simulation come from its file: remove them from the file.</source>
-        <translation>Устройства симуляции берутся из её файла: удалите их из файла.</translation>
-    </message>
-    <message>
-        <source>The device is restarting. Waiting for it to come back...</source>
-        <translation>Устройство перезагружается. Ожидание его возвращения...</translation>
     </message>
     <message>
         <source>the connection to the master was lost</source>
@@ -5397,64 +5433,22 @@ Please wait and do not turn off the power.</source>
         <translation>Перезагрузка устройства</translation>
     </message>
     <message>
-        <source>The device is restarting.
-Please wait...</source>
-        <translation>Устройство перезагружается.
-Пожалуйста, подождите...</translation>
-    </message>
-    <message>
         <source>Restart the device now?
 It is out of service until it comes back.</source>
         <translation>Перезагрузить устройство сейчас?
 До возвращения оно не будет работать.</translation>
     </message>
     <message>
-        <source>The text matches its checksum, so it was not changed by accident. The checksum has no key: whoever edits a report can write a new checksum too.</source>
-        <translation>Текст совпадает со своей контрольной суммой, значит, он не был изменён случайно. Контрольная сумма не имеет ключа: тот, кто правит отчёт, может записать и новую контрольную сумму.</translation>
-    </message>
-    <message>
         <source>Statistics</source>
         <translation>Статистика</translation>
-    </message>
-    <message>
-        <source>Radio statistics are recorded in %1</source>
-        <translation>Радиостатистика записывается в %1</translation>
-    </message>
-    <message>
-        <source>Radio statistics cannot be recorded: %1 does not open for writing</source>
-        <translation>Радиостатистику не записать: %1 не открывается для записи</translation>
     </message>
     <message>
         <source>Refresh devices</source>
         <translation>Обновлять устройства</translation>
     </message>
-    <message numerus="yes">
-        <source>Reset the radio statistics of %n selected device(s)?</source>
-        <translation>
-            <numerusform>Сбросить радиостатистику %n выбранного устройства?</numerusform>
-            <numerusform>Сбросить радиостатистику %n выбранных устройств?</numerusform>
-            <numerusform>Сбросить радиостатистику %n выбранных устройств?</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Clear the master&apos;s error log?
-The events in it cannot be read again.</source>
-        <translation>Очистить журнал ошибок мастера?
-События из него больше нельзя будет прочитать.</translation>
-    </message>
     <message>
         <source>Configuration saved to %1; further changes are saved there</source>
         <translation>Конфигурация сохранена в %1; дальнейшие изменения сохраняются туда</translation>
-    </message>
-    <message>
-        <source>The system report was not saved.
-Discard it?</source>
-        <translation>Системный отчёт не сохранён.
-Отказаться от него?</translation>
-    </message>
-    <message>
-        <source>System report saved to %1</source>
-        <translation>Системный отчёт сохранён в %1</translation>
     </message>
     <message>
         <source>Configuration loaded: %1 devices; the master restarts.</source>
@@ -5523,14 +5517,6 @@ The master&apos;s settings and its %3 radio devices are replaced by those of the
     <message>
         <source>Nothing was written to %1. Save again once the master is connected.</source>
         <translation>В %1 ничего не записано. Сохраните снова, когда мастер будет подключён.</translation>
-    </message>
-    <message>
-        <source>No ZELVO water-meter reader is online: there is nothing to deactivate.</source>
-        <translation>Ни один считыватель счётчика воды ZELVO не в сети: деактивировать нечего.</translation>
-    </message>
-    <message>
-        <source>Are you sure you want to deactivate every online ZELVO water-meter reader (%1)?</source>
-        <translation>Вы уверены, что хотите деактивировать все считыватели счётчиков воды ZELVO в сети (%1)?</translation>
     </message>
     <message>
         <source>Error occurred while configuration loading</source>
@@ -5673,6 +5659,53 @@ The events in it cannot be read again.</source>
     <message>
         <source>Time</source>
         <translation>Время</translation>
+    </message>
+</context>
+<context>
+    <name>MasterRebootWatch</name>
+    <message>
+        <source>Firmware updating</source>
+        <translation>Обновление ПО</translation>
+    </message>
+    <message>
+        <source>The device is being updated.
+Please wait and do not turn off the power.</source>
+        <translation>Идёт обновление устройства.
+Пожалуйста, подождите и не отключайте питание.</translation>
+    </message>
+    <message>
+        <source>Firmware update</source>
+        <translation>Обновление ПО</translation>
+    </message>
+    <message>
+        <source>Flash erasing</source>
+        <translation>Очистка флеш-памяти</translation>
+    </message>
+    <message>
+        <source>Device restart.
+Completion of the flash cleaning process.
+Please wait</source>
+        <translation>Перезапуск устройства.
+Завершение очистки флеш-памяти.
+Пожалуйста, подождите</translation>
+    </message>
+    <message>
+        <source>The device is restarting. Waiting for it to come back...</source>
+        <translation>Устройство перезагружается. Ожидание его возвращения...</translation>
+    </message>
+    <message>
+        <source>Device restart</source>
+        <translation>Перезагрузка устройства</translation>
+    </message>
+    <message>
+        <source>The device is restarting.
+Please wait...</source>
+        <translation>Устройство перезагружается.
+Пожалуйста, подождите...</translation>
+    </message>
+    <message>
+        <source>No response from device</source>
+        <translation>Нет ответа от устройства</translation>
     </message>
 </context>
 <context>
@@ -6684,6 +6717,61 @@ Double-clicking with the left mouse button sets a red marker. Double-clicking wi
     <message>
         <source>Clear</source>
         <translation>Очистить</translation>
+    </message>
+</context>
+<context>
+    <name>ReportCommands</name>
+    <message>
+        <source>Save system report file</source>
+        <translation>Сохранить файл системного отчёта</translation>
+    </message>
+    <message>
+        <source>The master is not connected. The report was not written.</source>
+        <translation>Мастер не подключён. Отчёт не записан.</translation>
+    </message>
+    <message>
+        <source>Report (*.rpt)</source>
+        <translation>Отчёт (*.rpt)</translation>
+    </message>
+    <message>
+        <source>The system report was not saved.
+Discard it?</source>
+        <translation>Системный отчёт не сохранён.
+Отказаться от него?</translation>
+    </message>
+    <message>
+        <source>System report saved to %1</source>
+        <translation>Системный отчёт сохранён в %1</translation>
+    </message>
+    <message>
+        <source>Failed to write the report file %1:
+%2</source>
+        <translation>Не удалось записать файл отчёта %1:
+%2</translation>
+    </message>
+    <message>
+        <source>System report file</source>
+        <translation>Файл системного отчёта</translation>
+    </message>
+    <message>
+        <source>Report check</source>
+        <translation>Проверка отчёта</translation>
+    </message>
+    <message>
+        <source>Failed to open the file</source>
+        <translation>Не удалось открыть файл</translation>
+    </message>
+    <message>
+        <source>Report file is original</source>
+        <translation>Файл отчёта подлинный</translation>
+    </message>
+    <message>
+        <source>The text matches its checksum, so it was not changed by accident. The checksum has no key: whoever edits a report can write a new checksum too.</source>
+        <translation>Текст совпадает со своей контрольной суммой, значит, он не был изменён случайно. Контрольная сумма не имеет ключа: тот, кто правит отчёт, может записать и новую контрольную сумму.</translation>
+    </message>
+    <message>
+        <source>Report file was altered</source>
+        <translation>Файл отчёта был изменён</translation>
     </message>
 </context>
 <context>

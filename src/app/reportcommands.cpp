@@ -1,6 +1,6 @@
 // The system report: made after a wait in which nearby masters are watched,
 // and checked against its digest trailer.
-#include "mainwindow.h"
+#include "reportcommands.h"
 
 #include "connection.h"
 #include "hubroitem.h"
@@ -26,30 +26,33 @@ namespace {
 int s_reportWaitMs = 300000;
 }
 
-void MainWindow::setReportWaitTime(int ms)
+void ReportCommands::setWaitTime(int ms)
 {
     s_reportWaitMs = ms;
 }
 
-void MainWindow::generateReport()
+ReportCommands::ReportCommands(const Scope &scope, QObject *parent) : QObject(parent), scope(scope)
 {
-    if (!connection || !connection->master())
+}
+
+void ReportCommands::generateReport()
+{
+    if (!connection() || !connection()->master())
         return;
     auto *wait = new WaitGenerating(s_reportWaitMs);
-    connect(wait, &WaitGenerating::breakWaiting, this, &MainWindow::makeReport);
-    connect(wait, &WaitGenerating::waitingFinished, this, &MainWindow::makeReport);
-    connect(connection, &Connection::masterDisconnected, wait, &QObject::deleteLater);
-    ReportNearbyDetection::begin(
-        connection, wait, [this] { return requestNearbyDetection(); }, [this] { stopNearbyHubroDetection(); });
-    fitOnScreen(wait, this);
+    connect(wait, &WaitGenerating::breakWaiting, this, &ReportCommands::makeReport);
+    connect(wait, &WaitGenerating::waitingFinished, this, &ReportCommands::makeReport);
+    connect(connection(), &Connection::masterDisconnected, wait, &QObject::deleteLater);
+    ReportNearbyDetection::begin(connection(), wait, scope.startNearbyDetection, scope.stopNearbyDetection);
+    fitOnScreen(wait, scope.window);
     wait->show();
 }
 
-void MainWindow::makeReport()
+void ReportCommands::makeReport()
 {
     const QString title = tr("Save system report file");
     // A master restart during the wait leaves the connection without a master.
-    if (!connection || !connection->master()) {
+    if (!connection() || !connection()->master()) {
         showWarningMessage(tr("The master is not connected. The report was not written."), title);
         return;
     }
@@ -60,10 +63,10 @@ void MainWindow::makeReport()
     sources.programVersion = QCoreApplication::applicationVersion();
     sources.programPath = QCoreApplication::applicationFilePath();
     sources.time = QDateTime::currentDateTime();
-    sources.master = connection->master();
-    sources.devices = connection->devices();
-    sources.nearbyText = nearbyModel->reportText();
-    sources.linkQualityText = rssiTestDock->reportInfo();
+    sources.master = connection()->master();
+    sources.devices = connection()->devices();
+    sources.nearbyText = scope.nearbyModel->reportText();
+    sources.linkQualityText = scope.rssiTestDock->reportInfo();
     const QByteArray bytes = systemReportFile(sources);
 
     // The report is gone only when the user says so: a declined name, a
@@ -71,7 +74,7 @@ void MainWindow::makeReport()
     QString startAt = readSetting(QLatin1String(SettingsKey::ReportFileDir)).toString();
     for (;;) {
         const QString fileName =
-            askSaveFileName(this, title, startAt, tr("Report (*.rpt)"), QStringLiteral("rpt"));
+            askSaveFileName(scope.window, title, startAt, tr("Report (*.rpt)"), QStringLiteral("rpt"));
         if (fileName.isEmpty()) {
             if (askQuestion(tr("The system report was not saved.\nDiscard it?"), title,
                             QMessageBox::Yes | QMessageBox::No)
@@ -91,10 +94,10 @@ void MainWindow::makeReport()
     }
 }
 
-void MainWindow::checkReport()
+void ReportCommands::checkReport()
 {
     const QString fileName = UiSeams::getOpenFileName(
-        this, tr("System report file"), readSetting(QLatin1String(SettingsKey::ReportFileDir)).toString(),
+        scope.window, tr("System report file"), readSetting(QLatin1String(SettingsKey::ReportFileDir)).toString(),
         tr("Report (*.rpt)"));
     if (fileName.isEmpty())
         return;

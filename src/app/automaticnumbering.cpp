@@ -1,0 +1,96 @@
+#include "automaticnumbering.h"
+
+#include "connection.h"
+#include "deviceitem.h"
+#include "settings.h"
+#include "waitmovie.h"
+
+#include <QDebug>
+
+AutomaticNumbering::AutomaticNumbering(std::function<Connection *()> connection, QObject *parent)
+    : QObject(parent), currentConnection(std::move(connection))
+{
+    timer.setInterval(2000);
+    connect(&timer, &QTimer::timeout, this, &AutomaticNumbering::step);
+}
+
+void AutomaticNumbering::restart()
+{
+    queue.clear();
+    pending.clear();
+    timer.stop();
+    if (wait)
+        wait->close();
+    wait = nullptr;
+}
+
+void AutomaticNumbering::deviceJoined(DeviceItem *device)
+{
+    if (device->data(Qt::UserRole + 2).toInt() != 0)
+        return;
+    queue.append(device);
+    if (appSettings.value(QLatin1String(SettingsKey::AutoNumbering)).toBool()) {
+        if (!wait) {
+            wait = new WaitMovie(tr("Auto numbering"), tr("Wait 5 seconds"));
+            wait->show();
+        }
+        timer.start();
+    }
+}
+
+void AutomaticNumbering::deviceRemoved(DeviceItem *device)
+{
+    queue.removeAll(device);
+}
+
+void AutomaticNumbering::forgetDevices()
+{
+    queue.clear();
+    pending.clear();
+}
+
+void AutomaticNumbering::step()
+{
+    if (!appSettings.value(QLatin1String(SettingsKey::AutoNumbering)).toBool())
+        return;
+    bool stalled = false;
+    Connection *connection = currentConnection();
+    if (connection && !queue.isEmpty()) {
+        QList<AutoNumbering::Occupant> occupied;
+        for (DeviceItem *device : connection->devices())
+            occupied << AutoNumbering::Occupant{device->data(DeviceRole::WireloopAddress).toInt(),
+                                                quint8(device->data(DeviceRole::ExtraAddresses).toUInt())};
+        // Handed out earlier, not confirmed yet: still taken.
+        for (auto it = pending.begin(); it != pending.end();) {
+            DeviceItem *device = it->first;
+            if (!device || device->data(DeviceRole::WireloopAddress).toInt() == it->second.address) {
+                it = pending.erase(it);
+                continue;
+            }
+            occupied << it->second;
+            ++it;
+        }
+        QList<int> queuedZones;
+        for (DeviceItem *device : qAsConst(queue))
+            queuedZones << quint8(device->data(DeviceRole::ExtraAddresses).toUInt());
+        const QList<int> addresses = AutoNumbering::stepAddresses(
+            appSettings.value(QLatin1String(SettingsKey::StartNumber)).toInt(), occupied, queuedZones);
+        for (const int address : addresses) {
+            DeviceItem *device = queue.takeFirst();
+            qDebug() << device->radioAddress() << "address need autonumber";
+            const int zones = quint8(device->data(DeviceRole::ExtraAddresses).toUInt());
+            pending.append({QPointer<DeviceItem>(device), AutoNumbering::Occupant{address, zones}});
+            device->changeAddress(quint8(address));
+        }
+        if (!queue.isEmpty()) {
+            qWarning().noquote() << QStringLiteral("No free address for automatic numbering of device %1")
+                                        .arg(queue.first()->radioAddress());
+            stalled = true;
+        }
+    }
+    // Nothing more comes of the wait when the rest finds no address.
+    if (wait && (queue.isEmpty() || stalled)) {
+        wait->close();
+        wait = nullptr;
+    }
+}

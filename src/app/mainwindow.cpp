@@ -26,7 +26,7 @@
 #include "packet.h"
 #include "paintpacer.h"
 #include "progresswidget.h"
-#include "qteditorfactory.h"
+#include "propertywindow.h"
 #include "reportcommands.h"
 #include "qttreepropertybrowser.h"
 #include "rssitestdock.h"
@@ -76,10 +76,6 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
 {
     registerPacketMetaTypes();
     taskbarButton = new TaskbarIndicator(this);
-    enumEditorFactory = new QtEnumEditorFactory(this);
-    spinBoxFactory = new QtSpinBoxFactory(this);
-    doubleSpinBoxFactory = new QtDoubleSpinBoxFactory(this);
-    checkBoxFactory = new QtCheckBoxFactory(this);
     deviceModel = new DeviceTableModel(this);
     nearbyModel = new NearbyHubroModel(this);
     sortedModel = new SortedDeviceModel(this);
@@ -180,19 +176,16 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     setupDocks();
     setupDeviceCommands();
 
-    propertyBrowser = new QtTreePropertyBrowser(ui->dockWidgetContents_2);
-    propertyBrowser->setObjectName(QStringLiteral("propertyBrowser"));
-    // The title column takes its titles' width (fitPropertyColumns); the values the rest,
-    // however little that is.
-    propertyBrowser->setResizeMode(QtTreePropertyBrowser::Interactive);
-    // The stretched value column keeps the width it had when the stretch was
-    // turned on: the least a section may have.
-    QHeaderView *propertyHeader = propertyBrowser->treeWidget()->header();
-    propertyHeader->setStretchLastSection(false);
-    propertyHeader->resizeSection(propertyHeader->count() - 1, propertyHeader->minimumSectionSize());
-    propertyHeader->setStretchLastSection(true);
-    ui->vLayPropHandlers->addWidget(propertyBrowser);
-    DeviceItem::setPropertyBrowser(propertyBrowser);
+    PropertyWindow::Parts propertyParts;
+    propertyParts.window = this;
+    propertyParts.dock = ui->propertiesDock;
+    propertyParts.contents = ui->dockWidgetContents_2;
+    propertyParts.contentsLayout = ui->verticalLayout_3;
+    propertyParts.handlers = ui->vLayPropHandlers;
+    propertyParts.model = deviceModel;
+    propertyParts.master = [this] { return masterItem(); };
+    propertyParts.radioDevicesLinked = [this] { return radioDevicesLinked(); };
+    properties = new PropertyWindow(propertyParts, this);
 
     setupPacketFilter();
     setupActions();
@@ -207,7 +200,8 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     // Fresh settings: the form's own size may be wider than a small screen.
     if (!restoreGeometry(appSettings.value(QLatin1String(SettingsKey::Geometry)).toByteArray()))
         fitOnScreen(this);
-    dockWidthChosen = restoreState(appSettings.value(QLatin1String(SettingsKey::WindowState)).toByteArray());
+    properties->setDockWidthChosen(
+        restoreState(appSettings.value(QLatin1String(SettingsKey::WindowState)).toByteArray()));
     ui->acTechrun->setVisible(false);
 
     ui->splitter->setStretchFactor(0, 3);
@@ -223,7 +217,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     }
     viewModeChanged(ui->cbViewMode->currentIndex());
 
-    propertyBrowser->setAlternatingRowColors(false);
+    properties->browser()->setAlternatingRowColors(false);
     ui->loadingWidget->hide();
     setFocusPolicy(Qt::StrongFocus);
 
@@ -269,6 +263,7 @@ MainWindow::~MainWindow()
     rebootWatch->stop();
     qApp->removeEventFilter(logEventFilter);
     qApp->removeEventFilter(this);
+    QtTreePropertyBrowser *propertyBrowser = properties->browser();
     if (DeviceItem::propertyBrowser() == propertyBrowser)
         DeviceItem::setPropertyBrowser(nullptr);
     if (collectorThread.isRunning()) {

@@ -36,13 +36,10 @@ class NearbyExpanderView;
 class NearbyHubroModel;
 class PaintPacer;
 class ProgressWidget;
+class PropertyWindow;
 class ReportCommands;
 class QAbstractItemView;
 class QActionGroup;
-class QtCheckBoxFactory;
-class QtDoubleSpinBoxFactory;
-class QtEnumEditorFactory;
-class QtSpinBoxFactory;
 class QtTreePropertyBrowser;
 class RSSITestDock;
 class SQLiteView;
@@ -106,8 +103,9 @@ public:
 
     DeviceTableModel *deviceTableModel() const { return deviceModel; }
     SortedDeviceModel *sortedDeviceModel() const { return sortedModel; }
-    QtTreePropertyBrowser *propertyTreeBrowser() const { return propertyBrowser; }
-    DeviceItem *propertyWindowItem() const { return currentItem; }
+    QtTreePropertyBrowser *propertyTreeBrowser() const;
+    DeviceItem *propertyWindowItem() const;
+    PropertyWindow *propertyWindow() const { return properties; }
     // The waiting window of long operations; a new one when the user's close
     // deleted the last.
     ProgressWidget *waitWindow();
@@ -145,9 +143,6 @@ public slots:
     bool sameType(const QModelIndexList &indexes) const;
     void itemViewCurrentItemChanged(const QModelIndex &currentIdx, const QModelIndex &previousIdx);
 
-    // Property window.
-    void refresh(DeviceItem *item);
-    void updatePropertyWindow(DeviceItem *item);
     void unlockMainwindow(bool state);
 
     // Connection road.
@@ -268,25 +263,12 @@ private:
     bool confirmInterruptUpdate();
     void showDeviceCount(int count);
     void drawTaskbarBadge(int count);
-    void markEditableRows(DeviceItem *item);
     bool radioDevicesLinked() const;
-    void removeWritePanel();
-    // The title column as wide as the titles of a new item; on a first start
-    // also the dock as wide as titles and values need.
-    void fitTitleColumn(bool newItem);
-    // The titles whole where the values keep a third of the width, else cut
-    // to leave them that third.
-    void fitPropertyColumns();
-    void widenPropertyDock();
     // The device columns as wide as their titles and the rows shown need;
     // while a device filter is set they only widen.
     void fitDeviceColumns();
-    // Empties the property window: no item, no tree, no write panel.
-    void clearPropertyWindow();
     // Shows the view's current device when it is selected, else nothing.
     void followCurrentIndex();
-    void showCurrentItemValues(DeviceItem *item);
-    void disconnectPropertyUpdates(DeviceItem *item);
     void onDeviceModelError(int code);
     void onDeviceModelErrorText(const QString &text);
     DeviceItem *masterDevice() const;
@@ -305,10 +287,6 @@ private:
     std::unique_ptr<DiscoveredDevice> selectedDevice;
     MasterType masterType = MasterOrdinary;
     TaskbarIndicator *taskbarButton = nullptr;
-    QtEnumEditorFactory *enumEditorFactory = nullptr;
-    QtSpinBoxFactory *spinBoxFactory = nullptr;
-    QtDoubleSpinBoxFactory *doubleSpinBoxFactory = nullptr;
-    QtCheckBoxFactory *checkBoxFactory = nullptr;
     int logLevel = 3;
     // Made by the connection road; none until then.
     Connection *connection = nullptr;
@@ -333,9 +311,8 @@ private:
     bool masterIsConnected = false;
     QTimer refreshTimer;
     MasterRebootWatch *rebootWatch = nullptr;
-    DeviceItem *currentItem = nullptr;
     AboutDialog *aboutDialog = nullptr;
-    QtTreePropertyBrowser *propertyBrowser = nullptr;
+    PropertyWindow *properties = nullptr;
     UpdateStatusDock *updateDock = nullptr;
     RSSITestDock *rssiTestDock = nullptr;
     StatisticsDock *statisticsDock = nullptr;
@@ -363,9 +340,6 @@ private:
     QString pendingViewFile;
     QStringList draggedFiles;
     QPointer<WaitWidget> expanderUpdateWait;
-    // False on a first start until the dock has been given its width; a
-    // restored window state keeps the width it was closed with.
-    bool dockWidthChosen = false;
     bool shownBefore = false;
     // The key press last read for the key words (not dereferenced).
     const QEvent *countedKeyPress = nullptr;

@@ -34,6 +34,7 @@
 #include "offlineconnections.h"
 #include "productcode.h"
 #include "progresswidget.h"
+#include "propertywindow.h"
 #include "qttreepropertybrowser.h"
 #include "rssitestdock.h"
 #include "savefilename.h"
@@ -268,8 +269,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
         // The property columns follow the dock's width.
-        if (propertyBrowser && watched == propertyBrowser->treeWidget()->viewport())
-            fitPropertyColumns();
+        if (properties && watched == properties->browser()->treeWidget()->viewport())
+            properties->fitPropertyColumns();
     } else if (event->type() == QEvent::KeyRelease) {
         countedKeyPress = nullptr;
     } else if (event->type() == QEvent::KeyPress && event != countedKeyPress) {
@@ -278,7 +279,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && widget->window() == this) {
             countedKeyPress = event;
-            if (!takesTyping(widget, propertyBrowser))
+            if (!takesTyping(widget, properties ? properties->browser() : nullptr))
                 onTypedKey(static_cast<QKeyEvent *>(event)->key());
         }
     }
@@ -319,7 +320,7 @@ void MainWindow::nearbyDetectionModeEnabled()
                 Qt::UniqueConnection);
     nearbyView->enter();
     // After the switch: the change of view mode selects the current device anew.
-    clearPropertyWindow();
+    properties->clear();
 }
 
 void MainWindow::nearbyDetectionModeDisabled()

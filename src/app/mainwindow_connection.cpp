@@ -28,6 +28,7 @@
 #include "opendevicedialog.h"
 #include "paintpacer.h"
 #include "progresswidget.h"
+#include "propertywindow.h"
 #include "qttreepropertybrowser.h"
 #include "rssitestdock.h"
 #include "senddatamanager.h"
@@ -280,7 +281,7 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
         if (HubroItem *master = connection->master()) {
             master->setOffline();
             master->applyIntervalProperty();
-            refresh(master);
+            properties->refresh(master);
         }
         QTimer::singleShot(100, this, [this] {
             QAbstractItemView *view = currentItemView();
@@ -595,7 +596,7 @@ void MainWindow::leaveMaster(bool stopRunningUpdate)
     setDockWidgetsEnabled(false);
     statisticsDock->resetProgress();
 
-    clearPropertyWindow();
+    properties->clear();
     deviceModel->clear();
     numbering->forgetDevices();
     deviceActions->setEnabled(false);

@@ -5,6 +5,7 @@
 #include "appglobals.h"
 #include "connectiontypes.h"
 #include "devicecommands.h"
+#include "propertywindow.h"
 #include "qtpropertymanager.h"
 #include "deviceclasses.h"
 #include "devicetablemodel.h"
@@ -299,7 +300,7 @@ private slots:
         QApplication::processEvents();
         QVERIFY2(f.browser->treeWidget()->verticalScrollBar()->maximum() > 2, "the tree does not scroll");
         f.browser->setScrollPosition(2);
-        f.window->refresh(f.master.get());
+        f.window->propertyWindow()->refresh(f.master.get());
         QApplication::processEvents();
         QCOMPARE(f.browser->scrollPosition(), 2);
     }

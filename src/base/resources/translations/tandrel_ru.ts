@@ -5000,169 +5000,6 @@ Restart now?</source>
         <translation>Сохранение конфигурации</translation>
     </message>
     <message>
-        <source>WD Type</source>
-        <translation>Тип устройства</translation>
-    </message>
-    <message>
-        <source>S/N</source>
-        <translation>С/Н</translation>
-    </message>
-    <message>
-        <source>Wireloop address</source>
-        <translation>Адрес Wireloop</translation>
-    </message>
-    <message>
-        <source>Radio address</source>
-        <translation>Радиоадрес</translation>
-    </message>
-    <message>
-        <source>Interval</source>
-        <translation>Интервал</translation>
-    </message>
-    <message>
-        <source>Radio channel</source>
-        <translation>Радиоканал</translation>
-    </message>
-    <message>
-        <source>Power</source>
-        <translation>Мощность</translation>
-    </message>
-    <message>
-        <source>Wireloop as supply</source>
-        <translation>Wireloop как источник питания</translation>
-    </message>
-    <message>
-        <source>IR Sensor</source>
-        <translation>ИК-датчик</translation>
-    </message>
-    <message>
-        <source>Test mode</source>
-        <translation>Тестовый режим</translation>
-    </message>
-    <message>
-        <source>Sensitivity</source>
-        <translation>Чувствительность</translation>
-    </message>
-    <message>
-        <source>Relay</source>
-        <translation>Реле</translation>
-    </message>
-    <message>
-        <source>Main source</source>
-        <translation>Основной источник</translation>
-    </message>
-    <message>
-        <source>Cable mode</source>
-        <comment>fotra</comment>
-        <translation>Режим шлейфа</translation>
-    </message>
-    <message>
-        <source>TIRUN Cable</source>
-        <comment>tirun</comment>
-        <translation>Шлейф TIRUN</translation>
-    </message>
-    <message>
-        <source>Enabled</source>
-        <translation>Включено</translation>
-    </message>
-    <message>
-        <source>Shift sensor</source>
-        <comment>yolvik</comment>
-        <translation>Датчик смещения</translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation>Настройки</translation>
-    </message>
-    <message>
-        <source>Shift detection</source>
-        <translation>Обнаружение смещения</translation>
-    </message>
-    <message>
-        <source>Shift sensitivity</source>
-        <translation>Чувствительность к смещению</translation>
-    </message>
-    <message>
-        <source>Tilt detection</source>
-        <translation>Обнаружение наклона</translation>
-    </message>
-    <message>
-        <source>Tilt sensitivity</source>
-        <translation>Чувствительность к наклону</translation>
-    </message>
-    <message>
-        <source>Auto fixate</source>
-        <translation>Автофиксация</translation>
-    </message>
-    <message>
-        <source>Work mode</source>
-        <translation>Режим работы</translation>
-    </message>
-    <message>
-        <source>Speed mode</source>
-        <translation>Скоростной режим</translation>
-    </message>
-    <message>
-        <source>Counter mode</source>
-        <comment>nilvo</comment>
-        <translation>Режим счётчика</translation>
-    </message>
-    <message>
-        <source>Range</source>
-        <translation>Диапазон</translation>
-    </message>
-    <message>
-        <source>Speed</source>
-        <translation>Скорость</translation>
-    </message>
-    <message>
-        <source>Sensitivity</source>
-        <comment>near</comment>
-        <translation>Чувствительность</translation>
-    </message>
-    <message>
-        <source>Sensitivity</source>
-        <comment>far</comment>
-        <translation>Чувствительность</translation>
-    </message>
-    <message>
-        <source>IR Sensors</source>
-        <translation>ИК-датчики</translation>
-    </message>
-    <message>
-        <source>Brightness</source>
-        <translation>Яркость</translation>
-    </message>
-    <message>
-        <source>Wall Control</source>
-        <translation>Настенное управление</translation>
-    </message>
-    <message>
-        <source>Status</source>
-        <translation>Состояние</translation>
-    </message>
-    <message>
-        <source>Power adjustment</source>
-        <translation>Регулировка мощности</translation>
-    </message>
-    <message>
-        <source>Firmware information</source>
-        <translation>Сведения о ПО</translation>
-    </message>
-    <message>
-        <source>Core firmware</source>
-        <translation>ПО ядра</translation>
-    </message>
-    <message>
-        <source>Radio firmware</source>
-        <translation>ПО радио</translation>
-    </message>
-    <message>
-        <source>Status</source>
-        <comment>pondra</comment>
-        <translation>Состояние</translation>
-    </message>
-    <message>
         <source>Failed to set new password.</source>
         <translation>Не удалось установить новый пароль.</translation>
     </message>
@@ -6259,6 +6096,172 @@ Double-clicking with the left mouse button sets a red marker. Double-clicking wi
     <message>
         <source>Waiting window</source>
         <translation>Окно ожидания</translation>
+    </message>
+</context>
+<context>
+    <name>PropertyWindow</name>
+    <message>
+        <source>WD Type</source>
+        <translation>Тип устройства</translation>
+    </message>
+    <message>
+        <source>S/N</source>
+        <translation>С/Н</translation>
+    </message>
+    <message>
+        <source>Wireloop address</source>
+        <translation>Адрес Wireloop</translation>
+    </message>
+    <message>
+        <source>Radio address</source>
+        <translation>Радиоадрес</translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <translation>Интервал</translation>
+    </message>
+    <message>
+        <source>Radio channel</source>
+        <translation>Радиоканал</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>Мощность</translation>
+    </message>
+    <message>
+        <source>Wireloop as supply</source>
+        <translation>Wireloop как источник питания</translation>
+    </message>
+    <message>
+        <source>IR Sensor</source>
+        <translation>ИК-датчик</translation>
+    </message>
+    <message>
+        <source>Test mode</source>
+        <translation>Тестовый режим</translation>
+    </message>
+    <message>
+        <source>Sensitivity</source>
+        <translation>Чувствительность</translation>
+    </message>
+    <message>
+        <source>Relay</source>
+        <translation>Реле</translation>
+    </message>
+    <message>
+        <source>Main source</source>
+        <translation>Основной источник</translation>
+    </message>
+    <message>
+        <source>Cable mode</source>
+        <comment>fotra</comment>
+        <translation>Режим шлейфа</translation>
+    </message>
+    <message>
+        <source>TIRUN Cable</source>
+        <comment>tirun</comment>
+        <translation>Шлейф TIRUN</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Включено</translation>
+    </message>
+    <message>
+        <source>Shift sensor</source>
+        <comment>yolvik</comment>
+        <translation>Датчик смещения</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Shift detection</source>
+        <translation>Обнаружение смещения</translation>
+    </message>
+    <message>
+        <source>Shift sensitivity</source>
+        <translation>Чувствительность к смещению</translation>
+    </message>
+    <message>
+        <source>Tilt detection</source>
+        <translation>Обнаружение наклона</translation>
+    </message>
+    <message>
+        <source>Tilt sensitivity</source>
+        <translation>Чувствительность к наклону</translation>
+    </message>
+    <message>
+        <source>Auto fixate</source>
+        <translation>Автофиксация</translation>
+    </message>
+    <message>
+        <source>Work mode</source>
+        <translation>Режим работы</translation>
+    </message>
+    <message>
+        <source>Speed mode</source>
+        <translation>Скоростной режим</translation>
+    </message>
+    <message>
+        <source>Counter mode</source>
+        <comment>nilvo</comment>
+        <translation>Режим счётчика</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Диапазон</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Скорость</translation>
+    </message>
+    <message>
+        <source>Sensitivity</source>
+        <comment>near</comment>
+        <translation>Чувствительность</translation>
+    </message>
+    <message>
+        <source>Sensitivity</source>
+        <comment>far</comment>
+        <translation>Чувствительность</translation>
+    </message>
+    <message>
+        <source>IR Sensors</source>
+        <translation>ИК-датчики</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>Яркость</translation>
+    </message>
+    <message>
+        <source>Wall Control</source>
+        <translation>Настенное управление</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Состояние</translation>
+    </message>
+    <message>
+        <source>Power adjustment</source>
+        <translation>Регулировка мощности</translation>
+    </message>
+    <message>
+        <source>Firmware information</source>
+        <translation>Сведения о ПО</translation>
+    </message>
+    <message>
+        <source>Core firmware</source>
+        <translation>ПО ядра</translation>
+    </message>
+    <message>
+        <source>Radio firmware</source>
+        <translation>ПО радио</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <comment>pondra</comment>
+        <translation>Состояние</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "aboutdialog.h"
 #include "appglobals.h"
 #include "commandreport.h"
+#include "configurationcommands.h"
 #include "connection.h"
 #include "deviceinfocollector.h"
 #include "deviceitem.h"
@@ -395,8 +396,18 @@ void MainWindow::setupActions()
 
     connect(ui->acOpenDevice, &QAction::triggered, this, &MainWindow::deviceOpen);
     connect(ui->acCloseDevice, &QAction::triggered, this, &MainWindow::deviceClose);
-    connect(ui->acSaveConfiguration, &QAction::triggered, this, &MainWindow::saveConfiguration);
-    connect(ui->acWriteConfigurationFromFile, &QAction::triggered, this, [this] { loadConfiguration(); });
+    ConfigurationCommands::Scope configurationScope;
+    configurationScope.window = this;
+    configurationScope.connection = [this] { return connection; };
+    configurationScope.model = deviceModel;
+    configurationScope.master = [this] { return masterItem(); };
+    configurationScope.waitWindow = [this] { return waitWindow(); };
+    configurationScope.shownWaitWindow = [this] { return progressWidget.data(); };
+    configurationScope.statusBar = ui->statusBar;
+    configuration = new ConfigurationCommands(configurationScope, this);
+    connect(ui->acSaveConfiguration, &QAction::triggered, configuration, &ConfigurationCommands::saveConfiguration);
+    connect(ui->acWriteConfigurationFromFile, &QAction::triggered, configuration,
+            [this] { configuration->loadConfiguration(); });
     connect(ui->acViewConfig, &QAction::triggered, this, &MainWindow::openConfigurationView);
     ReportCommands::Scope reportScope;
     reportScope.window = this;

@@ -24,6 +24,7 @@ class EventFilter;
 }
 class AboutDialog;
 class AutomaticNumbering;
+class ConfigurationCommands;
 class Connection;
 class DeviceInfoCollector;
 class DeviceItem;
@@ -49,9 +50,6 @@ class TaskbarIndicator;
 class UpdateStatusDock;
 class WaitWidget;
 struct DiscoveredDevice;
-namespace ConfigurationLoading {
-enum class Confirm;
-}
 
 // The program's main window: the device views over the device model, the log
 // and property docks, the firmware, link-quality and statistics docks, and
@@ -112,6 +110,7 @@ public:
     TaskbarIndicator *taskbar() const { return taskbarButton; }
     DeviceCommands *deviceCommands() const { return commands; }
     ReportCommands *reportCommands() const { return report; }
+    ConfigurationCommands *configurationCommands() const { return configuration; }
     AutomaticNumbering *automaticNumbering() const { return numbering; }
     int displayLogLevel() const { return logLevel; }
 
@@ -163,8 +162,6 @@ public slots:
 
     // Commands of the menus and the toolbar; those on devices are the
     // device commands'.
-    void saveConfiguration();
-    void loadConfiguration(const QString &fileName = QString());
     void openConfigurationView();
     void changePassword();
     void onChangePasswordFailed();
@@ -174,8 +171,6 @@ public slots:
     void stopNearbyHubroDetection();
     void nearbyDetectionModeEnabled();
     void nearbyDetectionModeDisabled();
-    void checkConfiguration();
-    bool isConfigCorrupted();
     bool isConfigEnabled() const;
     // Sorts the devices anew after they were given new numbers.
     void sortRenumbered();
@@ -276,9 +271,6 @@ private:
     // The start of nearby-master detection; false when nothing was asked of
     // the master (none, or no feature 6: the hint is shown).
     bool requestNearbyDetection();
-    // The device model's radio devices (the master left out), by device number.
-    QList<DeviceItem *> radioDevicesInAddressOrder() const;
-    void loadConfigurationFile(const QString &fileName, ConfigurationLoading::Confirm confirm);
 
     Ui::MainWindow *ui;
     ZorvoLog::EventFilter *logEventFilter = nullptr;
@@ -324,6 +316,7 @@ private:
     PaintPacer *paintPacer = nullptr;
     DeviceCommands *commands = nullptr;
     ReportCommands *report = nullptr;
+    ConfigurationCommands *configuration = nullptr;
     AutomaticNumbering *numbering = nullptr;
     // Fits the device columns once the model's changes of a turn are in.
     QTimer deviceColumnsTimer;

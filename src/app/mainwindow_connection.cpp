@@ -7,6 +7,7 @@
 
 #include "addressdelegate.h"
 #include "channelscan.h"
+#include "configurationcommands.h"
 #include "connectioninterface.h"
 #include "deviceconnection.h"
 #include "deviceeeprommanager.h"
@@ -823,7 +824,7 @@ void MainWindow::postConnectionCheck()
     if (connection->interface() && !updateDock->isUploading() && !updateDock->isUpdating()
         && !FirmwareUploadManager::instance()->isUploading() && !UpdateManager::instance()->isBusy())
         updateDock->setUploadEnabled(true);
-    checkConfiguration();
+    configuration->checkConfiguration();
     ui->treeView->header()->setSortIndicator(
         appSettings.value(QLatin1String(SettingsKey::SortColumn)).toInt(),
         Qt::SortOrder(appSettings.value(QLatin1String(SettingsKey::SortOrder)).toInt()));
@@ -935,7 +936,7 @@ void MainWindow::dropEvent(QDropEvent *event)
         if (configurations.size() > 1)
             showWarningMessage(tr("Only one config file can be loaded"), tr("Warning!"));
         else
-            loadConfiguration(configurations.first());
+            configuration->loadConfiguration(configurations.first());
     } else if (!simulations.isEmpty()) {
         if (simulations.size() > 1) {
             showWarningMessage(tr("Only one config file can be loaded"), tr("Warning!"));

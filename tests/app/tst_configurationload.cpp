@@ -2,6 +2,7 @@
 // check of the master's configuration against the backup written before a
 // firmware update; over the fake master on a pseudo-terminal.
 #include "configurationbackupcheck.h"
+#include "configurationcommands.h"
 #include "configurationimporter.h"
 #include "configurationloading.h"
 #include "hubroitem.h"
@@ -163,7 +164,7 @@ private slots:
             files.cancel();
         else
             files.answer(writeFile(dir, QStringLiteral("wrong.conf"), contents));
-        bench.window->loadConfiguration();
+        bench.window->configurationCommands()->loadConfiguration();
 
         QCOMPARE(files.requests().size(), 1);
         QCOMPARE(files.requests().first().caption, QStringLiteral("Select configuration file"));
@@ -205,7 +206,7 @@ private slots:
         bench.sim.setDevice(simDevice(3, 4));
         QVERIFY(bench.open(1));
         MessageBoxRecorder boxes;
-        bench.window->loadConfiguration(path);
+        bench.window->configurationCommands()->loadConfiguration(path);
         QVERIFY(LogRecorder::contains(QStringLiteral("Can't open confifuration file ") + path));
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Configuration load"));
@@ -334,7 +335,7 @@ private slots:
 
         MessageBoxRecorder boxes;
         FileDialogScript files;
-        window.loadConfiguration(other);
+        window.configurationCommands()->loadConfiguration(other);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Configuration load"));
         QCOMPARE(files.requests().size(), 0);
@@ -426,7 +427,7 @@ private slots:
         appSettings.setValue(QLatin1String(SettingsKey::Serial), storedSerial);
 
         MessageBoxRecorder boxes;
-        bench.window->checkConfiguration();
+        bench.window->configurationCommands()->checkConfiguration();
         QVERIFY(LogRecorder::contains(QStringLiteral("End of configuration check")));
         if (restored) {
             QVERIFY(!appSettings.contains(QLatin1String(SettingsKey::Serial)));

@@ -1,6 +1,7 @@
 // The window's long operations cut by a master whose side of the line closes
 // at a chosen request (the master unplugged): each ends saying what it left,
 // and nothing is shown as done that was not.
+#include "configurationcommands.h"
 #include "configurationloading.h"
 #include "hubroitem.h"
 #include "progresswidget.h"
@@ -173,13 +174,13 @@ private slots:
             file.close();
             bench.sim.hangUpAt(quint8(cutAt), nth);
             boxes.answer(QMessageBox::Yes); // to the question before the load
-            bench.window->loadConfiguration(conf);
+            bench.window->configurationCommands()->loadConfiguration(conf);
             QTRY_VERIFY_WITH_TIMEOUT(boxes.count() >= 3, 10000);
             QVERIFY(!bench.window->waitWindow()->isVisible());
         } else if (operation == QLatin1String("save")) {
             // A save that succeeds first: the cut one must not leave its word.
             files.answer(conf);
-            bench.window->saveConfiguration();
+            bench.window->configurationCommands()->saveConfiguration();
             QTRY_VERIFY_WITH_TIMEOUT(bench.window->statusBar()->currentMessage().startsWith(
                                          QStringLiteral("Configuration saved to")),
                                      10000);
@@ -187,7 +188,7 @@ private slots:
             QVERIFY(!kept.isEmpty());
             bench.sim.hangUpAt(quint8(cutAt), nth);
             files.answer(conf);
-            bench.window->saveConfiguration();
+            bench.window->configurationCommands()->saveConfiguration();
             QTRY_VERIFY_WITH_TIMEOUT(boxes.count() >= 2, 10000);
         } else {
             bench.sim.hangUpWhen([nth, cutAt](const FakeMaster::Received &request) {
@@ -227,7 +228,7 @@ private slots:
         MessageBoxRecorder boxes;
         FileDialogScript files;
         files.answer(conf);
-        bench.window->saveConfiguration();
+        bench.window->configurationCommands()->saveConfiguration();
         QTRY_VERIFY_WITH_TIMEOUT(
             bench.window->statusBar()->currentMessage().startsWith(QStringLiteral("Configuration saved to")), 10000);
         const QString kept = readAll(conf);
@@ -237,7 +238,7 @@ private slots:
         QVERIFY(holder.open(QIODevice::ReadOnly));
         QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
         files.answer(conf);
-        bench.window->saveConfiguration();
+        bench.window->configurationCommands()->saveConfiguration();
         QTRY_VERIFY_WITH_TIMEOUT(boxes.count() == 1, 10000);
         QCOMPARE(boxes.last().title, QStringLiteral("Save configuration"));
         QCOMPARE(boxes.last().text,

@@ -1,6 +1,7 @@
 // The questions of the window whose Yes risks a device or work: each is asked
 // once, Enter and Escape (the close button answers as Escape does) give the
 // answer that does nothing, and nothing is done.
+#include "configurationcommands.h"
 #include "containerbuilder.h"
 #include "devicecommands.h"
 #include "firmwareuploadmanager.h"
@@ -171,7 +172,7 @@ private slots:
             << Step([](Bench &b) {
                    FileDialogScript files;
                    files.answer(b.dir.filePath(QStringLiteral("site")));
-                   b.window->saveConfiguration();
+                   b.window->configurationCommands()->saveConfiguration();
                })
             << "Save configuration" << int(QMessageBox::No)
             << Check([](Bench &b) {

@@ -1,6 +1,7 @@
 // The window's waits: the waiting window of long operations after Escape,
 // the restart of the master with its question and a wait the user can give
 // up, and the firmware upload offered a while after the master connects.
+#include "configurationcommands.h"
 #include "deviceconnection.h"
 #include "hubroitem.h"
 #include "masterrebootwatch.h"
@@ -93,7 +94,7 @@ private slots:
         MessageBoxRecorder boxes;
         FileDialogScript files;
         files.answer(dir.filePath(QStringLiteral("first.conf")));
-        b.window->saveConfiguration();
+        b.window->configurationCommands()->saveConfiguration();
         QCOMPARE(shownWaitingWindows().size(), 1);
         ProgressWidget *wait = shownWaitingWindows().first();
         QCOMPARE(wait->windowTitle(), QStringLiteral("Save configuration"));
@@ -108,7 +109,7 @@ private slots:
         QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("first.conf"))));
 
         files.answer(dir.filePath(QStringLiteral("second.conf")));
-        b.window->saveConfiguration();
+        b.window->configurationCommands()->saveConfiguration();
         QCOMPARE(shownWaitingWindows().size(), 1);
         QCOMPARE(shownWaitingWindows().first()->windowTitle(), QStringLiteral("Save configuration"));
         QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("second.conf"))));

@@ -4,6 +4,7 @@
 // runs.
 
 #include "appglobals.h"
+#include "configurationcommands.h"
 #include "deviceitem.h"
 #include "devicetablemodel.h"
 #include "fileconnection.h"
@@ -431,7 +432,7 @@ private slots:
         MainWindow window{QString()};
         QVERIFY(window.establishConnection(Simulation, QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.sim")));
         QTRY_VERIFY(window.isMasterConnected());
-        window.saveConfiguration();
+        window.configurationCommands()->saveConfiguration();
         const QString written = typed + QStringLiteral(".conf");
         QTRY_VERIFY(QFile::exists(written));
         QVERIFY(!QFile::exists(typed));
@@ -444,14 +445,14 @@ private slots:
         QVERIFY(save(written, QByteArrayLiteral("kept")));
         files.answer(typed);
         boxes.answer(QMessageBox::No);
-        window.saveConfiguration();
+        window.configurationCommands()->saveConfiguration();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.requests().at(0).kind, UiSeams::MessageBoxRequest::Question);
         QVERIFY(boxes.requests().at(0).text.contains(QDir::toNativeSeparators(written)));
         QCOMPARE(contents(written), QByteArrayLiteral("kept"));
         files.answer(typed);
         boxes.answer(QMessageBox::Yes);
-        window.saveConfiguration();
+        window.configurationCommands()->saveConfiguration();
         QTRY_VERIFY(contents(written) != QByteArrayLiteral("kept"));
         QVERIFY(contents(written).startsWith('{'));
     }

@@ -509,6 +509,61 @@ Updating starts after closing the Configurator.</source>
     </message>
 </context>
 <context>
+    <name>ConfigurationCommands</name>
+    <message>
+        <source>A configuration opened from a file cannot be saved from the device. Connect to the device to save its configuration.</source>
+        <translation>Конфигурацию, открытую из файла, нельзя сохранить с устройства. Подключитесь к устройству, чтобы сохранить его конфигурацию.</translation>
+    </message>
+    <message>
+        <source>Save configuration</source>
+        <translation>Сохранение конфигурации</translation>
+    </message>
+    <message>
+        <source>Where to save configuration</source>
+        <translation>Куда сохранить конфигурацию</translation>
+    </message>
+    <message>
+        <source>Config files(*.conf)</source>
+        <translation>Файлы конфигурации (*.conf)</translation>
+    </message>
+    <message>
+        <source>Exporting configuration.
+Please wait...</source>
+        <translation>Экспорт конфигурации.
+Пожалуйста, подождите...</translation>
+    </message>
+    <message>
+        <source>Configuration saved to %1</source>
+        <translation>Конфигурация сохранена в %1</translation>
+    </message>
+    <message>
+        <source>Configuration not saved to %1</source>
+        <translation>Конфигурация не сохранена в %1</translation>
+    </message>
+    <message>
+        <source>The configuration could not be read from the device.
+%1</source>
+        <translation>Не удалось прочитать конфигурацию с устройства.
+%1</translation>
+    </message>
+    <message>
+        <source>The configuration could not be saved to %1.</source>
+        <translation>Не удалось сохранить конфигурацию в %1.</translation>
+    </message>
+    <message>
+        <source>The configuration was not saved: %1.</source>
+        <translation>Конфигурация не сохранена: %1.</translation>
+    </message>
+    <message>
+        <source>Nothing was written to %1. Save again once the master is connected.</source>
+        <translation>В %1 ничего не записано. Сохраните снова, когда мастер будет подключён.</translation>
+    </message>
+    <message>
+        <source>The configuration is corrupted. The configuration from the backup will be loaded.</source>
+        <translation>Конфигурация повреждена. Будет загружена конфигурация из резервной копии.</translation>
+    </message>
+</context>
+<context>
     <name>ConfigurationExporter</name>
     <message>
         <source>The master did not answer while the configuration was read</source>
@@ -4992,14 +5047,6 @@ Restart now?</source>
         <translation>Интерфейс соединения закрыт</translation>
     </message>
     <message>
-        <source>A configuration opened from a file cannot be saved from the device. Connect to the device to save its configuration.</source>
-        <translation>Конфигурацию, открытую из файла, нельзя сохранить с устройства. Подключитесь к устройству, чтобы сохранить его конфигурацию.</translation>
-    </message>
-    <message>
-        <source>Save configuration</source>
-        <translation>Сохранение конфигурации</translation>
-    </message>
-    <message>
         <source>Failed to set new password.</source>
         <translation>Не удалось установить новый пароль.</translation>
     </message>
@@ -5020,28 +5067,8 @@ Restart now?</source>
         <translation>Связь потеряна</translation>
     </message>
     <message>
-        <source>Where to save configuration</source>
-        <translation>Куда сохранить конфигурацию</translation>
-    </message>
-    <message>
         <source>Config files(*.conf)</source>
         <translation>Файлы конфигурации (*.conf)</translation>
-    </message>
-    <message>
-        <source>Exporting configuration.
-Please wait...</source>
-        <translation>Экспорт конфигурации.
-Пожалуйста, подождите...</translation>
-    </message>
-    <message>
-        <source>The configuration could not be saved to %1.</source>
-        <translation>Не удалось сохранить конфигурацию в %1.</translation>
-    </message>
-    <message>
-        <source>The configuration could not be read from the device.
-%1</source>
-        <translation>Не удалось прочитать конфигурацию с устройства.
-%1</translation>
     </message>
     <message>
         <source>Error while configuration file opening</source>
@@ -5108,10 +5135,6 @@ Please wait...</source>
     <message>
         <source>Flash erasing</source>
         <translation>Очистка флеш-памяти</translation>
-    </message>
-    <message>
-        <source>The configuration is corrupted. The configuration from the backup will be loaded.</source>
-        <translation>Конфигурация повреждена. Будет загружена конфигурация из резервной копии.</translation>
     </message>
     <message>
         <source>Zentar-TROMBEL</source>
@@ -5242,10 +5265,6 @@ Please wait...</source>
         <translation>Связь потеряна до ответа мастера.</translation>
     </message>
     <message>
-        <source>Configuration saved to %1</source>
-        <translation>Конфигурация сохранена в %1</translation>
-    </message>
-    <message>
         <source>the connection to the master was lost</source>
         <translation>связь с мастером потеряна</translation>
     </message>
@@ -5342,18 +5361,6 @@ The master&apos;s settings and its %3 radio devices are replaced by those of the
     <message>
         <source>the master is no longer connected</source>
         <translation>мастер больше не подключён</translation>
-    </message>
-    <message>
-        <source>Configuration not saved to %1</source>
-        <translation>Конфигурация не сохранена в %1</translation>
-    </message>
-    <message>
-        <source>The configuration was not saved: %1.</source>
-        <translation>Конфигурация не сохранена: %1.</translation>
-    </message>
-    <message>
-        <source>Nothing was written to %1. Save again once the master is connected.</source>
-        <translation>В %1 ничего не записано. Сохраните снова, когда мастер будет подключён.</translation>
     </message>
     <message>
         <source>Error occurred while configuration loading</source>

@@ -18,7 +18,7 @@
 #include "filelocker.h"
 #include "hubroitem.h"
 #include "firmwareuploadmanager.h"
-#include "logging.h"
+#include "logpanel.h"
 #include "lqitestmanager.h"
 #include "masterrebootwatch.h"
 #include "messageboxes.h"
@@ -99,16 +99,12 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     connect(CommandFeed::instance(), &CommandFeed::reported, this,
             [this](const QString &text) { statusBar()->showMessage(text); });
 
-    logEventFilter = new ZorvoLog::EventFilter(this);
-    qApp->installEventFilter(logEventFilter);
+    logPanel = new LogPanel({ui->ptLog, ui->pbClearLog, ui->cbLogLevel, ui->lwPacketFilter, ui->pbFilterSelectAll,
+                             ui->pbFilterDeselectAll, ui->leLogFilter},
+                            this);
     qApp->installEventFilter(this);
-    connect(logEventFilter, &ZorvoLog::EventFilter::newMessage, this, &MainWindow::newLogMessage);
-
-    logLevel = appSettings.value(QLatin1String(SettingsKey::LogLevel)).toInt();
-    logEventFilter->setShownLevel(logLevel);
     ui->propertiesDock->show();
 
-    connect(ui->pbClearLog, &QPushButton::clicked, ui->ptLog, &QPlainTextEdit::clear);
     connect(ui->cbSorting, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &MainWindow::sortList);
     connect(ui->cbViewMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MainWindow::viewModeChanged);
@@ -166,8 +162,6 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
                 appSettings.setValue(QLatin1String(SettingsKey::SortOrder), int(order));
             });
 
-    ui->cbLogLevel->setCurrentIndex(appSettings.value(QLatin1String(SettingsKey::LogLevel), 0).toInt());
-
     deviceActions = new QActionGroup(this);
     deviceActions->setExclusive(false);
     deviceActions->setEnabled(false);
@@ -188,7 +182,6 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     propertyParts.radioDevicesLinked = [this] { return radioDevicesLinked(); };
     properties = new PropertyWindow(propertyParts, this);
 
-    setupPacketFilter();
     setupActions();
 
     for (QAction *action : {ui->acRestart, ui->acEnableConfig, ui->acDeleteAllDevices, ui->acDetectNearbyHubro,
@@ -262,7 +255,8 @@ MainWindow::~MainWindow()
 {
     // A connection going down with the window ends no wait with a message.
     rebootWatch->stop();
-    qApp->removeEventFilter(logEventFilter);
+    // Messages written while the window goes would reach a log view that is gone.
+    delete logPanel;
     qApp->removeEventFilter(this);
     QtTreePropertyBrowser *propertyBrowser = properties->browser();
     if (DeviceItem::propertyBrowser() == propertyBrowser)
@@ -472,13 +466,6 @@ void MainWindow::setupActions()
             refreshTimer.stop();
     });
 
-    connect(ui->cbLogLevel, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
-        if (index <= 4) {
-            logLevel = index;
-            logEventFilter->setShownLevel(logLevel);
-        }
-    });
-
     setCheckedLanguage(languageInUse());
 }
 
@@ -577,16 +564,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
     appSettings.setValue(QLatin1String(SettingsKey::Geometry), saveGeometry());
     appSettings.setValue(QLatin1String(SettingsKey::WindowState), saveState());
-    appSettings.setValue(QLatin1String(SettingsKey::LogLevel), ui->cbLogLevel->currentIndex());
     appSettings.setValue(QLatin1String(SettingsKey::Sorting), ui->cbSorting->currentIndex());
     appSettings.setValue(QLatin1String(SettingsKey::ViewMode), ui->cbViewMode->currentIndex());
 
-    appSettings.beginGroup(QLatin1String(SettingsKey::PacketFilterGroup));
-    for (int row = 0; row < ui->lwPacketFilter->count(); ++row) {
-        const QListWidgetItem *item = ui->lwPacketFilter->item(row);
-        appSettings.setValue(item->text(), int(item->checkState()));
-    }
-    appSettings.endGroup();
+    logPanel->saveSettings();
 
     QApplication::closeAllWindows();
     QMainWindow::closeEvent(event);

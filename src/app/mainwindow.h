@@ -10,17 +10,12 @@
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
-#include <QVector>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 
 namespace Ui {
 class MainWindow;
-}
-namespace ZorvoLog {
-class EventFilter;
 }
 class AboutDialog;
 class AutomaticNumbering;
@@ -32,6 +27,7 @@ class DeviceCommands;
 class DeviceTableModel;
 class FileLocker;
 class HubroItem;
+class LogPanel;
 class MasterRebootWatch;
 class NearbyExpanderView;
 class NearbyHubroModel;
@@ -95,9 +91,6 @@ public:
     // The interface language: the stored choice, Russian without one.
     static QString languageInUse();
 
-    // Packet types the link leaves out of its "TX:"/"RX:" lines: those of
-    // the unticked rows of the packet filter list, in list order.
-    QVector<uint8_t> packetLogExclusions() const;
 
     DeviceTableModel *deviceTableModel() const { return deviceModel; }
     SortedDeviceModel *sortedDeviceModel() const { return sortedModel; }
@@ -112,7 +105,7 @@ public:
     ReportCommands *reportCommands() const { return report; }
     ConfigurationCommands *configurationCommands() const { return configuration; }
     AutomaticNumbering *automaticNumbering() const { return numbering; }
-    int displayLogLevel() const { return logLevel; }
+    LogPanel *logView() const { return logPanel; }
 
     // The view in use (list view in Tile mode, else the tree view) and the
     // radio devices selected in it, in ascending order.
@@ -122,12 +115,6 @@ public:
     QList<DeviceItem *> selectedRadioDevices() const;
 
 public slots:
-    // Log view and packet filter.
-    void newLogMessage(int level, const QString &message);
-    void onPacketFilterChanged();
-    void packetFilterSelectAll();
-    void filterPacketFilterSelection(const QString &filterString);
-
     // Language.
     void setCheckedLanguage(const QString &lang);
     void changeLanguage(const QString &langName);
@@ -180,9 +167,6 @@ public slots:
 signals:
     void openUart();
     void establishFailed();
-    // The packet types the link is to leave out of its log, whenever the
-    // packet filter changes; the connection hands them to its link.
-    void packetLogFilterChanged(const QVector<uint8_t> &exclusions);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -238,7 +222,6 @@ private:
     void onTypedKey(int key);
     void setupDocks();
     void setupDeviceCommands();
-    void setupPacketFilter();
     void setupActions();
     void openStartupTarget(const QString &path);
     // The device selection of the start step (deviceOpen unless replaced).
@@ -273,13 +256,13 @@ private:
     bool requestNearbyDetection();
 
     Ui::MainWindow *ui;
-    ZorvoLog::EventFilter *logEventFilter = nullptr;
+    // Goes first when the window goes.
+    LogPanel *logPanel = nullptr;
     QActionGroup *deviceActions = nullptr;
     QActionGroup *connectionActions = nullptr;
     std::unique_ptr<DiscoveredDevice> selectedDevice;
     MasterType masterType = MasterOrdinary;
     TaskbarIndicator *taskbarButton = nullptr;
-    int logLevel = 3;
     // Made by the connection road; none until then.
     Connection *connection = nullptr;
     DeviceTableModel *deviceModel = nullptr;

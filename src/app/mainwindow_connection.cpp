@@ -22,6 +22,7 @@
 #include "fileconnection.h"
 #include "firmwareuploadmanager.h"
 #include "hubroitem.h"
+#include "logpanel.h"
 #include "lqitestmanager.h"
 #include "masterrebootwatch.h"
 #include "messageboxes.h"
@@ -221,7 +222,7 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
     connect(connection, &Connection::masterCoreUpdateProgress, this, &MainWindow::onMasterCoreUpdateProgress);
     connect(connection, &Connection::startUpload, this, &MainWindow::onStartUpload);
     connect(connection, &Connection::connectionLost, this, &MainWindow::onConnectionLost);
-    connect(this, &MainWindow::packetLogFilterChanged, connection, &Connection::setLogFilter);
+    connect(logPanel, &LogPanel::packetLogFilterChanged, connection, &Connection::setLogFilter);
 
     installDeviceDelegates();
 
@@ -464,7 +465,7 @@ void MainWindow::masterConnected()
         return;
     masterIsConnected = true;
     // The new link takes the log's packet filter.
-    onPacketFilterChanged();
+    logPanel->onPacketFilterChanged();
 
     // Made once for the window's lifetime: a master that connects again adds
     // no second connection.

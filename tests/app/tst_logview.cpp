@@ -2,6 +2,7 @@
 // other threads, and the packet filter down to the link's "TX:"/"RX:" lines.
 #include "fakemaster.h"
 #include "logging.h"
+#include "logpanel.h"
 #include "mainwindow.h"
 #include "packet.h"
 #include "serialconnectioninterface.h"
@@ -106,11 +107,11 @@ private slots:
         QFETCH(QStringList, shown);
         Window w;
         w.level->setCurrentIndex(level);
-        QCOMPARE(w.window->displayLogLevel(), level);
-        w.window->newLogMessage(0, "c");
-        w.window->newLogMessage(1, "w");
-        w.window->newLogMessage(2, "d");
-        w.window->newLogMessage(3, "t");
+        QCOMPARE(w.window->logView()->displayLogLevel(), level);
+        w.window->logView()->newLogMessage(0, "c");
+        w.window->logView()->newLogMessage(1, "w");
+        w.window->logView()->newLogMessage(2, "d");
+        w.window->logView()->newLogMessage(3, "t");
 
         QStringList texts;
         const QRegularExpression prefix(QStringLiteral("^\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}> "));
@@ -125,10 +126,10 @@ private slots:
     {
         Window w;
         w.level->setCurrentIndex(3);
-        w.window->newLogMessage(0, "critical line");
-        w.window->newLogMessage(1, "warning line");
-        w.window->newLogMessage(2, "debug line");
-        w.window->newLogMessage(3, "trace line");
+        w.window->logView()->newLogMessage(0, "critical line");
+        w.window->logView()->newLogMessage(1, "warning line");
+        w.window->logView()->newLogMessage(2, "debug line");
+        w.window->logView()->newLogMessage(3, "trace line");
         QCOMPARE(colourOf(w.log, "critical line"), QColor("red"));
         QCOMPARE(colourOf(w.log, "warning line"), QColor("brown"));
         QCOMPARE(colourOf(w.log, "debug line"), QColor(Qt::black));
@@ -139,7 +140,7 @@ private slots:
     {
         Window w;
         w.level->setCurrentIndex(3);
-        w.window->newLogMessage(2, "<font color=red>x</font> & <b>\"y\"</b>\nsecond line");
+        w.window->logView()->newLogMessage(2, "<font color=red>x</font> & <b>\"y\"</b>\nsecond line");
         const QStringList shown = lines(w.log);
         QCOMPARE(shown.size(), 1); // one block; the line feed is a break inside it
         const QString text = shown.first();
@@ -153,7 +154,7 @@ private slots:
         Window w;
         w.level->setCurrentIndex(3);
         for (int i = 0; i < 30010; ++i)
-            w.window->newLogMessage(2, QString::number(i));
+            w.window->logView()->newLogMessage(2, QString::number(i));
         QCOMPARE(w.log->document()->blockCount(), 30000);
         QVERIFY(w.log->document()->firstBlock().text().endsWith("DEBUG: 10"));
         QVERIFY(w.log->document()->lastBlock().text().endsWith("DEBUG: 30009"));
@@ -192,13 +193,13 @@ private slots:
             codes << code;
             QCOMPARE(item->checkState(), code == PT_HUBRO_INFO ? Qt::Unchecked : Qt::Checked);
         }
-        QCOMPARE(w.window->packetLogExclusions(), QVector<uint8_t>{PT_HUBRO_INFO});
+        QCOMPARE(w.window->logView()->packetLogExclusions(), QVector<uint8_t>{PT_HUBRO_INFO});
     }
 
     void searchAndSelectAll()
     {
         Window w;
-        QSignalSpy handed(w.window.get(), &MainWindow::packetLogFilterChanged);
+        QSignalSpy handed(w.window->logView(), &LogPanel::packetLogFilterChanged);
         w.window->findChild<QLineEdit *>("leLogFilter")->setText("dev_info");
         QStringList visible;
         for (int i = 0; i < w.filter->count(); ++i)
@@ -243,7 +244,7 @@ private slots:
         master.answer(PT_GET_DEV_INFO, FakeMaster::Reply(QByteArray::fromHex("06")));
         master.answer(PT_REBOOT, FakeMaster::Reply(QByteArray::fromHex("ff")));
         SerialConnectionInterface link(Serial, MasterOrdinary);
-        connect(w.window.get(), &MainWindow::packetLogFilterChanged, &link, &ConnectionInterface::setLogFilter);
+        connect(w.window->logView(), &LogPanel::packetLogFilterChanged, &link, &ConnectionInterface::setLogFilter);
         QVERIFY(link.connectToDevice(master.portName()));
 
         w.row("PT_GET_DEV_INFO_ACK")->setCheckState(Qt::Unchecked);

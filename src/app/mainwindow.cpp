@@ -56,9 +56,6 @@ MainWindow::DeviceSelection &deviceSelection()
     static MainWindow::DeviceSelection selection;
     return selection;
 }
-
-// Radio devices of the running update that have neither finished nor failed.
-int remainingUpdateCount = 0;
 } // namespace
 
 void MainWindow::setDeviceSelection(DeviceSelection selection)
@@ -597,49 +594,14 @@ void MainWindow::setupTaskbar()
     qDebug() << "MainWindow::setupTaskbar()";
     taskbarButton->setWindow(this);
 
-    UpdateManager *updates = UpdateManager::instance();
-    connect(updates, &UpdateManager::updateStarted, this,
-            [this](const QList<DeviceItem *> &) { taskbarButton->setProgressVisible(true); }, Qt::DirectConnection);
-    connect(updates, &UpdateManager::updateStarted, this,
-            [this](const QList<DeviceItem *> &devices) {
-                remainingUpdateCount = devices.size();
-                drawTaskbarBadge(remainingUpdateCount);
-            },
-            Qt::DirectConnection);
-    connect(updates, &UpdateManager::deviceUpdateProgress, this,
-            [this](int percent) { taskbarButton->setProgressValue(percent); }, Qt::DirectConnection);
-    connect(updates, &UpdateManager::deviceUpdateFinished, this,
-            [this](DeviceItem *) {
-                --remainingUpdateCount;
-                drawTaskbarBadge(remainingUpdateCount);
-            },
-            Qt::DirectConnection);
-    connect(updates, &UpdateManager::deviceUpdateFailed, this,
-            [this](DeviceItem *) {
-                --remainingUpdateCount;
-                drawTaskbarBadge(remainingUpdateCount);
-                if (remainingUpdateCount == 0)
-                    taskbarButton->clearOverlayIcon();
-            },
-            Qt::DirectConnection);
-    connect(updates, &UpdateManager::updateFinished, this,
-            [this](const QList<DeviceItem *> &, const QList<DeviceItem *> &) {
-                taskbarButton->setProgressValue(0);
-                taskbarButton->clearOverlayIcon();
-            },
-            Qt::DirectConnection);
-}
-
-void MainWindow::drawTaskbarBadge(int count)
-{
-    taskbarButton->setOverlayCount(count);
+    taskbarButton->followUpdates(UpdateManager::instance());
 }
 
 void MainWindow::showDeviceCount(int count)
 {
     ui->lblDevCount->setText(QString::number(count));
     if (count > 0)
-        drawTaskbarBadge(count);
+        taskbarButton->setOverlayCount(count);
     else
         taskbarButton->clearOverlayIcon();
 }

@@ -240,7 +240,6 @@ private:
     void leaveMaster(bool stopRunningUpdate);
     bool confirmInterruptUpdate();
     void showDeviceCount(int count);
-    void drawTaskbarBadge(int count);
     bool radioDevicesLinked() const;
     // The device columns as wide as their titles and the rows shown need;
     // while a device filter is set they only widen.

@@ -1,5 +1,8 @@
 #include "taskbarindicator.h"
 
+#include "deviceitem.h"
+#include "updatemanager.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -57,4 +60,38 @@ QImage taskbarBadgeImage(int count)
     painter.drawText(QRect(33 - width / 2, 0, width, 64), Qt::AlignCenter, text);
     painter.end();
     return image;
+}
+
+void TaskbarIndicator::followUpdates(UpdateManager *updates)
+{
+    connect(updates, &UpdateManager::updateStarted, this,
+            [this](const QList<DeviceItem *> &) { setProgressVisible(true); }, Qt::DirectConnection);
+    connect(updates, &UpdateManager::updateStarted, this,
+            [this](const QList<DeviceItem *> &devices) {
+                remainingUpdates = devices.size();
+                setOverlayCount(remainingUpdates);
+            },
+            Qt::DirectConnection);
+    connect(updates, &UpdateManager::deviceUpdateProgress, this,
+            [this](int percent) { setProgressValue(percent); }, Qt::DirectConnection);
+    connect(updates, &UpdateManager::deviceUpdateFinished, this,
+            [this](DeviceItem *) {
+                --remainingUpdates;
+                setOverlayCount(remainingUpdates);
+            },
+            Qt::DirectConnection);
+    connect(updates, &UpdateManager::deviceUpdateFailed, this,
+            [this](DeviceItem *) {
+                --remainingUpdates;
+                setOverlayCount(remainingUpdates);
+                if (remainingUpdates == 0)
+                    clearOverlayIcon();
+            },
+            Qt::DirectConnection);
+    connect(updates, &UpdateManager::updateFinished, this,
+            [this](const QList<DeviceItem *> &, const QList<DeviceItem *> &) {
+                setProgressValue(0);
+                clearOverlayIcon();
+            },
+            Qt::DirectConnection);
 }

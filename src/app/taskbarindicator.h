@@ -5,6 +5,7 @@
 #include <QObject>
 
 class QWidget;
+class UpdateManager;
 
 // The window's taskbar button: an overlay picture and a progress value.
 // This platform's taskbar shows neither, so the indicator only keeps what it
@@ -34,12 +35,18 @@ public:
     void setProgressValue(int value);
     int progressValue() const { return m_progressValue; }
 
+    // Shows the radio-device updates: their progress, and the count of the
+    // devices still to update on the overlay.
+    void followUpdates(UpdateManager *updates);
+
 private:
     QWidget *m_window = nullptr;
     mutable QIcon m_overlay; // of the count, once drawn
     int m_overlayCount = -1;
     bool m_progressVisible = false;
     int m_progressValue = 0;
+    // Radio devices of the running update that have neither finished nor failed.
+    int remainingUpdates = 0;
 };
 
 // The round 64 x 64 badge with a number in its middle: a disc with a light

@@ -91,21 +91,21 @@ public:
     // The interface language: the stored choice, Russian without one.
     static QString languageInUse();
 
-
     DeviceTableModel *deviceTableModel() const { return deviceModel; }
     SortedDeviceModel *sortedDeviceModel() const { return sortedModel; }
     QtTreePropertyBrowser *propertyTreeBrowser() const;
     DeviceItem *propertyWindowItem() const;
+    // The window's jobs, each bound to its part of the form.
     PropertyWindow *propertyWindow() const { return properties; }
-    // The waiting window of long operations; a new one when the user's close
-    // deleted the last.
-    ProgressWidget *waitWindow();
-    TaskbarIndicator *taskbar() const { return taskbarButton; }
     DeviceCommands *deviceCommands() const { return commands; }
     ReportCommands *reportCommands() const { return report; }
     ConfigurationCommands *configurationCommands() const { return configuration; }
     AutomaticNumbering *automaticNumbering() const { return numbering; }
     LogPanel *logView() const { return logPanel; }
+    // The waiting window of long operations; a new one when the user's close
+    // deleted the last.
+    ProgressWidget *waitWindow();
+    TaskbarIndicator *taskbar() const { return taskbarButton; }
 
     // The view in use (list view in Tile mode, else the tree view) and the
     // radio devices selected in it, in ascending order.
@@ -147,8 +147,7 @@ public slots:
     void updateMK1Header();
     void waitForUpdatedMaster(int type);
 
-    // Commands of the menus and the toolbar; those on devices are the
-    // device commands'.
+    // Commands of the menus and the toolbar that stay with the window.
     void openConfigurationView();
     void changePassword();
     void onChangePasswordFailed();

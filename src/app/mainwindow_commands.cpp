@@ -1,76 +1,32 @@
-// The window's reactions to the connection and its commands.
+// The window's reactions to the master's commands, the nearby-master view
+// and the hidden key words.
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
 #include "aboutdialog.h"
-#include "appglobals.h"
-#include "autonumberdialog.h"
-#include "autonumbering.h"
-#include "commandreport.h"
-#include "configurationbackupcheck.h"
-#include "configurationexporter.h"
-#include "configurationloading.h"
-#include "configurationsave.h"
 #include "connection.h"
 #include "deviceconnection.h"
-#include "devicecontextmenu.h"
-#include "deviceeeprommanager.h"
-#include "deviceguards.h"
-#include "deviceindicationcontrol.h"
-#include "deviceoutputcontrol.h"
-#include "deviceupdatechoice.h"
-#include "deviceinfocollector.h"
-#include "di_abstractrepeater.h"
 #include "devicetablemodel.h"
-#include "diagnosticsrules.h"
-#include "hubroitem.h"
-#include "lqitestmanager.h"
-#include "masterrebootwatch.h"
 #include "hiddenkeywords.h"
+#include "hubroitem.h"
 #include "masterpasswordflows.h"
+#include "masterrebootwatch.h"
 #include "messageboxes.h"
 #include "nearbyexpanderview.h"
 #include "nearbyhubromodel.h"
-#include "offlineconnections.h"
-#include "productcode.h"
 #include "progresswidget.h"
 #include "propertywindow.h"
 #include "qttreepropertybrowser.h"
-#include "rssitestdock.h"
-#include "savefilename.h"
-#include "senddatamanager.h"
-#include "settings.h"
-#include "setpreferredrsdialog.h"
 #include "sorteddevicemodel.h"
-#include "statisticsdock.h"
-#include "statisticsmanager.h"
-#include "uiseams.h"
-#include "updatemanager.h"
-#include "updatestatusdock.h"
-#include "versiontext.h"
-#include "waitmovie.h"
 
-#include <QActionGroup>
-#include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
-#include <QStatusBar>
+#include <QComboBox>
 #include <QDebug>
-#include <QHeaderView>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QTreeWidget>
-#include <QComboBox>
-#include <QSet>
-#include <QMenu>
-#include <QMessageBox>
-
-#include <algorithm>
-
 
 void MainWindow::updateMK1Header()
 {

@@ -6,6 +6,7 @@
 #include "ui_mainwindow.h"
 
 #include "addressdelegate.h"
+#include "automaticnumbering.h"
 #include "channelscan.h"
 #include "configurationcommands.h"
 #include "connectioninterface.h"
@@ -16,7 +17,6 @@
 #include "deviceitemdelegate.h"
 #include "devicetableitemdelegate.h"
 #include "devicetablemodel.h"
-#include "automaticnumbering.h"
 #include "discovereddevice.h"
 #include "droppedfiles.h"
 #include "fileconnection.h"
@@ -42,7 +42,6 @@
 #include "uiseams.h"
 #include "updatemanager.h"
 #include "updatestatusdock.h"
-#include "waitmovie.h"
 #include "waitwidget.h"
 
 #include <QActionGroup>

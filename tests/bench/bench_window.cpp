@@ -4,7 +4,7 @@
 // link's baud rate; then how often the program wakes while idle on the demo
 // simulation.
 //
-//   bench_window [--runs N] [--baud B] [--idle S] [--log file|none] [--view tile|table|tree]
+//   bench_window [--runs N] [--baud B] [--idle S] [--log file|none] [--view tile|table|tree] [--slow N]
 //
 // GUI-thread CPU is CLOCK_THREAD_CPUTIME_ID of the GUI thread from the
 // connection request until the last device has arrived and, for the window,
@@ -65,8 +65,9 @@ struct Read
 
 // Runs the event loop until `devices` devices have been reported by the
 // connection (or two minutes have passed) and, with a `pacer`, until the
-// window has painted what it held back for its next repaint (a second at
-// most): what the window puts off is counted. The GUI thread's CPU meanwhile.
+// window has painted what it held back for its next repaint (a second, or
+// two of the pacer's longest holds, at most): what the window puts off is
+// counted. The GUI thread's CPU meanwhile.
 template <class Start>
 Read timedRead(Connection *&connection, int devices, Start start, const PaintPacer *pacer = nullptr)
 {
@@ -89,7 +90,7 @@ Read timedRead(Connection *&connection, int devices, Start start, const PaintPac
         }
         // The loop ends once the paint that comes with this signal is done.
         QObject::connect(pacer, &PaintPacer::aboutToPaint, &loop, &QEventLoop::quit);
-        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(std::max(1000, 2 * PaintPacer::longestHold()), &loop, &QEventLoop::quit);
     });
     QObject::connect(connection, &Connection::connectionLost, &loop, &QEventLoop::quit);
     loop.exec();
@@ -336,6 +337,10 @@ int main(int argc, char **argv)
                       QStringLiteral("s"), QStringLiteral("10")});
     parser.addOption({QStringLiteral("view"), QStringLiteral("The window's view: tile, table or tree."),
                       QStringLiteral("mode"), QStringLiteral("table")});
+    parser.addOption({QStringLiteral("slow"),
+                      QStringLiteral("Under an instruction counter that slows the program n times: the wire n times "
+                                     "slower and the repaints n times further apart, for the same order of events."),
+                      QStringLiteral("n"), QStringLiteral("1")});
     parser.process(app);
     const QStringList views{QStringLiteral("tile"), QStringLiteral("table"), QStringLiteral("tree")};
     const int view = views.indexOf(parser.value(QStringLiteral("view")));
@@ -346,7 +351,9 @@ int main(int argc, char **argv)
     appSettings.setValue(QLatin1String(SettingsKey::ViewMode), view);
     const LinkBenchOptions options = LinkBenchOptions::read(parser);
     const int runs = options.runs;
-    const int baud = options.baud;
+    const int slow = std::max(1, parser.value(QStringLiteral("slow")).toInt());
+    const int baud = std::max(1, options.baud / slow);
+    PaintPacer::setPeriod(PaintPacer::period() * slow);
     const QString logMode = options.logMode;
     qInstallMessageHandler(options.logDiscarded() ? discardMessage : logMessageHandler);
     const int idleSeconds = std::max(0, parser.value(QStringLiteral("idle")).toInt());
@@ -370,6 +377,7 @@ int main(int argc, char **argv)
 
     std::map<int, double> windowCpu;
     std::map<int, double> ownPerDevice;
+    std::map<int, double> ownMedian;
     for (const int devices : {32, 125}) {
         std::vector<double> window;
         std::vector<double> bare;
@@ -390,6 +398,7 @@ int main(int argc, char **argv)
         }
         windowCpu[devices] = median(window);
         ownPerDevice[devices] = median(own) / devices;
+        ownMedian[devices] = median(own);
         printf("%3d devices: GUI-thread CPU, medians: window %.1f ms, bare %.1f ms; the window's own (window - bare) "
                "%.1f ms, %.3f ms per device\n",
                devices, windowCpu[devices], median(bare), median(own), ownPerDevice[devices]);
@@ -407,6 +416,11 @@ int main(int argc, char **argv)
         printIdle("idle after the reads (windows and connections closed)", counter.measure(std::min(idleSeconds, 3)));
     }
 
+    // What the window costs once per connection, and what each further
+    // device adds to it, from the two reads' own costs.
+    const double perFurther = (ownMedian[125] - ownMedian[32]) / (125 - 32);
+    printf("the window's own CPU: %.1f ms once per connection, %.3f ms for each further device\n",
+           ownMedian[32] - 32 * perFurther, perFurther);
     printf("the window's own CPU per device: %.3f ms with 32 devices, %.3f ms with 125 (goal 0.25 ms or below)\n",
            ownPerDevice[32], ownPerDevice[125]);
     printf("result: %.3f ms per device\n", ownPerDevice[125]);

@@ -184,6 +184,18 @@ int askUserHeld(QPointer<QMessageBox> *openBox, const QString &text, const QStri
                    answersFor(buttons, QMessageBox::NoButton, QMessageBox::NoButton));
 }
 
+QPointer<QMessageBox> showHeldBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons)
+{
+    auto *box = new QMessageBox();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setText(text);
+    box->setStandardButtons(buttons);
+    box->setIcon(icon);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    return box;
+}
+
 int askChoice(const QString &text, const QString &title, const QStringList &buttons)
 {
     const QStringList labels = buttons.mid(0, 3);

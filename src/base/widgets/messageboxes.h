@@ -42,6 +42,12 @@ int askUser(const QString &text, const QString &informativeText, const QString &
 int askUserHeld(QPointer<QMessageBox> *openBox, const QString &text, const QString &informativeText,
                 const QString &title, QMessageBox::StandardButtons buttons);
 
+// A box that stays open beside the window while its owner works on: shown at
+// once without blocking, untitled, deleted when closed; the guard is null from
+// then on. The owner changes its texts and closes it, so it is a real box even
+// while a test hook records the others.
+QPointer<QMessageBox> showHeldBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons);
+
 // Buttons made from the first three labels with the roles yes, no and reject;
 // returns the position of the pressed one. The last label is the default and
 // the escape answer: with three, Enter, Escape and the close button give 2.

@@ -1,5 +1,6 @@
 #include "settingsresetprocess.h"
 
+#include "messageboxes.h"
 #include "uiseams.h"
 
 #include <QMessageBox>
@@ -60,15 +61,10 @@ bool SettingsResetProcess::onRequestReply(const Packet &reply)
         return true;
 
     secondsLeft = CountdownSeconds;
-    auto *box = new QMessageBox();
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    confirmBox = box;
-    connect(box, &QObject::destroyed, this, &SettingsResetProcess::onConfirmBoxDestroyed);
-    box->setText(tr("Warning! Device configuration about to be erased!\n\nConfirm by pressing case button."));
-    box->setStandardButtons(QMessageBox::Close);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
+    confirmBox = showHeldBox(QMessageBox::Warning,
+                             tr("Warning! Device configuration about to be erased!\n\nConfirm by pressing case button."),
+                             QMessageBox::Close);
+    connect(confirmBox.data(), &QObject::destroyed, this, &SettingsResetProcess::onConfirmBoxDestroyed);
 
     countdownStep();
     countdownTimer.start(m_tickMs);

@@ -570,6 +570,27 @@ private slots:
         box->button(QMessageBox::Ok)->click();
         QTRY_VERIFY(guard.isNull());
     }
+
+    // A held box is the owner's to change and close: a real one even under a
+    // recording hook, and its guard clears when the user closes it.
+    void heldBoxIsRealUnderAHookAndClearsItsGuard()
+    {
+        MessageBoxRecorder boxes;
+        QPointer<QMessageBox> box = showHeldBox(QMessageBox::Warning, Text, QMessageBox::Close);
+        QVERIFY(box);
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(box->isVisible());
+        QVERIFY(!box->isModal());
+        QCOMPARE(box->windowModality(), Qt::NonModal);
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QCOMPARE(box->text(), Text);
+        QVERIFY(box->windowTitle().isEmpty());
+        QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Close));
+        box->setInformativeText(Info);
+        QCOMPARE(box->informativeText(), Info);
+        box->button(QMessageBox::Close)->click();
+        QTRY_VERIFY(box.isNull());
+    }
 };
 
 QTEST_MAIN(MessageBoxesTest)

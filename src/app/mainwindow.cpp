@@ -15,12 +15,14 @@
 #include "devicetablemodel.h"
 #include "discovereddevice.h"
 #include "droppedfiles.h"
+#include "expanderreconnect.h"
 #include "filelocker.h"
 #include "hubroitem.h"
 #include "firmwareuploadmanager.h"
 #include "logpanel.h"
 #include "lqitestmanager.h"
 #include "masterrebootwatch.h"
+#include "measurementfilenotices.h"
 #include "messageboxes.h"
 #include "nearbyexpanderview.h"
 #include "nearbyhubromodel.h"
@@ -228,6 +230,14 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     connect(rebootWatch, &MasterRebootWatch::givenUp, this, &MainWindow::closeAfterGivenUpWait);
     connect(rebootWatch, &MasterRebootWatch::notBack, ui->acOpenDevice, [this] { ui->acOpenDevice->setEnabled(true); });
 
+    measurementFiles = new MeasurementFileNotices(collector, ui->statusBar, this);
+    expanderReconnect = new ExpanderReconnect(
+        [this] { return connection; },
+        [this](ConnectionType kind, const QString &address, MasterType type) {
+            masterType = type;
+            establishConnection(kind, address);
+        },
+        this);
     numbering = new AutomaticNumbering([this] { return connection; }, this);
     deviceListTimer.setSingleShot(true);
     connect(&deviceListTimer, &QTimer::timeout, this, &MainWindow::handOnDeviceList);

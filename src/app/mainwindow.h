@@ -24,11 +24,13 @@ class Connection;
 class DeviceInfoCollector;
 class DeviceItem;
 class DeviceCommands;
+class ExpanderReconnect;
 class DeviceTableModel;
 class FileLocker;
 class HubroItem;
 class LogPanel;
 class MasterRebootWatch;
+class MeasurementFileNotices;
 class NearbyExpanderView;
 class NearbyHubroModel;
 class PaintPacer;
@@ -44,7 +46,6 @@ class SortedDeviceModel;
 class StatisticsDock;
 class TaskbarIndicator;
 class UpdateStatusDock;
-class WaitWidget;
 struct DiscoveredDevice;
 
 // The program's main window: the device views over the device model, the log
@@ -72,9 +73,6 @@ public:
     using ProcessStarter = std::function<bool(const QString &program, const QStringList &arguments,
                                               const QString &workingDirectory, qint64 *pid, QString *error)>;
     static void setProcessStarter(ProcessStarter starter);
-    // How long the reconnection after an expander update waits after
-    // closing the link (20000 ms). Tests shorten it.
-    static void setExpanderReconnectDelay(int ms);
     // How long after a master connects the upload controls are enabled and
     // the configuration check runs (2000 ms). Tests shorten it.
     static void setPostConnectionDelay(int ms);
@@ -193,12 +191,6 @@ private slots:
     void onDeviceRemoved(DeviceItem *device);
     void onMasterCoreUpdateProgress(FirmwareUploadTypes::uploadStatus_t state, int percent);
     void onStartUpload();
-    void onCollectorConnectionName(const QString &name);
-    void onCollectorDatabaseError(const QString &path, const QString &reason);
-    void onCollectorDatabaseDamaged(const QString &path, const QString &reason, const QString &asidePath);
-    void onCollectorFileLost(const QString &path, const QString &reason);
-    // Offers to set the damaged session file aside (collectorDamage).
-    void askToSetAsideSessionFile();
     void onFirmwareHeadersUpdated();
     void onMasterUpdated();
     void onChannelScanStarted();
@@ -214,8 +206,6 @@ private slots:
     // Follow-ups of a master's connection.
     void postConnectionCheck();
     void techRunCheck();
-    // Closes the link after an expander update and opens it again.
-    void reconnectAfterExpanderUpdate();
 
 private:
     void onTypedKey(int key);
@@ -270,17 +260,7 @@ private:
     SortedDeviceModel *sortedModel = nullptr;
     DeviceInfoCollector *collector = nullptr;
     QThread collectorThread;
-    // SQLite's reason for the collector's last failure, shown with the open error.
-    QString collectorError;
-    bool collectorOpen = false;
-    // The damaged session file not yet asked about: its path, SQLite's
-    // reason and the name it would be set aside as.
-    struct
-    {
-        QString path;
-        QString reason;
-        QString asidePath;
-    } collectorDamage;
+    MeasurementFileNotices *measurementFiles = nullptr;
     bool masterIsConnected = false;
     QTimer refreshTimer;
     MasterRebootWatch *rebootWatch = nullptr;
@@ -313,7 +293,7 @@ private:
     // The configuration file last chosen with the view action.
     QString pendingViewFile;
     QStringList draggedFiles;
-    QPointer<WaitWidget> expanderUpdateWait;
+    ExpanderReconnect *expanderReconnect = nullptr;
     bool shownBefore = false;
     // The key press last read for the key words (not dereferenced).
     const QEvent *countedKeyPress = nullptr;

@@ -1,6 +1,6 @@
 // The window's road to a master: choosing and making the connection, the
 // reactions to the master and its devices, closing, configuration files
-// opened or dropped, and the reconnection after an expander update.
+// opened or dropped.
 #include "mainwindow.h"
 #include "sqliteview.h"
 #include "ui_mainwindow.h"
@@ -19,10 +19,12 @@
 #include "devicetablemodel.h"
 #include "discovereddevice.h"
 #include "droppedfiles.h"
+#include "expanderreconnect.h"
 #include "fileconnection.h"
 #include "firmwareuploadmanager.h"
 #include "hubroitem.h"
 #include "logpanel.h"
+#include "measurementfilenotices.h"
 #include "lqitestmanager.h"
 #include "masterrebootwatch.h"
 #include "messageboxes.h"
@@ -42,7 +44,6 @@
 #include "uiseams.h"
 #include "updatemanager.h"
 #include "updatestatusdock.h"
-#include "waitwidget.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -61,12 +62,6 @@ MainWindow::ProcessStarter &processStarter()
 {
     static MainWindow::ProcessStarter starter;
     return starter;
-}
-
-int &expanderReconnectDelay()
-{
-    static int delay = 20000;
-    return delay;
 }
 
 bool startDetachedProcess(const QString &program, const QStringList &arguments, const QString &workingDirectory,
@@ -99,11 +94,6 @@ bool isLiveKind(ConnectionType type)
 void MainWindow::setProcessStarter(ProcessStarter starter)
 {
     processStarter() = std::move(starter);
-}
-
-void MainWindow::setExpanderReconnectDelay(int ms)
-{
-    expanderReconnectDelay() = ms;
 }
 
 // ---------------------------------------------------------------- choosing
@@ -403,8 +393,8 @@ void MainWindow::onMasterCoreUpdateProgress(FirmwareUploadTypes::uploadStatus_t 
     updateDock->onUploadStatus(state, unsigned(std::max(percent, 0)));
     // The connection reads the updated expander back by itself: no
     // reconnection is needed any more.
-    if (state == FirmwareUploadTypes::Finished && expanderUpdateWait)
-        expanderUpdateWait->forceClose();
+    if (state == FirmwareUploadTypes::Finished)
+        expanderReconnect->updateFinished();
 }
 
 void MainWindow::onStartUpload()
@@ -473,14 +463,7 @@ void MainWindow::masterConnected()
             Qt::UniqueConnection);
     connect(&collectorThread, &QThread::finished, collector, &DeviceInfoCollector::removeSessionDatabase,
             Qt::UniqueConnection);
-    connect(collector, &DeviceInfoCollector::connectionNameChanged, this, &MainWindow::onCollectorConnectionName,
-            Qt::UniqueConnection);
-    connect(collector, &DeviceInfoCollector::databaseError, this, &MainWindow::onCollectorDatabaseError,
-            Qt::UniqueConnection);
-    connect(collector, &DeviceInfoCollector::sessionDatabaseDamaged, this, &MainWindow::onCollectorDatabaseDamaged,
-            Qt::UniqueConnection);
-    connect(collector, &DeviceInfoCollector::sessionFileLost, this, &MainWindow::onCollectorFileLost,
-            Qt::UniqueConnection);
+    measurementFiles->watch();
     if (!collectorThread.isRunning())
         collectorThread.start(QThread::InheritPriority);
     collector->createDefaultTables();
@@ -606,7 +589,7 @@ void MainWindow::leaveMaster(bool stopRunningUpdate)
         collectorThread.exit(0);
         collectorThread.wait();
     }
-    collectorOpen = false;
+    measurementFiles->sessionClosed();
     ui->treeView->header()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
@@ -651,77 +634,6 @@ void MainWindow::restartMaster()
 }
 
 // ---------------------------------------------------------------- reactions to the master
-
-void MainWindow::onCollectorConnectionName(const QString &name)
-{
-    collectorOpen = !name.isEmpty();
-    if (name.isEmpty() && !collectorDamage.path.isEmpty()) {
-        collectorError.clear();
-        askToSetAsideSessionFile();
-        return;
-    }
-    if (name.isEmpty()) {
-        if (collectorError.isEmpty())
-            showWarningMessage(tr("SQLite database open error"), tr("SQLite database open"));
-        else
-            showWarningDetails(tr("SQLite database open error"), collectorError, tr("SQLite database open"));
-    }
-    collectorError.clear();
-}
-
-void MainWindow::onCollectorDatabaseError(const QString &path, const QString &reason)
-{
-    // An open failure is shown with the empty connection name that follows.
-    if (!collectorOpen) {
-        collectorError = reason;
-        return;
-    }
-    showWarningDetails(tr("Measurements are not saved to %1").arg(QDir::toNativeSeparators(path)), reason,
-                       tr("SQLite database"));
-}
-
-void MainWindow::onCollectorDatabaseDamaged(const QString &path, const QString &reason, const QString &asidePath)
-{
-    collectorDamage = {path, reason, asidePath};
-    // A failed open is answered with the empty connection name that follows.
-    if (collectorOpen)
-        askToSetAsideSessionFile();
-}
-
-void MainWindow::onCollectorFileLost(const QString &path, const QString &reason)
-{
-    const QString file = QDir::toNativeSeparators(path);
-    if (reason.isEmpty()) {
-        statusBar()->showMessage(tr("Measurements are recorded into %1 again").arg(file));
-        return;
-    }
-    statusBar()->showMessage(tr("Measurements are not recorded into %1: %2").arg(file, reason));
-    showWarningMessage(tr("Measurements are not recorded into %1: %2.\nThey wait and are recorded into a new file "
-                          "there as soon as its folder allows it.")
-                           .arg(file, reason),
-                       tr("SQLite database"));
-}
-
-void MainWindow::askToSetAsideSessionFile()
-{
-    const auto damage = collectorDamage;
-    collectorDamage = {};
-    // Nothing is recorded into the file, whatever the answer.
-    collectorOpen = false;
-    // Setting aside renames the file and loses nothing; without it nothing
-    // is recorded: Yes is the default.
-    const int answer = askWarning(
-        tr("The measurement file %1 is damaged: %2").arg(QDir::toNativeSeparators(damage.path), damage.reason),
-        tr("Measurements cannot be saved to it. Set it aside and record into a new file? The damaged file is "
-           "kept beside the new one as %1.")
-            .arg(QFileInfo(damage.asidePath).fileName()),
-        tr("SQLite database"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, tr("Set aside"),
-        QMessageBox::Yes);
-    if (answer == QMessageBox::Yes && collector)
-        collector->setAsideSessionDatabase(damage.asidePath);
-    else
-        qWarning() << "Measurements are not saved: the damaged file" << damage.path << "stays as it is";
-}
 
 void MainWindow::onFirmwareHeadersUpdated()
 {
@@ -849,37 +761,7 @@ void MainWindow::onUpdateInProgress(int address)
         updateDock->attachToUpdate(address);
         return;
     }
-    if (expanderUpdateWait)
-        return;
-    auto *wait = new WaitWidget(0, connection);
-    expanderUpdateWait = wait;
-    connect(wait, &WaitWidget::finish, this, &MainWindow::reconnectAfterExpanderUpdate);
-    wait->show();
-}
-
-void MainWindow::reconnectAfterExpanderUpdate()
-{
-    if (!connection)
-        return;
-    const ConnectionType kind = connection->connectionType();
-    // The link's whole address: "port:bus" on the wired bus.
-    const QString address = connection->portName();
-    const MasterType type = connection->masterType();
-    if (address.isEmpty())
-        return;
-    connection->disconnectFromMaster();
-    const QPointer<Connection> closed(connection);
-    QTimer::singleShot(expanderReconnectDelay(), this, [this, closed, kind, address, type] {
-        if (expanderUpdateWait)
-            expanderUpdateWait->forceClose();
-        // The user has opened something else meanwhile.
-        if (!closed || connection != closed)
-            return;
-        qDebug().noquote() << QStringLiteral("Establish connection ") + QString::number(int(kind))
-                                  + QStringLiteral(" with ") + address;
-        masterType = type;
-        establishConnection(kind, address);
-    });
+    expanderReconnect->waitForUpdate();
 }
 
 // ---------------------------------------------------------------- configuration files

@@ -8,6 +8,7 @@
 #include "deviceeeprommanager.h"
 #include "devicetablemodel.h"
 #include "dropfiles.h"
+#include "expanderreconnect.h"
 #include "fakeagents.h"
 #include "filelocker.h"
 #include "firmwareuploadmanager.h"
@@ -113,7 +114,7 @@ private slots:
     void cleanup()
     {
         WaitWidget::setTimings(WaitWidget::Timings());
-        MainWindow::setExpanderReconnectDelay(20000);
+        ExpanderReconnect::setDelay(20000);
         MainWindow::setProcessStarter(nullptr);
         for (WaitWidget *wait : waitWidgets())
             wait->forceClose();
@@ -518,7 +519,7 @@ private slots:
         WaitWidget::Timings t;
         t.wait = 40;
         WaitWidget::setTimings(t);
-        MainWindow::setExpanderReconnectDelay(40);
+        ExpanderReconnect::setDelay(40);
         SimMaster sim(healthyRecord(), FakeMaster::Layout::KastrelAt4);
         MainWindow window{QString()};
         QVERIFY(window.establishConnection(Kastrel, sim.address()));
@@ -542,7 +543,7 @@ private slots:
         WaitWidget::Timings t;
         t.wait = 20;
         WaitWidget::setTimings(t);
-        MainWindow::setExpanderReconnectDelay(300);
+        ExpanderReconnect::setDelay(300);
         SimMaster sim(healthyRecord());
         const QString simulation = copyExample(dir, QStringLiteral("demo.sim"), QStringLiteral("other.sim"));
         MainWindow window{QString()};

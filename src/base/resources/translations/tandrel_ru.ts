@@ -5145,14 +5145,6 @@ Please wait...</source>
         <translation>Запретить конфигурирование</translation>
     </message>
     <message>
-        <source>SQLite database open error</source>
-        <translation>Ошибка открытия базы данных SQLite</translation>
-    </message>
-    <message>
-        <source>SQLite database open</source>
-        <translation>Открытие базы данных SQLite</translation>
-    </message>
-    <message>
         <source>Failed to start cleaning flash</source>
         <translation>Не удалось начать очистку флеш-памяти</translation>
     </message>
@@ -5233,14 +5225,6 @@ Please wait...</source>
 </translation>
     </message>
     <message>
-        <source>Measurements are not saved to %1</source>
-        <translation>Измерения не сохраняются в %1</translation>
-    </message>
-    <message>
-        <source>SQLite database</source>
-        <translation>База данных SQLite</translation>
-    </message>
-    <message>
         <source>%1 fw %2 hw %3</source>
         <translation>%1 ПО %2 аппаратная версия %3</translation>
     </message>
@@ -5271,18 +5255,6 @@ Please wait...</source>
     <message>
         <source>the master restarted</source>
         <translation>мастер перезапустился</translation>
-    </message>
-    <message>
-        <source>The measurement file %1 is damaged: %2</source>
-        <translation>Файл измерений %1 повреждён: %2</translation>
-    </message>
-    <message>
-        <source>Measurements cannot be saved to it. Set it aside and record into a new file? The damaged file is kept beside the new one as %1.</source>
-        <translation>Измерения в него сохранить нельзя. Отложить его и записывать в новый файл? Повреждённый файл сохранится рядом с новым под именем %1.</translation>
-    </message>
-    <message>
-        <source>Set aside</source>
-        <translation>Отложить</translation>
     </message>
     <message>
         <source>Device restart</source>
@@ -5365,20 +5337,6 @@ The master&apos;s settings and its %3 radio devices are replaced by those of the
     <message>
         <source>Error occurred while configuration loading</source>
         <translation>Ошибка при загрузке конфигурации</translation>
-    </message>
-    <message>
-        <source>Measurements are recorded into %1 again</source>
-        <translation>Измерения снова записываются в %1</translation>
-    </message>
-    <message>
-        <source>Measurements are not recorded into %1: %2</source>
-        <translation>Измерения не записываются в %1: %2</translation>
-    </message>
-    <message>
-        <source>Measurements are not recorded into %1: %2.
-They wait and are recorded into a new file there as soon as its folder allows it.</source>
-        <translation>Измерения не записываются в %1: %2.
-Они ожидают и будут записаны в новый файл на этом месте, как только папка это позволит.</translation>
     </message>
 </context>
 <context>
@@ -5589,6 +5547,51 @@ Please wait...</source>
     <message>
         <source>Task stack usage</source>
         <translation>Использование стека задач</translation>
+    </message>
+</context>
+<context>
+    <name>MeasurementFileNotices</name>
+    <message>
+        <source>SQLite database open error</source>
+        <translation>Ошибка открытия базы данных SQLite</translation>
+    </message>
+    <message>
+        <source>SQLite database open</source>
+        <translation>Открытие базы данных SQLite</translation>
+    </message>
+    <message>
+        <source>Measurements are not saved to %1</source>
+        <translation>Измерения не сохраняются в %1</translation>
+    </message>
+    <message>
+        <source>SQLite database</source>
+        <translation>База данных SQLite</translation>
+    </message>
+    <message>
+        <source>Measurements are recorded into %1 again</source>
+        <translation>Измерения снова записываются в %1</translation>
+    </message>
+    <message>
+        <source>Measurements are not recorded into %1: %2</source>
+        <translation>Измерения не записываются в %1: %2</translation>
+    </message>
+    <message>
+        <source>Measurements are not recorded into %1: %2.
+They wait and are recorded into a new file there as soon as its folder allows it.</source>
+        <translation>Измерения не записываются в %1: %2.
+Они ожидают и будут записаны в новый файл на этом месте, как только папка это позволит.</translation>
+    </message>
+    <message>
+        <source>The measurement file %1 is damaged: %2</source>
+        <translation>Файл измерений %1 повреждён: %2</translation>
+    </message>
+    <message>
+        <source>Measurements cannot be saved to it. Set it aside and record into a new file? The damaged file is kept beside the new one as %1.</source>
+        <translation>Измерения в него сохранить нельзя. Отложить его и записывать в новый файл? Повреждённый файл сохранится рядом с новым под именем %1.</translation>
+    </message>
+    <message>
+        <source>Set aside</source>
+        <translation>Отложить</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class DeviceInfoCollector;
+class QStatusBar;
+
+// What the measurement collector reports about its files, told to the user:
+// a session file that cannot be opened, a write that failed, a damaged file
+// (with the offer to set it aside) and a file whose folder went and came back.
+class MeasurementFileNotices : public QObject
+{
+    Q_OBJECT
+public:
+    MeasurementFileNotices(DeviceInfoCollector *collector, QStatusBar *statusBar, QObject *parent = nullptr);
+
+    // Follows the collector's reports; connecting again adds nothing.
+    void watch();
+    // The session file is closed with the master: nothing is recorded into it.
+    void sessionClosed() { collectorOpen = false; }
+
+private:
+    void onConnectionName(const QString &name);
+    void onDatabaseError(const QString &path, const QString &reason);
+    void onDatabaseDamaged(const QString &path, const QString &reason, const QString &asidePath);
+    void onFileLost(const QString &path, const QString &reason);
+    // Offers to set the damaged session file aside (collectorDamage).
+    void askToSetAsideSessionFile();
+
+    DeviceInfoCollector *collector;
+    QStatusBar *statusBar;
+    // SQLite's reason for the collector's last failure, shown with the open error.
+    QString collectorError;
+    bool collectorOpen = false;
+    // The damaged session file not yet asked about: its path, SQLite's
+    // reason and the name it would be set aside as.
+    struct
+    {
+        QString path;
+        QString reason;
+        QString asidePath;
+    } collectorDamage;
+};

@@ -18,6 +18,7 @@
 #include "expanderreconnect.h"
 #include "filelocker.h"
 #include "hubroitem.h"
+#include "keywordwatch.h"
 #include "firmwareuploadmanager.h"
 #include "logpanel.h"
 #include "lqitestmanager.h"
@@ -183,6 +184,16 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
 
     setupActions();
 
+    KeyWordWatch::Parts keyWordParts;
+    keyWordParts.window = this;
+    keyWordParts.propertyBrowser = [this]() -> QWidget * { return properties->browser(); };
+    keyWordParts.connection = [this] { return connection; };
+    keyWordParts.logDock = ui->logDock;
+    keyWordParts.treeView = ui->treeView;
+    keyWordParts.measurementsLogging = ui->acMeasurementsLogging;
+    keyWordParts.showMeasurements = ui->acShowMeasurements;
+    keyWords = new KeyWordWatch(keyWordParts, this);
+
     for (QAction *action : {ui->acRestart, ui->acEnableConfig, ui->acDeleteAllDevices, ui->acDetectNearbyHubro,
                             ui->acDeactivateZelvo, ui->acGenerateReport})
         action->setEnabled(false);
@@ -265,6 +276,7 @@ MainWindow::~MainWindow()
     // Messages written while the window goes would reach a log view that is gone.
     delete logPanel;
     qApp->removeEventFilter(this);
+    delete keyWords;
     QtTreePropertyBrowser *propertyBrowser = properties->browser();
     if (DeviceItem::propertyBrowser() == propertyBrowser)
         DeviceItem::setPropertyBrowser(nullptr);

@@ -27,6 +27,7 @@ class DeviceCommands;
 class ExpanderReconnect;
 class DeviceTableModel;
 class FileLocker;
+class KeyWordWatch;
 class HubroItem;
 class LogPanel;
 class MasterRebootWatch;
@@ -174,7 +175,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     // The hidden key words: the keys never reach the base handler.
     void keyPressEvent(QKeyEvent *event) override;
-    // Reads the hidden key words from the keys typed anywhere in the window.
+    // Fits the property columns to the dock's width.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
@@ -208,7 +209,6 @@ private slots:
     void techRunCheck();
 
 private:
-    void onTypedKey(int key);
     void setupDocks();
     void setupDeviceCommands();
     void setupActions();
@@ -265,6 +265,7 @@ private:
     QTimer refreshTimer;
     MasterRebootWatch *rebootWatch = nullptr;
     AboutDialog *aboutDialog = nullptr;
+    KeyWordWatch *keyWords = nullptr;
     PropertyWindow *properties = nullptr;
     UpdateStatusDock *updateDock = nullptr;
     RSSITestDock *rssiTestDock = nullptr;
@@ -295,8 +296,6 @@ private:
     QStringList draggedFiles;
     ExpanderReconnect *expanderReconnect = nullptr;
     bool shownBefore = false;
-    // The key press last read for the key words (not dereferenced).
-    const QEvent *countedKeyPress = nullptr;
     // Set while the start step's device selection runs.
     bool startupChoice = false;
 };

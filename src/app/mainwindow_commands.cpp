@@ -1,5 +1,4 @@
-// The window's reactions to the master's commands, the nearby-master view
-// and the hidden key words.
+// The window's reactions to the master's commands and the nearby-master view.
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
@@ -7,7 +6,6 @@
 #include "connection.h"
 #include "deviceconnection.h"
 #include "devicetablemodel.h"
-#include "hiddenkeywords.h"
 #include "hubroitem.h"
 #include "masterpasswordflows.h"
 #include "masterrebootwatch.h"
@@ -19,13 +17,8 @@
 #include "qttreepropertybrowser.h"
 #include "sorteddevicemodel.h"
 
-#include <QComboBox>
 #include <QDebug>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QSpinBox>
-#include <QTextEdit>
 #include <QTreeWidget>
 
 void MainWindow::updateMK1Header()
@@ -106,26 +99,9 @@ void MainWindow::stopNearbyHubroDetection()
         master->stopNearbyMasterDetection();
 }
 
-namespace {
-// Widgets where letters are ordinary typing: they never feed the key words.
-bool takesTyping(const QWidget *widget, const QWidget *propertyBrowser)
-{
-    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget))
-        return true;
-    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
-        return !text->isReadOnly();
-    if (const auto *text = qobject_cast<const QPlainTextEdit *>(widget))
-        return !text->isReadOnly();
-    if (const auto *combo = qobject_cast<const QComboBox *>(widget))
-        return combo->isEditable();
-    // The property editors choose their entries by the letters typed.
-    return propertyBrowser && propertyBrowser->isAncestorOf(widget);
-}
-} // namespace
-
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {
-    // The key words are read by eventFilter, wherever the focus is; the keys
+    // The key words are read by KeyWordWatch, wherever the focus is; the keys
     // never reach the base handler.
     event->accept();
 }
@@ -136,44 +112,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         // The property columns follow the dock's width.
         if (properties && watched == properties->browser()->treeWidget()->viewport())
             properties->fitPropertyColumns();
-    } else if (event->type() == QEvent::KeyRelease) {
-        countedKeyPress = nullptr;
-    } else if (event->type() == QEvent::KeyPress && event != countedKeyPress) {
-        // A key press that the focus widget ignores travels up to its
-        // parents as the same event: it counts once.
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->window() == this) {
-            countedKeyPress = event;
-            if (!takesTyping(widget, properties ? properties->browser() : nullptr))
-                onTypedKey(static_cast<QKeyEvent *>(event)->key());
-        }
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::onTypedKey(int key)
-{
-    // Lives as long as the program: a restart of the window keeps what was typed.
-    static HiddenKeyWords typedKeys;
-    switch (typedKeys.type(key)) {
-    case HiddenKeyWords::ShowLog:
-        ui->logDock->show();
-        break;
-    case HiddenKeyWords::ShowServiceProperties:
-        if (connection)
-            for (DeviceItem *device : connection->devices())
-                device->setHiddenPropertiesVisible(true);
-        ui->treeView->setColumnHidden(DeviceTableModel::ChargeColumn, false);
-        break;
-    case HiddenKeyWords::MeasurementsLogging:
-        ui->acMeasurementsLogging->trigger();
-        break;
-    case HiddenKeyWords::ShowMeasurements:
-        ui->acShowMeasurements->trigger();
-        break;
-    case HiddenKeyWords::None:
-        break;
-    }
 }
 
 void MainWindow::nearbyDetectionModeEnabled()

@@ -7,6 +7,7 @@
 #include "automaticnumbering.h"
 #include "commandreport.h"
 #include "configurationcommands.h"
+#include "configurationview.h"
 #include "connection.h"
 #include "deviceinfocollector.h"
 #include "deviceitem.h"
@@ -421,6 +422,17 @@ void MainWindow::setupActions()
     connect(ui->acSaveConfiguration, &QAction::triggered, configuration, &ConfigurationCommands::saveConfiguration);
     connect(ui->acWriteConfigurationFromFile, &QAction::triggered, configuration,
             [this] { configuration->loadConfiguration(); });
+    configurationView = new ConfigurationView(
+        this,
+        [this](const QString &file) {
+            // A running update the user keeps, or a device that refuses to close, keeps the device open.
+            if (!closeCurrentDevice())
+                return;
+            dropConnection();
+            if (establishConnection(File, file))
+                setWindowTitle(file.mid(file.lastIndexOf(QLatin1Char('/')) + 1));
+        },
+        this);
     connect(ui->acViewConfig, &QAction::triggered, this, &MainWindow::openConfigurationView);
     ReportCommands::Scope reportScope;
     reportScope.window = this;

@@ -20,6 +20,7 @@ class MainWindow;
 class AboutDialog;
 class AutomaticNumbering;
 class ConfigurationCommands;
+class ConfigurationView;
 class Connection;
 class DeviceInfoCollector;
 class DeviceItem;
@@ -68,12 +69,6 @@ public:
     using DeviceSelection = std::function<void(MainWindow *window)>;
     static void setDeviceSelection(DeviceSelection selection);
 
-    // Starts a program as a detached process: true on success, with its
-    // process id, else false with the reason. Tests replace it; an empty
-    // function restores QProcess.
-    using ProcessStarter = std::function<bool(const QString &program, const QStringList &arguments,
-                                              const QString &workingDirectory, qint64 *pid, QString *error)>;
-    static void setProcessStarter(ProcessStarter starter);
     // How long after a master connects the upload controls are enabled and
     // the configuration check runs (2000 ms). Tests shorten it.
     static void setPostConnectionDelay(int ms);
@@ -266,6 +261,7 @@ private:
     MasterRebootWatch *rebootWatch = nullptr;
     AboutDialog *aboutDialog = nullptr;
     KeyWordWatch *keyWords = nullptr;
+    ConfigurationView *configurationView = nullptr;
     PropertyWindow *properties = nullptr;
     UpdateStatusDock *updateDock = nullptr;
     RSSITestDock *rssiTestDock = nullptr;
@@ -291,8 +287,6 @@ private:
     // Devices arrived since the last hand-over.
     bool deviceArrivalsDue = false;
     QPointer<SQLiteView> measurementsView;
-    // The configuration file last chosen with the view action.
-    QString pendingViewFile;
     QStringList draggedFiles;
     ExpanderReconnect *expanderReconnect = nullptr;
     bool shownBefore = false;

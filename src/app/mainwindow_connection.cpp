@@ -18,6 +18,7 @@
 #include "devicetableitemdelegate.h"
 #include "devicetablemodel.h"
 #include "discovereddevice.h"
+#include "configurationview.h"
 #include "droppedfiles.h"
 #include "expanderreconnect.h"
 #include "fileconnection.h"
@@ -53,32 +54,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
-#include <QProcess>
 
 #include <memory>
 
 namespace {
-MainWindow::ProcessStarter &processStarter()
-{
-    static MainWindow::ProcessStarter starter;
-    return starter;
-}
-
-bool startDetachedProcess(const QString &program, const QStringList &arguments, const QString &workingDirectory,
-                          qint64 *pid, QString *error)
-{
-    if (processStarter())
-        return processStarter()(program, arguments, workingDirectory, pid, error);
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(workingDirectory);
-    if (process.startDetached(pid))
-        return true;
-    *error = process.errorString();
-    return false;
-}
-
 // The file name of a path: the text after its last "/".
 QString fileNameOf(const QString &path)
 {
@@ -90,11 +69,6 @@ bool isLiveKind(ConnectionType type)
     return type == Serial || type == Kastrel || type == Bluetooth;
 }
 } // namespace
-
-void MainWindow::setProcessStarter(ProcessStarter starter)
-{
-    processStarter() = std::move(starter);
-}
 
 // ---------------------------------------------------------------- choosing
 
@@ -768,32 +742,7 @@ void MainWindow::onUpdateInProgress(int address)
 
 void MainWindow::openConfigurationView()
 {
-    pendingViewFile = OpenDeviceDialog::selectConfigurationFile(this);
-    if (pendingViewFile.isEmpty())
-        return;
-    const QString file = pendingViewFile;
-    const int choice =
-        askChoice(tr("Open the config file in a new window, or disconnect from the device and continue?"),
-                  tr("Configuration file"), {tr("New window"), tr("Current window"), tr("Cancel")});
-    if (choice == 0) {
-        pendingViewFile.clear();
-        const QString program = QCoreApplication::applicationFilePath();
-        qDebug().noquote() << tr("Try to start") << QLatin1Char('"') + program + QLatin1Char('"');
-        qint64 pid = 0;
-        QString error;
-        if (!startDetachedProcess(program, {file}, QCoreApplication::applicationDirPath(), &pid, &error)) {
-            showWarningMessage(tr("Failed to open in separate window.\n%1").arg(error), tr("Configuration view"));
-            return;
-        }
-        qDebug().noquote() << QStringLiteral("Detached process ") + QString::number(pid);
-    } else if (choice == 1) {
-        // A running update the user keeps, or a device that refuses to close, keeps the device open.
-        if (!closeCurrentDevice())
-            return;
-        dropConnection();
-        if (establishConnection(File, file))
-            setWindowTitle(fileNameOf(file));
-    }
+    configurationView->open();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)

@@ -8,6 +8,7 @@
 #include "deviceeeprommanager.h"
 #include "devicetablemodel.h"
 #include "dropfiles.h"
+#include "configurationview.h"
 #include "expanderreconnect.h"
 #include "fakeagents.h"
 #include "filelocker.h"
@@ -115,7 +116,7 @@ private slots:
     {
         WaitWidget::setTimings(WaitWidget::Timings());
         ExpanderReconnect::setDelay(20000);
-        MainWindow::setProcessStarter(nullptr);
+        ConfigurationView::setProcessStarter(nullptr);
         for (WaitWidget *wait : waitWidgets())
             wait->forceClose();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -418,7 +419,7 @@ private slots:
             QStringList arguments;
         };
         QList<Start> started;
-        MainWindow::setProcessStarter([&started, starts](const QString &program, const QStringList &arguments,
+        ConfigurationView::setProcessStarter([&started, starts](const QString &program, const QStringList &arguments,
                                                          const QString &directory, qint64 *pid, QString *error) {
             started.append({program, directory, arguments});
             *pid = 4242;

@@ -702,6 +702,43 @@ Please wait...</source>
     </message>
 </context>
 <context>
+    <name>ConfigurationView</name>
+    <message>
+        <source>Open the config file in a new window, or disconnect from the device and continue?</source>
+        <translation>Открыть файл конфигурации в новом окне или отключиться от устройства и продолжить?</translation>
+    </message>
+    <message>
+        <source>Configuration file</source>
+        <translation>Файл конфигурации</translation>
+    </message>
+    <message>
+        <source>New window</source>
+        <translation>Новое окно</translation>
+    </message>
+    <message>
+        <source>Current window</source>
+        <translation>Текущее окно</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Try to start</source>
+        <translation>Попытка запуска</translation>
+    </message>
+    <message>
+        <source>Failed to open in separate window.
+%1</source>
+        <translation>Не удалось открыть в отдельном окне.
+%1</translation>
+    </message>
+    <message>
+        <source>Configuration view</source>
+        <translation>Просмотр конфигурации</translation>
+    </message>
+</context>
+<context>
     <name>Connection</name>
     <message>
         <source>Serial</source>
@@ -5151,40 +5188,6 @@ Please wait...</source>
     <message>
         <source>Update in progress. device %1</source>
         <translation>Идёт обновление. Устройство %1</translation>
-    </message>
-    <message>
-        <source>Open the config file in a new window, or disconnect from the device and continue?</source>
-        <translation>Открыть файл конфигурации в новом окне или отключиться от устройства и продолжить?</translation>
-    </message>
-    <message>
-        <source>Configuration file</source>
-        <translation>Файл конфигурации</translation>
-    </message>
-    <message>
-        <source>New window</source>
-        <translation>Новое окно</translation>
-    </message>
-    <message>
-        <source>Current window</source>
-        <translation>Текущее окно</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отмена</translation>
-    </message>
-    <message>
-        <source>Try to start</source>
-        <translation>Попытка запуска</translation>
-    </message>
-    <message>
-        <source>Failed to open in separate window.
-%1</source>
-        <translation>Не удалось открыть в отдельном окне.
-%1</translation>
-    </message>
-    <message>
-        <source>Configuration view</source>
-        <translation>Просмотр конфигурации</translation>
     </message>
     <message>
         <source>Only one config file can be loaded</source>

@@ -11,6 +11,7 @@
 #include "connection.h"
 #include "deviceinfocollector.h"
 #include "deviceitem.h"
+#include "devicelisthandover.h"
 #include "devicecommands.h"
 #include "devicetableitemdelegate.h"
 #include "devicetablemodel.h"
@@ -89,6 +90,21 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     ui->setupUi(this);
     setWindowTitle(tr("Zentar Configurator"));
     paintPacer = new PaintPacer(this);
+    DeviceListHandOver::Scope listScope;
+    listScope.pacer = paintPacer;
+    listScope.connected = [this] { return connection != nullptr; };
+    listScope.updateViews = [this] { updateMeasurementsView(); };
+    listScope.handOnToDock = [this] {
+        updateDock->checkIfUpdateRequired();
+        const QList<DeviceItem *> devices = connection->devices();
+        updateDock->setAvailableDevices(devices);
+    };
+    listScope.showCount = [this] { showDeviceCount(connection->devices().size()); };
+    listScope.showArrivals = [this] {
+        setFilter();
+        ui->acEnableConfig->setEnabled(isConfigEnabled());
+    };
+    deviceList = new DeviceListHandOver(listScope, this);
     progressWidget->hide();
     nearbyView = new NearbyExpanderView(
         {ui->leFilter, ui->cbSorting, ui->cbViewMode, ui->treeView, ui->acDetectNearbyHubro}, nearbyModel, this);
@@ -130,10 +146,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     // (or after two periods at the latest), not after every device.
     const auto fitColumnsSoon = [this] { paintPacer->hold(deviceColumnsTimer); };
     connect(paintPacer, &PaintPacer::aboutToPaint, this, [this] {
-        if (deviceListTimer.isActive())
-            handOnDeviceList();
-        if (deviceStateTimer.isActive())
-            showDeviceListState();
+        deviceList->handOnDue();
         if (deviceColumnsTimer.isActive()) {
             deviceColumnsTimer.stop();
             fitDeviceColumns();
@@ -251,10 +264,6 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
         },
         this);
     numbering = new AutomaticNumbering([this] { return connection; }, this);
-    deviceListTimer.setSingleShot(true);
-    connect(&deviceListTimer, &QTimer::timeout, this, &MainWindow::handOnDeviceList);
-    deviceStateTimer.setSingleShot(true);
-    connect(&deviceStateTimer, &QTimer::timeout, this, &MainWindow::showDeviceListState);
 
     connect(ui->pbClearSerial, &QPushButton::clicked, this, [this] {
         if (HubroItem *master = masterItem())

@@ -35,6 +35,7 @@ class MasterRebootWatch;
 class MeasurementFileNotices;
 class NearbyExpanderView;
 class NearbyHubroModel;
+class DeviceListHandOver;
 class PaintPacer;
 class ProgressWidget;
 class PropertyWindow;
@@ -177,13 +178,6 @@ private slots:
     // Reactions to the connection and to its master item.
     // Hands the viewer of measurements the current expander and devices.
     void updateMeasurementsView();
-    // The device list changed: handed on to the lists that show it once the
-    // current burst of arrivals is over (`dock`: the firmware dock's list and
-    // the device count as well).
-    void deviceListChanged(bool dock);
-    void handOnDeviceList();
-    // The device count, the filter and the actions the new devices allow.
-    void showDeviceListState();
     void onDeviceRemoved(DeviceItem *device);
     void onMasterCoreUpdateProgress(FirmwareUploadTypes::uploadStatus_t state, int percent);
     void onStartUpload();
@@ -278,14 +272,8 @@ private:
     AutomaticNumbering *numbering = nullptr;
     // Fits the device columns once the model's changes of a turn are in.
     QTimer deviceColumnsTimer;
-    // Devices arriving in one burst hand the device list on once, when the
-    // burst is over (a zero-time single shot).
-    QTimer deviceListTimer;
-    QTimer deviceStateTimer;
-    // The firmware dock and the device count wait for that hand-over too.
-    bool deviceListDockDue = false;
-    // Devices arrived since the last hand-over.
-    bool deviceArrivalsDue = false;
+    // Hands the device list on to what shows it once a burst of arrivals is over.
+    DeviceListHandOver *deviceList = nullptr;
     QPointer<SQLiteView> measurementsView;
     QStringList draggedFiles;
     ExpanderReconnect *expanderReconnect = nullptr;

@@ -14,6 +14,7 @@
 #include "deviceeeprommanager.h"
 #include "deviceinfocollector.h"
 #include "deviceitem.h"
+#include "devicelisthandover.h"
 #include "deviceitemdelegate.h"
 #include "devicetableitemdelegate.h"
 #include "devicetablemodel.h"
@@ -274,7 +275,7 @@ void MainWindow::onDeviceConnected(DeviceItem *device)
     paintPacer->streaming();
     deviceModel->deviceConnected(device);
     collector->loadStoringMap(device);
-    deviceListChanged(false);
+    deviceList->changed(false);
 }
 
 void MainWindow::updateMeasurementsView()
@@ -285,54 +286,13 @@ void MainWindow::updateMeasurementsView()
     measurementsView->setDevices(deviceModel->devices());
 }
 
-void MainWindow::deviceListChanged(bool dock)
-{
-    deviceListDockDue = deviceListDockDue || dock;
-    // While devices stream in, the list is handed on before the next repaint
-    // (two periods later at the latest), not after every device.
-    paintPacer->hold(deviceListTimer);
-}
-
-void MainWindow::handOnDeviceList()
-{
-    deviceListTimer.stop();
-    const bool dock = deviceListDockDue;
-    deviceListDockDue = false;
-    updateMeasurementsView();
-    if (!connection || !dock)
-        return;
-    updateDock->checkIfUpdateRequired();
-    const QList<DeviceItem *> devices = connection->devices();
-    updateDock->setAvailableDevices(devices);
-    // While devices stream in, what the window shows of the list follows
-    // before the next repaint (two periods later at the latest).
-    if (!paintPacer->isPacing())
-        showDeviceListState();
-    else if (!deviceStateTimer.isActive())
-        deviceStateTimer.start(PaintPacer::longestHold());
-}
-
-void MainWindow::showDeviceListState()
-{
-    deviceStateTimer.stop();
-    if (!connection)
-        return;
-    showDeviceCount(connection->devices().size());
-    if (!deviceArrivalsDue)
-        return;
-    deviceArrivalsDue = false;
-    setFilter();
-    ui->acEnableConfig->setEnabled(isConfigEnabled());
-}
-
 void MainWindow::deviceConnected(DeviceItem *device)
 {
     if (!connection || !device || connection->connectionType() == File)
         return;
     // The count, the filter and what the new devices allow follow with the
     // next hand-over of the device list.
-    deviceArrivalsDue = true;
-    deviceListChanged(true);
+    deviceList->devicesArrived();
 
     numbering->deviceJoined(device);
     if (HubroItem *master = connection->master())
@@ -344,7 +304,7 @@ void MainWindow::deviceStateChanged(int newState)
     Q_UNUSED(newState)
     if (!connection)
         return;
-    deviceListChanged(true);
+    deviceList->changed(true);
 }
 
 void MainWindow::onDeviceRemoved(DeviceItem *device)
@@ -542,10 +502,7 @@ void MainWindow::leaveMaster(bool stopRunningUpdate)
         updateDock->stopUpdate();
     // The connection frees the queued devices: the dock and the queue let go of them quietly,
     // and no hand-over of the devices still waiting gives them back.
-    deviceListTimer.stop();
-    deviceListDockDue = false;
-    deviceStateTimer.stop();
-    deviceArrivalsDue = false;
+    deviceList->forget();
     updateDock->forget();
 
     rssiTestDock->testFailed(nullptr);

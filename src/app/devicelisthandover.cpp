@@ -1,0 +1,70 @@
+#include "devicelisthandover.h"
+
+#include "paintpacer.h"
+
+DeviceListHandOver::DeviceListHandOver(Scope scope, QObject *parent) : QObject(parent), scope(std::move(scope))
+{
+    listTimer.setSingleShot(true);
+    connect(&listTimer, &QTimer::timeout, this, &DeviceListHandOver::handOn);
+    stateTimer.setSingleShot(true);
+    connect(&stateTimer, &QTimer::timeout, this, &DeviceListHandOver::showState);
+}
+
+void DeviceListHandOver::changed(bool dock)
+{
+    dockDue = dockDue || dock;
+    // While devices stream in, the list is handed on before the next repaint
+    // (two periods later at the latest), not after every device.
+    scope.pacer->hold(listTimer);
+}
+
+void DeviceListHandOver::devicesArrived()
+{
+    arrivalsDue = true;
+    changed(true);
+}
+
+void DeviceListHandOver::handOnDue()
+{
+    if (listTimer.isActive())
+        handOn();
+    if (stateTimer.isActive())
+        showState();
+}
+
+void DeviceListHandOver::forget()
+{
+    listTimer.stop();
+    dockDue = false;
+    stateTimer.stop();
+    arrivalsDue = false;
+}
+
+void DeviceListHandOver::handOn()
+{
+    listTimer.stop();
+    const bool dock = dockDue;
+    dockDue = false;
+    scope.updateViews();
+    if (!scope.connected() || !dock)
+        return;
+    scope.handOnToDock();
+    // While devices stream in, what the window shows of the list follows
+    // before the next repaint (two periods later at the latest).
+    if (!scope.pacer->isPacing())
+        showState();
+    else if (!stateTimer.isActive())
+        stateTimer.start(PaintPacer::longestHold());
+}
+
+void DeviceListHandOver::showState()
+{
+    stateTimer.stop();
+    if (!scope.connected())
+        return;
+    scope.showCount();
+    if (!arrivalsDue)
+        return;
+    arrivalsDue = false;
+    scope.showArrivals();
+}

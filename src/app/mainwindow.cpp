@@ -24,6 +24,7 @@
 #include "firmwareuploadmanager.h"
 #include "logpanel.h"
 #include "lqitestmanager.h"
+#include "masterreactions.h"
 #include "masterrebootwatch.h"
 #include "measurementfilenotices.h"
 #include "messageboxes.h"
@@ -252,6 +253,8 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
         else
             statusBar()->showMessage(text, timeout);
     });
+    masterReactions = new MasterReactions({[this] { return connection; }, ui->acEnableConfig, ui->acOpenDevice, rebootWatch},
+                                          this);
     connect(rebootWatch, &MasterRebootWatch::givenUp, this, &MainWindow::closeAfterGivenUpWait);
     connect(rebootWatch, &MasterRebootWatch::notBack, ui->acOpenDevice, [this] { ui->acOpenDevice->setEnabled(true); });
 

@@ -36,6 +36,7 @@ class MeasurementFileNotices;
 class NearbyExpanderView;
 class NearbyHubroModel;
 class DeviceListHandOver;
+class MasterReactions;
 class PaintPacer;
 class ProgressWidget;
 class PropertyWindow;
@@ -183,10 +184,6 @@ private slots:
     void onStartUpload();
     void onFirmwareHeadersUpdated();
     void onMasterUpdated();
-    void onChannelScanStarted();
-    void onChannelScanFinished();
-    void onConfigStateChanged(int state);
-    void onFlashErasingStarted(bool ok);
     void onDeviceAddressChanged();
     void onLockMainwindow();
     void onUnlockMainwindow();
@@ -253,6 +250,8 @@ private:
     bool masterIsConnected = false;
     QTimer refreshTimer;
     MasterRebootWatch *rebootWatch = nullptr;
+    // The window's reactions to the master's scan, flash erase and configuration state.
+    MasterReactions *masterReactions = nullptr;
     AboutDialog *aboutDialog = nullptr;
     KeyWordWatch *keyWords = nullptr;
     ConfigurationView *configurationView = nullptr;

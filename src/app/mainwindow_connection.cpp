@@ -7,7 +7,6 @@
 
 #include "addressdelegate.h"
 #include "automaticnumbering.h"
-#include "channelscan.h"
 #include "configurationcommands.h"
 #include "connectioninterface.h"
 #include "deviceconnection.h"
@@ -28,6 +27,7 @@
 #include "logpanel.h"
 #include "measurementfilenotices.h"
 #include "lqitestmanager.h"
+#include "masterreactions.h"
 #include "masterrebootwatch.h"
 #include "messageboxes.h"
 #include "offlineconnections.h"
@@ -435,11 +435,8 @@ void MainWindow::masterConnected()
     connect(master, &HubroItem::updateInProgress, this, &MainWindow::onUpdateInProgress, Qt::UniqueConnection);
     connect(master, &HubroItem::uploadTimeout, updateDock, &UpdateStatusDock::resetUpload, Qt::UniqueConnection);
     connect(master, &HubroItem::updateTimeout, updateDock, &UpdateStatusDock::stopUpdate, Qt::UniqueConnection);
-    connect(master, &HubroItem::channelScanStarted, this, &MainWindow::onChannelScanStarted, Qt::UniqueConnection);
-    connect(master, &HubroItem::channelScanFinished, this, &MainWindow::onChannelScanFinished, Qt::UniqueConnection);
     connect(master, &DeviceItem::updated, deviceModel, &DeviceTableModel::itemUpdated, Qt::UniqueConnection);
-    connect(master, &HubroItem::configStateChanged, this, &MainWindow::onConfigStateChanged, Qt::UniqueConnection);
-    connect(master, &HubroItem::flashErasingStarted, this, &MainWindow::onFlashErasingStarted, direct);
+    masterReactions->follow(master);
 
     // The first row is the current one and selected: the property window
     // shows the row that is marked.
@@ -580,43 +577,6 @@ void MainWindow::onMasterUpdated()
 {
     if (connection)
         updateDock->setAvailableDevices(connection->devices());
-}
-
-void MainWindow::onChannelScanStarted()
-{
-    HubroItem *master = connection ? connection->master() : nullptr;
-    if (!master)
-        return;
-    auto *scan = new ChannelScan;
-    connect(scan, &ChannelScan::stopScan, master, &HubroItem::stopChannelScan);
-    connect(scan, &ChannelScan::stopScan, ui->acOpenDevice, [this] { ui->acOpenDevice->setEnabled(true); });
-    connect(master, &HubroItem::channelScanFinished, scan, &QWidget::close);
-    // The window is modal: it goes with the master it waits for.
-    connect(master, &QObject::destroyed, scan, &QWidget::close);
-    scan->show();
-}
-
-void MainWindow::onChannelScanFinished()
-{
-    if (HubroItem *master = connection ? connection->master() : nullptr)
-        master->reboot(20000);
-}
-
-void MainWindow::onConfigStateChanged(int state)
-{
-    ui->acEnableConfig->setText(state == 1 ? tr("Disable config") : tr("Enable config"));
-    HubroItem *master = connection ? connection->master() : nullptr;
-    ui->acEnableConfig->setEnabled(master && connection->devices().size() < master->maxDeviceCount());
-}
-
-void MainWindow::onFlashErasingStarted(bool ok)
-{
-    HubroItem *master = connection ? connection->master() : nullptr;
-    if (!ok || !master) {
-        showWarningMessage(tr("Failed to start cleaning flash"), tr("Flash erasing"));
-        return;
-    }
-    rebootWatch->waitForErasedMaster(master);
 }
 
 void MainWindow::onDeviceAddressChanged()

@@ -5170,20 +5170,12 @@ Please wait...</source>
         <translation>Внимание!</translation>
     </message>
     <message>
-        <source>Flash erasing</source>
-        <translation>Очистка флеш-памяти</translation>
-    </message>
-    <message>
         <source>Zentar-TROMBEL</source>
         <translation>Zentar-TROMBEL</translation>
     </message>
     <message>
         <source>Disable config</source>
         <translation>Запретить конфигурирование</translation>
-    </message>
-    <message>
-        <source>Failed to start cleaning flash</source>
-        <translation>Не удалось начать очистку флеш-памяти</translation>
     </message>
     <message>
         <source>Update in progress. device %1</source>
@@ -5464,6 +5456,25 @@ The events in it cannot be read again.</source>
     <message>
         <source>Time</source>
         <translation>Время</translation>
+    </message>
+</context>
+<context>
+    <name>MasterReactions</name>
+    <message>
+        <source>Disable config</source>
+        <translation>Запретить конфигурирование</translation>
+    </message>
+    <message>
+        <source>Enable config</source>
+        <translation>Разрешить конфигурирование</translation>
+    </message>
+    <message>
+        <source>Failed to start cleaning flash</source>
+        <translation>Не удалось начать очистку флеш-памяти</translation>
+    </message>
+    <message>
+        <source>Flash erasing</source>
+        <translation>Очистка флеш-памяти</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,66 @@
+#include "masterreactions.h"
+
+#include "channelscan.h"
+#include "connection.h"
+#include "hubroitem.h"
+#include "masterrebootwatch.h"
+#include "messageboxes.h"
+
+#include <QAction>
+
+MasterReactions::MasterReactions(Scope scope, QObject *parent) : QObject(parent), scope(std::move(scope)) {}
+
+HubroItem *MasterReactions::master() const
+{
+    Connection *connection = scope.connection();
+    return connection ? connection->master() : nullptr;
+}
+
+void MasterReactions::follow(HubroItem *master)
+{
+    const auto direct = Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection);
+    connect(master, &HubroItem::channelScanStarted, this, &MasterReactions::onChannelScanStarted, Qt::UniqueConnection);
+    connect(master, &HubroItem::channelScanFinished, this, &MasterReactions::onChannelScanFinished,
+            Qt::UniqueConnection);
+    connect(master, &HubroItem::configStateChanged, this, &MasterReactions::onConfigStateChanged,
+            Qt::UniqueConnection);
+    connect(master, &HubroItem::flashErasingStarted, this, &MasterReactions::onFlashErasingStarted, direct);
+}
+
+void MasterReactions::onChannelScanStarted()
+{
+    HubroItem *master = this->master();
+    if (!master)
+        return;
+    auto *scan = new ChannelScan;
+    QAction *openDevice = scope.openDevice;
+    connect(scan, &ChannelScan::stopScan, master, &HubroItem::stopChannelScan);
+    connect(scan, &ChannelScan::stopScan, openDevice, [openDevice] { openDevice->setEnabled(true); });
+    connect(master, &HubroItem::channelScanFinished, scan, &QWidget::close);
+    // The window is modal: it goes with the master it waits for.
+    connect(master, &QObject::destroyed, scan, &QWidget::close);
+    scan->show();
+}
+
+void MasterReactions::onChannelScanFinished()
+{
+    if (HubroItem *master = this->master())
+        master->reboot(20000);
+}
+
+void MasterReactions::onConfigStateChanged(int state)
+{
+    scope.enableConfig->setText(state == 1 ? tr("Disable config") : tr("Enable config"));
+    HubroItem *master = this->master();
+    scope.enableConfig->setEnabled(master && scope.connection()->devices().size() < master->maxDeviceCount());
+}
+
+void MasterReactions::onFlashErasingStarted(bool ok)
+{
+    HubroItem *master = this->master();
+    if (!ok || !master) {
+        showWarningMessage(tr("Failed to start cleaning flash"), tr("Flash erasing"));
+        return;
+    }
+    scope.rebootWatch->waitForErasedMaster(master);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class Connection;
+class HubroItem;
+class MasterRebootWatch;
+class QAction;
+
+// What the window does when the master scans channels, erases its flash or
+// changes its configuration state.
+class MasterReactions : public QObject
+{
+    Q_OBJECT
+public:
+    struct Scope
+    {
+        // The window's current connection (none: nullptr).
+        std::function<Connection *()> connection;
+        QAction *enableConfig = nullptr;
+        QAction *openDevice = nullptr;
+        MasterRebootWatch *rebootWatch = nullptr;
+    };
+    explicit MasterReactions(Scope scope, QObject *parent = nullptr);
+
+    // Follows the master's channel scan, configuration state and flash erase.
+    void follow(HubroItem *master);
+
+    // The scan window, until the master ends the scan or goes.
+    void onChannelScanStarted();
+    // The master reboots after a scan.
+    void onChannelScanFinished();
+    void onConfigStateChanged(int state);
+    // The wait for the master that erases its flash, or the warning.
+    void onFlashErasingStarted(bool ok);
+
+private:
+    HubroItem *master() const;
+
+    Scope scope;
+};

@@ -40,7 +40,7 @@ private slots:
         QTest::addColumn<bool>("connected");
         QTest::addColumn<QList<int>>("expected"); // views, dock, count, arrivals
         QTest::newRow("rows only") << QList<int>{0, 0, 0} << true << QList<int>{1, 0, 0, 0};
-        QTest::newRow("dock once") << QList<int>{0, 1, 0, 1} << true << QList<int>{1, 1, 1, 0};
+        QTest::newRow("dock once") << QList<int>{0, 1, 1, 0} << true << QList<int>{1, 1, 1, 0};
         QTest::newRow("arrivals once") << QList<int>{2, 0, 2} << true << QList<int>{1, 1, 1, 1};
         QTest::newRow("no connection") << QList<int>{2, 1} << false << QList<int>{1, 0, 0, 0};
     }

@@ -129,14 +129,27 @@ private slots:
     // and not again when the window is rebuilt for another language.
     void readOnlySettingsSaidOnce()
     {
+        const QString file = appSettings.fileName();
+        // The file as it was, put back afterwards even when the test runs
+        // outside its own settings folder.
+        QByteArray kept;
+        QFile original(file);
+        const bool hadFile = original.open(QIODevice::ReadOnly);
+        if (hadFile)
+            kept = original.readAll();
+        original.close();
         appSettings.setValue(SettingsKey::Language, QStringLiteral("english"));
         appSettings.sync();
-        const QString file = appSettings.fileName();
         // A folder where the file should be: no write succeeds, even as root.
         QFile::remove(file);
         QVERIFY(QDir().mkpath(file));
-        const auto restore = qScopeGuard([file] {
+        const auto restore = qScopeGuard([file, hadFile, kept] {
             QDir(file).removeRecursively();
+            if (hadFile) {
+                QFile back(file);
+                if (back.open(QIODevice::WriteOnly))
+                    back.write(kept);
+            }
             appSettings.sync();
         });
         MessageBoxRecorder boxes;

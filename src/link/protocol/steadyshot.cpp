@@ -50,12 +50,12 @@ void SteadyShot::start(qint64 dueNs)
             m_notifier->setEnabled(false);
             connect(m_notifier, &QSocketNotifier::activated, this, &SteadyShot::fire);
         }
-        itimerspec spec{};
+        itimerspec due{};
         // Zero would disarm: a moment already past is the earliest one.
         dueNs = std::max<qint64>(dueNs, 1);
-        spec.it_value.tv_sec = time_t(dueNs / 1000000000LL);
-        spec.it_value.tv_nsec = long(dueNs % 1000000000LL);
-        if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0) {
+        due.it_value.tv_sec = time_t(dueNs / 1000000000LL);
+        due.it_value.tv_nsec = long(dueNs % 1000000000LL);
+        if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &due, nullptr) == 0) {
             m_notifier->setEnabled(true);
             return;
         }

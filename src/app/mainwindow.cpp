@@ -5,6 +5,7 @@
 #include "aboutdialog.h"
 #include "appglobals.h"
 #include "automaticnumbering.h"
+#include "collectorsession.h"
 #include "commandreport.h"
 #include "configurationcommands.h"
 #include "configurationview.h"
@@ -19,6 +20,7 @@
 #include "droppedfiles.h"
 #include "expanderreconnect.h"
 #include "filelocker.h"
+#include "firmwaredockfeed.h"
 #include "hubroitem.h"
 #include "keywordwatch.h"
 #include "firmwareuploadmanager.h"
@@ -26,8 +28,8 @@
 #include "lqitestmanager.h"
 #include "masterreactions.h"
 #include "masterrebootwatch.h"
-#include "measurementfilenotices.h"
 #include "messageboxes.h"
+#include "nearbydetection.h"
 #include "nearbyexpanderview.h"
 #include "nearbyhubromodel.h"
 #include "packet.h"
@@ -83,7 +85,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     deviceModel = new DeviceTableModel(this);
     nearbyModel = new NearbyHubroModel(this);
     sortedModel = new SortedDeviceModel(this);
-    // Lives in collectorThread while a master is connected, so it has no parent.
+    // Lives in the session's thread while a master is connected, so it has no parent.
     collector = new DeviceInfoCollector;
     fileLocker = new FileLocker;
     progressWidget = new ProgressWidget;
@@ -197,6 +199,18 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     propertyParts.radioDevicesLinked = [this] { return radioDevicesLinked(); };
     properties = new PropertyWindow(propertyParts, this);
 
+    NearbyDetection::Scope nearbyScope;
+    nearbyScope.window = this;
+    nearbyScope.listView = ui->listView;
+    nearbyScope.treeView = ui->treeView;
+    nearbyScope.connection = [this] { return connection; };
+    nearbyScope.master = [this] { return masterItem(); };
+    nearbyScope.model = nearbyModel;
+    nearbyScope.view = nearbyView;
+    nearbyScope.detect = ui->acDetectNearbyHubro;
+    nearbyScope.followCurrentIndex = [this] { followCurrentIndex(); };
+    nearby = new NearbyDetection(nearbyScope, this);
+
     setupActions();
 
     KeyWordWatch::Parts keyWordParts;
@@ -258,7 +272,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     connect(rebootWatch, &MasterRebootWatch::givenUp, this, &MainWindow::closeAfterGivenUpWait);
     connect(rebootWatch, &MasterRebootWatch::notBack, ui->acOpenDevice, [this] { ui->acOpenDevice->setEnabled(true); });
 
-    measurementFiles = new MeasurementFileNotices(collector, ui->statusBar, this);
+    collectorSession = new CollectorSession(collector, ui->statusBar, this);
     expanderReconnect = new ExpanderReconnect(
         [this] { return connection; },
         [this](ConnectionType kind, const QString &address, MasterType type) {
@@ -266,6 +280,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
             establishConnection(kind, address);
         },
         this);
+    firmwareFeed = new FirmwareDockFeed({[this] { return connection; }, updateDock, expanderReconnect}, this);
     numbering = new AutomaticNumbering([this] { return connection; }, this);
 
     connect(ui->pbClearSerial, &QPushButton::clicked, this, [this] {
@@ -293,10 +308,7 @@ MainWindow::~MainWindow()
     QtTreePropertyBrowser *propertyBrowser = properties->browser();
     if (DeviceItem::propertyBrowser() == propertyBrowser)
         DeviceItem::setPropertyBrowser(nullptr);
-    if (collectorThread.isRunning()) {
-        collectorThread.exit(0);
-        collectorThread.wait();
-    }
+    collectorSession->end();
     // The measurements window goes first: when it goes it unticks the
     // window's action, which must still be there.
     delete measurementsView;
@@ -452,8 +464,8 @@ void MainWindow::setupActions()
     reportScope.nearbyModel = nearbyModel;
     reportScope.rssiTestDock = rssiTestDock;
     reportScope.statusBar = ui->statusBar;
-    reportScope.startNearbyDetection = [this] { return requestNearbyDetection(); };
-    reportScope.stopNearbyDetection = [this] { stopNearbyHubroDetection(); };
+    reportScope.startNearbyDetection = [this] { return nearby->request(); };
+    reportScope.stopNearbyDetection = [this] { nearby->stop(); };
     report = new ReportCommands(reportScope, this);
     connect(ui->acGenerateReport, &QAction::triggered, report, &ReportCommands::generateReport);
     connect(ui->acCheckReport, &QAction::triggered, report, &ReportCommands::checkReport);
@@ -491,13 +503,6 @@ void MainWindow::setupActions()
     });
     connect(ui->acLangEnglish, &QAction::triggered, this, [this] { changeLanguage(QStringLiteral("english")); });
     connect(ui->acLangRussian, &QAction::triggered, this, [this] { changeLanguage(QStringLiteral("russian")); });
-    connect(ui->acDetectNearbyHubro, &QAction::triggered, this, [this] {
-        HubroItem *master = masterItem();
-        if (master && master->hasChannelGroup())
-            stopNearbyHubroDetection();
-        else if (!requestNearbyDetection())
-            ui->acDetectNearbyHubro->setChecked(false); // nothing started
-    });
     // While checked, the device rows show the updates they held back, as often
     // as the device model would refresh them itself.
     refreshTimer.setInterval(DeviceTableModel::RefreshIntervalMs);

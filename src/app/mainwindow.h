@@ -1,14 +1,12 @@
 #pragma once
 
 #include "connectiontypes.h"
-#include "firmwaretypes.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QPointer>
 #include <QStringList>
-#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -19,6 +17,7 @@ class MainWindow;
 }
 class AboutDialog;
 class AutomaticNumbering;
+class CollectorSession;
 class ConfigurationCommands;
 class ConfigurationView;
 class Connection;
@@ -26,13 +25,14 @@ class DeviceInfoCollector;
 class DeviceItem;
 class DeviceCommands;
 class ExpanderReconnect;
+class FirmwareDockFeed;
 class DeviceTableModel;
 class FileLocker;
 class KeyWordWatch;
 class HubroItem;
 class LogPanel;
 class MasterRebootWatch;
-class MeasurementFileNotices;
+class NearbyDetection;
 class NearbyExpanderView;
 class NearbyHubroModel;
 class DeviceListHandOver;
@@ -78,7 +78,7 @@ public:
 
     Connection *currentConnection() const { return connection; }
     bool isMasterConnected() const { return masterIsConnected; }
-    bool isCollectorRunning() const { return collectorThread.isRunning(); }
+    bool isCollectorRunning() const;
 
     // "1.14.4043 05.12.2026": the program version, its build number padded to
     // three digits, and the build date.
@@ -98,6 +98,8 @@ public:
     ConfigurationCommands *configurationCommands() const { return configuration; }
     AutomaticNumbering *automaticNumbering() const { return numbering; }
     LogPanel *logView() const { return logPanel; }
+    NearbyDetection *nearbyDetection() const { return nearby; }
+    FirmwareDockFeed *firmwareDockFeed() const { return firmwareFeed; }
     // The waiting window of long operations; a new one when the user's close
     // deleted the last.
     ProgressWidget *waitWindow();
@@ -139,7 +141,6 @@ public slots:
     void masterRestarted();
     void onConnectionLost();
     void restartMaster();
-    void onUpdateInProgress(int address);
     void updateMK1Header();
     void waitForUpdatedMaster(int type);
 
@@ -147,12 +148,6 @@ public slots:
     void openConfigurationView();
     void changePassword();
     void onChangePasswordFailed();
-    // Nearby-master detection, for the toggle and the system report. The start
-    // needs the master's feature 6: without it a hint is shown and nothing starts.
-    void startNearbyHubroDetection();
-    void stopNearbyHubroDetection();
-    void nearbyDetectionModeEnabled();
-    void nearbyDetectionModeDisabled();
     bool isConfigEnabled() const;
     // Sorts the devices anew after they were given new numbers.
     void sortRenumbered();
@@ -180,10 +175,6 @@ private slots:
     // Hands the viewer of measurements the current expander and devices.
     void updateMeasurementsView();
     void onDeviceRemoved(DeviceItem *device);
-    void onMasterCoreUpdateProgress(FirmwareUploadTypes::uploadStatus_t state, int percent);
-    void onStartUpload();
-    void onFirmwareHeadersUpdated();
-    void onMasterUpdated();
     void onDeviceAddressChanged();
     void onLockMainwindow();
     void onUnlockMainwindow();
@@ -225,9 +216,6 @@ private:
     void onDeviceModelErrorText(const QString &text);
     DeviceItem *masterDevice() const;
     HubroItem *masterItem() const;
-    // The start of nearby-master detection; false when nothing was asked of
-    // the master (none, or no feature 6: the hint is shown).
-    bool requestNearbyDetection();
 
     Ui::MainWindow *ui;
     // Goes first when the window goes.
@@ -243,10 +231,10 @@ private:
     NearbyHubroModel *nearbyModel = nullptr;
     // Shows nearbyModel in the tree view while nearby masters are detected.
     NearbyExpanderView *nearbyView = nullptr;
+    NearbyDetection *nearby = nullptr;
     SortedDeviceModel *sortedModel = nullptr;
     DeviceInfoCollector *collector = nullptr;
-    QThread collectorThread;
-    MeasurementFileNotices *measurementFiles = nullptr;
+    CollectorSession *collectorSession = nullptr;
     bool masterIsConnected = false;
     QTimer refreshTimer;
     MasterRebootWatch *rebootWatch = nullptr;
@@ -276,6 +264,7 @@ private:
     QPointer<SQLiteView> measurementsView;
     QStringList draggedFiles;
     ExpanderReconnect *expanderReconnect = nullptr;
+    FirmwareDockFeed *firmwareFeed = nullptr;
     bool shownBefore = false;
     // Set while the start step's device selection runs.
     bool startupChoice = false;

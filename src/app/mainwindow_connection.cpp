@@ -7,10 +7,10 @@
 
 #include "addressdelegate.h"
 #include "automaticnumbering.h"
+#include "collectorsession.h"
 #include "configurationcommands.h"
 #include "connectioninterface.h"
 #include "deviceconnection.h"
-#include "deviceeeprommanager.h"
 #include "deviceinfocollector.h"
 #include "deviceitem.h"
 #include "devicelisthandover.h"
@@ -20,16 +20,16 @@
 #include "discovereddevice.h"
 #include "configurationview.h"
 #include "droppedfiles.h"
-#include "expanderreconnect.h"
+#include "firmwaredockfeed.h"
 #include "fileconnection.h"
 #include "firmwareuploadmanager.h"
 #include "hubroitem.h"
 #include "logpanel.h"
-#include "measurementfilenotices.h"
 #include "lqitestmanager.h"
 #include "masterreactions.h"
 #include "masterrebootwatch.h"
 #include "messageboxes.h"
+#include "nearbydetection.h"
 #include "offlineconnections.h"
 #include "opendevicedialog.h"
 #include "paintpacer.h"
@@ -37,7 +37,6 @@
 #include "propertywindow.h"
 #include "qttreepropertybrowser.h"
 #include "rssitestdock.h"
-#include "senddatamanager.h"
 #include "settings.h"
 #include "simulatedconnection.h"
 #include "sorteddevicemodel.h"
@@ -183,8 +182,9 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
     connect(connection, &Connection::masterDisconnected, rebootWatch,
             [this] { rebootWatch->onMasterBackOrGone(false); });
     connect(connection, &Connection::deviceRemoved, this, &MainWindow::onDeviceRemoved);
-    connect(connection, &Connection::masterCoreUpdateProgress, this, &MainWindow::onMasterCoreUpdateProgress);
-    connect(connection, &Connection::startUpload, this, &MainWindow::onStartUpload);
+    connect(connection, &Connection::masterCoreUpdateProgress, firmwareFeed,
+            &FirmwareDockFeed::onMasterCoreUpdateProgress);
+    connect(connection, &Connection::startUpload, firmwareFeed, &FirmwareDockFeed::onStartUpload);
     connect(connection, &Connection::connectionLost, this, &MainWindow::onConnectionLost);
     connect(logPanel, &LogPanel::packetLogFilterChanged, connection, &Connection::setLogFilter);
 
@@ -322,20 +322,6 @@ void MainWindow::onDeviceRemoved(DeviceItem *device)
     ui->acEnableConfig->setEnabled(true);
 }
 
-void MainWindow::onMasterCoreUpdateProgress(FirmwareUploadTypes::uploadStatus_t state, int percent)
-{
-    updateDock->onUploadStatus(state, unsigned(std::max(percent, 0)));
-    // The connection reads the updated expander back by itself: no
-    // reconnection is needed any more.
-    if (state == FirmwareUploadTypes::Finished)
-        expanderReconnect->updateFinished();
-}
-
-void MainWindow::onStartUpload()
-{
-    FirmwareUploadManager::instance()->startUpload();
-}
-
 void MainWindow::onConnectionLost()
 {
     qWarning().noquote() << QStringLiteral("Connection lost");
@@ -390,51 +376,17 @@ void MainWindow::masterConnected()
     // The new link takes the log's packet filter.
     logPanel->onPacketFilterChanged();
 
-    // Made once for the window's lifetime: a master that connects again adds
-    // no second connection.
-    collector->moveToThread(&collectorThread);
-    connect(&collectorThread, &QThread::started, collector, &DeviceInfoCollector::openSessionDatabase,
-            Qt::UniqueConnection);
-    connect(&collectorThread, &QThread::finished, collector, &DeviceInfoCollector::removeSessionDatabase,
-            Qt::UniqueConnection);
-    measurementFiles->watch();
-    if (!collectorThread.isRunning())
-        collectorThread.start(QThread::InheritPriority);
-    collector->createDefaultTables();
+    collectorSession->begin();
 
     StatisticsManager::instance()->setExtendedReply(master->supportsFeature(4));
+    if (ConnectionInterface *link = connection->interface())
+        CollectorSession::linkManagers(link);
 
-    if (ConnectionInterface *link = connection->interface()) {
-        const auto wire = [link](auto *manager) {
-            using Manager = std::remove_pointer_t<decltype(manager)>;
-            connect(manager, &Manager::sendPacket, link, &ConnectionInterface::sendPacket, Qt::UniqueConnection);
-        };
-        wire(UpdateManager::instance());
-        wire(StatisticsManager::instance());
-        wire(DeviceEepromManager::instance());
-        wire(LQITestManager::instance());
-        wire(SendDataManager::instance());
-        wire(FirmwareUploadManager::instance());
-        connect(FirmwareUploadManager::instance(), &FirmwareUploadManager::sendRun, link, &ConnectionInterface::sendRun,
-                Qt::UniqueConnection);
-    }
-
-    const auto direct = Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection);
-    connect(master, &HubroItem::nearbyMasterDetectionStarted, this, &MainWindow::nearbyDetectionModeEnabled,
-            Qt::UniqueConnection);
-    connect(master, &HubroItem::nearbyMasterDetectionStopped, this, &MainWindow::nearbyDetectionModeDisabled,
-            Qt::UniqueConnection);
+    nearby->follow(master);
     connect(master, &HubroItem::changePasswordFailed, this, &MainWindow::onChangePasswordFailed, Qt::UniqueConnection);
     connect(master, &HubroItem::removePasswordFailed, this, &MainWindow::changePassword, Qt::UniqueConnection);
     connect(master, &HubroItem::enableAction, ui->acChangePassword, &QAction::setEnabled, Qt::UniqueConnection);
-    updateDock->setMaster(master);
-    updateDock->setConnectionKind(connection->connectionType());
-    updateDock->setUploadEnabled(false);
-    connect(master, &HubroItem::firmwareHeadersUpdated, this, &MainWindow::onFirmwareHeadersUpdated, direct);
-    connect(master, &DeviceItem::updated, this, &MainWindow::onMasterUpdated, direct);
-    connect(master, &HubroItem::updateInProgress, this, &MainWindow::onUpdateInProgress, Qt::UniqueConnection);
-    connect(master, &HubroItem::uploadTimeout, updateDock, &UpdateStatusDock::resetUpload, Qt::UniqueConnection);
-    connect(master, &HubroItem::updateTimeout, updateDock, &UpdateStatusDock::stopUpdate, Qt::UniqueConnection);
+    firmwareFeed->follow(master, connection->connectionType());
     connect(master, &DeviceItem::updated, deviceModel, &DeviceTableModel::itemUpdated, Qt::UniqueConnection);
     masterReactions->follow(master);
 
@@ -483,6 +435,11 @@ void MainWindow::masterConnected()
     ui->leFilter->setEnabled(true);
 }
 
+bool MainWindow::isCollectorRunning() const
+{
+    return collectorSession->isRunning();
+}
+
 void MainWindow::setDockWidgetsEnabled(bool enabled)
 {
     for (QDockWidget *dock : {static_cast<QDockWidget *>(rssiTestDock), static_cast<QDockWidget *>(statisticsDock),
@@ -513,11 +470,7 @@ void MainWindow::leaveMaster(bool stopRunningUpdate)
     numbering->forgetDevices();
     deviceActions->setEnabled(false);
 
-    if (collectorThread.isRunning()) {
-        collectorThread.exit(0);
-        collectorThread.wait();
-    }
-    measurementFiles->sessionClosed();
+    collectorSession->end();
     ui->treeView->header()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
@@ -563,22 +516,6 @@ void MainWindow::restartMaster()
 
 // ---------------------------------------------------------------- reactions to the master
 
-void MainWindow::onFirmwareHeadersUpdated()
-{
-    if (!connection)
-        return;
-    updateDock->checkIfUpdateRequired();
-    updateDock->setUploadEnabled(true);
-    updateDock->setAvailableDevices(connection->devices());
-    qDebug().noquote() << QStringLiteral("Uploading updates available");
-}
-
-void MainWindow::onMasterUpdated()
-{
-    if (connection)
-        updateDock->setAvailableDevices(connection->devices());
-}
-
 void MainWindow::onDeviceAddressChanged()
 {
     if (currentItemView() != ui->treeView)
@@ -622,11 +559,7 @@ void MainWindow::postConnectionCheck()
 {
     if (!connection || !connection->master())
         return;
-    // The firmware headers may never be read: the upload is offered anyway,
-    // unless the dock is busy with one.
-    if (connection->interface() && !updateDock->isUploading() && !updateDock->isUpdating()
-        && !FirmwareUploadManager::instance()->isUploading() && !UpdateManager::instance()->isBusy())
-        updateDock->setUploadEnabled(true);
+    firmwareFeed->offerUpload();
     configuration->checkConfiguration();
     ui->treeView->header()->setSortIndicator(
         appSettings.value(QLatin1String(SettingsKey::SortColumn)).toInt(),
@@ -638,21 +571,6 @@ void MainWindow::techRunCheck()
     HubroItem *master = connection ? connection->master() : nullptr;
     if (master && appSettings.value(QLatin1String(SettingsKey::EnableTechrun)).toBool())
         master->enableTechRun();
-}
-
-// ---------------------------------------------------------------- expander update
-
-void MainWindow::onUpdateInProgress(int address)
-{
-    qDebug().noquote() << tr("Update in progress. device %1").arg(address);
-    if (!connection)
-        return;
-    if (address != 255) {
-        updateDock->setAvailableDevices(connection->devices());
-        updateDock->attachToUpdate(address);
-        return;
-    }
-    expanderReconnect->waitForUpdate();
 }
 
 // ---------------------------------------------------------------- configuration files

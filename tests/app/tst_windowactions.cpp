@@ -6,6 +6,7 @@
 #include "devicecommands.h"
 #include "devicecontextmenu.h"
 #include "masterrebootwatch.h"
+#include "nearbydetection.h"
 #include "nearbyhubromodel.h"
 #include "productcode.h"
 #include "settings.h"
@@ -504,7 +505,7 @@ private slots:
         bench.window->currentItemView()->setCurrentIndex(bench.indexOf(bench.device(3)));
         QCOMPARE(bench.window->propertyWindowItem(), bench.device(3));
 
-        bench.window->nearbyDetectionModeEnabled();
+        bench.window->nearbyDetection()->modeEnabled();
         QVERIFY(qobject_cast<NearbyHubroModel *>(tree->model()));
         QCOMPARE(viewMode->currentIndex(), 1);
         QVERIFY(!viewMode->isEnabled());
@@ -512,7 +513,7 @@ private slots:
         QVERIFY(detect->isChecked());
         QCOMPARE(bench.window->propertyWindowItem(), nullptr);
 
-        bench.window->nearbyDetectionModeDisabled();
+        bench.window->nearbyDetection()->modeDisabled();
         QCOMPARE(tree->model(), bench.window->sortedDeviceModel());
         QCOMPARE(viewMode->currentIndex(), 2);
         QVERIFY(viewMode->isEnabled());

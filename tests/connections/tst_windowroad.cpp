@@ -12,6 +12,7 @@
 #include "expanderreconnect.h"
 #include "fakeagents.h"
 #include "filelocker.h"
+#include "firmwaredockfeed.h"
 #include "firmwareuploadmanager.h"
 #include "lqitestmanager.h"
 #include "mainwindow.h"
@@ -528,8 +529,8 @@ private slots:
         Connection *first = window.currentConnection();
         const int statusReads = sim.fake.receivedCount(PT_HUBRO_INFO);
 
-        window.onUpdateInProgress(255);
-        window.onUpdateInProgress(255);
+        window.firmwareDockFeed()->onUpdateInProgress(255);
+        window.firmwareDockFeed()->onUpdateInProgress(255);
         QCOMPARE(waitWidgets().size(), 1);
         QTRY_VERIFY(waitWidgets().isEmpty());
         QTRY_VERIFY(window.currentConnection() != first);
@@ -551,7 +552,7 @@ private slots:
         QVERIFY(window.establishConnection(Serial, sim.address()));
         QTRY_VERIFY(window.isMasterConnected());
 
-        window.onUpdateInProgress(255);
+        window.firmwareDockFeed()->onUpdateInProgress(255);
         QTRY_VERIFY(waitWidgets().isEmpty());
         QTRY_VERIFY(!window.isMasterConnected());
         QVERIFY(window.establishConnection(Simulation, simulation));
@@ -568,7 +569,7 @@ private slots:
         QVERIFY(window.establishConnection(Serial, sim.address()));
         QTRY_VERIFY(window.isMasterConnected());
         Connection *connection = window.currentConnection();
-        window.onUpdateInProgress(255);
+        window.firmwareDockFeed()->onUpdateInProgress(255);
         QCOMPARE(waitWidgets().size(), 1);
         emit connection->masterCoreUpdateProgress(FirmwareUploadTypes::Finished, 100);
         QTRY_VERIFY(waitWidgets().isEmpty());

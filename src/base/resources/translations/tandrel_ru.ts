@@ -4074,6 +4074,13 @@ Save the configuration shown here as a file of your choice?</source>
     </message>
 </context>
 <context>
+    <name>FirmwareDockFeed</name>
+    <message>
+        <source>Update in progress. device %1</source>
+        <translation>Идёт обновление. Устройство %1</translation>
+    </message>
+</context>
+<context>
     <name>FirmwareUploadManager</name>
     <message>
         <source>Firmware object not created</source>
@@ -5020,14 +5027,6 @@ Will be need to confirm by pressing case button.</source>
         <translation>Любой</translation>
     </message>
     <message>
-        <source>This command is supported on base firmware 1.19 and radio firmware 1.06 and higher.</source>
-        <translation>Команда поддерживается базовым ПО 1.19 и радио-ПО 1.06 и выше.</translation>
-    </message>
-    <message>
-        <source>Attention!</source>
-        <translation>Внимание!</translation>
-    </message>
-    <message>
         <source>Unlock keyboard</source>
         <translation>Разблокировать клавиатуру</translation>
     </message>
@@ -5176,10 +5175,6 @@ Please wait...</source>
     <message>
         <source>Disable config</source>
         <translation>Запретить конфигурирование</translation>
-    </message>
-    <message>
-        <source>Update in progress. device %1</source>
-        <translation>Идёт обновление. Устройство %1</translation>
     </message>
     <message>
         <source>Only one config file can be loaded</source>
@@ -5697,6 +5692,17 @@ Storing will be stopped.                     </source>
     </message>
     <message>
         <source>Warning!</source>
+        <translation>Внимание!</translation>
+    </message>
+</context>
+<context>
+    <name>NearbyDetection</name>
+    <message>
+        <source>This command is supported on base firmware 1.19 and radio firmware 1.06 and higher.</source>
+        <translation>Команда поддерживается базовым ПО 1.19 и радио-ПО 1.06 и выше.</translation>
+    </message>
+    <message>
+        <source>Attention!</source>
         <translation>Внимание!</translation>
     </message>
 </context>

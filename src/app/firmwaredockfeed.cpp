@@ -1,0 +1,83 @@
+#include "firmwaredockfeed.h"
+
+#include "connection.h"
+#include "expanderreconnect.h"
+#include "firmwareuploadmanager.h"
+#include "hubroitem.h"
+#include "updatemanager.h"
+#include "updatestatusdock.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+FirmwareDockFeed::FirmwareDockFeed(Scope scope, QObject *parent) : QObject(parent), scope(std::move(scope)) {}
+
+void FirmwareDockFeed::follow(HubroItem *master, ConnectionType kind)
+{
+    UpdateStatusDock *updateDock = scope.dock;
+    const auto direct = Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection);
+    updateDock->setMaster(master);
+    updateDock->setConnectionKind(kind);
+    updateDock->setUploadEnabled(false);
+    connect(master, &HubroItem::firmwareHeadersUpdated, this, &FirmwareDockFeed::onFirmwareHeadersUpdated, direct);
+    connect(master, &DeviceItem::updated, this, &FirmwareDockFeed::onMasterUpdated, direct);
+    connect(master, &HubroItem::updateInProgress, this, &FirmwareDockFeed::onUpdateInProgress, Qt::UniqueConnection);
+    connect(master, &HubroItem::uploadTimeout, updateDock, &UpdateStatusDock::resetUpload, Qt::UniqueConnection);
+    connect(master, &HubroItem::updateTimeout, updateDock, &UpdateStatusDock::stopUpdate, Qt::UniqueConnection);
+}
+
+void FirmwareDockFeed::offerUpload()
+{
+    Connection *connection = scope.connection();
+    UpdateStatusDock *updateDock = scope.dock;
+    if (connection->interface() && !updateDock->isUploading() && !updateDock->isUpdating()
+        && !FirmwareUploadManager::instance()->isUploading() && !UpdateManager::instance()->isBusy())
+        updateDock->setUploadEnabled(true);
+}
+
+void FirmwareDockFeed::onMasterCoreUpdateProgress(FirmwareUploadTypes::uploadStatus_t state, int percent)
+{
+    scope.dock->onUploadStatus(state, unsigned(std::max(percent, 0)));
+    // The connection reads the updated expander back by itself: no
+    // reconnection is needed any more.
+    if (state == FirmwareUploadTypes::Finished)
+        scope.expanderReconnect->updateFinished();
+}
+
+void FirmwareDockFeed::onStartUpload()
+{
+    FirmwareUploadManager::instance()->startUpload();
+}
+
+void FirmwareDockFeed::onFirmwareHeadersUpdated()
+{
+    Connection *connection = scope.connection();
+    if (!connection)
+        return;
+    UpdateStatusDock *updateDock = scope.dock;
+    updateDock->checkIfUpdateRequired();
+    updateDock->setUploadEnabled(true);
+    updateDock->setAvailableDevices(connection->devices());
+    qDebug().noquote() << QStringLiteral("Uploading updates available");
+}
+
+void FirmwareDockFeed::onMasterUpdated()
+{
+    if (Connection *connection = scope.connection())
+        scope.dock->setAvailableDevices(connection->devices());
+}
+
+void FirmwareDockFeed::onUpdateInProgress(int address)
+{
+    qDebug().noquote() << tr("Update in progress. device %1").arg(address);
+    Connection *connection = scope.connection();
+    if (!connection)
+        return;
+    if (address != 255) {
+        scope.dock->setAvailableDevices(connection->devices());
+        scope.dock->attachToUpdate(address);
+        return;
+    }
+    scope.expanderReconnect->waitForUpdate();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "connectiontypes.h"
+#include "firmwaretypes.h"
+
+#include <QObject>
+
+#include <functional>
+
+class Connection;
+class ExpanderReconnect;
+class HubroItem;
+class UpdateStatusDock;
+
+// What the firmware dock learns from the connection and its master: the
+// master and its firmware headers, the devices it can update, uploads and
+// updates under way, and when an upload is offered at all.
+class FirmwareDockFeed : public QObject
+{
+    Q_OBJECT
+public:
+    struct Scope
+    {
+        // The window's current connection (none: nullptr).
+        std::function<Connection *()> connection;
+        UpdateStatusDock *dock = nullptr;
+        // Waits for the expander that updates itself.
+        ExpanderReconnect *expanderReconnect = nullptr;
+    };
+    explicit FirmwareDockFeed(Scope scope, QObject *parent = nullptr);
+
+    // Hands the dock the connected master and follows its firmware news;
+    // following again adds nothing. The upload is offered later.
+    void follow(HubroItem *master, ConnectionType kind);
+    // The firmware headers may never be read: after a while the upload is
+    // offered anyway, unless an upload or an update is under way.
+    void offerUpload();
+
+    void onMasterCoreUpdateProgress(FirmwareUploadTypes::uploadStatus_t state, int percent);
+    static void onStartUpload();
+    void onFirmwareHeadersUpdated();
+    void onMasterUpdated();
+    // A radio device (its address) or the expander itself (255) updates.
+    void onUpdateInProgress(int address);
+
+private:
+    Scope scope;
+};

@@ -23,6 +23,7 @@
 #include "firmwaredockfeed.h"
 #include "hubroitem.h"
 #include "keywordwatch.h"
+#include "languagemenu.h"
 #include "firmwareuploadmanager.h"
 #include "logpanel.h"
 #include "lqitestmanager.h"
@@ -501,8 +502,6 @@ void MainWindow::setupActions()
             aboutDialog = new AboutDialog(nullptr);
         aboutDialog->show();
     });
-    connect(ui->acLangEnglish, &QAction::triggered, this, [this] { changeLanguage(QStringLiteral("english")); });
-    connect(ui->acLangRussian, &QAction::triggered, this, [this] { changeLanguage(QStringLiteral("russian")); });
     // While checked, the device rows show the updates they held back, as often
     // as the device model would refresh them itself.
     refreshTimer.setInterval(DeviceTableModel::RefreshIntervalMs);
@@ -514,13 +513,7 @@ void MainWindow::setupActions()
             refreshTimer.stop();
     });
 
-    setCheckedLanguage(languageInUse());
-}
-
-QString MainWindow::languageInUse()
-{
-    // Without a stored choice the program starts in Russian.
-    return appSettings.value(QLatin1String(SettingsKey::Language), QStringLiteral("russian")).toString();
+    language = new LanguageMenu(ui->acLangEnglish, ui->acLangRussian, this);
 }
 
 void MainWindow::openStartupTarget(const QString &path)
@@ -541,37 +534,6 @@ void MainWindow::runDeviceSelection()
         deviceSelection()(this);
     else
         deviceOpen();
-}
-
-void MainWindow::setCheckedLanguage(const QString &lang)
-{
-    ui->acLangEnglish->setChecked(lang == QLatin1String("english"));
-    ui->acLangRussian->setChecked(lang == QLatin1String("russian"));
-}
-
-void MainWindow::changeLanguage(const QString &langName)
-{
-    const QString key = QLatin1String(SettingsKey::Language);
-    const bool stored = appSettings.contains(key);
-    const QString previous = languageInUse();
-    const QString question =
-        langName == previous
-            ? tr("The language has already been changed. To apply, restart the application.\nRestart now?")
-            : tr("The application must be restarted to change the language.\nRestart now?");
-    appSettings.setValue(key, langName);
-
-    if (askQuestion(question, tr("Language change"), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        // The current connection goes down with the window that the restart deletes.
-        QCoreApplication::exit(RestartExitCode);
-        return;
-    }
-    // Put the store back as it was: a key that was absent stays absent, so the
-    // next start keeps its default language.
-    if (stored)
-        appSettings.setValue(key, previous);
-    else
-        appSettings.remove(key);
-    setCheckedLanguage(previous);
 }
 
 bool MainWindow::confirmInterruptUpdate()

@@ -29,6 +29,7 @@ class FirmwareDockFeed;
 class DeviceTableModel;
 class FileLocker;
 class KeyWordWatch;
+class LanguageMenu;
 class HubroItem;
 class LogPanel;
 class MasterRebootWatch;
@@ -84,9 +85,6 @@ public:
     // three digits, and the build date.
     static QString statusBarText();
 
-    // The interface language: the stored choice, Russian without one.
-    static QString languageInUse();
-
     DeviceTableModel *deviceTableModel() const { return deviceModel; }
     SortedDeviceModel *sortedDeviceModel() const { return sortedModel; }
     QtTreePropertyBrowser *propertyTreeBrowser() const;
@@ -100,6 +98,7 @@ public:
     LogPanel *logView() const { return logPanel; }
     NearbyDetection *nearbyDetection() const { return nearby; }
     FirmwareDockFeed *firmwareDockFeed() const { return firmwareFeed; }
+    LanguageMenu *languageMenu() const { return language; }
     // The waiting window of long operations; a new one when the user's close
     // deleted the last.
     ProgressWidget *waitWindow();
@@ -113,10 +112,6 @@ public:
     QList<DeviceItem *> selectedRadioDevices() const;
 
 public slots:
-    // Language.
-    void setCheckedLanguage(const QString &lang);
-    void changeLanguage(const QString &langName);
-
     // Device views.
     void sortList();
     void viewModeChanged(int mode);
@@ -242,6 +237,7 @@ private:
     MasterReactions *masterReactions = nullptr;
     AboutDialog *aboutDialog = nullptr;
     KeyWordWatch *keyWords = nullptr;
+    LanguageMenu *language = nullptr;
     ConfigurationView *configurationView = nullptr;
     PropertyWindow *properties = nullptr;
     UpdateStatusDock *updateDock = nullptr;

@@ -2,6 +2,7 @@
 
 #include "appglobals.h"
 #include "diagnosticsopeners.h"
+#include "languagemenu.h"
 #include "logging.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
@@ -71,7 +72,7 @@ int runTandrel(int argc, char **argv)
         qInstallMessageHandler(logMessageHandler);
         qDebug("\n\n NEW START \n");
 
-        const QString language = MainWindow::languageInUse();
+        const QString language = LanguageMenu::inUse();
         if (language == QLatin1String("russian")) {
             // Qt's own texts (standard buttons, file dialogs) follow the
             // language chosen here, not the system locale.

@@ -6,6 +6,7 @@
 #include "devicecommands.h"
 #include "firmwareuploadmanager.h"
 #include "hubroitem.h"
+#include "languagemenu.h"
 #include "packet.h"
 #include "progresswidget.h"
 #include "reportcommands.h"
@@ -199,7 +200,7 @@ private slots:
                });
         QTest::newRow("restart for another language")
             << Step([](Bench &) { appSettings.setValue(QLatin1String(SettingsKey::Language), "russian"); })
-            << Step([](Bench &b) { b.window->changeLanguage(QStringLiteral("english")); }) << "Language change"
+            << Step([](Bench &b) { b.window->languageMenu()->change(QStringLiteral("english")); }) << "Language change"
             << int(QMessageBox::No)
             << Check([](Bench &) {
                    return appSettings.value(QLatin1String(SettingsKey::Language)).toString() == "russian";

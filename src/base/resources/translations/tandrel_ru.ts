@@ -4670,6 +4670,25 @@ Will be need to confirm by pressing case button.</source>
     </message>
 </context>
 <context>
+    <name>LanguageMenu</name>
+    <message>
+        <source>The language has already been changed. To apply, restart the application.
+Restart now?</source>
+        <translation>Язык уже изменён. Чтобы применить изменение, перезапустите программу.
+Перезапустить сейчас?</translation>
+    </message>
+    <message>
+        <source>The application must be restarted to change the language.
+Restart now?</source>
+        <translation>Чтобы сменить язык, программу нужно перезапустить.
+Перезапустить сейчас?</translation>
+    </message>
+    <message>
+        <source>Language change</source>
+        <translation>Смена языка</translation>
+    </message>
+</context>
+<context>
     <name>LoadingWidget</name>
     <message>
         <source>Form</source>
@@ -5029,22 +5048,6 @@ Will be need to confirm by pressing case button.</source>
     <message>
         <source>Unlock keyboard</source>
         <translation>Разблокировать клавиатуру</translation>
-    </message>
-    <message>
-        <source>The language has already been changed. To apply, restart the application.
-Restart now?</source>
-        <translation>Язык уже изменён. Чтобы применить изменение, перезапустите программу.
-Перезапустить сейчас?</translation>
-    </message>
-    <message>
-        <source>The application must be restarted to change the language.
-Restart now?</source>
-        <translation>Чтобы сменить язык, программу нужно перезапустить.
-Перезапустить сейчас?</translation>
-    </message>
-    <message>
-        <source>Language change</source>
-        <translation>Смена языка</translation>
     </message>
     <message>
         <source>Do you want to interrupt the process?</source>

@@ -9,6 +9,7 @@
 #include "commandreport.h"
 #include "configurationcommands.h"
 #include "configurationview.h"
+#include "connectionfollowups.h"
 #include "connection.h"
 #include "deviceinfocollector.h"
 #include "deviceitem.h"
@@ -282,6 +283,8 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
         },
         this);
     firmwareFeed = new FirmwareDockFeed({[this] { return connection; }, updateDock, expanderReconnect}, this);
+    followUps = new ConnectionFollowUps({[this] { return connection; }, firmwareFeed, configuration, ui->treeView->header()},
+                                        this);
     numbering = new AutomaticNumbering([this] { return connection; }, this);
 
     connect(ui->pbClearSerial, &QPushButton::clicked, this, [this] {

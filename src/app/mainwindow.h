@@ -21,6 +21,7 @@ class CollectorSession;
 class ConfigurationCommands;
 class ConfigurationView;
 class Connection;
+class ConnectionFollowUps;
 class DeviceInfoCollector;
 class DeviceItem;
 class DeviceCommands;
@@ -71,11 +72,6 @@ public:
     // function restores the default.
     using DeviceSelection = std::function<void(MainWindow *window)>;
     static void setDeviceSelection(DeviceSelection selection);
-
-    // How long after a master connects the upload controls are enabled and
-    // the configuration check runs (2000 ms). Tests shorten it.
-    static void setPostConnectionDelay(int ms);
-    static int postConnectionDelay();
 
     Connection *currentConnection() const { return connection; }
     bool isMasterConnected() const { return masterIsConnected; }
@@ -136,7 +132,6 @@ public slots:
     void masterRestarted();
     void onConnectionLost();
     void restartMaster();
-    void updateMK1Header();
     void waitForUpdatedMaster(int type);
 
     // Commands of the menus and the toolbar that stay with the window.
@@ -176,9 +171,6 @@ private slots:
     // The user gave the wait for a rebooted master up: the device is closed,
     // its reconnection stopped, and another device can be opened.
     void closeAfterGivenUpWait();
-    // Follow-ups of a master's connection.
-    void postConnectionCheck();
-    void techRunCheck();
 
 private:
     void setupDocks();
@@ -261,6 +253,7 @@ private:
     QStringList draggedFiles;
     ExpanderReconnect *expanderReconnect = nullptr;
     FirmwareDockFeed *firmwareFeed = nullptr;
+    ConnectionFollowUps *followUps = nullptr;
     bool shownBefore = false;
     // Set while the start step's device selection runs.
     bool startupChoice = false;

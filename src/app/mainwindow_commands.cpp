@@ -19,20 +19,6 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 
-void MainWindow::updateMK1Header()
-{
-    if (!connection || !connection->interface()) {
-        qDebug().noquote() << tr("Connection interface closed");
-        return;
-    }
-    HubroItem *master = connection->master();
-    if (!master) {
-        qDebug().noquote() << tr("Device closed");
-        return;
-    }
-    master->mk1HeaderRead();
-}
-
 ProgressWidget *MainWindow::waitWindow()
 {
     if (!progressWidget)

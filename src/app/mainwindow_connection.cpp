@@ -19,6 +19,7 @@
 #include "devicetablemodel.h"
 #include "discovereddevice.h"
 #include "configurationview.h"
+#include "connectionfollowups.h"
 #include "droppedfiles.h"
 #include "firmwaredockfeed.h"
 #include "fileconnection.h"
@@ -423,11 +424,7 @@ void MainWindow::masterConnected()
     ui->acKeyboardLock->setText(master->isKeyboardLocked() ? tr("Unlock keyboard") : tr("Lock keyboard"));
     ui->acEnableConfig->setText(master->isConfigurationMode() ? tr("Disable config") : tr("Enable config"));
 
-    if (!master->firmwareVersion().normalized().isNull())
-        QTimer::singleShot(1000, this, &MainWindow::updateMK1Header);
-    QTimer::singleShot(postConnectionDelay(), this, &MainWindow::postConnectionCheck);
-    if (master->supportsFeature(12))
-        QTimer::singleShot(200, this, &MainWindow::techRunCheck);
+    followUps->schedule(master);
 
     setDockWidgetsEnabled(true);
     statisticsDock->resetProgress();
@@ -535,42 +532,6 @@ void MainWindow::onLockMainwindow()
 void MainWindow::onUnlockMainwindow()
 {
     unlockMainwindow(true);
-}
-
-namespace {
-int &postConnectionDelayMs()
-{
-    static int ms = 2000;
-    return ms;
-}
-} // namespace
-
-void MainWindow::setPostConnectionDelay(int ms)
-{
-    postConnectionDelayMs() = ms;
-}
-
-int MainWindow::postConnectionDelay()
-{
-    return postConnectionDelayMs();
-}
-
-void MainWindow::postConnectionCheck()
-{
-    if (!connection || !connection->master())
-        return;
-    firmwareFeed->offerUpload();
-    configuration->checkConfiguration();
-    ui->treeView->header()->setSortIndicator(
-        appSettings.value(QLatin1String(SettingsKey::SortColumn)).toInt(),
-        Qt::SortOrder(appSettings.value(QLatin1String(SettingsKey::SortOrder)).toInt()));
-}
-
-void MainWindow::techRunCheck()
-{
-    HubroItem *master = connection ? connection->master() : nullptr;
-    if (master && appSettings.value(QLatin1String(SettingsKey::EnableTechrun)).toBool())
-        master->enableTechRun();
 }
 
 // ---------------------------------------------------------------- configuration files

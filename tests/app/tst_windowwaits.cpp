@@ -2,6 +2,7 @@
 // the restart of the master with its question and a wait the user can give
 // up, and the firmware upload offered a while after the master connects.
 #include "configurationcommands.h"
+#include "connectionfollowups.h"
 #include "deviceconnection.h"
 #include "hubroitem.h"
 #include "masterrebootwatch.h"
@@ -78,7 +79,7 @@ private slots:
     void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
     void cleanup()
     {
-        MainWindow::setPostConnectionDelay(2000);
+        ConnectionFollowUps::setPostConnectionDelay(2000);
         MasterRebootWatch::setWaitMargin(2000);
         MasterRebootWatch::setEraseReconnectTimeout(180000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -238,7 +239,7 @@ private slots:
     // when the master never tells its stored firmware.
     void uploadOfferedAfterTheConnection()
     {
-        MainWindow::setPostConnectionDelay(100);
+        ConnectionFollowUps::setPostConnectionDelay(100);
         Bench b; // answers no firmware header
         b.window = std::make_unique<MainWindow>(QString());
         auto *upload = b.window->findChild<QPushButton *>(QStringLiteral("pbUploadFirmware"));

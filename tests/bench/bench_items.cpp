@@ -23,6 +23,7 @@
 #include "configurationfixture.h"
 #include "deviceclasses.h"
 #include "deviceitem.h"
+#include "connectionfollowups.h"
 #include "mainwindow.h"
 #include "paintpacer.h"
 #include "registerdeviceclasses.h"
@@ -217,7 +218,7 @@ int runUnderCallgrind(const QString &what, int count)
     // Under callgrind an open takes seconds of wall time: the check the window
     // runs two seconds after a connection (an earlier open's included) would
     // fall into the count in some runs and not in others.
-    MainWindow::setPostConnectionDelay(10 * 60 * 1000);
+    ConnectionFollowUps::setPostConnectionDelay(10 * 60 * 1000);
     WindowBench bench;
     const bool full = what == QLatin1String("open125");
     openInWindow(bench.window, full ? bench.full : bench.small, full ? 125 : 12, true);

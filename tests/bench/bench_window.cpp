@@ -23,6 +23,7 @@
 #include "devicecontextmenu.h"
 #include "deviceconnection.h"
 #include "logging.h"
+#include "connectionfollowups.h"
 #include "mainwindow.h"
 #include "masterbench.h"
 #include "paintcounter.h"
@@ -366,7 +367,7 @@ int main(int argc, char **argv)
     // The check the window runs two seconds after a connection, one re-sort
     // and repaint of the whole list, would fall into a 125-device read in
     // some runs and not in others: it comes after the reads.
-    MainWindow::setPostConnectionDelay(10 * 60 * 1000);
+    ConnectionFollowUps::setPostConnectionDelay(10 * 60 * 1000);
 
     printf("initial read into the main window (%s view) and into a bare connection, replies paced at %d baud, "
            "log: %s\n",

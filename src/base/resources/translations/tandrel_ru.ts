@@ -762,6 +762,17 @@ Please wait...</source>
     </message>
 </context>
 <context>
+    <name>ConnectionFollowUps</name>
+    <message>
+        <source>Connection interface closed</source>
+        <translation>Интерфейс соединения закрыт</translation>
+    </message>
+    <message>
+        <source>Device closed</source>
+        <translation>Устройство закрыто</translation>
+    </message>
+</context>
+<context>
     <name>CustomPlotView</name>
     <message>
         <source>CustomPlotView</source>
@@ -5082,10 +5093,6 @@ Restart now?</source>
         <translation>MainWindow::establishConnection %1: соединение с %2</translation>
     </message>
     <message>
-        <source>Connection interface closed</source>
-        <translation>Интерфейс соединения закрыт</translation>
-    </message>
-    <message>
         <source>Failed to set new password.</source>
         <translation>Не удалось установить новый пароль.</translation>
     </message>
@@ -5220,10 +5227,6 @@ Please wait...</source>
     <message>
         <source>%1 fw %2 hw %3</source>
         <translation>%1 ПО %2 аппаратная версия %3</translation>
-    </message>
-    <message>
-        <source>Device closed</source>
-        <translation>Устройство закрыто</translation>
     </message>
     <message>
         <source>The port %1 cannot be opened.</source>

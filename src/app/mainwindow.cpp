@@ -30,6 +30,7 @@
 #include "lqitestmanager.h"
 #include "masterreactions.h"
 #include "masterrebootwatch.h"
+#include "measurementwindows.h"
 #include "messageboxes.h"
 #include "nearbydetection.h"
 #include "nearbyexpanderview.h"
@@ -43,7 +44,6 @@
 #include "rssitestdock.h"
 #include "settings.h"
 #include "sorteddevicemodel.h"
-#include "sqliteview.h"
 #include "statisticsdock.h"
 #include "taskbarindicator.h"
 #include "updatemanager.h"
@@ -98,7 +98,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     DeviceListHandOver::Scope listScope;
     listScope.pacer = paintPacer;
     listScope.connected = [this] { return connection != nullptr; };
-    listScope.updateViews = [this] { updateMeasurementsView(); };
+    listScope.updateViews = [this] { measurements->updateView(); };
     listScope.handOnToDock = [this] {
         updateDock->checkIfUpdateRequired();
         const QList<DeviceItem *> devices = connection->devices();
@@ -315,7 +315,7 @@ MainWindow::~MainWindow()
     collectorSession->end();
     // The measurements window goes first: when it goes it unticks the
     // window's action, which must still be there.
-    delete measurementsView;
+    measurements->deleteView();
     delete connection;
     delete ui;
     delete fileLocker;
@@ -475,30 +475,9 @@ void MainWindow::setupActions()
     connect(ui->acCheckReport, &QAction::triggered, report, &ReportCommands::checkReport);
     connect(ui->acRestart, &QAction::triggered, this, &MainWindow::restartMaster);
     connect(ui->acChangePassword, &QAction::triggered, this, &MainWindow::changePassword);
-    connect(ui->acMeasurementsLogging, &QAction::triggered, this, [this] {
-        collector->openMeasurementsLogging(deviceModel->devices(), this);
-    });
-    connect(ui->acShowMeasurements, &QAction::toggled, this, [this](bool checked) {
-        if (!checked) {
-            if (measurementsView)
-                measurementsView->close();
-            return;
-        }
-        if (!measurementsView) {
-            measurementsView = new SQLiteView(collector);
-            measurementsView->setAttribute(Qt::WA_DeleteOnClose);
-            measurementsView->setMaster(masterItem());
-            measurementsView->setDevices(deviceModel->devices());
-            // Unticked as it goes, without asking the going window to close again.
-            connect(measurementsView, &QObject::destroyed, this, [this] {
-                const QSignalBlocker quiet(ui->acShowMeasurements);
-                ui->acShowMeasurements->setChecked(false);
-            });
-        }
-        fitOnScreen(measurementsView, this);
-        measurementsView->show();
-        measurementsView->raise();
-    });
+    measurements = new MeasurementWindows({this, collector, deviceModel, [this] { return masterItem(); },
+                                           ui->acMeasurementsLogging, ui->acShowMeasurements},
+                                          this);
     connect(ui->acAbout, &QAction::triggered, this, [this] {
         // Made when first asked for: nothing of it at start-up.
         if (!aboutDialog)

@@ -34,6 +34,7 @@ class LanguageMenu;
 class HubroItem;
 class LogPanel;
 class MasterRebootWatch;
+class MeasurementWindows;
 class NearbyDetection;
 class NearbyExpanderView;
 class NearbyHubroModel;
@@ -47,7 +48,6 @@ class QAbstractItemView;
 class QActionGroup;
 class QtTreePropertyBrowser;
 class RSSITestDock;
-class SQLiteView;
 class SortedDeviceModel;
 class StatisticsDock;
 class TaskbarIndicator;
@@ -162,8 +162,6 @@ protected:
 
 private slots:
     // Reactions to the connection and to its master item.
-    // Hands the viewer of measurements the current expander and devices.
-    void updateMeasurementsView();
     void onDeviceRemoved(DeviceItem *device);
     void onDeviceAddressChanged();
     void onLockMainwindow();
@@ -249,7 +247,7 @@ private:
     QTimer deviceColumnsTimer;
     // Hands the device list on to what shows it once a burst of arrivals is over.
     DeviceListHandOver *deviceList = nullptr;
-    QPointer<SQLiteView> measurementsView;
+    MeasurementWindows *measurements = nullptr;
     QStringList draggedFiles;
     ExpanderReconnect *expanderReconnect = nullptr;
     FirmwareDockFeed *firmwareFeed = nullptr;

@@ -2,7 +2,6 @@
 // reactions to the master and its devices, closing, configuration files
 // opened or dropped.
 #include "mainwindow.h"
-#include "sqliteview.h"
 #include "ui_mainwindow.h"
 
 #include "addressdelegate.h"
@@ -29,6 +28,7 @@
 #include "lqitestmanager.h"
 #include "masterreactions.h"
 #include "masterrebootwatch.h"
+#include "measurementwindows.h"
 #include "messageboxes.h"
 #include "nearbydetection.h"
 #include "offlineconnections.h"
@@ -279,14 +279,6 @@ void MainWindow::onDeviceConnected(DeviceItem *device)
     deviceList->changed(false);
 }
 
-void MainWindow::updateMeasurementsView()
-{
-    if (!measurementsView)
-        return;
-    measurementsView->setMaster(masterItem());
-    measurementsView->setDevices(deviceModel->devices());
-}
-
 void MainWindow::deviceConnected(DeviceItem *device)
 {
     if (!connection || !device || connection->connectionType() == File)
@@ -312,7 +304,7 @@ void MainWindow::onDeviceRemoved(DeviceItem *device)
 {
     // Out of every list at once, not with the next hand-over.
     deviceModel->removeDevice(device);
-    updateMeasurementsView();
+    measurements->updateView();
     LQITestManager::instance()->removeDevice(device);
     StatisticsManager::instance()->removeDevice(device);
     UpdateManager::instance()->removeDevice(device);
@@ -369,7 +361,7 @@ bool MainWindow::closeCurrentDevice()
 
 void MainWindow::masterConnected()
 {
-    updateMeasurementsView();
+    measurements->updateView();
     HubroItem *master = connection ? connection->master() : nullptr;
     if (!master)
         return;

@@ -25,7 +25,6 @@
 #include "hubroitem.h"
 #include "keywordwatch.h"
 #include "languagemenu.h"
-#include "firmwareuploadmanager.h"
 #include "logpanel.h"
 #include "lqitestmanager.h"
 #include "masterreactions.h"
@@ -47,6 +46,7 @@
 #include "statisticsdock.h"
 #include "taskbarindicator.h"
 #include "updatemanager.h"
+#include "updateinterruption.h"
 #include "updatestatusdock.h"
 
 #include <QActionGroup>
@@ -518,36 +518,9 @@ void MainWindow::runDeviceSelection()
         deviceOpen();
 }
 
-bool MainWindow::confirmInterruptUpdate()
-{
-    FirmwareUploadManager *uploads = FirmwareUploadManager::instance();
-    if (uploads->isAutoUpdateOn())
-        return true;
-    if (uploads->isUploading()) {
-        if (askQuestion(tr("Do you want to interrupt the process?"), tr("Preparations are underway for an upgrade."),
-                        QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes)
-            return false;
-        uploads->reset();
-    }
-    if (UpdateManager::instance()->isBusy()) {
-        const int choice = askChoice(
-            tr("Terminal device software is being updated.When the device is disconnected from the configurator, the "
-               "update can be completed automatically.")
-                + QLatin1Char('\n') + tr("Disconnect device?"),
-            QString(),
-            {tr("YES and complete the update automatically"), tr("YES and abort update"), tr("No")});
-        if (choice == 1)
-            UpdateManager::instance()->stop();
-        else if (choice != 0)
-            return false;
-    }
-    return true;
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!confirmInterruptUpdate()) {
+    if (!UpdateInterruption::confirm()) {
         event->ignore();
         return;
     }

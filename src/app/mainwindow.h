@@ -189,7 +189,6 @@ private:
     // docks and device actions disabled, the views and the property window
     // empty, the collector's thread ended.
     void leaveMaster(bool stopRunningUpdate);
-    bool confirmInterruptUpdate();
     void showDeviceCount(int count);
     bool radioDevicesLinked() const;
     // The device columns as wide as their titles and the rows shown need;

@@ -22,7 +22,6 @@
 #include "droppedfiles.h"
 #include "firmwaredockfeed.h"
 #include "fileconnection.h"
-#include "firmwareuploadmanager.h"
 #include "hubroitem.h"
 #include "logpanel.h"
 #include "lqitestmanager.h"
@@ -44,6 +43,7 @@
 #include "statisticsdock.h"
 #include "statisticsmanager.h"
 #include "uiseams.h"
+#include "updateinterruption.h"
 #include "updatemanager.h"
 #include "updatestatusdock.h"
 
@@ -349,7 +349,7 @@ bool MainWindow::closeCurrentDevice()
 {
     if (!connection)
         return true;
-    if (!confirmInterruptUpdate() || !connection->disconnectFromMaster())
+    if (!UpdateInterruption::confirm() || !connection->disconnectFromMaster())
         return false;
     qDebug().noquote() << QStringLiteral("Device closed");
     deviceModel->clear();

@@ -5061,34 +5061,6 @@ Restart now?</source>
         <translation>Разблокировать клавиатуру</translation>
     </message>
     <message>
-        <source>Do you want to interrupt the process?</source>
-        <translation>Прервать процесс?</translation>
-    </message>
-    <message>
-        <source>Preparations are underway for an upgrade.</source>
-        <translation>Идёт подготовка к обновлению.</translation>
-    </message>
-    <message>
-        <source>Terminal device software is being updated.When the device is disconnected from the configurator, the update can be completed automatically.</source>
-        <translation>Идёт обновление ПО оконечных устройств. После отключения устройства от конфигуратора обновление может завершиться автоматически.</translation>
-    </message>
-    <message>
-        <source>Disconnect device?</source>
-        <translation>Отключить устройство?</translation>
-    </message>
-    <message>
-        <source>YES and complete the update automatically</source>
-        <translation>ДА и завершить обновление автоматически</translation>
-    </message>
-    <message>
-        <source>YES and abort update</source>
-        <translation>ДА и прервать обновление</translation>
-    </message>
-    <message>
-        <source>No</source>
-        <translation>Нет</translation>
-    </message>
-    <message>
         <source>MainWindow::establishConnection %1 connection with %2</source>
         <translation>MainWindow::establishConnection %1: соединение с %2</translation>
     </message>
@@ -7482,6 +7454,37 @@ Retrying...</source>
     <message>
         <source>Enable</source>
         <translation>Включить</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateInterruption</name>
+    <message>
+        <source>Do you want to interrupt the process?</source>
+        <translation>Прервать процесс?</translation>
+    </message>
+    <message>
+        <source>Preparations are underway for an upgrade.</source>
+        <translation>Идёт подготовка к обновлению.</translation>
+    </message>
+    <message>
+        <source>Terminal device software is being updated.When the device is disconnected from the configurator, the update can be completed automatically.</source>
+        <translation>Идёт обновление ПО оконечных устройств. После отключения устройства от конфигуратора обновление может завершиться автоматически.</translation>
+    </message>
+    <message>
+        <source>Disconnect device?</source>
+        <translation>Отключить устройство?</translation>
+    </message>
+    <message>
+        <source>YES and complete the update automatically</source>
+        <translation>ДА и завершить обновление автоматически</translation>
+    </message>
+    <message>
+        <source>YES and abort update</source>
+        <translation>ДА и прервать обновление</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
     </message>
 </context>
 <context>

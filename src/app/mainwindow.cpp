@@ -14,6 +14,7 @@
 #include "deviceinfocollector.h"
 #include "deviceitem.h"
 #include "devicelisthandover.h"
+#include "devicecolumnfit.h"
 #include "devicecommands.h"
 #include "devicetableitemdelegate.h"
 #include "devicetablemodel.h"
@@ -145,24 +146,9 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     ui->treeView->setSortingEnabled(true);
     ui->treeView->setItemDelegate(new DeviceTableItemDelegate(this));
     ui->treeView->setPaintPacer(paintPacer);
-    deviceColumnsTimer.setSingleShot(true);
-    connect(&deviceColumnsTimer, &QTimer::timeout, this, &MainWindow::fitDeviceColumns);
-    // While devices stream in, the columns are fitted before the next repaint
-    // (or after two periods at the latest), not after every device.
-    const auto fitColumnsSoon = [this] { paintPacer->hold(deviceColumnsTimer); };
-    connect(paintPacer, &PaintPacer::aboutToPaint, this, [this] {
-        deviceList->handOnDue();
-        if (deviceColumnsTimer.isActive()) {
-            deviceColumnsTimer.stop();
-            fitDeviceColumns();
-        }
-    });
-    connect(sortedModel, &QAbstractItemModel::rowsInserted, this, fitColumnsSoon);
-    connect(sortedModel, &QAbstractItemModel::rowsRemoved, this, fitColumnsSoon);
-    connect(sortedModel, &QAbstractItemModel::dataChanged, this, fitColumnsSoon);
-    connect(sortedModel, &QAbstractItemModel::layoutChanged, this, fitColumnsSoon);
-    connect(sortedModel, &QAbstractItemModel::modelReset, this, fitColumnsSoon);
-    connect(ui->treeView, &QTreeView::expanded, this, fitColumnsSoon);
+    // The device list is handed on before the columns are fitted to it.
+    connect(paintPacer, &PaintPacer::aboutToPaint, this, [this] { deviceList->handOnDue(); });
+    columnFit = new DeviceColumnFit(ui->treeView, sortedModel, ui->leFilter, paintPacer, this);
 
     connect(deviceModel, &DeviceTableModel::errorReceived, deviceModel,
             [this](int code) { onDeviceModelError(code); }, Qt::DirectConnection);

@@ -24,6 +24,7 @@ class Connection;
 class ConnectionFollowUps;
 class DeviceInfoCollector;
 class DeviceItem;
+class DeviceColumnFit;
 class DeviceCommands;
 class ExpanderReconnect;
 class FirmwareDockFeed;
@@ -191,9 +192,6 @@ private:
     void leaveMaster(bool stopRunningUpdate);
     void showDeviceCount(int count);
     bool radioDevicesLinked() const;
-    // The device columns as wide as their titles and the rows shown need;
-    // while a device filter is set they only widen.
-    void fitDeviceColumns();
     // Shows the view's current device when it is selected, else nothing.
     void followCurrentIndex();
     void onDeviceModelError(int code);
@@ -242,8 +240,7 @@ private:
     ReportCommands *report = nullptr;
     ConfigurationCommands *configuration = nullptr;
     AutomaticNumbering *numbering = nullptr;
-    // Fits the device columns once the model's changes of a turn are in.
-    QTimer deviceColumnsTimer;
+    DeviceColumnFit *columnFit = nullptr;
     // Hands the device list on to what shows it once a burst of arrivals is over.
     DeviceListHandOver *deviceList = nullptr;
     MeasurementWindows *measurements = nullptr;

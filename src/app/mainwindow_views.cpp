@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include "appglobals.h"
+#include "devicecolumnfit.h"
 #include "devicecommands.h"
 #include "devicetablemodel.h"
 #include "propertywindow.h"
@@ -25,7 +26,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <algorithm>
 
 
 QtTreePropertyBrowser *MainWindow::propertyTreeBrowser() const
@@ -134,7 +134,7 @@ void MainWindow::applyViewMode(int mode)
     holdTileModel(mode == 0);
     // The table is not fitted while the tiles hide it.
     if (mode != 0)
-        deviceColumnsTimer.start(0);
+        columnFit->fitSoon();
     ui->lblSort->setVisible(mode == 0);
     ui->cbSorting->setVisible(mode == 0);
 
@@ -170,26 +170,6 @@ void MainWindow::itemViewCurrentItemChanged(const QModelIndex &currentIdx, const
         return;
     const QSignalBlocker blocker(other->selectionModel());
     other->setCurrentIndex(currentIdx);
-}
-
-void MainWindow::fitDeviceColumns()
-{
-    // Behind the tile view the table is not fitted: the change of view mode
-    // that shows it again fits it then.
-    if (ui->treeView->isHidden())
-        return;
-    QHeaderView *header = ui->treeView->header();
-    const QAbstractItemView *rows = ui->treeView;
-    // A device filter hides rows for a while: the columns keep their width.
-    const bool filtered = !ui->leFilter->text().isEmpty();
-    // The last, the status, takes the rest of the width.
-    for (int section = 0; section < std::min(header->count(), 7); ++section) {
-        if (header->isSectionHidden(section))
-            continue;
-        const int wanted = std::max(rows->sizeHintForColumn(section), header->sectionSizeHint(section));
-        if (wanted > header->sectionSize(section) || (!filtered && wanted != header->sectionSize(section)))
-            header->resizeSection(section, wanted);
-    }
 }
 
 void MainWindow::followCurrentIndex()

@@ -27,7 +27,6 @@
 #include "keywordwatch.h"
 #include "languagemenu.h"
 #include "logpanel.h"
-#include "lqitestmanager.h"
 #include "masterreactions.h"
 #include "masterrebootwatch.h"
 #include "measurementwindows.h"
@@ -43,6 +42,7 @@
 #include "reportcommands.h"
 #include "rssitestdock.h"
 #include "settings.h"
+#include "servicedocks.h"
 #include "sorteddevicemodel.h"
 #include "statisticsdock.h"
 #include "taskbarindicator.h"
@@ -319,19 +319,12 @@ void MainWindow::setupDocks()
 {
     ui->logDock->hide();
 
-    delete updateDock;
-    delete rssiTestDock;
-    delete statisticsDock;
-    updateDock = new UpdateStatusDock;
-    rssiTestDock = new RSSITestDock;
-    statisticsDock = new StatisticsDock;
-
-    for (QDockWidget *dock : {static_cast<QDockWidget *>(updateDock), static_cast<QDockWidget *>(rssiTestDock),
-                              static_cast<QDockWidget *>(statisticsDock)}) {
-        addDockWidget(Qt::RightDockWidgetArea, dock);
-        tabifyDockWidget(ui->propertiesDock, dock);
-    }
-    setTabPosition(Qt::RightDockWidgetArea, QTabWidget::North);
+    docks = new ServiceDocks(this, ui->propertiesDock,
+                             {ui->acUpdatePanel, ui->acStatisticsPanel, ui->acDeviceInformationPanel, ui->acLQIPanel},
+                             this);
+    updateDock = docks->update();
+    rssiTestDock = docks->rssiTest();
+    statisticsDock = docks->statistics();
 
     connect(updateDock, &UpdateStatusDock::waitUpdateComplate, this, &MainWindow::waitForUpdatedMaster);
     connect(updateDock, &UpdateStatusDock::uploadPreparationStart, ui->acRestart, [this] {
@@ -347,21 +340,6 @@ void MainWindow::setupDocks()
     };
     connect(ui->listView, &QAbstractItemView::doubleClicked, this, showProperties);
     connect(ui->treeView, &QAbstractItemView::doubleClicked, this, showProperties);
-    connect(rssiTestDock, &RSSITestDock::stop, LQITestManager::instance(), &LQITestManager::stop);
-
-    const QList<QPair<QAction *, QDockWidget *>> panels{{ui->acUpdatePanel, updateDock},
-                                                        {ui->acStatisticsPanel, statisticsDock},
-                                                        {ui->acDeviceInformationPanel, ui->propertiesDock},
-                                                        {ui->acLQIPanel, rssiTestDock}};
-    for (const auto &panel : panels) {
-        QDockWidget *dock = panel.second;
-        connect(panel.first, &QAction::triggered, dock, [dock] {
-            dock->show();
-            dock->raise();
-        });
-    }
-
-    ui->propertiesDock->raise();
 }
 
 void MainWindow::setupDeviceCommands()

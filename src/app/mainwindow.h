@@ -49,6 +49,7 @@ class QAbstractItemView;
 class QActionGroup;
 class QtTreePropertyBrowser;
 class RSSITestDock;
+class ServiceDocks;
 class SortedDeviceModel;
 class StatisticsDock;
 class TaskbarIndicator;
@@ -184,7 +185,6 @@ private:
     // Lets the window forget the current connection, then deletes it.
     void dropConnection();
     void installDeviceDelegates();
-    void setDockWidgetsEnabled(bool enabled);
     // What the end of a master and its reboot share: the firmware dock idle
     // (a running radio-device update stopped when asked), tests stopped, the
     // docks and device actions disabled, the views and the property window
@@ -227,6 +227,7 @@ private:
     LanguageMenu *language = nullptr;
     ConfigurationView *configurationView = nullptr;
     PropertyWindow *properties = nullptr;
+    ServiceDocks *docks = nullptr;
     UpdateStatusDock *updateDock = nullptr;
     RSSITestDock *rssiTestDock = nullptr;
     StatisticsDock *statisticsDock = nullptr;

@@ -38,6 +38,7 @@
 #include "qttreepropertybrowser.h"
 #include "rssitestdock.h"
 #include "settings.h"
+#include "servicedocks.h"
 #include "simulatedconnection.h"
 #include "sorteddevicemodel.h"
 #include "statisticsdock.h"
@@ -159,12 +160,7 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
     connection = made;
 
     const bool live = isLiveKind(connectionType);
-    updateDock->setVisible(live);
-    rssiTestDock->setVisible(live);
-    statisticsDock->setVisible(live);
-    ui->acUpdatePanel->setVisible(live);
-    ui->acLQIPanel->setVisible(live);
-    ui->acStatisticsPanel->setVisible(live);
+    docks->setLive(live);
 
     numbering->restart();
 
@@ -418,7 +414,7 @@ void MainWindow::masterConnected()
 
     followUps->schedule(master);
 
-    setDockWidgetsEnabled(true);
+    docks->setEnabled(true);
     statisticsDock->resetProgress();
     deviceActions->setEnabled(true);
     ui->leFilter->setEnabled(true);
@@ -427,13 +423,6 @@ void MainWindow::masterConnected()
 bool MainWindow::isCollectorRunning() const
 {
     return collectorSession->isRunning();
-}
-
-void MainWindow::setDockWidgetsEnabled(bool enabled)
-{
-    for (QDockWidget *dock : {static_cast<QDockWidget *>(rssiTestDock), static_cast<QDockWidget *>(statisticsDock),
-                              static_cast<QDockWidget *>(updateDock)})
-        dock->widget()->setEnabled(enabled);
 }
 
 void MainWindow::leaveMaster(bool stopRunningUpdate)
@@ -451,7 +440,7 @@ void MainWindow::leaveMaster(bool stopRunningUpdate)
     rssiTestDock->testFailed(nullptr);
     LQITestManager::instance()->stop();
     statisticsDock->stop();
-    setDockWidgetsEnabled(false);
+    docks->setEnabled(false);
     statisticsDock->resetProgress();
 
     properties->clear();

@@ -10,10 +10,8 @@
 #include "hubroitem.h"
 #include "qteditorfactory.h"
 #include "qtpropertymanager.h"
-#include "rssitestdock.h"
-#include "statisticsdock.h"
-#include "updatestatusdock.h"
 #include "qttreepropertybrowser.h"
+#include "servicedocks.h"
 #include "settings.h"
 #include "sorteddevicemodel.h"
 #include "widgetdevicewritesettings.h"
@@ -190,9 +188,6 @@ void MainWindow::unlockMainwindow(bool state)
     ui->menuBar->setEnabled(state);
     ui->toolBar->setEnabled(state);
     properties->browser()->setEnabled(state);
-    for (QDockWidget *dock : {static_cast<QDockWidget *>(updateDock), static_cast<QDockWidget *>(rssiTestDock),
-                              static_cast<QDockWidget *>(statisticsDock)})
-        if (dock && dock->widget())
-            dock->widget()->setEnabled(state);
+    docks->setEnabled(state);
 }
 

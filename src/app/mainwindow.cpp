@@ -21,7 +21,6 @@
 #include "discovereddevice.h"
 #include "droppedfiles.h"
 #include "expanderreconnect.h"
-#include "filelocker.h"
 #include "firmwaredockfeed.h"
 #include "hubroitem.h"
 #include "keywordwatch.h"
@@ -90,7 +89,6 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     sortedModel = new SortedDeviceModel(this);
     // Lives in the session's thread while a master is connected, so it has no parent.
     collector = new DeviceInfoCollector;
-    fileLocker = new FileLocker;
     progressWidget = new ProgressWidget;
 
     ui->setupUi(this);
@@ -304,7 +302,6 @@ MainWindow::~MainWindow()
     measurements->deleteView();
     delete connection;
     delete ui;
-    delete fileLocker;
     delete propertyBrowser;
     delete updateDock;
     delete rssiTestDock;

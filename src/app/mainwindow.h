@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 
 namespace Ui {
 class MainWindow;
@@ -29,7 +28,6 @@ class DeviceCommands;
 class ExpanderReconnect;
 class FirmwareDockFeed;
 class DeviceTableModel;
-class FileLocker;
 class KeyWordWatch;
 class LanguageMenu;
 class HubroItem;
@@ -54,7 +52,6 @@ class SortedDeviceModel;
 class StatisticsDock;
 class TaskbarIndicator;
 class UpdateStatusDock;
-struct DiscoveredDevice;
 
 // The program's main window: the device views over the device model, the log
 // and property docks, the firmware, link-quality and statistics docks, and
@@ -147,7 +144,6 @@ public slots:
     void setupTaskbar();
 
 signals:
-    void openUart();
     void establishFailed();
 
 protected:
@@ -196,7 +192,6 @@ private:
     void followCurrentIndex();
     void onDeviceModelError(int code);
     void onDeviceModelErrorText(const QString &text);
-    DeviceItem *masterDevice() const;
     HubroItem *masterItem() const;
 
     Ui::MainWindow *ui;
@@ -204,7 +199,6 @@ private:
     LogPanel *logPanel = nullptr;
     QActionGroup *deviceActions = nullptr;
     QActionGroup *connectionActions = nullptr;
-    std::unique_ptr<DiscoveredDevice> selectedDevice;
     MasterType masterType = MasterOrdinary;
     TaskbarIndicator *taskbarButton = nullptr;
     // Made by the connection road; none until then.
@@ -231,7 +225,6 @@ private:
     UpdateStatusDock *updateDock = nullptr;
     RSSITestDock *rssiTestDock = nullptr;
     StatisticsDock *statisticsDock = nullptr;
-    FileLocker *fileLocker = nullptr;
     QString startupFile;
     // Deletes itself when a close is accepted; the guarded pointer drops it
     // then, and waitWindow() makes the next.

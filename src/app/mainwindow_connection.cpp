@@ -97,7 +97,6 @@ void MainWindow::deviceOpen()
             deviceClose();
         dropConnection();
     }
-    selectedDevice = std::make_unique<DiscoveredDevice>(chosen);
     if (chosen.connectionType == File) {
         ui->acTROMBELView->setVisible(false);
     } else {

@@ -53,11 +53,6 @@ QList<DeviceItem *> MainWindow::selectedDevices() const
     return commands->selectedDevices();
 }
 
-DeviceItem *MainWindow::masterDevice() const
-{
-    return commands->masterDevice();
-}
-
 HubroItem *MainWindow::masterItem() const
 {
     return commands->masterItem();

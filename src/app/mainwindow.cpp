@@ -253,8 +253,9 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
         else
             statusBar()->showMessage(text, timeout);
     });
-    masterReactions = new MasterReactions({[this] { return connection; }, ui->acEnableConfig, ui->acOpenDevice, rebootWatch},
-                                          this);
+    masterReactions = new MasterReactions(
+        {[this] { return connection; }, ui->acEnableConfig, ui->acOpenDevice, rebootWatch, this, ui->acChangePassword},
+        this);
     connect(rebootWatch, &MasterRebootWatch::givenUp, this, &MainWindow::closeAfterGivenUpWait);
     connect(rebootWatch, &MasterRebootWatch::notBack, ui->acOpenDevice, [this] { ui->acOpenDevice->setEnabled(true); });
 
@@ -435,7 +436,6 @@ void MainWindow::setupActions()
     connect(ui->acGenerateReport, &QAction::triggered, report, &ReportCommands::generateReport);
     connect(ui->acCheckReport, &QAction::triggered, report, &ReportCommands::checkReport);
     connect(ui->acRestart, &QAction::triggered, this, &MainWindow::restartMaster);
-    connect(ui->acChangePassword, &QAction::triggered, this, &MainWindow::changePassword);
     measurements = new MeasurementWindows({this, collector, deviceModel, [this] { return masterItem(); },
                                            ui->acMeasurementsLogging, ui->acShowMeasurements},
                                           this);

@@ -135,8 +135,6 @@ public slots:
 
     // Commands of the menus and the toolbar that stay with the window.
     void openConfigurationView();
-    void changePassword();
-    void onChangePasswordFailed();
     bool isConfigEnabled() const;
     // Sorts the devices anew after they were given new numbers.
     void sortRenumbered();

@@ -7,7 +7,6 @@
 #include "deviceconnection.h"
 #include "devicetablemodel.h"
 #include "hubroitem.h"
-#include "masterpasswordflows.h"
 #include "masterrebootwatch.h"
 #include "messageboxes.h"
 #include "progresswidget.h"
@@ -43,16 +42,6 @@ void MainWindow::waitForUpdatedMaster(int type)
     if (aboutDialog && aboutDialog->isVisible())
         aboutDialog->hide();
     rebootWatch->waitForUpdatedMaster(type);
-}
-
-void MainWindow::changePassword()
-{
-    MasterPasswordFlows::changePassword(connection ? connection->master() : nullptr, this);
-}
-
-void MainWindow::onChangePasswordFailed()
-{
-    MasterPasswordFlows::onChangePasswordFailed(connection ? connection->master() : nullptr, this);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

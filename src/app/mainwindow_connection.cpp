@@ -371,9 +371,6 @@ void MainWindow::masterConnected()
         CollectorSession::linkManagers(link);
 
     nearby->follow(master);
-    connect(master, &HubroItem::changePasswordFailed, this, &MainWindow::onChangePasswordFailed, Qt::UniqueConnection);
-    connect(master, &HubroItem::removePasswordFailed, this, &MainWindow::changePassword, Qt::UniqueConnection);
-    connect(master, &HubroItem::enableAction, ui->acChangePassword, &QAction::setEnabled, Qt::UniqueConnection);
     firmwareFeed->follow(master, connection->connectionType());
     connect(master, &DeviceItem::updated, deviceModel, &DeviceTableModel::itemUpdated, Qt::UniqueConnection);
     masterReactions->follow(master);

@@ -3,12 +3,16 @@
 #include "channelscan.h"
 #include "connection.h"
 #include "hubroitem.h"
+#include "masterpasswordflows.h"
 #include "masterrebootwatch.h"
 #include "messageboxes.h"
 
 #include <QAction>
 
-MasterReactions::MasterReactions(Scope scope, QObject *parent) : QObject(parent), scope(std::move(scope)) {}
+MasterReactions::MasterReactions(Scope scope, QObject *parent) : QObject(parent), scope(std::move(scope))
+{
+    connect(this->scope.changePassword, &QAction::triggered, this, &MasterReactions::changePassword);
+}
 
 HubroItem *MasterReactions::master() const
 {
@@ -25,6 +29,10 @@ void MasterReactions::follow(HubroItem *master)
     connect(master, &HubroItem::configStateChanged, this, &MasterReactions::onConfigStateChanged,
             Qt::UniqueConnection);
     connect(master, &HubroItem::flashErasingStarted, this, &MasterReactions::onFlashErasingStarted, direct);
+    connect(master, &HubroItem::changePasswordFailed, this, &MasterReactions::onChangePasswordFailed,
+            Qt::UniqueConnection);
+    connect(master, &HubroItem::removePasswordFailed, this, &MasterReactions::changePassword, Qt::UniqueConnection);
+    connect(master, &HubroItem::enableAction, scope.changePassword, &QAction::setEnabled, Qt::UniqueConnection);
 }
 
 void MasterReactions::onChannelScanStarted()
@@ -63,4 +71,14 @@ void MasterReactions::onFlashErasingStarted(bool ok)
         return;
     }
     scope.rebootWatch->waitForErasedMaster(master);
+}
+
+void MasterReactions::changePassword()
+{
+    MasterPasswordFlows::changePassword(master(), scope.window);
+}
+
+void MasterReactions::onChangePasswordFailed()
+{
+    MasterPasswordFlows::onChangePasswordFailed(master(), scope.window);
 }

@@ -8,9 +8,11 @@ class Connection;
 class HubroItem;
 class MasterRebootWatch;
 class QAction;
+class QWidget;
 
-// What the window does when the master scans channels, erases its flash or
-// changes its configuration state.
+// What the window does when the master scans channels, erases its flash,
+// changes its configuration state or fails to change its password; and the
+// Change password command.
 class MasterReactions : public QObject
 {
     Q_OBJECT
@@ -22,10 +24,14 @@ public:
         QAction *enableConfig = nullptr;
         QAction *openDevice = nullptr;
         MasterRebootWatch *rebootWatch = nullptr;
+        // Parent of the password dialogs.
+        QWidget *window = nullptr;
+        QAction *changePassword = nullptr;
     };
     explicit MasterReactions(Scope scope, QObject *parent = nullptr);
 
-    // Follows the master's channel scan, configuration state and flash erase.
+    // Follows the master's channel scan, configuration state, flash erase
+    // and password changes.
     void follow(HubroItem *master);
 
     // The scan window, until the master ends the scan or goes.
@@ -35,6 +41,8 @@ public:
     void onConfigStateChanged(int state);
     // The wait for the master that erases its flash, or the warning.
     void onFlashErasingStarted(bool ok);
+    void changePassword();
+    void onChangePasswordFailed();
 
 private:
     HubroItem *master() const;

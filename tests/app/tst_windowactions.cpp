@@ -480,6 +480,34 @@ private slots:
         QTRY_COMPARE(bench.requests(PT_USB_CONFIG_ENABLE).size(), 2);
     }
 
+    // Change password opens its dialog from the window; the master's refusal
+    // offers Retry, which opens the dialog again.
+    void changePasswordRefusalOffersRetry()
+    {
+        WindowOnMaster bench;
+        QVERIFY(bench.open(0));
+        bench.sim.setScript(PT_PASSWORD_CHANGE, [](const FakeMaster::Received &) {
+            return QVector<FakeMaster::Reply>{FakeMaster::Reply(QByteArray(1, char(PT_PASSWORD_CHANGE_FAIL)))};
+        });
+        MessageBoxRecorder boxes;
+        boxes.answer(QMessageBox::Retry);
+        DialogScript dialogs;
+        dialogs.then([](QDialog *dialog) {
+            for (const char *field : {"leNewPassword", "leNewPassword2"})
+                dialog->findChild<QLineEdit *>(QLatin1String(field))->setText(QStringLiteral("fresh"));
+            return int(QDialog::Accepted);
+        });
+        bench.window->findChild<QAction *>(QStringLiteral("acChangePassword"))->trigger();
+        QCOMPARE(dialogs.records().size(), 1);
+        QCOMPARE(dialogs.records().first().className, QStringLiteral("ChangePasswordDialog"));
+        QTRY_COMPARE(bench.requests(PT_PASSWORD_CHANGE).size(), 1);
+        // The second dialog has no step left: rejected, nothing more sent.
+        QTRY_COMPARE(dialogs.records().size(), 2);
+        QCOMPARE(dialogs.records().last().className, QStringLiteral("ChangePasswordDialog"));
+        QCOMPARE(boxes.last().title, QStringLiteral("Failed"));
+        QCOMPARE(bench.requests(PT_PASSWORD_CHANGE).size(), 1);
+    }
+
     void keyboardLockText()
     {
         WindowOnMaster bench; // unlocked

@@ -18,7 +18,6 @@
 #include "devicecommands.h"
 #include "devicetableitemdelegate.h"
 #include "devicetablemodel.h"
-#include "discovereddevice.h"
 #include "droppedfiles.h"
 #include "expanderreconnect.h"
 #include "firmwaredockfeed.h"

@@ -1,18 +1,16 @@
-// The window's reactions to the master's commands.
+// The wait windows, the given-up wait for a rebooted master, the keys and
+// events the window takes, and the device model's errors.
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
 #include "aboutdialog.h"
 #include "connection.h"
 #include "deviceconnection.h"
-#include "devicetablemodel.h"
-#include "hubroitem.h"
 #include "masterrebootwatch.h"
 #include "messageboxes.h"
 #include "progresswidget.h"
 #include "propertywindow.h"
 #include "qttreepropertybrowser.h"
-#include "sorteddevicemodel.h"
 
 #include <QDebug>
 #include <QKeyEvent>

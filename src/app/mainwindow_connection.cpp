@@ -40,7 +40,6 @@
 #include "settings.h"
 #include "servicedocks.h"
 #include "simulatedconnection.h"
-#include "sorteddevicemodel.h"
 #include "statisticsdock.h"
 #include "statisticsmanager.h"
 #include "uiseams.h"

@@ -7,14 +7,10 @@
 #include "devicecommands.h"
 #include "devicetablemodel.h"
 #include "propertywindow.h"
-#include "hubroitem.h"
-#include "qteditorfactory.h"
-#include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
 #include "servicedocks.h"
 #include "settings.h"
 #include "sorteddevicemodel.h"
-#include "widgetdevicewritesettings.h"
 
 #include <QDebug>
 #include <QHeaderView>

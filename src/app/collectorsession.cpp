@@ -1,16 +1,7 @@
 #include "collectorsession.h"
 
-#include "connectioninterface.h"
-#include "deviceeeprommanager.h"
 #include "deviceinfocollector.h"
-#include "firmwareuploadmanager.h"
-#include "lqitestmanager.h"
 #include "measurementfilenotices.h"
-#include "senddatamanager.h"
-#include "statisticsmanager.h"
-#include "updatemanager.h"
-
-#include <type_traits>
 
 CollectorSession::CollectorSession(DeviceInfoCollector *collector, QStatusBar *statusBar, QObject *parent)
     : QObject(parent), collector(collector), notices(new MeasurementFileNotices(collector, statusBar, this))
@@ -38,20 +29,4 @@ void CollectorSession::end()
         thread.wait();
     }
     notices->sessionClosed();
-}
-
-void CollectorSession::linkManagers(ConnectionInterface *link)
-{
-    const auto wire = [link](auto *manager) {
-        using Manager = std::remove_pointer_t<decltype(manager)>;
-        connect(manager, &Manager::sendPacket, link, &ConnectionInterface::sendPacket, Qt::UniqueConnection);
-    };
-    wire(UpdateManager::instance());
-    wire(StatisticsManager::instance());
-    wire(DeviceEepromManager::instance());
-    wire(LQITestManager::instance());
-    wire(SendDataManager::instance());
-    wire(FirmwareUploadManager::instance());
-    connect(FirmwareUploadManager::instance(), &FirmwareUploadManager::sendRun, link, &ConnectionInterface::sendRun,
-            Qt::UniqueConnection);
 }

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QThread>
 
-class ConnectionInterface;
 class DeviceInfoCollector;
 class MeasurementFileNotices;
 class QStatusBar;
@@ -25,10 +24,6 @@ public:
     // recorded into it.
     void end();
     bool isRunning() const { return thread.isRunning(); }
-
-    // The firmware, statistics, EEPROM, link-quality and send managers send
-    // their packets through `link`; connecting again adds nothing.
-    static void linkManagers(ConnectionInterface *link);
 
 private:
     DeviceInfoCollector *collector;

@@ -24,6 +24,7 @@
 #include "fileconnection.h"
 #include "hubroitem.h"
 #include "logpanel.h"
+#include "managerlinks.h"
 #include "lqitestmanager.h"
 #include "masterreactions.h"
 #include "masterrebootwatch.h"
@@ -367,7 +368,7 @@ void MainWindow::masterConnected()
 
     StatisticsManager::instance()->setExtendedReply(master->supportsFeature(4));
     if (ConnectionInterface *link = connection->interface())
-        CollectorSession::linkManagers(link);
+        ManagerLinks::connectTo(link);
 
     nearby->follow(master);
     firmwareFeed->follow(master, connection->connectionType());

@@ -52,6 +52,18 @@ bool showsWhatItDraws(QWidget *window)
     return shown == drawn;
 }
 
+// A delegate that draws every cell as the table delegate draws an unselected
+// one, selected cells in the style's highlight.
+class CellDelegate : public MeasuredItemDelegate
+{
+public:
+    using MeasuredItemDelegate::MeasuredItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        paintCell(painter, option, index);
+    }
+};
+
 QList<int> widths(const QTreeView &view)
 {
     return {view.header()->sectionSize(0), view.header()->sectionSize(1)};
@@ -628,6 +640,132 @@ private slots:
             steps.at(step)();
             view.viewport()->update();
             QVERIFY2(QTest::qWaitFor(sameAsStraight, 2000), qPrintable(QString::number(step)));
+        }
+    }
+
+    // Plain one-line texts are drawn from kept layouts, the rest of the cell
+    // by the style: pixel for pixel what the style draws, for each kind of
+    // cell, whether from kept pictures or straight, with the view active or
+    // not; texts the style elides, wraps or places otherwise are its own.
+    void keptTextsLookAsTheStyleDraws()
+    {
+        QPixmap picture(16, 16);
+        picture.fill(Qt::darkCyan);
+        QFont bold;
+        bold.setBold(true);
+        QFont italic;
+        italic.setItalic(true);
+        italic.setPointSize(italic.pointSize() + 3);
+        struct Kind
+        {
+            const char *name;
+            std::function<void(QStandardItem *)> make;
+        };
+        const QVector<Kind> kinds{
+            {"plain", [](QStandardItem *) {}},
+            {"centred", [](QStandardItem *c) { c->setTextAlignment(Qt::AlignCenter); }},
+            {"right", [](QStandardItem *c) { c->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
+            {"top", [](QStandardItem *c) { c->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop); }},
+            {"bottom", [](QStandardItem *c) { c->setTextAlignment(Qt::AlignLeft | Qt::AlignBottom); }},
+            {"foreground", [](QStandardItem *c) { c->setForeground(QColor(200, 30, 30)); }},
+            {"background", [](QStandardItem *c) { c->setBackground(QColor(255, 234, 173)); }},
+            {"gradient", [](QStandardItem *c) { c->setBackground(QBrush(Qt::yellow, Qt::Dense4Pattern)); }},
+            {"disabled", [](QStandardItem *c) { c->setEnabled(false); }},
+            {"bold", [&](QStandardItem *c) { c->setFont(bold); }},
+            {"italic", [&](QStandardItem *c) { c->setFont(italic); }},
+            {"icon", [&](QStandardItem *c) { c->setIcon(QIcon(picture)); }},
+            {"check", [](QStandardItem *c) {
+                 c->setCheckable(true);
+                 c->setCheckState(Qt::Checked);
+             }},
+            {"icon and check", [&](QStandardItem *c) {
+                 c->setIcon(QIcon(picture));
+                 c->setCheckable(true);
+                 c->setCheckState(Qt::PartiallyChecked);
+             }},
+            {"two lines", [](QStandardItem *c) { c->setText(c->text() + QStringLiteral("\nsecond line")); }},
+            {"tab", [](QStandardItem *c) { c->setText(QStringLiteral("a\tb")); }},
+            {"spaces", [](QStandardItem *c) { c->setText(QStringLiteral("  spaced  ")); }},
+            {"centred spaces", [](QStandardItem *c) {
+                 c->setText(QStringLiteral(" spaced   "));
+                 c->setTextAlignment(Qt::AlignCenter);
+             }},
+            {"Cyrillic", [](QStandardItem *c) {
+                 c->setText(QStringLiteral("\u0414\u0430\u0442\u0447\u0438\u043a %1").arg(c->column()));
+                 c->setTextAlignment(Qt::AlignCenter);
+             }},
+            {"right-to-left", [](QStandardItem *c) { c->setText(QStringLiteral("\u05e9\u05dc\u05d5\u05dd 12")); }},
+            {"number", [](QStandardItem *c) { c->setData(2.5, Qt::DisplayRole); }},
+            {"empty", [](QStandardItem *c) { c->setText(QString()); }},
+        };
+        // Each kind in a column wide enough, one that elides it and one just
+        // wide enough, and with a long text of its own.
+        QStandardItemModel model(0, 4);
+        for (const Kind &kind : kinds) {
+            QList<QStandardItem *> cells;
+            for (int column = 0; column < 4; ++column) {
+                auto *cell = new QStandardItem(column == 3 ? QStringLiteral("%1 with a text far too long for its column")
+                                                                 .arg(QLatin1String(kind.name))
+                                                           : QStringLiteral("%1 %2").arg(QLatin1String(kind.name)).arg(column));
+                kind.make(cell);
+                cells << cell;
+            }
+            model.appendRow(cells);
+        }
+        DeviceTreeView view;
+        view.setItemDelegate(new CellDelegate(&view));
+        view.setRootIsDecorated(false);
+        view.setModel(&model);
+        view.header()->setStretchLastSection(false);
+        view.header()->resizeSection(0, 190);
+        view.header()->resizeSection(1, 40);
+        view.resizeColumnToContents(2);
+        view.header()->resizeSection(3, 150);
+        view.resize(520, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.selectionModel()->select(QItemSelection(model.index(2, 0), model.index(4, 3)),
+                                      QItemSelectionModel::Select);
+        const auto restore = qScopeGuard([] {
+            MeasuredItemDelegate::setTextsKept(true);
+            MeasuredItemDelegate::setPicturesKept(true);
+        });
+        const auto styleDrawn = [&] {
+            MeasuredItemDelegate::setTextsKept(false);
+            MeasuredItemDelegate::setPicturesKept(false);
+            const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            MeasuredItemDelegate::setTextsKept(true);
+            return image;
+        };
+        for (const bool pictures : {true, false}) {
+            for (const bool active : {true, false}) {
+                if (active) {
+                    view.activateWindow();
+                    view.setFocus();
+                    view.setCurrentIndex(model.index(1, 1));
+                } else {
+                    view.clearFocus();
+                }
+                const QImage expected = styleDrawn();
+                MeasuredItemDelegate::setPicturesKept(pictures);
+                // Twice: as first drawn, and from the kept layouts.
+                for (int round = 0; round < 2; ++round) {
+                    const QImage drawn = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                    for (int row = 0; row < kinds.size(); ++row) {
+                        for (int column = 0; column < 4; ++column) {
+                            const QRect cell = view.visualRect(model.index(row, column))
+                                                   .translated(view.viewport()->pos());
+                            QVERIFY2(drawn.copy(cell) == expected.copy(cell),
+                                     qPrintable(QStringLiteral("%1, column %2, pictures %3, active %4")
+                                                    .arg(QLatin1String(kinds.at(row).name))
+                                                    .arg(column)
+                                                    .arg(pictures)
+                                                    .arg(active)));
+                        }
+                    }
+                    QVERIFY(drawn == expected);
+                }
+            }
         }
     }
 

@@ -1,5 +1,7 @@
 #include "qttreepropertybrowser.h"
 
+#include "itemtexts.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -153,8 +155,11 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
+        // As QStyledItemDelegate::paint() draws, texts from kept layouts.
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
         const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        m_texts.drawItem(style, opt, painter);
         const QColor grid = static_cast<QRgb>(style->styleHint(QStyle::SH_Table_GridLineColor, &option));
         // The grid's one-pixel lines as rectangles: a filled span, where a
         // line goes through the stroker pixel by pixel.
@@ -231,6 +236,7 @@ private:
     mutable QHash<QWidget *, QtBrowserItem *> m_open;
     mutable int m_editorHeight = -1;
     mutable QHash<CellLook, QSize> m_sizes;
+    ItemTexts m_texts;
 };
 
 QtTreePropertyBrowser::QtTreePropertyBrowser(QWidget *parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "itemtexts.h"
+
 #include <QBrush>
 #include <QCache>
 #include <QFont>
@@ -8,9 +10,6 @@
 #include <QLocale>
 #include <QPalette>
 #include <QStyledItemDelegate>
-#include <QTextLayout>
-
-#include <memory>
 
 // Marks a selected cell over its own colours: a light tint and a line above
 // and below, so a row keeps its alarm or fault colour when selected.
@@ -95,11 +94,6 @@ public:
     // Whether cells are drawn from kept pictures (true); for comparing both ways.
     static bool picturesKept();
     static void setPicturesKept(bool kept);
-    // Whether plain one-line texts are drawn from kept text layouts (true) or
-    // by the style; for comparing both ways.
-    static bool textsKept();
-    static void setTextsKept(bool kept);
-
 protected:
     // Paints the cell as QStyledItemDelegate::paint() does. A cell on the view's
     // plain base (not selected, no alternate colour) is drawn once into a
@@ -113,22 +107,6 @@ protected:
     void paintMarked(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
 private:
-    // Draws the cell as the style's CE_ItemViewItem does. A plain one-line
-    // text the style would draw unelided is drawn from a layout kept per font
-    // and text, the style drawing the rest of the cell without it: the style
-    // lays a cell's text out four times for one drawing.
-    void drawItem(QStyle *style, const QStyleOptionViewItem &option, QPainter *painter) const;
-    // A text laid out as one line, aligned right in a line of a far width,
-    // which tells its advance as Qt aligns it.
-    struct KeptText
-    {
-        std::unique_ptr<QTextLayout> layout; // null: more than one line
-        int advance = 0; // in 1/64 pixel
-        qreal natural = 0;
-        qreal height = 0;
-    };
-    const KeptText *keptText(const QString &text, const QFont &font) const;
-
     // What a size depends on in the view's option.
     static OptionKey sizeOptionKey(const QStyleOptionViewItem &option);
     QSize measure(const QStyleOptionViewItem &option, const QModelIndex &index) const;
@@ -146,14 +124,7 @@ private:
     mutable QHash<SizeKey, QSize> m_sizes;
     mutable QHash<CellKey, QSize> m_cells;
     mutable QCache<PictureKey, QImage> m_pictures{8 * 1024 * 1024};
-    struct TextKey
-    {
-        QString text;
-        QFont font;
-        bool operator==(const TextKey &other) const { return text == other.text && font == other.font; }
-        friend uint qHash(const TextKey &key, uint salt = 0) { return qHash(key.text, salt); }
-    };
-    mutable QCache<TextKey, KeptText> m_texts{2048};
+    ItemTexts m_texts;
 };
 
 uint qHash(const MeasuredItemDelegate::SizeKey &key, uint salt = 0);

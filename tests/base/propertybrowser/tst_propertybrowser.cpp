@@ -1,6 +1,7 @@
 // The tree browser with real editors, offscreen: user edits through the
 // editors, rows that follow run-time changes, read-only rows, and properties
 // and factories that go away while shown.
+#include "itemtexts.h"
 #include "qteditorfactory.h"
 #include "qttreepropertybrowser.h"
 #include "resources.h"
@@ -11,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -678,6 +680,29 @@ private slots:
                 QVERIFY2(differs.isEmpty(), qPrintable(differs));
             }
         }
+    }
+
+    // The rows' texts drawn from kept layouts look as the style draws them:
+    // bold, grey, on row colours, alternate rows, a selected and a current row.
+    void keptTextsLookAsTheStyleDraws()
+    {
+        f->browser.setBackgroundColor(f->row(f->caseState), AlarmColor);
+        f->browser.setBackgroundColor(f->row(f->threshold), EditableColor);
+        f->threshold->setModified(true);
+        f->nightThreshold->setEnabled(false);
+        f->tree()->setCurrentItem(f->treeRow(f->battery));
+        const auto restore = qScopeGuard([] { ItemTexts::setKept(true); });
+        const auto shot = [&](bool kept) {
+            ItemTexts::setKept(kept);
+            return f->browser.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        QCOMPARE(shot(true), shot(false));
+        f->tree()->clearFocus();
+        f->tree()->setCurrentItem(f->treeRow(f->led));
+        QCOMPARE(shot(true), shot(false));
+        // Narrow: names and values elided by the style.
+        f->browser.setSplitterPosition(60);
+        QCOMPARE(shot(true), shot(false));
     }
 
     void headerAndLook()

@@ -727,18 +727,21 @@ private slots:
         view.selectionModel()->select(QItemSelection(model.index(2, 0), model.index(4, 3)),
                                       QItemSelectionModel::Select);
         const auto restore = qScopeGuard([] {
-            MeasuredItemDelegate::setTextsKept(true);
+            ItemTexts::setKept(true);
             MeasuredItemDelegate::setPicturesKept(true);
         });
         const auto styleDrawn = [&] {
-            MeasuredItemDelegate::setTextsKept(false);
+            ItemTexts::setKept(false);
             MeasuredItemDelegate::setPicturesKept(false);
             const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
-            MeasuredItemDelegate::setTextsKept(true);
+            ItemTexts::setKept(true);
             return image;
         };
+        // Rows selected whole or cell by cell.
         for (const bool pictures : {true, false}) {
             for (const bool active : {true, false}) {
+                view.setSelectionBehavior(active == pictures ? QAbstractItemView::SelectRows
+                                                             : QAbstractItemView::SelectItems);
                 if (active) {
                     view.activateWindow();
                     view.setFocus();
@@ -756,11 +759,12 @@ private slots:
                             const QRect cell = view.visualRect(model.index(row, column))
                                                    .translated(view.viewport()->pos());
                             QVERIFY2(drawn.copy(cell) == expected.copy(cell),
-                                     qPrintable(QStringLiteral("%1, column %2, pictures %3, active %4")
+                                     qPrintable(QStringLiteral("%1, column %2, pictures %3, active %4, rows %5")
                                                     .arg(QLatin1String(kinds.at(row).name))
                                                     .arg(column)
                                                     .arg(pictures)
-                                                    .arg(active)));
+                                                    .arg(active)
+                                                    .arg(view.selectionBehavior() == QAbstractItemView::SelectRows)));
                         }
                     }
                     QVERIFY(drawn == expected);

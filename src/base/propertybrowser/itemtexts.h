@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCache>
+#include <QFont>
+#include <QString>
+#include <QTextLayout>
+
+#include <memory>
+
+class QPainter;
+class QStyle;
+class QStyleOptionViewItem;
+
+// Draws item-view cells as the style's CE_ItemViewItem does, with the text
+// of a plain one-line cell laid out once per font and text: the style lays a
+// cell's text out four times to draw it once (its text rectangle for the
+// check, the icon and the text, then the drawing). A text the style would
+// elide, wrap, place at the top or bottom, write right to left or frame as
+// focused is the style's to draw, as is every cell of a style whose cells
+// may not be the common ones.
+class ItemTexts
+{
+public:
+    void drawItem(const QStyle *style, const QStyleOptionViewItem &option, QPainter *painter) const;
+
+    // Whether plain texts are drawn from kept layouts (true) or by the style; for comparing both ways.
+    static bool kept();
+    static void setKept(bool kept);
+
+private:
+    // A text laid out as one line. Its advance, as QTextLayout aligns a line,
+    // is read with the line aligned right in a far width; it is drawn from
+    // the line's start.
+    struct Laid
+    {
+        std::unique_ptr<QTextLayout> layout; // null: more than one line
+        int advance = 0; // in 1/64 pixel
+        qreal natural = 0;
+        qreal height = 0;
+    };
+    const Laid *laidOut(const QString &text, const QFont &font) const;
+
+    struct Key
+    {
+        QString text;
+        QFont font;
+        bool operator==(const Key &other) const { return text == other.text && font == other.font; }
+        friend uint qHash(const Key &key, uint salt = 0) { return qHash(key.text, salt); }
+    };
+    mutable QCache<Key, Laid> m_laid{2048};
+};

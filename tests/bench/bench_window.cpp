@@ -33,6 +33,7 @@
 #include "resources.h"
 #include "serialthreadworker.h"
 #include "settings.h"
+#include "sorteddevicemodel.h"
 #include "uiseams.h"
 #include "windowbench.h"
 
@@ -355,6 +356,8 @@ int main(int argc, char **argv)
     const int slow = std::max(1, parser.value(QStringLiteral("slow")).toInt());
     const int baud = std::max(1, options.baud / slow);
     PaintPacer::setPeriod(PaintPacer::period() * slow);
+    // The device filter is applied again once arrivals pause: as long a pause.
+    SortedDeviceModel::setFilterSettlePeriod(SortedDeviceModel::filterSettlePeriod() * slow);
     const QString logMode = options.logMode;
     qInstallMessageHandler(options.logDiscarded() ? discardMessage : logMessageHandler);
     const int idleSeconds = std::max(0, parser.value(QStringLiteral("idle")).toInt());

@@ -1,6 +1,7 @@
 #include "itemtexts.h"
 
 #include <QPainter>
+#include <QtMath>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
@@ -93,6 +94,18 @@ const ItemTexts::Laid *ItemTexts::laidOut(const QString &text, const QFont &font
     const Laid *result = kept.get();
     m_laid.insert(key, kept.release());
     return result;
+}
+
+bool ItemTexts::textExtent(const QStyle *style, const QStyleOptionViewItem &option, QSize *extent) const
+{
+    const bool plainText = keepTexts && drawsCommonCells(style) && (option.features & QStyleOptionViewItem::HasDisplay)
+                           && !(option.features & QStyleOptionViewItem::WrapText) && !option.text.isEmpty()
+                           && option.direction == Qt::LeftToRight && isPlainLine(option.text);
+    const Laid *laid = plainText ? laidOut(option.text, option.font) : nullptr;
+    if (!laid || !laid->layout)
+        return false;
+    *extent = QSize(qCeil(laid->natural), qCeil(laid->height));
+    return true;
 }
 
 void ItemTexts::drawItem(const QStyle *style, const QStyleOptionViewItem &option, QPainter *painter) const

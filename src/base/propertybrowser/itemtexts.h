@@ -22,6 +22,10 @@ class ItemTexts
 {
 public:
     void drawItem(const QStyle *style, const QStyleOptionViewItem &option, QPainter *painter) const;
+    // The whole pixels a plain one-line text of the option takes, as the style
+    // measures a text (its natural width and its height, each rounded up);
+    // false where the style's measure may depend on more than these.
+    bool textExtent(const QStyle *style, const QStyleOptionViewItem &option, QSize *extent) const;
 
     // Whether plain texts are drawn from kept layouts (true) or by the style; for comparing both ways.
     static bool kept();

@@ -343,7 +343,28 @@ QSize MeasuredItemDelegate::measureCell(const QStyleOptionViewItem &option, cons
         opt.features |= QStyleOptionViewItem::HasDisplay;
         opt.text = displayText(display, opt.locale);
     }
-    return cell.option.style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), option.widget);
+    // The style measures a one-line text by its extent alone: texts as wide
+    // and high in a cell alike (serial numbers, addresses) measure alike.
+    ExtentKey extent{cell, QSize()};
+    extent.cell.text.clear();
+    const bool byExtent = m_texts.textExtent(cell.option.style, opt, &extent.extent);
+    if (byExtent) {
+        const auto known = m_extents.constFind(extent);
+        if (known != m_extents.cend())
+            return known.value();
+    }
+    const QSize size = cell.option.style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), option.widget);
+    if (byExtent) {
+        if (m_extents.size() >= MostSizesKept)
+            m_extents.clear();
+        m_extents.insert(extent, size);
+    }
+    return size;
+}
+
+uint qHash(const MeasuredItemDelegate::ExtentKey &key, uint salt)
+{
+    return qHash(key.cell, salt) ^ uint(key.extent.width() << 12) ^ uint(key.extent.height());
 }
 
 QSize MeasuredItemDelegate::measure(const QStyleOptionViewItem &option, const QModelIndex &index) const

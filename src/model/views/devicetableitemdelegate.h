@@ -123,6 +123,15 @@ private:
 
     mutable QHash<SizeKey, QSize> m_sizes;
     mutable QHash<CellKey, QSize> m_cells;
+    // Sizes of plain one-line texts by all else of the cell and the text's extent.
+    struct ExtentKey
+    {
+        CellKey cell; // without its text
+        QSize extent;
+        bool operator==(const ExtentKey &other) const { return extent == other.extent && cell == other.cell; }
+    };
+    friend uint qHash(const ExtentKey &key, uint salt);
+    mutable QHash<ExtentKey, QSize> m_extents;
     mutable QCache<PictureKey, QImage> m_pictures{8 * 1024 * 1024};
     ItemTexts m_texts;
 };

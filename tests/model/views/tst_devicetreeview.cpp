@@ -64,6 +64,23 @@ public:
     }
 };
 
+// A one-cell model in a view, measured by the table delegate and by a
+// plain styled delegate with the view's option.
+struct SizeBench
+{
+    SizeBench()
+    {
+        view.setModel(&model);
+        option.initFrom(&view);
+        option.widget = &view;
+    }
+    QStandardItemModel model{1, 1};
+    QTreeView view;
+    DeviceTableItemDelegate measured;
+    QStyledItemDelegate plain;
+    QStyleOptionViewItem option;
+};
+
 QList<int> widths(const QTreeView &view)
 {
     return {view.header()->sectionSize(0), view.header()->sectionSize(1)};
@@ -801,14 +818,12 @@ private slots:
     // pixels higher) as the text, font, icon and check of a cell change.
     void delegateSizesFollowTheCells()
     {
-        QStandardItemModel model(1, 1);
-        QTreeView view;
-        view.setModel(&model);
-        DeviceTableItemDelegate measured;
-        QStyledItemDelegate plain;
-        QStyleOptionViewItem option;
-        option.initFrom(&view);
-        option.widget = &view;
+        SizeBench bench;
+        QStandardItemModel &model = bench.model;
+        QTreeView &view = bench.view;
+        DeviceTableItemDelegate &measured = bench.measured;
+        QStyledItemDelegate &plain = bench.plain;
+        const QStyleOptionViewItem &option = bench.option;
         QPixmap picture(20, 30);
         picture.fill(Qt::red);
         QFont bigger = view.font();
@@ -857,6 +872,45 @@ private slots:
                 // Asked again, the same.
                 QCOMPARE(measured.sizeHint(asked, cell), expected);
                 QCOMPARE(measured.sizeHint(asked, sortedCell), plain.sizeHint(asked, sortedCell) + QSize(0, 6));
+            }
+        }
+    }
+
+    // One-line texts are measured by their extent: texts as wide as one
+    // measured before take its size, others their own, as the style gives.
+    void textsMeasuredByTheirExtent()
+    {
+        SizeBench b;
+        QFont italic = b.view.font();
+        italic.setItalic(true);
+        italic.setPointSize(italic.pointSize() + 5);
+        QPixmap picture(16, 16);
+        picture.fill(Qt::red);
+        // Short texts of narrow and wide letters: many widths close together.
+        QStringList texts;
+        const QString letters = QStringLiteral("il.1wmW ");
+        for (const QChar a : letters) {
+            for (const QChar b : letters) {
+                for (const QChar c : letters)
+                    texts << QString(a) + b + c + QLatin1Char('x');
+            }
+        }
+        texts += QStringList{
+            QStringLiteral("0001234567"), QStringLiteral("0007654321"), QStringLiteral("12 (0xc)"),
+            QStringLiteral("99 (0x63)"),  QStringLiteral("il"),         QStringLiteral("WM"),
+            QStringLiteral("f"),          QStringLiteral("trailing  "), QStringLiteral("  leading"),
+            QStringLiteral("\u0414\u0430\u0442\u0447\u0438\u043a"),
+            QStringLiteral("Smoke detector"), QStringLiteral("a\tb"), QStringLiteral("\u05e9\u05dc\u05d5\u05dd"),
+        };
+        const QModelIndex cell = b.model.index(0, 0);
+        for (const QVariant &font : {QVariant(), QVariant(italic)}) {
+            b.model.setData(cell, font, Qt::FontRole);
+            for (const QVariant &icon : {QVariant(), QVariant(QIcon(picture))}) {
+                b.model.setData(cell, icon, Qt::DecorationRole);
+                for (const QString &text : texts) {
+                    b.model.setData(cell, text);
+                    QCOMPARE(b.measured.sizeHint(b.option, cell), b.plain.sizeHint(b.option, cell) + QSize(0, 6));
+                }
             }
         }
     }

@@ -7,6 +7,8 @@
 #include <QStyle>
 
 #include <cmath>
+#include <iterator>
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -109,8 +111,47 @@ bool CachedScrollBar::event(QEvent *event)
     return QScrollBar::event(event);
 }
 
+bool CachedScrollBar::Drawn::operator==(const Drawn &other) const
+{
+    return known && other.known && style == other.style && rect == other.rect && state == other.state
+           && std::equal(std::begin(parts), std::end(parts), std::begin(other.parts))
+           && std::equal(std::begin(ends), std::end(ends), std::begin(other.ends));
+}
+
+CachedScrollBar::Drawn CachedScrollBar::drawnNow() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    Drawn drawn;
+    drawn.known = true;
+    drawn.style = style();
+    drawn.rect = option.rect;
+    drawn.state = option.state;
+    const QStyle::SubControl parts[] = {QStyle::SC_ScrollBarSlider,  QStyle::SC_ScrollBarAddPage,
+                                        QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddLine,
+                                        QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarGroove};
+    for (size_t i = 0; i < std::size(parts); ++i)
+        drawn.parts[i] = style()->subControlRect(QStyle::CC_ScrollBar, &option, parts[i], this);
+    drawn.ends[0] = option.minimum == option.maximum;
+    drawn.ends[1] = option.sliderValue <= option.minimum;
+    drawn.ends[2] = option.sliderValue >= option.maximum;
+    return drawn;
+}
+
+void CachedScrollBar::sliderChange(SliderChange change)
+{
+    // Rows streaming into a view change its bar's range with each, mostly
+    // leaving the slider on the same pixels.
+    if (m_drawn.known && isVisible() && drawnNow() == m_drawn)
+        return;
+    QScrollBar::sliderChange(change);
+}
+
 void CachedScrollBar::paintEvent(QPaintEvent *event)
 {
+    // Known where all of the bar is painted now, or a part of it as it was.
+    const Drawn now = drawnNow();
+    m_drawn = (QRegion(rect()) - event->region()).isEmpty() || now == m_drawn ? now : Drawn();
     const qreal ratio = devicePixelRatioF();
     // The part under the mouse or pressed, and a style sheet's look, are the
     // style's to draw each time; so is a bar between pixels.
@@ -142,6 +183,7 @@ void CachedScrollBar::changeEvent(QEvent *event)
 {
     // A new style may take the place of the old one at its address.
     if (event->type() == QEvent::StyleChange) {
+        m_drawn.known = false;
         m_look.known = false;
         m_track.known = false;
     }

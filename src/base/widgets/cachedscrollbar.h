@@ -16,7 +16,9 @@ class QStyle;
 // blitted from its picture and the slider drawn over it. Any other change of
 // look (size, state, palette, style, pixel ratio, the value at an end) is
 // painted straight, as is any bar the mouse is on or a style sheet styles,
-// and any look the style leaves not wholly opaque.
+// and any look the style leaves not wholly opaque. A new range, value or step
+// that leaves every part of the bar where it was drawn in pixels (and the
+// value at the same end, if any) does not repaint the bar.
 class CachedScrollBar : public QScrollBar
 {
 public:
@@ -26,6 +28,7 @@ protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void sliderChange(SliderChange change) override;
 
 private:
     // A look and its picture: drawn when first asked for, unless the style
@@ -50,8 +53,24 @@ private:
     // where the track cannot be kept.
     bool paintOverTrack(const QStyleOptionSlider &option, qreal ratio);
 
+    // Where the style puts the bar's parts, and all else of its look that a
+    // range, value or step may change.
+    struct Drawn
+    {
+        bool known = false;
+        const QStyle *style = nullptr;
+        QRect rect;
+        QStyle::State state;
+        QRect parts[6];
+        bool ends[3] = {};
+        bool operator==(const Drawn &other) const;
+    };
+    Drawn drawnNow() const;
+
     // The mouse hovers over the bar, as the bar's hover events tell it.
     bool m_hovered = false;
     Kept m_look;
     Kept m_track;
+    // As the bar was last painted.
+    Drawn m_drawn;
 };

@@ -36,6 +36,21 @@ struct Sample
     QScrollBar *bar;
 };
 
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(int *paints) : m_paints(paints) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_paints;
+        return false;
+    }
+
+private:
+    int *m_paints;
+};
+
 using Change = std::function<void(QScrollBar *bar, QStyle *other)>;
 } // namespace
 
@@ -131,6 +146,56 @@ private slots:
         }
         for (int i = 0; i < shown[0].size(); ++i)
             QVERIFY2(shown[0].at(i) == shown[1].at(i), qPrintable(QStringLiteral("image %1").arg(i)));
+    }
+
+    // Rows streaming in grow the range a step at a time: a step that leaves
+    // the slider on its pixels paints nothing, the first that moves it paints
+    // the bar, and the window shows what a plain bar shows.
+    void repaintsOnlyWhereTheSliderMoves()
+    {
+        for (const bool toValue : {false, true}) {
+            Sample cached(new CachedScrollBar(Qt::Vertical));
+            Sample plain(new QScrollBar(Qt::Vertical));
+            // The cached bar's window shown last stays active.
+            for (Sample *sample : {&plain, &cached}) {
+                sample->window.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&sample->window));
+                QTest::mouseMove(&sample->window, QPoint(200, 200));
+                QVERIFY(QTest::qWaitFor([sample] { return !sample->bar->underMouse(); }, 2000));
+                sample->shown();
+            }
+            int paints = 0;
+            PaintCounter counter(&paints);
+            cached.bar->installEventFilter(&counter);
+            const auto slider = [](QScrollBar *bar) {
+                QStyleOptionSlider option;
+                option.initFrom(bar);
+                option.orientation = bar->orientation();
+                option.minimum = bar->minimum();
+                option.maximum = bar->maximum();
+                option.sliderPosition = option.sliderValue = bar->value();
+                option.singleStep = bar->singleStep();
+                option.pageStep = bar->pageStep();
+                return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+            };
+            const QRect first = slider(plain.bar);
+            int steps = 0;
+            for (; steps < 400 && slider(plain.bar) == first; ++steps) {
+                for (Sample *sample : {&cached, &plain}) {
+                    if (toValue)
+                        sample->bar->setValue(sample->bar->value() + 1);
+                    else
+                        sample->bar->setMaximum(sample->bar->maximum() + 1);
+                }
+                if (slider(plain.bar) == first) {
+                    QVERIFY(cached.shown() == plain.shown());
+                    QVERIFY2(paints == 0, qPrintable(QStringLiteral("%1 %2 %3").arg(toValue).arg(steps).arg(paints)));
+                }
+            }
+            QVERIFY2(steps > 1 && steps < 400, qPrintable(QString::number(steps)));
+            QVERIFY(cached.shown() == plain.shown());
+            QCOMPARE(paints, 1);
+        }
     }
 };
 

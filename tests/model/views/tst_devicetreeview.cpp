@@ -519,15 +519,26 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
         PaintCounter across(view.horizontalScrollBar());
         PaintCounter down(view.verticalScrollBar());
+        int downPaints = 0;
         for (int n = 40; n < 50; ++n) {
+            const int before = view.verticalScrollBar()->maximum();
             model.appendRow(row(QStringLiteral("row %1").arg(n), QStringLiteral("a")));
-            QTRY_VERIFY(down.count > 0);
+            // Laid out and on the screen; the bar repaints only where its
+            // slider moved in pixels.
+            QTRY_VERIFY(view.verticalScrollBar()->maximum() > before);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            downPaints += std::exchange(down.count, 0);
+            // Grabbing the view paints the bars once more: not counted.
+            const int acrossPaints = across.count;
+            QVERIFY(showsWhatItDraws(&view));
+            across.count = acrossPaints;
             down.count = 0;
             // What the bars' last layout left repaints with the first row.
             if (n == 40)
                 across.count = 0;
         }
         QTest::qWait(50);
+        QVERIFY(downPaints > 0);
         QCOMPARE(across.count, 0);
         QVERIFY(showsWhatItDraws(&view));
         // The columns fit the viewport: the bar goes, the rows take its place.

@@ -1,5 +1,6 @@
 #include "devicecolumnfit.h"
 
+#include "devicetreeview.h"
 #include "paintpacer.h"
 
 #include <QHeaderView>
@@ -47,4 +48,7 @@ void DeviceColumnFit::fit()
         if (wanted > header->sectionSize(section) || (!filtered && wanted != header->sectionSize(section)))
             header->resizeSection(section, wanted);
     }
+    // The bar and the rows follow the header in the same repaint.
+    if (auto *view = qobject_cast<DeviceTreeView *>(tree))
+        view->applyColumnWidths();
 }

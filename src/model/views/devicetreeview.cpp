@@ -130,6 +130,19 @@ DeviceTreeView::DeviceTreeView(QWidget *parent) : QTreeView(parent)
     m_refit.setSingleShot(true);
     // A protected slot of the header: sizes every section by its mode.
     connect(&m_refit, &QTimer::timeout, this, [this] { QMetaObject::invokeMethod(header(), "resizeSections"); });
+    // Qt applies resized columns on its next timer event, after the repaint
+    // that shows the header's new sizes: the view does it instead, on the
+    // next turn or as soon as asked.
+    const bool byName = disconnect(titles, SIGNAL(sectionResized(int, int, int)), this, SLOT(columnResized(int, int, int)));
+    Q_ASSERT(byName);
+    Q_UNUSED(byName);
+    connect(titles, &QHeaderView::sectionResized, this, [this](int section) {
+        m_resizedColumns.append(section);
+        if (!m_applyWidths.isActive())
+            m_applyWidths.start(0);
+    });
+    m_applyWidths.setSingleShot(true);
+    connect(&m_applyWidths, &QTimer::timeout, this, &DeviceTreeView::applyColumnWidths);
     m_heldLimit.setSingleShot(true);
     connect(&m_heldLimit, &QTimer::timeout, this, [this] { releaseLayout(); });
     // Rows shown or hidden by the user count from now on.
@@ -187,6 +200,23 @@ void DeviceTreeView::setPaintPacer(PaintPacer *pacer)
     m_pacer = pacer;
     if (pacer)
         m_pacerWatch = connect(pacer, &PaintPacer::aboutToPaint, this, [this] { releaseLayout(); });
+}
+
+void DeviceTreeView::applyColumnWidths()
+{
+    m_applyWidths.stop();
+    if (m_resizedColumns.isEmpty())
+        return;
+    const QVector<int> columns = std::exchange(m_resizedColumns, {});
+    updateGeometries();
+    QWidget *port = viewport();
+    QRect rect;
+    for (int column : columns) {
+        const int x = columnViewportPosition(column);
+        rect |= isRightToLeft() ? QRect(0, 0, x + columnWidth(column), port->height())
+                                : QRect(x, 0, port->width() - x, port->height());
+    }
+    port->update(rect.normalized());
 }
 
 void DeviceTreeView::reset()
@@ -457,6 +487,7 @@ void DeviceTreeView::doItemsLayout()
     QWidget *port = viewport();
     if (!repaintsNarrowly()) {
         QTreeView::doItemsLayout();
+        applyColumnWidths();
         m_shown = isVisible() ? shownRows() : Shown();
         m_changedRows.clear();
         m_manyChanged = false;
@@ -473,6 +504,8 @@ void DeviceTreeView::doItemsLayout()
     else
         QTreeView::doItemsLayout();
     port->setAttribute(Qt::WA_UpdatesDisabled, false);
+    // Sections sized to their contents at the layout are repainted with it.
+    applyColumnWidths();
     const Shown now = shownRows();
     QRegion region;
     if (!moveShownRows(m_shown, now, &region))

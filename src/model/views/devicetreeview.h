@@ -80,6 +80,10 @@ public:
     void setRootIndex(const QModelIndex &index) override;
     void doItemsLayout() override;
     void setPaintPacer(PaintPacer *pacer);
+    // Columns resized since the last turn take effect now: the bars follow
+    // the header and the rows right of the leftmost are repainted, in the
+    // same repaint as the header (Qt does so on the next turn).
+    void applyColumnWidths();
 
     QRect visualRect(const QModelIndex &index) const override;
     QModelIndex indexAt(const QPoint &point) const override;
@@ -203,6 +207,9 @@ private:
     mutable QHash<int, int> m_widths;
     mutable bool m_widthsKnown = false;
     QTimer m_refit;
+    // Columns resized, not yet applied to the bars and the rows.
+    QVector<int> m_resizedColumns;
+    QTimer m_applyWidths;
     QVector<QMetaObject::Connection> m_modelWatches;
     QPointer<PaintPacer> m_pacer;
     QMetaObject::Connection m_pacerWatch;

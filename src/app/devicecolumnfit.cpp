@@ -5,11 +5,10 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QTreeView>
 
 #include <algorithm>
 
-DeviceColumnFit::DeviceColumnFit(QTreeView *tree, QAbstractItemModel *model, QLineEdit *filter, PaintPacer *pacer,
+DeviceColumnFit::DeviceColumnFit(DeviceTreeView *tree, QAbstractItemModel *model, QLineEdit *filter, PaintPacer *pacer,
                                  QObject *parent)
     : QObject(parent), tree(tree), filter(filter)
 {
@@ -49,6 +48,5 @@ void DeviceColumnFit::fit()
             header->resizeSection(section, wanted);
     }
     // The bar and the rows follow the header in the same repaint.
-    if (auto *view = qobject_cast<DeviceTreeView *>(tree))
-        view->applyColumnWidths();
+    tree->applyColumnWidths();
 }

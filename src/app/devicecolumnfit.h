@@ -4,9 +4,9 @@
 #include <QTimer>
 
 class PaintPacer;
+class DeviceTreeView;
 class QAbstractItemModel;
 class QLineEdit;
-class QTreeView;
 
 // The device table's columns as wide as their titles and the rows shown
 // need, fitted once the model's changes of a turn are in: while devices
@@ -16,7 +16,7 @@ class DeviceColumnFit : public QObject
 {
     Q_OBJECT
 public:
-    DeviceColumnFit(QTreeView *tree, QAbstractItemModel *model, QLineEdit *filter, PaintPacer *pacer,
+    DeviceColumnFit(DeviceTreeView *tree, QAbstractItemModel *model, QLineEdit *filter, PaintPacer *pacer,
                     QObject *parent = nullptr);
 
     // Fits the columns with the next turn (the table shown again).
@@ -24,7 +24,7 @@ public:
     void fit();
 
 private:
-    QTreeView *tree;
+    DeviceTreeView *tree;
     QLineEdit *filter;
     QTimer timer;
 };

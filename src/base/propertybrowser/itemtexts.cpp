@@ -49,6 +49,15 @@ bool isPlainLine(const QString &text)
     }
     return true;
 }
+
+// A cell whose text may be drawn and measured from a kept layout: shown, not
+// wrapped, one plain left-to-right line, in a style with the common cells.
+bool keptText(const QStyle *style, const QStyleOptionViewItem &option)
+{
+    return keepTexts && drawsCommonCells(style) && (option.features & QStyleOptionViewItem::HasDisplay)
+           && !(option.features & QStyleOptionViewItem::WrapText) && !option.text.isEmpty()
+           && option.direction == Qt::LeftToRight && isPlainLine(option.text);
+}
 } // namespace
 
 bool ItemTexts::kept()
@@ -98,10 +107,7 @@ const ItemTexts::Laid *ItemTexts::laidOut(const QString &text, const QFont &font
 
 bool ItemTexts::textExtent(const QStyle *style, const QStyleOptionViewItem &option, QSize *extent) const
 {
-    const bool plainText = keepTexts && drawsCommonCells(style) && (option.features & QStyleOptionViewItem::HasDisplay)
-                           && !(option.features & QStyleOptionViewItem::WrapText) && !option.text.isEmpty()
-                           && option.direction == Qt::LeftToRight && isPlainLine(option.text);
-    const Laid *laid = plainText ? laidOut(option.text, option.font) : nullptr;
+    const Laid *laid = keptText(style, option) ? laidOut(option.text, option.font) : nullptr;
     if (!laid || !laid->layout)
         return false;
     *extent = QSize(qCeil(laid->natural), qCeil(laid->height));
@@ -112,15 +118,12 @@ void ItemTexts::drawItem(const QStyle *style, const QStyleOptionViewItem &option
 {
     const QWidget *widget = option.widget;
     const int horizontal = int(option.displayAlignment & Qt::AlignHorizontal_Mask);
-    const bool plainText = keepTexts && drawsCommonCells(style) && (option.features & QStyleOptionViewItem::HasDisplay)
-                           && !(option.features & QStyleOptionViewItem::WrapText) && !option.text.isEmpty()
-                           && !(option.state & (QStyle::State_HasFocus | QStyle::State_Editing))
-                           && option.direction == Qt::LeftToRight
+    const bool plainText = !(option.state & (QStyle::State_HasFocus | QStyle::State_Editing))
                            && option.decorationPosition == QStyleOptionViewItem::Left
                            && (option.displayAlignment & Qt::AlignVertical_Mask) == Qt::AlignVCenter
                            && (horizontal == 0 || horizontal == Qt::AlignLeft || horizontal == Qt::AlignRight
                                || horizontal == Qt::AlignHCenter)
-                           && isPlainLine(option.text);
+                           && keptText(style, option);
     const Laid *kept = plainText ? laidOut(option.text, option.font) : nullptr;
     if (!kept || !kept->layout) {
         style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);

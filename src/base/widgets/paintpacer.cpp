@@ -35,6 +35,13 @@ void PaintPacer::hold(QTimer &timer) const
         timer.start(longestHold());
 }
 
+void PaintPacer::requestRepaint()
+{
+    // With nothing marked for repainting the window paints nothing, but the
+    // request passes here like any other.
+    QCoreApplication::postEvent(m_window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+}
+
 void PaintPacer::setPeriod(int ms)
 {
     s_periodMs = qMax(0, ms);
@@ -60,6 +67,7 @@ bool PaintPacer::eventFilter(QObject *watched, QEvent *event)
     if (!isPacing() || sincePaint >= s_periodMs) {
         m_due.stop();
         m_paintedMs = now;
+        emit changesDue();
         emit aboutToPaint();
         return false;
     }
@@ -73,6 +81,7 @@ bool PaintPacer::eventFilter(QObject *watched, QEvent *event)
 void PaintPacer::paintHeldBack()
 {
     m_paintedMs = m_clock.elapsed();
+    emit changesDue();
     emit aboutToPaint();
     QEvent request(QEvent::UpdateRequest);
     m_releasing = true;

@@ -16,7 +16,8 @@ class QWidget;
 //
 // aboutToPaint() comes just before the window paints what changed (not for
 // a paint held back), so work held for the next repaint can be done then
-// and be painted with it.
+// and be painted with it; changesDue() comes just before it, for changes
+// held back until then (rows that arrived), so that work sees them.
 class PaintPacer : public QObject
 {
     Q_OBJECT
@@ -36,8 +37,12 @@ public:
     // not pacing, else (unless it runs already) for the longest hold; whoever
     // started it does the work on aboutToPaint() if the timer still runs.
     void hold(QTimer &timer) const;
+    // A change held for the next repaint that nothing on screen asks to be
+    // painted: asks for that repaint, paced like any other.
+    void requestRepaint();
 
 signals:
+    void changesDue();
     void aboutToPaint();
 
 protected:

@@ -199,7 +199,12 @@ void DeviceTreeView::setPaintPacer(PaintPacer *pacer)
     releaseLayout();
     m_pacer = pacer;
     if (pacer)
-        m_pacerWatch = connect(pacer, &PaintPacer::aboutToPaint, this, [this] { releaseLayout(); });
+        m_pacerWatch = connect(pacer, &PaintPacer::aboutToPaint, this, [this] {
+            releaseLayout();
+            // Rows that came in just now, with the changes due for this
+            // repaint, are laid out before it as well.
+            executeDelayedItemsLayout();
+        });
 }
 
 void DeviceTreeView::applyColumnWidths()

@@ -3,8 +3,8 @@
 // and word of each repaint just before it, none for a repaint held back.
 #include "paintpacer.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
@@ -25,6 +25,20 @@ protected:
         painted << value;
     }
 };
+// A window with a counter in it, its pacer at a period of 300 ms.
+struct PacedWindow
+{
+    PacedWindow()
+    {
+        PaintPacer::setPeriod(300);
+        counter->resize(80, 40);
+    }
+    ~PacedWindow() { PaintPacer::setPeriod(period); }
+    const int period = PaintPacer::period();
+    QWidget window;
+    Counter *counter = new Counter(&window);
+    PaintPacer *pacer = new PaintPacer(&window);
+};
 } // namespace
 
 class PaintPacerTest : public QObject
@@ -33,12 +47,10 @@ class PaintPacerTest : public QObject
 private slots:
     void pacesOnlyWhileStreaming()
     {
-        const auto restore = qScopeGuard([period = PaintPacer::period()] { PaintPacer::setPeriod(period); });
-        PaintPacer::setPeriod(300);
-        QWidget window;
-        auto *counter = new Counter(&window);
-        counter->resize(80, 40);
-        auto *pacer = new PaintPacer(&window);
+        PacedWindow paced;
+        QWidget &window = paced.window;
+        Counter *counter = paced.counter;
+        PaintPacer *pacer = paced.pacer;
         // What the counter shows when the pacer tells of a repaint.
         QList<int> told;
         connect(pacer, &PaintPacer::aboutToPaint, this, [&] { told << counter->value; });
@@ -93,6 +105,48 @@ private slots:
         timer.start(7);
         pacer.hold(timer);
         QCOMPARE(timer.interval(), 7);
+    }
+
+    // Changes due for a repaint are told of just before the work for it; a
+    // repaint asked for with nothing changed on screen comes paced like any
+    // other.
+    void changesDueJustBeforeEachRepaint()
+    {
+        PacedWindow paced;
+        QWidget &window = paced.window;
+        Counter *counter = paced.counter;
+        PaintPacer *pacer = paced.pacer;
+        QStringList told;
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> paintedAt;
+        connect(pacer, &PaintPacer::changesDue, this, [&] { told << QStringLiteral("due"); });
+        connect(pacer, &PaintPacer::aboutToPaint, this, [&] {
+            told << QStringLiteral("paint");
+            paintedAt << clock.elapsed();
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(PaintPacer::period() + 50);
+        const QStringList once{QStringLiteral("due"), QStringLiteral("paint")};
+
+        told.clear();
+        counter->update();
+        QTRY_COMPARE(told, once);
+        told.clear();
+        pacer->requestRepaint();
+        QTRY_COMPARE(told, once);
+
+        // In a stream, the second request within the period waits for its end.
+        QTest::qWait(PaintPacer::period() + 50);
+        told.clear();
+        pacer->streaming();
+        pacer->requestRepaint();
+        QTRY_COMPARE(told, once);
+        pacer->requestRepaint();
+        QTRY_COMPARE(told, once + once);
+        const qint64 apart = paintedAt.last() - paintedAt.at(paintedAt.size() - 2);
+        QVERIFY2(apart >= PaintPacer::period() * 9 / 10, qPrintable(QString::number(apart)));
     }
 };
 

@@ -380,6 +380,57 @@ private slots:
         }
     }
 
+    // Rows the model takes in as a paced repaint begins (arrivals held for
+    // it) are laid out before it and drawn in it, not one repaint later.
+    void rowsDueForARepaintAreDrawnInIt()
+    {
+        const auto restore = qScopeGuard([period = PaintPacer::period()] { PaintPacer::setPeriod(period); });
+        PaintPacer::setPeriod(100);
+        SortedRows rows;
+        QStandardItemModel &model = rows.model;
+        DeviceTreeView view;
+        view.setUniformRowHeights(true);
+        view.setRootIsDecorated(false);
+        view.setModel(&rows.sorted);
+        view.resize(420, 240);
+        auto *pacer = new PaintPacer(&view);
+        view.setPaintPacer(pacer);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto name = [](int n) { return QStringLiteral("row %1").arg(n, 3, 10, QLatin1Char('0')); };
+        model.appendRow(row(name(0), QStringLiteral("a")));
+        QTRY_VERIFY(showsWhatItDraws(&view));
+
+        int next = 1;
+        int due = 0;
+        connect(pacer, &PaintPacer::changesDue, &view, [&] {
+            if (due == 0)
+                return;
+            --due;
+            for (int k = 0; k < 2; ++k, ++next)
+                model.appendRow(row(name(next), QStringLiteral("b")));
+        });
+        // Looked at on the turn after each repaint, before any other.
+        QStringList behind;
+        connect(pacer, &PaintPacer::aboutToPaint, &view, [&] {
+            const int rowsNow = next;
+            QTimer::singleShot(0, &view, [&, rowsNow] {
+                if (!showsWhatItDraws(&view))
+                    behind << QString::number(rowsNow);
+            });
+        });
+        for (int round = 0; round < 4; ++round) {
+            pacer->streaming();
+            due = 1;
+            pacer->requestRepaint();
+            QTRY_COMPARE(due, 0);
+            QTRY_COMPARE(rows.sorted.rowCount(), next);
+            QTest::qWait(PaintPacer::period() / 2);
+        }
+        QVERIFY2(behind.isEmpty(), qPrintable(behind.join(QLatin1Char(' '))));
+        QTRY_VERIFY(showsWhatItDraws(&view));
+    }
+
     // Rows streaming in while the window is paced: laid out together before
     // the next repaint, not once per row; and whatever asks where the rows
     // are in the meantime (places, hits, the current row, a removal, another

@@ -93,6 +93,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     ui->setupUi(this);
     setWindowTitle(tr("Zentar Configurator"));
     paintPacer = new PaintPacer(this);
+    deviceModel->setArrivalPacer(paintPacer);
     DeviceListHandOver::Scope listScope;
     listScope.pacer = paintPacer;
     listScope.connected = [this] { return connection != nullptr; };

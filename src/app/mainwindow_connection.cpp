@@ -267,9 +267,10 @@ void MainWindow::onDeviceConnected(DeviceItem *device)
     connect(device, &DeviceItem::lockMainwindow, this, &MainWindow::onLockMainwindow, Qt::UniqueConnection);
     connect(device, &DeviceItem::unlockMainwindow, this, &MainWindow::onUnlockMainwindow, Qt::UniqueConnection);
     // The sorted view filters the new row and sorts it in where it belongs;
-    // the window paints arriving devices in batches.
-    paintPacer->streaming();
+    // the window paints arriving devices in batches, and while it does, the
+    // rows come in together before each repaint.
     deviceModel->deviceConnected(device);
+    paintPacer->streaming();
     collector->loadStoringMap(device);
     deviceList->changed(false);
 }

@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(radios(connection->devices()), first);
         QTRY_COMPARE_WITH_TIMEOUT(radios(dock->availableDevices()), first, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(radios(view->devices()), first, 10000);
-        QCOMPARE(tableRows(window), first);
+        QTRY_COMPARE(tableRows(window), first);
         QTRY_COMPARE(count->text(), QStringLiteral("6"));
 
         // One burst: device 2 goes, device 4 is another device now, 7 and 8 arrive.
@@ -142,7 +142,8 @@ private slots:
         QList<int> viewed = radios(view->devices());
         std::sort(viewed.begin(), viewed.end());
         QCOMPARE(viewed, second);
-        QCOMPARE(tableRows(window), second);
+        // The table takes a burst's rows with the next repaint.
+        QTRY_COMPARE(tableRows(window), second);
         QTRY_COMPARE(count->text(), QStringLiteral("7"));
         QVERIFY(connection->device(4) != replaced);
         QCOMPARE(int(connection->device(4)->deviceType()), 4);

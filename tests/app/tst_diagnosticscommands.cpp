@@ -163,8 +163,7 @@ struct DiagnosticsBench : WindowOnMaster
     bool reopen(int devices)
     {
         return window->establishConnection(Serial, sim.address())
-               && QTest::qWaitFor([this] { return window->isMasterConnected(); }, 10000)
-               && QTest::qWaitFor([this, devices] { return connection()->devices().size() == devices; }, 10000)
+               && QTest::qWaitFor([this] { return window->isMasterConnected(); }, 10000) && arrived(devices)
                && settled();
     }
     bool settled() const

@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 // Live connections with the diagnostics windows reachable from the items,
@@ -30,14 +31,25 @@ struct WindowOnMaster
     explicit WindowOnMaster(const hubroInfo_t &status = healthyRecord()) : sim(status) {}
 
     // Opens the window on the master; true once the master and `devices`
-    // radio devices have arrived.
+    // radio devices have arrived and have their rows in the window's lists
+    // (devices arriving together come in with the next repaint).
     bool open(int devices)
     {
         window = std::make_unique<MainWindow>(QString());
         if (!window->establishConnection(Serial, sim.address()))
             return false;
-        return QTest::qWaitFor([this] { return window->isMasterConnected(); }, 10000)
-               && QTest::qWaitFor([this, devices] { return connection()->devices().size() == devices; }, 10000);
+        return QTest::qWaitFor([this] { return window->isMasterConnected(); }, 10000) && arrived(devices);
+    }
+    bool arrived(int devices) const
+    {
+        return QTest::qWaitFor(
+            [this, devices] {
+                const QList<DeviceItem *> items = connection()->devices();
+                return items.size() == devices
+                       && std::all_of(items.cbegin(), items.cend(),
+                                      [this](DeviceItem *item) { return window->deviceTableModel()->contains(item); });
+            },
+            10000);
     }
 
     Connection *connection() const { return window->currentConnection(); }

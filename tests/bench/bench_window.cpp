@@ -157,7 +157,7 @@ double rightClickMs(int devices, int baud)
     MainWindow window{QString()};
     window.show();
     if (!QTest::qWaitForWindowExposed(&window) || !window.establishConnection(Serial, sim.address())
-        || !QTest::qWaitFor([&] { return window.currentConnection()->devices().size() == devices; }, 60000))
+        || !QTest::qWaitFor([&] { return window.currentItemView()->model()->rowCount() == devices + 1; }, 60000))
         return -1;
     QAbstractItemView *view = window.currentItemView();
     const QAbstractItemModel *model = view->model();

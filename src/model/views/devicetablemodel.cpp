@@ -2,6 +2,7 @@
 
 #include "appglobals.h"
 #include "di_abstractrepeater.h"
+#include "paintpacer.h"
 #include "versiontext.h"
 
 #include <QAbstractProxyModel>
@@ -21,6 +22,8 @@ DeviceTableModel::DeviceTableModel(QObject *parent)
     m_children.insert(m_root, {});
     m_refreshTimer.setInterval(RefreshIntervalMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &DeviceTableModel::refresh);
+    m_arrivalLimit.setSingleShot(true);
+    connect(&m_arrivalLimit, &QTimer::timeout, this, &DeviceTableModel::insertArrivals);
 }
 
 DeviceTableModel::~DeviceTableModel()
@@ -167,6 +170,9 @@ QList<DeviceItem *> DeviceTableModel::devices() const
     listed.reserve(m_devices.size());
     for (DeviceItem *item : m_devices)
         if (m_members.contains(item))
+            listed.append(item);
+    for (const QPointer<DeviceItem> &item : m_arrivals)
+        if (item)
             listed.append(item);
     return listed;
 }
@@ -599,11 +605,84 @@ void DeviceTableModel::adoptChildren(DeviceItem *repeater)
 
 // ---------------------------------------------------- arrival, removal
 
+void DeviceTableModel::setArrivalPacer(PaintPacer *pacer)
+{
+    if (m_pacer)
+        disconnect(m_pacer, nullptr, this, nullptr);
+    insertArrivals();
+    m_pacer = pacer;
+    if (pacer)
+        connect(pacer, &PaintPacer::changesDue, this, &DeviceTableModel::insertArrivals);
+}
+
+bool DeviceTableModel::waitsForRepaint(DeviceItem *item) const
+{
+    return m_pacer && m_pacer->isPacing() && !isTree() && !isPlacementMasterType(item->deviceType())
+           && !isRepeaterType(item->deviceType());
+}
+
 void DeviceTableModel::deviceConnected(DeviceItem *item)
 {
-    if (!item || item == m_root || m_members.contains(item))
+    if (!item || item == m_root || m_members.contains(item) || m_arrivals.contains(item))
         return;
+    if (waitsForRepaint(item)) {
+        // Nothing on screen changes with it yet: the repaint is asked for.
+        if (m_arrivals.isEmpty())
+            m_pacer->requestRepaint();
+        m_arrivals.append(item);
+        m_pacer->hold(m_arrivalLimit);
+        return;
+    }
+    // Those that came before it are listed before it.
+    insertArrivals();
 
+    watch(item);
+    const int row = isTree() ? insertPosition(m_root, item) : m_devices.size();
+    beginInsertRows(QModelIndex(), row, row);
+    enter(item);
+    endInsertRows();
+
+    placeItem(item);
+}
+
+void DeviceTableModel::insertArrivals()
+{
+    m_arrivalLimit.stop();
+    QList<DeviceItem *> items;
+    for (const QPointer<DeviceItem> &item : qAsConst(m_arrivals)) {
+        if (item && !m_members.contains(item) && !items.contains(item))
+            items.append(item);
+    }
+    m_arrivals.clear();
+    if (items.isEmpty())
+        return;
+    if (isTree()) {
+        for (DeviceItem *item : qAsConst(items))
+            deviceConnected(item);
+        return;
+    }
+    for (DeviceItem *item : qAsConst(items))
+        watch(item);
+    const int first = m_devices.size();
+    beginInsertRows(QModelIndex(), first, first + items.size() - 1);
+    for (DeviceItem *item : qAsConst(items))
+        enter(item);
+    endInsertRows();
+    for (DeviceItem *item : qAsConst(items))
+        placeItem(item);
+}
+
+void DeviceTableModel::enter(DeviceItem *item)
+{
+    m_devices.append(item);
+    m_members.insert(item);
+    insertChild(m_root, item);
+    m_parents.insert(item, m_root);
+    item->setParentRepeater(m_root);
+}
+
+void DeviceTableModel::watch(DeviceItem *item)
+{
     // Made before the repeaters' own watches, so on destruction the model
     // hears of it while the item is still in its parent's list.
     connect(item, &DeviceItem::updated, this, &DeviceTableModel::itemUpdated);
@@ -622,17 +701,6 @@ void DeviceTableModel::deviceConnected(DeviceItem *item)
             m_children.insert(item, {});
         }
     }
-
-    const int row = isTree() ? insertPosition(m_root, item) : m_devices.size();
-    beginInsertRows(QModelIndex(), row, row);
-    m_devices.append(item);
-    m_members.insert(item);
-    insertChild(m_root, item);
-    m_parents.insert(item, m_root);
-    item->setParentRepeater(m_root);
-    endInsertRows();
-
-    placeItem(item);
 }
 
 void DeviceTableModel::takeOut(DeviceItem *item, bool alive)
@@ -709,12 +777,15 @@ bool DeviceTableModel::removeRows(int row, int count, const QModelIndex &parent)
 
 void DeviceTableModel::removeDevice(DeviceItem *item)
 {
+    m_arrivals.removeAll(item);
     if (item && m_members.contains(item))
         takeOut(item, true);
 }
 
 void DeviceTableModel::clear()
 {
+    m_arrivals.clear();
+    m_arrivalLimit.stop();
     if (m_devices.isEmpty())
         return;
     const int rows = rowCount();
@@ -834,6 +905,7 @@ void DeviceTableModel::setViewMode(const int &mode)
 {
     if (mode == m_viewMode)
         return;
+    insertArrivals();
     beginResetModel();
     m_viewMode = mode;
     endResetModel();

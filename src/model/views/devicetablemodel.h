@@ -5,11 +5,13 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
 class DeviceItem;
 class DI_AbstractRepeater;
+class PaintPacer;
 
 // The devices of the current connection (the master and the radio devices)
 // as one flat list (tile and table views) or as a tree in which each device
@@ -77,7 +79,8 @@ public:
     // turn, when the view is done with the editor.
     static void finishEditLater(const QModelIndex &index);
 
-    // The items listed now; one that is being taken out is no longer among them.
+    // The items listed now, then those waiting to be (see
+    // setArrivalPacer()); one that is being taken out is no longer among them.
     QList<DeviceItem *> devices() const;
     bool contains(DeviceItem *item) const { return m_members.contains(item); }
     DI_AbstractRepeater *rootItem() const { return m_root; }
@@ -92,6 +95,12 @@ public:
     void setMasterType(MasterType type) { m_masterType = type; }
     // Not started by the model.
     QTimer *refreshTimer() { return &m_refreshTimer; }
+    // While the pacer paces its window's repaints, devices that arrive in
+    // the table and tile modes wait for its next repaint (or its longest
+    // hold) and come in then as one insertion of rows, each one's rows
+    // being announced once instead of once a device. A master, a repeater,
+    // the tree and a device that arrives outside a stream come in at once.
+    void setArrivalPacer(PaintPacer *pacer);
 
     // Devices that relay others: only these have children in the tree.
     static bool isRepeaterType(int type);
@@ -116,6 +125,8 @@ public slots:
     void editFinished(DeviceItem *item);
     void clear();
     void refresh();
+    // The devices waiting for the next repaint come in now.
+    void insertArrivals();
 
 signals:
     void errorReceived(int errorCode);
@@ -123,6 +134,11 @@ signals:
 
 private:
     bool isTree() const { return m_viewMode == TreeMode; }
+    bool waitsForRepaint(DeviceItem *item) const;
+    // Follows the item's signals and, for a repeater, its child list.
+    void watch(DeviceItem *item);
+    // Lists the item at the top, within an announced insertion.
+    void enter(DeviceItem *item);
     DeviceItem *itemPointer(const QModelIndex &index) const;
     int rowOf(DeviceItem *item) const;
     QModelIndex holderIndex(DeviceItem *holder) const;
@@ -163,4 +179,8 @@ private:
     QHash<DeviceItem *, QList<DeviceItem *>> m_children; // the holders' children
     QHash<DeviceItem *, DI_AbstractRepeater *> m_holders; // repeaters, decided on arrival
     QList<DeviceItem *> m_holderOrder;                     // the same, in the order of m_devices
+
+    QPointer<PaintPacer> m_pacer;
+    QList<QPointer<DeviceItem>> m_arrivals; // in the order they came
+    QTimer m_arrivalLimit;
 };

@@ -1,11 +1,14 @@
 #include "viewtestdata.h"
 
 #include "devicetablemodel.h"
+#include "paintpacer.h"
 #include "sorteddevicemodel.h"
 #include "testsupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QWidget>
 #include <QtTest>
 
 #include <algorithm>
@@ -429,6 +432,80 @@ private slots:
         QCOMPARE(model.devices().size(), 1);
         QVERIFY(!model.data(stale, Qt::DisplayRole).isValid());
         QVERIFY(!model.itemFromIndex(stale));
+    }
+
+    // While the window paces its repaints, radio devices that arrive wait for
+    // the next one and come in then as one insertion, in the order they came;
+    // the master, a repeater, a device outside a stream and the tree take
+    // them at once; one that goes or is destroyed meanwhile never comes in.
+    void arrivalsComeInWithTheNextRepaint()
+    {
+        const auto restore = qScopeGuard([period = PaintPacer::period()] { PaintPacer::setPeriod(period); });
+        PaintPacer::setPeriod(60000);
+        QWidget window;
+        auto *pacer = new PaintPacer(&window);
+        DeviceTableModel model;
+        Tester tester(&model, Tester::FailureReportingMode::QtTest);
+        model.setArrivalPacer(pacer);
+        auto master = makeMaster();
+        std::map<int, std::unique_ptr<DeviceItem>> d;
+        for (int radio : {3, 5, 7, 9, 11, 13, 17, 19, 21, 23})
+            d[radio] = makeDevice(Record(radio));
+        const auto rows = [&model] {
+            QList<DeviceItem *> items;
+            for (int row = 0; row < model.rowCount(); ++row)
+                items << model.itemFromIndex(model.index(row, 0));
+            return items;
+        };
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+        model.deviceConnected(master.get());
+        model.deviceConnected(d[3].get());
+        QCOMPARE(rows(), (QList<DeviceItem *>{master.get(), d[3].get()}));
+
+        pacer->streaming();
+        for (int radio : {11, 5, 7, 9, 5})
+            model.deviceConnected(d[radio].get());
+        QCOMPARE(inserted.count(), 2);
+        QCOMPARE(model.devices(), (QList<DeviceItem *>{master.get(), d[3].get(), d[11].get(), d[5].get(),
+                                                       d[7].get(), d[9].get()}));
+        model.removeDevice(d[7].get());
+        d.erase(9);
+        emit pacer->changesDue();
+        QCOMPARE(inserted.count(), 3);
+        QCOMPARE(inserted.last().at(1).toInt(), 2);
+        QCOMPARE(inserted.last().at(2).toInt(), 3);
+        QCOMPARE(rows(), (QList<DeviceItem *>{master.get(), d[3].get(), d[11].get(), d[5].get()}));
+        QCOMPARE(model.index(3, DeviceTableModel::AddressColumn).data().toString(), QStringLiteral("5"));
+
+        // Those waiting come in before one that comes at once.
+        auto repeater = makeRepeater(Record(15, 30));
+        model.deviceConnected(d[13].get());
+        model.deviceConnected(repeater.get());
+        QCOMPARE(rows().mid(4), (QList<DeviceItem *>{d[13].get(), repeater.get()}));
+
+        // A change of mode lets them in first; the tree takes them at once.
+        model.deviceConnected(d[17].get());
+        model.setViewMode(DeviceTableModel::TreeMode);
+        QVERIFY(model.contains(d[17].get()));
+        model.deviceConnected(d[19].get());
+        QVERIFY(model.contains(d[19].get()));
+        model.setViewMode(DeviceTableModel::TableMode);
+
+        // Without a repaint they wait for the longest hold at most; a
+        // cleared model forgets those waiting.
+        PaintPacer::setPeriod(20);
+        pacer->streaming();
+        model.deviceConnected(d[21].get());
+        QCoreApplication::removePostedEvents(&window, QEvent::UpdateRequest);
+        QVERIFY(!model.contains(d[21].get()));
+        QTRY_VERIFY(model.contains(d[21].get()));
+        model.deviceConnected(d[23].get());
+        model.clear();
+        QVERIFY(model.devices().isEmpty());
+        QTest::qWait(3 * PaintPacer::longestHold());
+        QVERIFY(model.devices().isEmpty());
+        QCOMPARE(model.rowCount(), 0);
     }
 
     void columns_data()

@@ -480,12 +480,16 @@ private slots:
 
         // Those waiting come in before one that comes at once.
         auto repeater = makeRepeater(Record(15, 30));
+        pacer->streaming();
         model.deviceConnected(d[13].get());
+        QVERIFY(!model.contains(d[13].get()));
         model.deviceConnected(repeater.get());
         QCOMPARE(rows().mid(4), (QList<DeviceItem *>{d[13].get(), repeater.get()}));
 
         // A change of mode lets them in first; the tree takes them at once.
+        pacer->streaming();
         model.deviceConnected(d[17].get());
+        QVERIFY(!model.contains(d[17].get()));
         model.setViewMode(DeviceTableModel::TreeMode);
         QVERIFY(model.contains(d[17].get()));
         model.deviceConnected(d[19].get());

@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <algorithm>
 #include <tuple>
 
 namespace {

@@ -94,6 +94,7 @@ public:
     // Whether cells are drawn from kept pictures (true); for comparing both ways.
     static bool picturesKept();
     static void setPicturesKept(bool kept);
+
 protected:
     // Paints the cell as QStyledItemDelegate::paint() does. A cell on the view's
     // plain base (not selected, no alternate colour) is drawn once into a

@@ -648,9 +648,10 @@ void DeviceTableModel::deviceConnected(DeviceItem *item)
 void DeviceTableModel::insertArrivals()
 {
     m_arrivalLimit.stop();
+    // Each waits once (deviceConnected() sees to it) and none is listed yet.
     QList<DeviceItem *> items;
     for (const QPointer<DeviceItem> &item : qAsConst(m_arrivals)) {
-        if (item && !m_members.contains(item) && !items.contains(item))
+        if (item)
             items.append(item);
     }
     m_arrivals.clear();

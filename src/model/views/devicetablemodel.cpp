@@ -617,8 +617,9 @@ void DeviceTableModel::setArrivalPacer(PaintPacer *pacer)
 
 bool DeviceTableModel::waitsForRepaint(DeviceItem *item) const
 {
-    return m_pacer && m_pacer->isPacing() && !isTree() && !isPlacementMasterType(item->deviceType())
-           && !isRepeaterType(item->deviceType());
+    // A repeater waits as well: the table shows no tree, and each device of
+    // a batch is placed in arrival order once all of them are in.
+    return m_pacer && m_pacer->isPacing() && !isTree() && !isPlacementMasterType(item->deviceType());
 }
 
 void DeviceTableModel::deviceConnected(DeviceItem *item)

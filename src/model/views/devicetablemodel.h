@@ -98,8 +98,8 @@ public:
     // While the pacer paces its window's repaints, devices that arrive in
     // the table and tile modes wait for its next repaint (or its longest
     // hold) and come in then as one insertion of rows, each one's rows
-    // being announced once instead of once a device. A master, a repeater,
-    // the tree and a device that arrives outside a stream come in at once.
+    // being announced once instead of once a device. A master, the tree and
+    // a device that arrives outside a stream come in at once.
     void setArrivalPacer(PaintPacer *pacer);
 
     // Devices that relay others: only these have children in the tree.

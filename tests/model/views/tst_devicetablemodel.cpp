@@ -478,13 +478,28 @@ private slots:
         QCOMPARE(rows(), (QList<DeviceItem *>{master.get(), d[3].get(), d[11].get(), d[5].get()}));
         QCOMPARE(model.index(3, DeviceTableModel::AddressColumn).data().toString(), QStringLiteral("5"));
 
-        // Those waiting come in before one that comes at once.
-        auto repeater = makeRepeater(Record(15, 30));
+        // A repeater waits too, and takes the devices behind it that came
+        // before it and after it in the same batch.
+        auto repeater = makeRepeater(Record(15, 30).rl(route(0x20)));
+        auto before = makeDevice(Record(25).rl(route(0x20)));
+        auto after = makeDevice(Record(27).rl(route(0x20)));
+        pacer->streaming();
+        for (DeviceItem *item : {before.get(), static_cast<DeviceItem *>(repeater.get()), after.get()})
+            model.deviceConnected(item);
+        QVERIFY(!model.contains(repeater.get()));
+        emit pacer->changesDue();
+        QCOMPARE(rows().mid(4), (QList<DeviceItem *>{before.get(), repeater.get(), after.get()}));
+        QCOMPARE(model.parentOf(before.get()), repeater.get());
+        QCOMPARE(model.parentOf(after.get()), repeater.get());
+        QCOMPARE(before->parentRepeater(), repeater.get());
+
+        // Those waiting come in before one that comes at once (a master).
+        auto expander = makeRepeater(Record(16, 40));
         pacer->streaming();
         model.deviceConnected(d[13].get());
         QVERIFY(!model.contains(d[13].get()));
-        model.deviceConnected(repeater.get());
-        QCOMPARE(rows().mid(4), (QList<DeviceItem *>{d[13].get(), repeater.get()}));
+        model.deviceConnected(expander.get());
+        QCOMPARE(rows().mid(7), (QList<DeviceItem *>{d[13].get(), expander.get()}));
 
         // A change of mode lets them in first; the tree takes them at once.
         pacer->streaming();

@@ -123,6 +123,11 @@ DeviceTreeView::DeviceTreeView(QWidget *parent) : QTreeView(parent)
     // slots follow them as they did the bars they replace.
     setHorizontalScrollBar(new CachedScrollBar(Qt::Horizontal, this));
     setVerticalScrollBar(new CachedScrollBar(Qt::Vertical, this));
+    // Qt raises the bars' boxes at every layout of the view, and what lies
+    // beneath a box (the window, the frame) then repaints there with it:
+    // boxes that paint their own background repaint alone.
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        bar->parentWidget()->setAutoFillBackground(true);
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, &DeviceTreeView::horizontalScrollbarAction);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &DeviceTreeView::verticalScrollbarAction);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &DeviceTreeView::horizontalScrollbarValueChanged);

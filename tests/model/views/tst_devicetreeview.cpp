@@ -22,6 +22,7 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
@@ -548,6 +549,41 @@ private slots:
         model.item(0, 1)->setText(QStringLiteral("changed"));
         QTRY_VERIFY(paints.count > 0);
         QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
+    }
+
+    // A bar's repaint as rows arrive is the bar's and its box's alone: the
+    // window and the view's frame beneath it do not repaint with it.
+    void barRepaintsAlone()
+    {
+        QStandardItemModel model(0, 3);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *view = new DeviceTreeView(&window);
+        layout->addWidget(view);
+        view->setUniformRowHeights(true);
+        view->setModel(&model);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (int n = 0; n < 12; ++n)
+            model.appendRow(row(QStringLiteral("row %1").arg(n), QStringLiteral("a")));
+        QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&window); }, 2000));
+        PaintCounter bar(view->verticalScrollBar());
+        PaintCounter beneath(&window);
+        PaintCounter frame(view);
+        for (int n = 12; n < 20; ++n) {
+            const int before = view->verticalScrollBar()->maximum();
+            model.appendRow(row(QStringLiteral("row %1").arg(n), QStringLiteral("a")));
+            QTRY_VERIFY(view->verticalScrollBar()->maximum() > before);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        }
+        // A few rows over a page: the slider shrinks with each.
+        QVERIFY(bar.count >= 4);
+        QCOMPARE(beneath.count, 0);
+        QCOMPARE(frame.count, 0);
+        QVERIFY(showsWhatItDraws(&window));
     }
 
     // With both bars shown, rows that arrive repaint the vertical bar (its

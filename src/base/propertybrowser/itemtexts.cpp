@@ -70,6 +70,25 @@ void ItemTexts::setKept(bool kept)
     keepTexts = kept;
 }
 
+bool ItemTexts::inOwnFace(const QString &text, const QFont &font) const
+{
+    if (text.isEmpty() || !isPlainLine(text))
+        return false;
+    if (!m_faceKnown || !(m_faceOf == font)) {
+        // The face a layout tries first for every character.
+        m_face = QRawFont::fromFont(font);
+        m_faceOf = font;
+        m_faceKnown = true;
+    }
+    if (!m_face.isValid())
+        return false;
+    for (const QChar c : text) {
+        if (c.isSurrogate() || !m_face.supportsCharacter(c))
+            return false;
+    }
+    return true;
+}
+
 const ItemTexts::Laid *ItemTexts::laidOut(const QString &text, const QFont &font) const
 {
     const Key key{text, font};

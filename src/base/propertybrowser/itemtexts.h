@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QFont>
+#include <QRawFont>
 #include <QString>
 #include <QTextLayout>
 
@@ -26,6 +27,11 @@ public:
     // measures a text (its natural width and its height, each rounded up);
     // false where the style's measure may depend on more than these.
     bool textExtent(const QStyle *style, const QStyleOptionViewItem &option, QSize *extent) const;
+
+    // Whether the text lays out as one plain line of glyphs of the font's own
+    // face alone (no fallback face), so that its line is as high as that of
+    // any other such text in the font.
+    bool inOwnFace(const QString &text, const QFont &font) const;
 
     // Whether plain texts are drawn from kept layouts (true) or by the style; for comparing both ways.
     static bool kept();
@@ -52,4 +58,8 @@ private:
         friend uint qHash(const Key &key, uint salt = 0) { return qHash(key.text, salt); }
     };
     mutable QCache<Key, Laid> m_laid{2048};
+    // The face of the font inOwnFace() was asked about last.
+    mutable QFont m_faceOf;
+    mutable QRawFont m_face;
+    mutable bool m_faceKnown = false;
 };

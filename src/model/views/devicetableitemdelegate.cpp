@@ -20,7 +20,27 @@ namespace {
 constexpr int MostSizesKept = 4096;
 
 bool keepPictures = true;
+
+// Sizes are asked for their heights alone (MeasuredItemDelegate::HeightsOnly).
+bool heightsOnly = false;
+
+// Measured in place of a text in its cell when only the height counts.
+const QString &heightStandIn()
+{
+    static const QString text = QStringLiteral("0");
+    return text;
+}
 } // namespace
+
+MeasuredItemDelegate::HeightsOnly::HeightsOnly(bool heights) : m_was(heightsOnly)
+{
+    heightsOnly = heights;
+}
+
+MeasuredItemDelegate::HeightsOnly::~HeightsOnly()
+{
+    heightsOnly = m_was;
+}
 
 bool MeasuredItemDelegate::picturesKept()
 {
@@ -284,6 +304,13 @@ QSize MeasuredItemDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     QVariant decoration;
     if (!cellKey(option, at, &cell, &display, &decoration))
         return measure(option, index);
+    // A text that changes with every layout (a count in the master's row)
+    // is not laid out just for its height.
+    if (heightsOnly && cell.textType == QMetaType::QString && cell.text != heightStandIn()
+        && m_texts.inOwnFace(cell.text, cell.font) && m_texts.inOwnFace(heightStandIn(), cell.font)) {
+        cell.text = heightStandIn();
+        display = cell.text;
+    }
     const auto known = m_cells.constFind(cell);
     if (known != m_cells.cend())
         return known.value();

@@ -1,6 +1,7 @@
 #include "devicetreeview.h"
 
 #include "cachedscrollbar.h"
+#include "devicetableitemdelegate.h"
 #include "paintpacer.h"
 
 #include <QAccessible>
@@ -495,8 +496,13 @@ void DeviceTreeView::doItemsLayout()
     dropHeldLayout();
     m_onlyInserted = true;
     QWidget *port = viewport();
-    if (!repaintsNarrowly()) {
+    // Qt's layout reads the first row's size for the height of all rows.
+    const auto layOut = [this] {
+        const MeasuredItemDelegate::HeightsOnly heights(true);
         QTreeView::doItemsLayout();
+    };
+    if (!repaintsNarrowly()) {
+        layOut();
         applyColumnWidths();
         m_shown = isVisible() ? shownRows() : Shown();
         m_changedRows.clear();
@@ -510,9 +516,9 @@ void DeviceTreeView::doItemsLayout()
     // from the first row whose place changed.
     port->setAttribute(Qt::WA_UpdatesDisabled, true);
     if (auto *titles = qobject_cast<DeviceHeaderView *>(header()))
-        titles->layOutQuietly([this] { QTreeView::doItemsLayout(); });
+        titles->layOutQuietly(layOut);
     else
-        QTreeView::doItemsLayout();
+        layOut();
     port->setAttribute(Qt::WA_UpdatesDisabled, false);
     // Sections sized to their contents at the layout are repainted with it.
     applyColumnWidths();
@@ -536,6 +542,8 @@ void DeviceTreeView::doItemsLayout()
 // kept per cell: a row that arrives costs the measuring of that row alone.
 int DeviceTreeView::sizeHintForColumn(int column) const
 {
+    // Asked within a layout too (a section sized to its contents).
+    const MeasuredItemDelegate::HeightsOnly widths(false);
     releaseLayout();
     if (!model())
         return QTreeView::sizeHintForColumn(column);

@@ -974,6 +974,53 @@ private slots:
         }
     }
 
+    // Asked for heights alone (Qt's layout of rows of one height), a cell
+    // measures as high as the style has it, whatever its text: in another
+    // face, on two lines, beside an icon, in another font; and what it
+    // measured so is not taken for its size afterwards, or when widths are
+    // asked for within.
+    void heightsAloneAsTheStyleHasThem()
+    {
+        SizeBench b;
+        QFont italic = b.view.font();
+        italic.setItalic(true);
+        italic.setPointSize(italic.pointSize() + 5);
+        QPixmap picture(16, 40);
+        picture.fill(Qt::red);
+        const QStringList texts{
+            QStringLiteral("Devices connected: 57"), QStringLiteral("0000123456"), QStringLiteral("0"),
+            QStringLiteral("two\nlines"), QStringLiteral("a\tb"), QStringLiteral("\u6e2c\u8a66 (CJK)"),
+            QStringLiteral("\u05e9\u05dc\u05d5\u05dd"), QStringLiteral("\U0001F600 smile"),
+            QStringLiteral("\u0414\u0430\u0442\u0447\u0438\u043a"),
+        };
+        QVariantList fonts{QVariant(), italic};
+        // A face lower than the one that stands in for the letters it lacks
+        // (with the extra fonts of the system installed).
+        const QFont low(QStringLiteral("DejaVu Math TeX Gyre"));
+        if (QFontInfo(low).family() == low.family())
+            fonts << low;
+        else
+            qInfo("DejaVu Math TeX Gyre not installed: a face's fallback not tried");
+        const QModelIndex cell = b.model.index(0, 0);
+        for (const QVariant &font : qAsConst(fonts)) {
+            b.model.setData(cell, font, Qt::FontRole);
+            for (const QVariant &icon : {QVariant(), QVariant(QIcon(picture))}) {
+                b.model.setData(cell, icon, Qt::DecorationRole);
+                for (const QString &text : texts + QStringList{QStringLiteral("\u0108 in another face")}) {
+                    b.model.setData(cell, text);
+                    const QSize plain = b.plain.sizeHint(b.option, cell) + QSize(0, 6);
+                    {
+                        const MeasuredItemDelegate::HeightsOnly heights(true);
+                        QCOMPARE(b.measured.sizeHint(b.option, cell).height(), plain.height());
+                        const MeasuredItemDelegate::HeightsOnly widths(false);
+                        QCOMPARE(b.measured.sizeHint(b.option, cell), plain);
+                    }
+                    QCOMPARE(b.measured.sizeHint(b.option, cell), plain);
+                }
+            }
+        }
+    }
+
     // One-line texts are measured by their extent: texts as wide as one
     // measured before take its size, others their own, as the style gives.
     void textsMeasuredByTheirExtent()

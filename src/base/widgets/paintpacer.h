@@ -11,8 +11,10 @@ class QWidget;
 // anything in it changed, so rows arriving one by one, each in its own turn,
 // repaint the whole view for every one of them. After streaming() the window
 // paints at most once per period for a while: changes made within the period
-// after a repaint are painted together when the period is over. Otherwise,
-// and for exposed parts of the window, painting is as Qt does it.
+// after a repaint are painted together when the period is over. A key or a
+// mouse button pressed in the window, or its wheel turned, is answered on
+// screen at once all the same. Otherwise, and for exposed parts of the
+// window, painting is as Qt does it.
 //
 // aboutToPaint() comes just before the window paints what changed (not for
 // a paint held back), so work held for the next repaint can be done then
@@ -28,7 +30,7 @@ public:
     void streaming();
     bool isPacing() const;
 
-    // 100 ms between repaints while pacing.
+    // 200 ms between repaints while pacing.
     static int period();
     static void setPeriod(int ms);
     // The longest work held for the next repaint waits: two periods.
@@ -50,6 +52,9 @@ protected:
 
 private:
     void paintHeldBack();
+    // The user's input in the window (a key, a button, the wheel): the
+    // repaint that shows its effect is not held back.
+    void inputArrived(QObject *receiver, QEvent *event);
 
     QWidget *m_window;
     QElapsedTimer m_clock;
@@ -57,4 +62,6 @@ private:
     qint64 m_paintedMs = -1;
     QTimer m_due;
     bool m_releasing = false;
+    // Input arrived since the last repaint: the next one goes out at once.
+    bool m_inputPending = false;
 };

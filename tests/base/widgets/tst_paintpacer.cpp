@@ -1,9 +1,11 @@
 // The window's paint pacer: repaints as Qt makes them until changes stream
 // in; then at most one per period, the held-back one showing the latest state;
-// and word of each repaint just before it, none for a repaint held back.
+// and word of each repaint just before it, none for a repaint held back;
+// the user's input answered at once.
 #include "paintpacer.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QWidget>
@@ -147,6 +149,48 @@ private slots:
         QTRY_COMPARE(told, once + once);
         const qint64 apart = paintedAt.last() - paintedAt.at(paintedAt.size() - 2);
         QVERIFY2(apart >= PaintPacer::period() * 9 / 10, qPrintable(QString::number(apart)));
+    }
+
+    // Input in the window is answered on screen at once in a stream too: a
+    // key pressed, a button clicked; the mouse only passing over is not
+    // input, and input elsewhere is not the window's.
+    void inputAnsweredAtOnce()
+    {
+        PacedWindow paced;
+        PaintPacer::setPeriod(60000);
+        QWidget &window = paced.window;
+        Counter *counter = paced.counter;
+        auto *edit = new QLineEdit(&window);
+        edit->move(0, 50);
+        QWidget elsewhere;
+        auto *other = new QLineEdit(&elsewhere);
+        window.show();
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window) && QTest::qWaitForWindowExposed(&elsewhere));
+        const auto held = [counter](int value) {
+            counter->value = value;
+            counter->update();
+            QTest::qWait(30);
+            return counter->painted.last() != value;
+        };
+
+        // The window painted when shown, within the period.
+        paced.pacer->streaming();
+        QVERIFY(held(1));
+        QTest::mouseMove(edit);
+        QTest::keyClick(other, Qt::Key_B);
+        QVERIFY(held(2));
+        QTest::keyClick(edit, Qt::Key_A);
+        QTRY_COMPARE(counter->painted.last(), 2);
+        QCOMPARE(edit->text(), QStringLiteral("a"));
+
+        // A click with nothing held back: its repaint passes, the next change waits again.
+        paced.pacer->streaming();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        counter->value = 3;
+        counter->update();
+        QTRY_COMPARE(counter->painted.last(), 3);
+        QVERIFY(held(4));
     }
 };
 

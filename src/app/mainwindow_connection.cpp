@@ -162,6 +162,8 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
     docks->setLive(live);
 
     numbering->restart();
+    // The stored measurement selection as it is now, for this connection's devices.
+    collector->rereadStoringMap();
 
     deviceModel->setConnectionKind(connectionType);
 

@@ -625,6 +625,7 @@ void DeviceInfoCollector::resetSessionDatabase()
     inGuiThread([this] {
         appSettings.setValue(storingMapKey(), QVariant());
         rebuildAllowed(QVariantMap());
+        takeStoringKeys(QVariantMap());
     });
     post([this] { _resetSessionDatabase(); });
 }
@@ -851,6 +852,7 @@ void DeviceInfoCollector::saveStoringMap(const QVariantMap &form)
 {
     appSettings.setValue(storingMapKey(), form);
     rebuildAllowed(form);
+    takeStoringKeys(form);
 }
 
 void DeviceInfoCollector::setStoringMap(const StoringMap &map)
@@ -883,30 +885,38 @@ void DeviceInfoCollector::resetStoringMap()
     processStoringMap().clear();
     appSettings.setValue(storingMapKey(), QVariant());
     rebuildAllowed(QVariantMap());
+    takeStoringKeys(QVariantMap());
     qDebug() << "storingMap cleared";
+}
+
+void DeviceInfoCollector::takeStoringKeys(const QVariantMap &map)
+{
+    StoringKeys keys;
+    keys.read = true;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QStringList parts = it.key().split(QLatin1Char(':'));
+        if (parts.size() != 2) {
+            keys.wrongKey = it.key();
+            break;
+        }
+        keys.devices.insert({int(parts.at(0).toUInt()), parts.at(1).toUInt()});
+    }
+    m_storingKeys = keys;
+}
+
+void DeviceInfoCollector::rereadStoringMap()
+{
+    m_storingKeys.read = false;
 }
 
 void DeviceInfoCollector::loadStoringMap(DeviceItem *device)
 {
     if (!device)
         return;
-    // Taken apart once for as long as the stored map stays the same: every
-    // arriving device looks itself up in it.
-    const QVariantMap map = appSettings.value(storingMapKey()).toMap();
-    if (!m_storingKeys.read || !(map.isSharedWith(m_storingKeys.from) || map == m_storingKeys.from)) {
-        StoringKeys keys;
-        keys.read = true;
-        keys.from = map;
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            const QStringList parts = it.key().split(QLatin1Char(':'));
-            if (parts.size() != 2) {
-                keys.wrongKey = it.key();
-                break;
-            }
-            keys.devices.insert({int(parts.at(0).toUInt()), parts.at(1).toUInt()});
-        }
-        m_storingKeys = keys;
-    }
+    // Read and taken apart once (the settings are asked once, not once a
+    // device): every arriving device looks itself up in it.
+    if (!m_storingKeys.read)
+        takeStoringKeys(appSettings.value(storingMapKey()).toMap());
     // A device listed before a wrong key is bound; after it, the key is reported.
     const int type = device->deviceType();
     const uint serial = device->storingSerialNumber();

@@ -63,8 +63,13 @@ public:
     QString connectionName() const;
 
     // Binds a device that connects to the stored measurement selection and
-    // enters it into the Device table.
+    // enters it into the Device table. The selection is read from the
+    // settings once, and again after rereadStoringMap(); the collector's own
+    // changes of it count at once.
     void loadStoringMap(DeviceItem *device);
+    // The stored selection is read again for the next device (a new
+    // connection: another program may have changed it meanwhile).
+    void rereadStoringMap();
     // Opens the window in which the user picks the devices and values to store.
     void openMeasurementsLogging(const QList<DeviceItem *> &devices, QWidget *parent);
 
@@ -314,17 +319,18 @@ private:
     std::deque<Reading> m_waiting;
     QSet<QString> m_failedBackups;
     QVariantMap m_oldStoringMap;
-    // The stored storing map as loadStoringMap() read it last, taken apart:
-    // its devices (type, serial) up to the first key that names none, and
-    // that key (null when there is none).
+    // The stored storing map as loadStoringMap() read it last, or as the
+    // collector stored it since, taken apart: its devices (type, serial) up
+    // to the first key that names none, and that key (null when there is
+    // none).
     struct StoringKeys
     {
         bool read = false;
-        QVariantMap from;
         QSet<QPair<int, uint>> devices;
         QString wrongKey;
     };
     StoringKeys m_storingKeys;
+    void takeStoringKeys(const QVariantMap &map);
     mutable QReadWriteLock m_allowedLock;
     QHash<quint32, QSet<QString>> m_allowed;
     // The session database is open and takes values.

@@ -378,12 +378,25 @@ private slots:
         Reader reader(sessionPath());
         QTRY_COMPARE(reader.rows(QStringLiteral("SELECT type, serial FROM Device")), (QList<QVariantList>{{4, 1001}}));
 
+        // Another program's choice counts from the next connection on.
         setStoredChoice(choice({{"1:2:3", {"a"}}, {"4:1001", {"a"}}}));
         auto late = makeDevice(4, 1001);
         MessageCapture log;
         rig.collector->loadStoringMap(late.get());
+        QCOMPARE(late->infoCollector(), rig.collector);
+        late = makeDevice(4, 1001);
+        rig.collector->rereadStoringMap();
+        rig.collector->loadStoringMap(late.get());
         QCOMPARE(late->infoCollector(), nullptr);
         QCOMPARE(log.matching(QStringLiteral("^Wrong key of SQLite storing map")).size(), 1);
+
+        // The collector's own choice counts at once; so does a reset.
+        rig.collector->setStoringMap(StoringMap());
+        QVERIFY(appSettings.value(QLatin1String(SettingsKey::SQLiteStoringMap)).toMap().isEmpty());
+        setStoredChoice(choice({{"4:1001", {"a"}}}));
+        late = makeDevice(4, 1001);
+        rig.collector->loadStoringMap(late.get());
+        QCOMPARE(late->infoCollector(), nullptr);
     }
 
     // A reset drops every stored series and the choice; the type table and

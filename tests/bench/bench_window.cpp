@@ -334,7 +334,7 @@ int main(int argc, char **argv)
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    LinkBenchOptions::add(parser, 3, SerialThreadWorker::SerialBaudRate, QStringLiteral("Pace replies at this baud rate."));
+    LinkBenchOptions::add(parser, 5, SerialThreadWorker::SerialBaudRate, QStringLiteral("Pace replies at this baud rate."));
     parser.addOption({QStringLiteral("idle"), QStringLiteral("Seconds of idle measurement on the demo (0: none)."),
                       QStringLiteral("s"), QStringLiteral("10")});
     parser.addOption({QStringLiteral("view"), QStringLiteral("The window's view: tile, table or tree."),

@@ -6,8 +6,9 @@
 // full repaint draws, and rows that arrive below the viewport repaint
 // nothing. While a paint pacer paces the window, rows inserted at the top
 // are laid out once per repaint, and whatever reads the rows meanwhile finds
-// them where a plain view has them. The delegate's remembered sizes follow
-// the cells' contents.
+// them where a plain view has them; a bar's repaint is its own. The
+// delegate's remembered sizes follow the cells' contents, heights asked for
+// alone as well.
 #include "devicetableitemdelegate.h"
 #include "devicetreeview.h"
 #include "paintcounter.h"
@@ -991,7 +992,7 @@ private slots:
             QStringLiteral("Devices connected: 57"), QStringLiteral("0000123456"), QStringLiteral("0"),
             QStringLiteral("two\nlines"), QStringLiteral("a\tb"), QStringLiteral("\u6e2c\u8a66 (CJK)"),
             QStringLiteral("\u05e9\u05dc\u05d5\u05dd"), QStringLiteral("\U0001F600 smile"),
-            QStringLiteral("\u0414\u0430\u0442\u0447\u0438\u043a"),
+            QStringLiteral("\u0414\u0430\u0442\u0447\u0438\u043a"), QStringLiteral("\u0108 in another face"),
         };
         QVariantList fonts{QVariant(), italic};
         // A face lower than the one that stands in for the letters it lacks
@@ -1006,7 +1007,7 @@ private slots:
             b.model.setData(cell, font, Qt::FontRole);
             for (const QVariant &icon : {QVariant(), QVariant(QIcon(picture))}) {
                 b.model.setData(cell, icon, Qt::DecorationRole);
-                for (const QString &text : texts + QStringList{QStringLiteral("\u0108 in another face")}) {
+                for (const QString &text : texts) {
                     b.model.setData(cell, text);
                     const QSize plain = b.plain.sizeHint(b.option, cell) + QSize(0, 6);
                     {

@@ -1120,7 +1120,6 @@ private slots:
     {
         const std::unique_ptr<SessionRig> started = startedWithOneRow(1.0);
         QVERIFY(started);
-        SessionRig &rig = *started;
         Reader reader(sessionPath());
         QCOMPARE(reader.createText(QStringLiteral("a")),
                  QStringLiteral("CREATE TABLE a (id INTEGER PRIMARY KEY AUTOINCREMENT, device INTEGER, value REAL, "

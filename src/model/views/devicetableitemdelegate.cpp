@@ -21,8 +21,8 @@ constexpr int MostSizesKept = 4096;
 
 bool keepPictures = true;
 
-// Sizes are asked for their heights alone (MeasuredItemDelegate::HeightsOnly).
-bool heightsOnly = false;
+// The view that asks for sizes for their heights alone (MeasuredItemDelegate::HeightsOnly).
+const QWidget *heightsOnlyView = nullptr;
 
 // Measured in place of a text in its cell when only the height counts.
 const QString &heightStandIn()
@@ -32,14 +32,14 @@ const QString &heightStandIn()
 }
 } // namespace
 
-MeasuredItemDelegate::HeightsOnly::HeightsOnly(bool heights) : m_was(heightsOnly)
+MeasuredItemDelegate::HeightsOnly::HeightsOnly(const QWidget *view) : m_was(heightsOnlyView)
 {
-    heightsOnly = heights;
+    heightsOnlyView = view;
 }
 
 MeasuredItemDelegate::HeightsOnly::~HeightsOnly()
 {
-    heightsOnly = m_was;
+    heightsOnlyView = m_was;
 }
 
 bool MeasuredItemDelegate::picturesKept()
@@ -306,7 +306,7 @@ QSize MeasuredItemDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
         return measure(option, index);
     // A text that changes with every layout (a count in the master's row)
     // is not laid out just for its height.
-    if (heightsOnly && cell.textType == QMetaType::QString && cell.text != heightStandIn()
+    if (heightsOnlyView && option.widget == heightsOnlyView && cell.textType == QMetaType::QString && cell.text != heightStandIn()
         && m_texts.inOwnFace(cell.text, cell.font) && m_texts.inOwnFace(heightStandIn(), cell.font)) {
         cell.text = heightStandIn();
         display = cell.text;

@@ -30,21 +30,22 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    // While one with `heights` true lives (and no later one with false), the
-    // sizes asked for are only read for their heights, as Qt's layout of rows
-    // of one height asks for the first row's: a cell whose text is one plain
-    // line of the font's own face is measured by a stand-in text of the same
-    // line height, its own text not laid out. Its width is then meaningless.
+    // While one made for a view lives (and no later one for none), the sizes
+    // that view asks for are only read for their heights, as Qt's layout of
+    // rows of one height asks for the first row's: a cell whose text is one
+    // plain line of the font's own face is measured by a stand-in text of
+    // the same line height, its own text not laid out. Its width is then
+    // meaningless.
     class HeightsOnly
     {
     public:
-        explicit HeightsOnly(bool heights);
+        explicit HeightsOnly(const QWidget *view);
         ~HeightsOnly();
         HeightsOnly(const HeightsOnly &) = delete;
         HeightsOnly &operator=(const HeightsOnly &) = delete;
 
     private:
-        bool m_was;
+        const QWidget *m_was;
     };
 
     // What a size depends on in the style option the view gives or the delegate makes.

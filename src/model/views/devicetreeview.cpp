@@ -124,9 +124,10 @@ DeviceTreeView::DeviceTreeView(QWidget *parent) : QTreeView(parent)
     // slots follow them as they did the bars they replace.
     setHorizontalScrollBar(new CachedScrollBar(Qt::Horizontal, this));
     setVerticalScrollBar(new CachedScrollBar(Qt::Vertical, this));
-    // Qt raises the bars' boxes at every layout of the view, and what lies
-    // beneath a box (the window, the frame) then repaints there with it:
-    // boxes that paint their own background repaint alone.
+    // A bar is not opaque: each of its repaints (its range grows with every
+    // row that arrives) would repaint what lies beneath its box as well (the
+    // window, the frame). Boxes that paint their own background repaint
+    // alone with their bars.
     for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
         bar->parentWidget()->setAutoFillBackground(true);
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, &DeviceTreeView::horizontalScrollbarAction);
@@ -498,7 +499,7 @@ void DeviceTreeView::doItemsLayout()
     QWidget *port = viewport();
     // Qt's layout reads the first row's size for the height of all rows.
     const auto layOut = [this] {
-        const MeasuredItemDelegate::HeightsOnly heights(true);
+        const MeasuredItemDelegate::HeightsOnly heights(this);
         QTreeView::doItemsLayout();
     };
     if (!repaintsNarrowly()) {
@@ -543,7 +544,7 @@ void DeviceTreeView::doItemsLayout()
 int DeviceTreeView::sizeHintForColumn(int column) const
 {
     // Asked within a layout too (a section sized to its contents).
-    const MeasuredItemDelegate::HeightsOnly widths(false);
+    const MeasuredItemDelegate::HeightsOnly widths(nullptr);
     releaseLayout();
     if (!model())
         return QTreeView::sizeHintForColumn(column);

@@ -978,8 +978,8 @@ private slots:
     // Asked for heights alone (Qt's layout of rows of one height), a cell
     // measures as high as the style has it, whatever its text: in another
     // face, on two lines, beside an icon, in another font; and what it
-    // measured so is not taken for its size afterwards, or when widths are
-    // asked for within.
+    // measured so is not taken for its size afterwards, by another view, or
+    // when widths are asked for within.
     void heightsAloneAsTheStyleHasThem()
     {
         SizeBench b;
@@ -1011,9 +1011,12 @@ private slots:
                     b.model.setData(cell, text);
                     const QSize plain = b.plain.sizeHint(b.option, cell) + QSize(0, 6);
                     {
-                        const MeasuredItemDelegate::HeightsOnly heights(true);
+                        const MeasuredItemDelegate::HeightsOnly heights(&b.view);
                         QCOMPARE(b.measured.sizeHint(b.option, cell).height(), plain.height());
-                        const MeasuredItemDelegate::HeightsOnly widths(false);
+                        QStyleOptionViewItem another = b.option;
+                        another.widget = nullptr;
+                        QCOMPARE(b.measured.sizeHint(another, cell), b.plain.sizeHint(another, cell) + QSize(0, 6));
+                        const MeasuredItemDelegate::HeightsOnly widths(nullptr);
                         QCOMPARE(b.measured.sizeHint(b.option, cell), plain);
                     }
                     QCOMPARE(b.measured.sizeHint(b.option, cell), plain);

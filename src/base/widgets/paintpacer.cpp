@@ -5,43 +5,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-#include <functional>
-
 namespace {
-// Hands the pacer the input events of the whole program (they go to the
-// widget under the mouse or in focus, not to the window).
-class InputWatch : public QObject
-{
-public:
-    InputWatch(QObject *parent, std::function<void(QObject *, QEvent *)> input)
-        : QObject(parent), m_input(std::move(input))
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-            m_input(watched, event);
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    std::function<void(QObject *, QEvent *)> m_input;
-};
-
 // Rows streaming into a view five times a second read as live; each repaint
 // lays out, fits and paints the whole view.
 int s_periodMs = 200;
@@ -53,8 +17,9 @@ PaintPacer::PaintPacer(QWidget *window) : QObject(window), m_window(window)
     m_clock.start();
     m_due.setSingleShot(true);
     connect(&m_due, &QTimer::timeout, this, &PaintPacer::paintHeldBack);
-    window->installEventFilter(this);
-    new InputWatch(this, [this](QObject *receiver, QEvent *event) { inputArrived(receiver, event); });
+    // The window's update requests, and the input of the whole program (it
+    // goes to the widget under the mouse or in focus, not to the window).
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 void PaintPacer::inputArrived(QObject *receiver, QEvent *event)
@@ -111,17 +76,27 @@ bool PaintPacer::isPacing() const
 
 bool PaintPacer::eventFilter(QObject *watched, QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+        inputArrived(watched, event);
+        return false;
+    default:
+        break;
+    }
     // An update request makes the window paint what changed since its last one.
     if (watched != m_window || event->type() != QEvent::UpdateRequest || m_releasing)
         return false;
     const qint64 now = m_clock.elapsed();
     const qint64 sincePaint = m_paintedMs < 0 ? s_periodMs : now - m_paintedMs;
     if (!isPacing() || sincePaint >= s_periodMs || m_inputPending) {
-        m_inputPending = false;
         m_due.stop();
-        m_paintedMs = now;
-        emit changesDue();
-        emit aboutToPaint();
+        announceRepaint();
         return false;
     }
     // Held back: the window asks for no other paint while this one is
@@ -131,12 +106,17 @@ bool PaintPacer::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-void PaintPacer::paintHeldBack()
+void PaintPacer::announceRepaint()
 {
     m_inputPending = false;
     m_paintedMs = m_clock.elapsed();
     emit changesDue();
     emit aboutToPaint();
+}
+
+void PaintPacer::paintHeldBack()
+{
+    announceRepaint();
     QEvent request(QEvent::UpdateRequest);
     m_releasing = true;
     QCoreApplication::sendEvent(m_window, &request);

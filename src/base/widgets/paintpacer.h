@@ -51,6 +51,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The repaint about to come, and its time.
+    void announceRepaint();
     void paintHeldBack();
     // The user's input in the window (a key, a button, the wheel): the
     // repaint that shows its effect is not held back.

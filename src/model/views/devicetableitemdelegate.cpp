@@ -306,8 +306,9 @@ QSize MeasuredItemDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
         return measure(option, index);
     // A text that changes with every layout (a count in the master's row)
     // is not laid out just for its height.
-    if (heightsOnlyView && option.widget == heightsOnlyView && cell.textType == QMetaType::QString && cell.text != heightStandIn()
-        && m_texts.inOwnFace(cell.text, cell.font) && m_texts.inOwnFace(heightStandIn(), cell.font)) {
+    if (heightsOnlyView && option.widget == heightsOnlyView && cell.textType == QMetaType::QString
+        && cell.text != heightStandIn() && m_texts.inOwnFace(cell.text, cell.font)
+        && m_texts.inOwnFace(heightStandIn(), cell.font)) {
         cell.text = heightStandIn();
         display = cell.text;
     }

@@ -83,6 +83,15 @@ struct SizeBench
     QStyleOptionViewItem option;
 };
 
+// The view's font, italic and larger.
+QFont largerItalic(const QFont &font)
+{
+    QFont italic = font;
+    italic.setItalic(true);
+    italic.setPointSize(italic.pointSize() + 5);
+    return italic;
+}
+
 QList<int> widths(const QTreeView &view)
 {
     return {view.header()->sectionSize(0), view.header()->sectionSize(1)};
@@ -983,9 +992,7 @@ private slots:
     void heightsAloneAsTheStyleHasThem()
     {
         SizeBench b;
-        QFont italic = b.view.font();
-        italic.setItalic(true);
-        italic.setPointSize(italic.pointSize() + 5);
+        const QFont italic = largerItalic(b.view.font());
         QPixmap picture(16, 40);
         picture.fill(Qt::red);
         const QStringList texts{
@@ -1030,9 +1037,7 @@ private slots:
     void textsMeasuredByTheirExtent()
     {
         SizeBench b;
-        QFont italic = b.view.font();
-        italic.setItalic(true);
-        italic.setPointSize(italic.pointSize() + 5);
+        const QFont italic = largerItalic(b.view.font());
         QPixmap picture(16, 16);
         picture.fill(Qt::red);
         // Short texts of narrow and wide letters: many widths close together.

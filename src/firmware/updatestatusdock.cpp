@@ -300,7 +300,7 @@ bool UpdateStatusDock::summarize(const QString &headline)
     QStringList notUpdated;
     for (UpdateStatusWidget *w : statusWidgetList()) {
         for (DeviceItem *device : w->devices()) {
-            const QString name = QStringLiteral("%1 (%2)").arg(addressText(device), device->itemTypeName());
+            const QString name = device->shownName();
             if (w->isUpdated(device))
                 updated << name;
             else if (w->isFailed(device))

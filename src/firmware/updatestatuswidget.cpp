@@ -38,12 +38,6 @@ int sortAddress(const DeviceItem *device)
     return device->isWireloopAddressing() ? device->wireloopAddress() : device->address();
 }
 
-QString shownAddress(const DeviceItem *device)
-{
-    const int address = device->address() == 255 ? device->wireloopAddress() : device->address();
-    return address == 0 || address == 255 ? QStringLiteral("*") : QString::number(address);
-}
-
 int numberOf(const DeviceItem *device)
 {
     return device->data(Qt::UserRole).toInt();
@@ -113,7 +107,8 @@ void UpdateStatusWidget::setDevices(const QList<DeviceItem *> &devices)
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        auto *label = new QLabel(shownAddress(device), row);
+        // Named as the device list names it: a device without an address by its radio number.
+        auto *label = new QLabel(device->shownName(), row);
         label->setMinimumWidth(50);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         styleLabel(label, QStringLiteral("background-color: rgb(240, 240, 240);"));

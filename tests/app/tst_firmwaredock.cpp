@@ -153,10 +153,10 @@ void tick(QTableWidget *devices, int radio, Qt::CheckState state)
     QCoreApplication::processEvents();
 }
 
-// A device as the dock's summary names it.
+// A device as the dock's summary names it: as the device list does.
 QString summaryName(DeviceItem *device)
 {
-    return QStringLiteral("%1 (%2)").arg(device->data(Qt::UserRole + 3).toString(), device->itemTypeName());
+    return device->shownName();
 }
 
 // Erase-busy replies for a preparation that outlasts any test step.
@@ -500,6 +500,40 @@ private slots:
         for (UpdateStatusWidget *w : dock.statusWidgetList())
             groups << w->devices().size();
         QCOMPARE(groups, kept);
+        dock.forget();
+    }
+
+    // The summary names each device as the device list does: by its address
+    // and model, or by its radio number when it has no address.
+    void summaryNamesDevicesAsTheList()
+    {
+        MessageBoxRecorder boxes;
+        std::vector<std::unique_ptr<DeviceItem>> items;
+        for (const quint8 wired : {0, 12}) {
+            deviceInfo_t info;
+            info.radioAddress = quint8(wired + 3);
+            info.wireloopAddress = wired;
+            info.deviceType = 4;
+            info.hardwareVersion = 0x0100;
+            info.linkState = 2;
+            items.push_back(std::make_unique<DeviceItem>(info, false));
+            items.back()->updateState(info, QByteArray(1, char(0x40))); // good battery
+        }
+        UpdateStatusDock dock;
+        UpdateStatusDock::Delays d;
+        d.step = 60000; // nothing starts
+        dock.setDelays(d);
+        FirmwareMap map;
+        map.insert(deviceImage(), {items[0].get(), items[1].get()});
+        dock.onDefaultUpdate(map, false);
+        QCOMPARE(boxes.count(), 0);
+        QStringList rows;
+        for (QWidget *row : dock.statusWidgetList().first()->rows())
+            rows << UpdateStatusWidget::rowLabel(row)->text();
+        QCOMPARE(rows, (QStringList{"Zentar-TIRUN (radio 3)", "12. Zentar-TIRUN"}));
+        dock.stopUpdate();
+        QCOMPARE(dock.updateSummary(),
+                 QStringLiteral("Update stopped.\nUpdated: none\nNot updated: Zentar-TIRUN (radio 3), 12. Zentar-TIRUN"));
         dock.forget();
     }
 

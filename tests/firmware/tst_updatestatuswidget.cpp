@@ -65,13 +65,17 @@ class UpdateStatusWidgetTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void rowsSortedWithShownAddresses()
+    void initTestCase() { registerDeviceModelNames(); }
+
+    // Rows sort by the address in use and name each device as the device
+    // list does: one without an address by its radio number, never "*".
+    void rowsSortedWithShownNames()
     {
         auto a = makeDevice(1, 7);
         auto b = makeDevice(2, 3);
         auto c = makeDevice(3, 12);
-        auto wired = makeDevice(4, 9, 1, true);   // sorts by Wireloop 1, shows radio 9
-        auto none = makeDevice(5, 255, 200);      // radio 255: shows Wireloop 200
+        auto wired = makeDevice(4, 9, 1, true);   // sorts and is named by Wireloop 1
+        auto none = makeDevice(5, 255, 200);
         auto zero = makeDevice(6, 0);
         auto star = makeDevice(7, 255, 255);
         UpdateStatusWidget w;
@@ -83,7 +87,9 @@ private slots:
             numbers << row->property("num").toInt();
         }
         QCOMPARE(numbers, (QList<int>{6, 4, 2, 1, 3, 5, 7}));
-        QCOMPARE(shown, (QStringList{"*", "9", "3", "7", "12", "200", "*"}));
+        QCOMPARE(shown, (QStringList{"Zentar-TIRUN (radio 6)", "1. Zentar-TIRUN", "3. Zentar-TIRUN",
+                                     "7. Zentar-TIRUN", "12. Zentar-TIRUN", "255. Zentar-TIRUN",
+                                     "255. Zentar-TIRUN"}));
         QCOMPARE(w.devices().size(), 7);
     }
 

@@ -527,7 +527,8 @@ QString CompositeUpdate::addFirmwareRow(const HUBRO32BootSectionHeader_t &header
     const QDateTime built = QDateTime::fromSecsSinceEpoch(qint64(header.buildTime));
     const QStringList texts{versionText(header.hardwareVersion), versionText(header.firmwareVersion),
                             QString::number((header.flags & 0x02) ? header.buildNumber : 0),
-                            built.toString(QStringLiteral("dd.MM.yyyy hh.mm.ss"))};
+                            // Colons in the time: "05.33.22" would read as a date.
+                            built.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))};
     const QSignalBlocker blocker(shown == Qt::Unchecked ? ui->twFirmwares : nullptr);
     const int row = isNamedSection(type) ? 0 : ui->twFirmwares->rowCount();
     ui->twFirmwares->insertRow(row);

@@ -216,6 +216,9 @@ private slots:
         QCOMPARE(b.firmwares()->rowCount(), 2);
         QCOMPARE(b.firmwares()->item(0, 0)->text(), QStringLiteral("HUBRO125 RADIO"));
         QCOMPARE(b.firmwares()->item(1, 0)->checkState(), Qt::Checked); // device 3 preselected... and 5
+        // The build time: a date, then a time written with colons.
+        QCOMPARE(b.firmwares()->item(1, 4)->text(),
+                 QDateTime::fromSecsSinceEpoch(1700000000).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
         QCOMPARE(w->preselected().size(), 2);
         QCOMPARE(w->updateMode(), int(CompositeUpdate::PackageMode));
     }

@@ -2,6 +2,7 @@
 
 #include "bootsectionheader.h"
 #include "connectiontypes.h"
+#include "firmwarebatchrun.h"
 #include "firmwaremap.h"
 #include "firmwaretypes.h"
 #include "firmwareuploadmanager.h"
@@ -11,7 +12,6 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 namespace Ui {
 class UpdateStatusDock;
@@ -20,31 +20,23 @@ class UpdateStatusDock;
 class CheckUpdates;
 class CompositeUpdate;
 class DeviceItem;
-class FirmwareBatchRun;
 class HubroItem;
 class ProgressWidget;
 class UpdateStallWatch;
 class UpdateStatusWidget;
 
-// The main window's firmware dock: uploads images into the master (upper
-// half) and updates radio devices group by group (lower half, one status
-// widget per group). A batch from the batch update window runs its
-// radio-device images first, each uploaded into the master and then applied
-// to its groups, and the master's own images last; its queue and the calls
-// to the two process-wide managers are the batch run's (FirmwareBatchRun).
+// The main window's firmware dock: the upload of an image into the master
+// (upper half) and the groups of radio devices being updated (lower half, one
+// status widget per group), with the summary of the last batch. The batch's
+// order is the batch run's (FirmwareBatchRun); the dock shows what it tells.
 class UpdateStatusDock : public QDockWidget
 {
     Q_OBJECT
 public:
     // The dock's chained waits, in milliseconds; tests shorten them.
-    struct Delays
+    struct Delays : FirmwareBatchRun::Delays
     {
-        int step = 10;         // between the steps of a batch start
-        int nextImage = 1000;  // before the next master image
-        int recheck = 5000;    // re-read of the stored headers after a stopped upload
-        int attach = 7000;     // before joining a running update
-        int confirm = 15000;   // for the master's header of an image uploaded for devices
-        int stall = 30000;     // without progress before a device's row says so
+        int stall = 30000; // without progress before a device's row says so
     };
 
     explicit UpdateStatusDock(QWidget *parent = nullptr);
@@ -77,9 +69,9 @@ public:
     // The connection goes with its devices: the current group is marked
     // stopped, the batch dropped and the update queue forgotten quietly.
     void forget();
-    bool isUpdating() const { return updating; }
-    bool isUploading() const { return uploading; }
-    bool isBatchRunning() const;
+    bool isUpdating() const { return run->isUpdating(); }
+    bool isUploading() const { return run->isUploading(); }
+    bool isBatchRunning() const { return run->isRunning(); }
     FirmwareBatchRun *batchRun() const { return run; }
     QList<UpdateStatusWidget *> statusWidgetList() const;
     UpdateStatusWidget *currentStatusWidget() const;
@@ -88,35 +80,21 @@ public:
 public slots:
     void onUploadStatus(FirmwareUploadTypes::uploadStatus_t status, unsigned progress);
     void onUploadProgress(unsigned progress);
-    void onUploadStarted(const pVORL &firmware);
     void onUploadFinished();
-    void onUploadError(FirmwareUploadManager::uploadError_t error);
-    void setCurrUpdateStatusWidgetFailed();
-    void onDeviceUpdateStarted(DeviceItem *device);
-    void setupUpdateStatusWidget(UpdateStatusWidget *w, int radioAddress, bool &match);
-    void onUpdateProgress(unsigned percent);
-    void onDeviceUpdateFinished(DeviceItem *device);
-    void onDeviceUpdateFailed(DeviceItem *device);
     void checkIfUpdateRequired();
     void resetState();
     void stopUpdate();
-    void updateNext(const QList<DeviceItem *> &devices);
     void attachToUpdate(int addr);
-    void attachToUpdate();
     void openFiles(const QStringList &fileNames);
     void closeCompasiteUpdateWidget();
     CompositeUpdate *openCompositeUpdateWidget();
     void onInternalUpdate(const QList<DeviceItem *> &devices, bool fMode);
     void onDefaultUpdate(const FirmwareMap &map, bool fMode);
     void onOfflineUpdate(const pVORL &firmware);
-    void onUpdateFinished(const QList<DeviceItem *> &updatedDevices, const QList<DeviceItem *> &failedDevices);
-    void nextDevice(UpdateStatusWidget *widget);
-    void uploadMasterFirmware();
     void nextFirmware(const pVORL &firmware);
     // Opens the program-update window over the available devices, or shows
     // the one already open.
     CheckUpdates *showCheckUpdates();
-    void loadFirmware();
 
 signals:
     void uploadPreparationStart();
@@ -126,70 +104,31 @@ signals:
 
 private:
     void buildForm();
+    void followRun();
     // Styles the upload bar in `colour` unless it already has that colour.
     void setUploadBarColour(const QString &colour);
-    void uploadIdle();
-    void discardStatusWidgets();
-    UpdateStatusWidget *makeStatusWidgets(const QList<DeviceItem *> &devices, const HUBRO32BootSectionHeader_t &header,
-                                          const pVORL &firmware);
-    void setMasterHeader(const HUBRO32BootSectionHeader_t &header);
-    void startMasterBatch();
-    // Uploads an image into the master, with the line limit of the link.
-    void upload(const pVORL &firmware);
-    // The batch ends without a word: no further image, group or master upload.
-    void dropBatch();
-    // The end of a group with no group of it left: next image, master images or the end.
-    void continueBatch();
-    void finishBatch();
-    void removeDevice(DeviceItem *device);
-    // The master read its stored headers: an image uploaded for a batch is
-    // confirmed (the batch goes on) or not (it ends).
-    void onMasterHeadersRead();
-    // The batch's current entry to its devices (its image is in the master).
-    void resumeBatch();
-    void imageNotConfirmed(const pVORL &image);
-    void startInternalUpdate(const QList<DeviceItem *> &devices, bool fMode);
+    void applyControls(const FirmwareBatchRun::Controls &controls);
+    void showUploadStarted(const pVORL &firmware);
+    void showUploadProgress(unsigned progress);
+    void showUploadStatus(FirmwareUploadTypes::uploadStatus_t status, unsigned progress);
     void showUploadFailure(const QString &text);
-    // Shows and logs which devices of the groups were updated, failed or not
-    // updated, once per batch; the text stays until the next batch starts.
-    // Returns false when there was nothing to summarize.
-    bool summarize(const QString &headline);
-    void setSummary(const QString &text);
-    // The master's images after the groups: the summary's headline follows them.
-    enum MasterStage { NoMasterStage, MasterNext, MasterUploading, MasterUploaded, MasterNotUploaded };
-    void setMasterStage(MasterStage stage);
+    void showMasterHeader(const HUBRO32BootSectionHeader_t &header);
+    void showSummary(const QString &text);
+    void addGroupWidget(int index);
+    void discardStatusWidgets();
+    UpdateStatusWidget *widgetOf(int index) const;
+    void showCurrentDevice(int index, DeviceItem *device);
     void onCollapseAllChanged(int state);
     void onGroupVisibilityChanged(bool state);
-    QString statusText(FirmwareUploadTypes::uploadStatus_t status) const;
-    void askRestart(const QString &heading, const QString &question, const QString &text);
 
     Ui::UpdateStatusDock *ui = nullptr;
+    FirmwareBatchRun *run = nullptr;
     QString uploadBarColour; // the colour of pBarUpload's style sheet
     UpdateStallWatch *stallWatch = nullptr;
-    HUBRO32BootSectionHeader_t masterFirmwareInfo;
-    QPointer<HubroItem> m_master;
-    QList<QPointer<DeviceItem>> m_availableDevices;
+    int stallMs = 30000;
     QPointer<CheckUpdates> checkUpdatesWindow;
-    QPointer<DeviceItem> updatingDevice;
     QPointer<CompositeUpdate> compositeUpdate;
-    QList<QPointer<UpdateStatusWidget>> statusWidgets;
-    QPointer<UpdateStatusWidget> currUpdateStatusWidget;
-    HUBRO32BootSectionHeader_t currentFirmwareInfo;
-    FirmwareBatchRun *run = nullptr;
-    bool updating = false;
-    bool uploading = false;
-    bool stopRequested = false;
-    int attachAddress = -1;
-    bool collapseGuard = false;
-    pVORL offlineFirmware;
-
-    Delays m_delays;
-    QTimer attachTimer;
+    QList<QPointer<UpdateStatusWidget>> statusWidgets; // one per group of the run, in its order
     QPointer<ProgressWidget> backupWait;
-    pVORL uploadingImage;   // the image of the running upload
-    pVORL nextUpload;       // an image about to go up (the backup is made first)
-    QString uploadFailure;  // kept in the status line until the next upload starts
-    bool summaryPending = false;
-    MasterStage masterStage = NoMasterStage;
-    QStringList summaryDetails; // the summary's lines under its headline
+    QString uploadFailure; // kept in the status line until the next upload starts
 };

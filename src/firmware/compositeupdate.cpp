@@ -360,7 +360,6 @@ bool CompositeUpdate::loadFirmwareFiles(const QStringList &fileNames)
     preselectedDevices.clear();
     m_loadedFirmwares.clear();
     m_readFiles.clear();
-    QCoreApplication::processEvents();
 
     QList<QList<pVORL>> read;
     if (!readFiles(files, read))
@@ -872,7 +871,6 @@ void CompositeUpdate::onFirmwareItemChanged(QTableWidgetItem *item)
     if (!item->isSelected()) {
         ui->twFirmwares->setCurrentItem(item);
         fillDevices();
-        QCoreApplication::processEvents();
     }
     const HUBRO32BootSectionHeader_t header = headerOf(item);
     {
@@ -1101,36 +1099,29 @@ void CompositeUpdate::askOutdated(const QString &text, bool many)
                                tr("Attention! Updating"), buttons);
     switch (answer) {
     case QMessageBox::Yes:
-        m_outdatedAnswer = 1;
+        m_outdatedAnswer = OutdatedAnswer::Yes;
         break;
     case QMessageBox::NoToAll:
-        m_outdatedAnswer = 2;
+        m_outdatedAnswer = OutdatedAnswer::NoToAll;
         break;
     case QMessageBox::YesToAll:
-        m_outdatedAnswer = 3;
+        m_outdatedAnswer = OutdatedAnswer::YesToAll;
         break;
     default:
-        m_outdatedAnswer = 0;
+        m_outdatedAnswer = OutdatedAnswer::No;
         break;
     }
 }
 
-void CompositeUpdate::emitCollected(const FirmwareMap &map)
-{
-    QCoreApplication::processEvents();
-    if (map.isEmpty())
-        return;
-    emit defaultUpdate(map, ui->cbFastMode->isChecked());
-    close();
-}
-
 void CompositeUpdate::startUpdate()
 {
-    int chosen = 0;
-    for (int row = 0; row < ui->twFirmwares->rowCount(); ++row)
-        if (ui->twFirmwares->item(row, 0)->checkState() != Qt::Unchecked)
-            ++chosen;
-    if (chosen == 0) {
+    QList<BatchChoice::Firmware> chosen;
+    for (int row = 0; row < ui->twFirmwares->rowCount(); ++row) {
+        const QTableWidgetItem *item = ui->twFirmwares->item(row, 0);
+        if (item->checkState() != Qt::Unchecked)
+            chosen << BatchChoice::Firmware{headerOf(item), item->text()};
+    }
+    if (chosen.isEmpty()) {
         showWarningMessage(tr("There are no selected/compatible firmwares.") + QString(49, QLatin1Char(' ')),
                            tr("Device update failed"));
         return;
@@ -1139,27 +1130,19 @@ void CompositeUpdate::startUpdate()
         showWarningMessage(tr("The master is not connected."), tr("Device update failed"));
         return;
     }
-    m_outdatedAnswer = -1;
+    m_outdatedAnswer = OutdatedAnswer::NotAsked;
     const bool fast = ui->cbFastMode->isChecked();
-    const QList<DeviceItem *> chosenDevices = preselected();
+    const AskOutdated ask = [this](const OutdatedQuestion &question) {
+        askOutdated(tr("The selected software for %1 is outdated").arg(question.name), question.many);
+        return m_outdatedAnswer;
+    };
 
     if (m_updateMode == SavedFirmware) {
-        bool outdated = false;
-        QList<DeviceItem *> newer;
-        for (DeviceItem *device : chosenDevices) {
-            const int level = matchFirmware(savedHeader, device);
-            if (level == NotNewer)
-                outdated = true;
-            else if (level == Newer)
-                newer << device;
-        }
-        if (outdated) {
-            askOutdated(tr("The selected software for %1 is outdated").arg(deviceTypeName(savedHeader.deviceType & 0xFF)),
-                        false);
-            if (m_outdatedAnswer != 1)
-                return;
-        }
-        emit internalUpdate(outdated ? chosenDevices : newer, fast);
+        const std::optional<QList<DeviceItem *>> devices =
+            planStoredImage(savedHeader, preselected(), masterFactsOf(master).type, ask);
+        if (!devices)
+            return;
+        emit internalUpdate(*devices, fast);
         close();
         return;
     }
@@ -1179,52 +1162,16 @@ void CompositeUpdate::startUpdate()
         return;
     }
 
-    FirmwareMap map;
-    for (int row = 0; row < ui->twFirmwares->rowCount(); ++row) {
-        QTableWidgetItem *item = ui->twFirmwares->item(row, 0);
-        if (item->checkState() == Qt::Unchecked)
-            continue;
-        const HUBRO32BootSectionHeader_t h = headerOf(item);
-        for (const auto &entry : masterSections) {
-            if (entry.first->fileHeader() != h)
-                continue;
-            if (::masterSectionOutdated(h, entry.second, master)) {
-                askOutdated(tr("The selected software for %1 is outdated").arg(item->text()), false);
-                if (m_outdatedAnswer == 0)
-                    continue;
-            }
-            map.insert(entry.first, {master.data()});
-        }
-        int k = 0;
-        for (const auto &entry : deviceFirmwares) {
-            if (entry.second == 0)
-                continue;
-            for (DeviceItem *device : chosenDevices)
-                if (matchFirmware(entry.first->fileHeader(), device) == NotNewer)
-                    ++k;
-        }
-        for (const auto &entry : deviceFirmwares) {
-            if (entry.second == 0 || entry.first->fileHeader() != h)
-                continue;
-            QList<DeviceItem *> targets;
-            for (DeviceItem *device : chosenDevices)
-                if (matchFirmware(h, device) > IncompatibleHardware)
-                    targets << device;
-            if (k > 0) {
-                if (m_outdatedAnswer < 2)
-                    askOutdated(tr("The selected software for %1 is outdated").arg(item->text()), k > 1);
-                if (m_outdatedAnswer == 2) {
-                    emitCollected(map);
-                    return;
-                }
-                if (m_outdatedAnswer == 0)
-                    continue;
-            }
-            if (!targets.isEmpty())
-                map.insert(entry.first, targets);
-        }
-    }
-    QCoreApplication::processEvents();
+    BatchChoice choice;
+    choice.firmwares = chosen;
+    for (const auto &entry : masterSections)
+        choice.masterSections << qMakePair(entry.first, entry.second);
+    for (const auto &entry : deviceFirmwares)
+        choice.deviceFirmwares << qMakePair(entry.first, entry.second != 0);
+    choice.devices = preselected();
+    choice.master = masterFactsOf(master);
+    choice.masterItem = master.data();
+    const FirmwareMap map = planBatch(choice, ask);
     if (map.isEmpty())
         return;
     emit defaultUpdate(map, fast);

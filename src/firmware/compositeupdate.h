@@ -52,7 +52,7 @@ public:
     QList<pVORL> loadedFirmwares() const { return m_loadedFirmwares; }
     QList<pVORL> deviceFirmwareKeys() const;
     QList<pVORL> masterSectionKeys() const;
-    int outdatedAnswer() const { return m_outdatedAnswer; }
+    OutdatedAnswer outdatedAnswer() const { return m_outdatedAnswer; }
 
     // The master the window matches against, and the image it keeps in its
     // flash: the view is rebuilt for them (no master: nothing to update).
@@ -126,7 +126,6 @@ private:
     void switchMode(bool offline);
     void updateFirmwareCount();
     void updateDeviceCounters();
-    void emitCollected(const FirmwareMap &map);
     QList<DeviceItem *> liveDevices() const;
     QSet<int> liveNumbers() const;
     void setFilenameStyle(bool error);
@@ -143,7 +142,7 @@ private:
     QPointer<HubroItem> master;
     QList<pVORL> m_loadedFirmwares;
     bool noOnlineDevice = false;
-    int m_outdatedAnswer = -1;
+    OutdatedAnswer m_outdatedAnswer = OutdatedAnswer::NotAsked;
     QStringList draggedFiles;
     QLabel *overlayLabel = nullptr;
     bool incompatibleShown = false;

@@ -43,6 +43,9 @@ MasterFacts masterFactsOf(const HubroItem *master)
     facts.type = master->deviceType() & 0xFF;
     facts.hardwareMajor = master->hardwareVersion().majorVersion();
     facts.radioFirmware = master->radioFirmwareVersion();
+    facts.coreFirmware = master->firmwareVersion();
+    facts.buildNumber = master->buildNumber();
+    facts.coreBuildTime = quint32(master->firmwareHeaderValue(1));
     return facts;
 }
 
@@ -175,15 +178,17 @@ FirmwareFiles readFirmwareFiles(const QStringList &paths)
             if (empty) {
                 qWarning().noquote() << QStringLiteral("No firmware in %1").arg(file);
                 read.withoutFirmware = true;
-                return fail(QT_TRANSLATE_NOOP("CompositeUpdate", "No firmware in the file"),
-                            QT_TRANSLATE_NOOP("CompositeUpdate", "Firmware update file open"),
-                            reasonOf(name, QCoreApplication::translate("CompositeUpdate", "the file holds no firmware")));
+                return fail(
+                    QT_TRANSLATE_NOOP("CompositeUpdate", "No firmware in the file"),
+                    QT_TRANSLATE_NOOP("CompositeUpdate", "Firmware update file open"),
+                    reasonOf(name, QCoreApplication::translate("CompositeUpdate", "the file holds no firmware")));
             }
             read.containers << containers;
         } catch (const bad_format_exception &e) {
             qWarning().noquote() << QStringLiteral("bad_format_exception: ") + e.message();
             return fail(QT_TRANSLATE_NOOP("CompositeUpdate", "Wrong VORL file format"),
-                        QT_TRANSLATE_NOOP("CompositeUpdate", "VORL format error"), reasonOf(name, e.message().trimmed()));
+                        QT_TRANSLATE_NOOP("CompositeUpdate", "VORL format error"),
+                        reasonOf(name, e.message().trimmed()));
         } catch (const vorl_exception &e) {
             qWarning().noquote() << QStringLiteral("Error loading firmware: %1").arg(e.message());
             // The reader's reason (a file too large, not a regular file) is in the detail.
@@ -233,18 +238,16 @@ bool masterSectionNewer(const HUBRO32BootSectionHeader_t &header, int kind, cons
     return master->uploadFlag() < header.buildNumber || master->firmwareHeaderValue(1) < qint64(header.buildTime);
 }
 
-bool masterSectionOutdated(const HUBRO32BootSectionHeader_t &header, int kind, const HubroItem *master)
+bool masterSectionOutdated(const HUBRO32BootSectionHeader_t &header, int kind, const MasterFacts &master)
 {
-    if (!master)
-        return false;
-    const int running = packedVersion(kind == 1 ? master->firmwareVersion() : master->radioFirmwareVersion());
+    const int running = packedVersion(kind == 1 ? master.coreFirmware : master.radioFirmware);
     if (running > header.firmwareVersion)
         return true;
     if (running < header.firmwareVersion)
         return false;
     if (kind == 0)
-        return master->buildNumber() > header.buildNumber;
-    return quint32(master->firmwareHeaderValue(1)) > header.buildTime;
+        return master.buildNumber > header.buildNumber;
+    return master.coreBuildTime > header.buildTime;
 }
 
 QString firmwareLabelText(int typeCode, const QString &hardware, const QString &firmware)
@@ -270,4 +273,73 @@ QString firmwareImageText(const pVORL &firmware)
                              versionToString(firmware->firmwareVersion()))
            + QStringLiteral(" (") + firmware->date().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ')
            + firmware->time().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(')');
+}
+
+// ---------------------------------------------------------------- the batch window's plan
+
+FirmwareMap planBatch(const BatchChoice &choice, const AskOutdated &ask)
+{
+    FirmwareMap map;
+    OutdatedAnswer answer = OutdatedAnswer::NotAsked;
+    // Outdated devices over every device image with an online device, not only the chosen rows'.
+    int outdated = 0;
+    for (const auto &entry : choice.deviceFirmwares) {
+        if (!entry.second)
+            continue;
+        for (DeviceItem *device : choice.devices)
+            if (matchLevel(entry.first->fileHeader(), deviceFactsOf(device), choice.master.type) == NotNewer)
+                ++outdated;
+    }
+    for (const BatchChoice::Firmware &firmware : choice.firmwares) {
+        const HUBRO32BootSectionHeader_t &header = firmware.header;
+        for (const auto &section : choice.masterSections) {
+            if (section.first->fileHeader() != header)
+                continue;
+            if (masterSectionOutdated(header, section.second, choice.master)) {
+                answer = ask({firmware.name, false});
+                if (answer == OutdatedAnswer::No)
+                    continue;
+            }
+            map.insert(section.first, {choice.masterItem});
+        }
+        for (const auto &entry : choice.deviceFirmwares) {
+            if (!entry.second || entry.first->fileHeader() != header)
+                continue;
+            QList<DeviceItem *> targets;
+            for (DeviceItem *device : choice.devices)
+                if (matchLevel(header, deviceFactsOf(device), choice.master.type) > IncompatibleHardware)
+                    targets << device;
+            if (outdated > 0) {
+                if (answer != OutdatedAnswer::NoToAll && answer != OutdatedAnswer::YesToAll)
+                    answer = ask({firmware.name, outdated > 1});
+                if (answer == OutdatedAnswer::NoToAll)
+                    return map;
+                if (answer == OutdatedAnswer::No)
+                    continue;
+            }
+            if (!targets.isEmpty())
+                map.insert(entry.first, targets);
+        }
+    }
+    return map;
+}
+
+std::optional<QList<DeviceItem *>> planStoredImage(const HUBRO32BootSectionHeader_t &stored,
+                                                   const QList<DeviceItem *> &devices, int masterType,
+                                                   const AskOutdated &ask)
+{
+    bool outdated = false;
+    QList<DeviceItem *> newer;
+    for (DeviceItem *device : devices) {
+        const int level = matchLevel(stored, deviceFactsOf(device), masterType);
+        if (level == NotNewer)
+            outdated = true;
+        else if (level == Newer)
+            newer << device;
+    }
+    if (!outdated)
+        return newer;
+    if (ask({deviceTypeName(stored.deviceType & 0xFF), false}) != OutdatedAnswer::Yes)
+        return std::nullopt;
+    return devices;
 }

@@ -5,12 +5,16 @@
 // descriptions of the device and the master.
 
 #include "bootsectionheader.h"
+#include "firmwaremap.h"
 #include "vorl.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVersionNumber>
+
+#include <functional>
+#include <optional>
 
 class DeviceItem;
 class HubroItem;
@@ -27,6 +31,9 @@ struct MasterFacts
     int type = 0;                        // the master's device-type code
     int hardwareMajor = 0;
     QVersionNumber radioFirmware;        // the radio part's firmware version
+    QVersionNumber coreFirmware;         // the core's firmware version
+    int buildNumber = 0;                 // of the radio part
+    quint32 coreBuildTime = 0;           // of the core's stored image
 };
 
 struct DeviceFacts
@@ -93,10 +100,52 @@ bool hasUsableFirmware(const QList<QList<pVORL>> &files, const MasterFacts &mast
 // A master section (kind 0 radio, 1 core) against what the master runs:
 // newer than it, or older (outdated).
 bool masterSectionNewer(const HUBRO32BootSectionHeader_t &header, int kind, const HubroItem *master);
-bool masterSectionOutdated(const HUBRO32BootSectionHeader_t &header, int kind, const HubroItem *master);
+bool masterSectionOutdated(const HUBRO32BootSectionHeader_t &header, int kind, const MasterFacts &master);
 
 // How the firmware windows name an image: "<type> hw <major> fw <version>",
 // then the build time of a header or the date and time of a container.
 QString firmwareLabelText(int typeCode, const QString &hardware, const QString &firmware);
 QString firmwareHeaderText(const HUBRO32BootSectionHeader_t &header);
 QString firmwareImageText(const pVORL &firmware);
+
+// ---------------------------------------------------------------- the batch window's plan
+
+// The answer to "the selected software is outdated".
+enum class OutdatedAnswer { NotAsked = -1, No = 0, Yes = 1, NoToAll = 2, YesToAll = 3 };
+
+// Asked before an image goes to targets that run it or a newer one: the
+// image's name as the window shows it; `many` offers the "to all" answers.
+struct OutdatedQuestion
+{
+    QString name;
+    bool many = false;
+};
+using AskOutdated = std::function<OutdatedAnswer(const OutdatedQuestion &question)>;
+
+// What the user chose in the batch window, with what its files hold.
+struct BatchChoice
+{
+    struct Firmware
+    {
+        HUBRO32BootSectionHeader_t header;
+        QString name;
+    };
+    QList<Firmware> firmwares;                 // the chosen rows, in the table's order
+    QList<QPair<pVORL, int>> masterSections;   // each with its kind: 0 radio, 1 core
+    QList<QPair<pVORL, bool>> deviceFirmwares; // each with whether a device it fits was online
+    QList<DeviceItem *> devices;               // the chosen devices
+    MasterFacts master;
+    DeviceItem *masterItem = nullptr;          // the target of the master's sections
+};
+
+// The images and their targets for the chosen rows. The master's outdated
+// sections are asked of each; the outdated devices once for all device
+// images until a "to all" answer; "no to all" keeps what was planned before it.
+FirmwareMap planBatch(const BatchChoice &choice, const AskOutdated &ask);
+
+// The devices to update from the image stored in the master: those it is
+// newer for; all of them once the user accepts it for those it is not newer
+// for; none (nullopt) when the user refuses.
+std::optional<QList<DeviceItem *>> planStoredImage(const HUBRO32BootSectionHeader_t &stored,
+                                                   const QList<DeviceItem *> &devices, int masterType,
+                                                   const AskOutdated &ask);

@@ -241,11 +241,7 @@ private slots:
         boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
         DockOnMaster w;
         QVERIFY(w.openDock());
-        SimFirmware::DeviceScript failing;
-        failing.startReplies = {plainReply(PT_FW_UPDATE_START_ACK), plainReply(PT_FW_UPDATE_ERROR),
-                                plainReply(PT_FW_UPDATE_ERROR)};
-        failing.pingReplies = {plainReply(PT_FW_UPDATE_ERROR)};
-        w.firmware.setDeviceScript(3, failing);
+        w.firmware.setDeviceScript(3, SimFirmware::refusing());
         const pVORL detectors = ContainerBuilder().type(7).record(recordV1(0x1000, "detector")).parse();
         FirmwareMap map;
         map.insert(deviceImage(), {w.device(3), w.device(5)});

@@ -1,9 +1,13 @@
-// The firmware batch run without a window: the plan of a batch with its
-// low-battery questions, moving through the entries as devices go, the
-// master's confirmation of an uploaded image, the meters an update defers,
-// and the upload's line limit per link.
+// The firmware batch run without a window: whole batches against the
+// simulated master (groups, the master's image, a refused device, a lost
+// link, the summary), the plan with its low-battery questions, moving
+// through the entries as devices go, the master's confirmation of an
+// uploaded image, the meters an update defers, and the upload's line limit
+// per link.
 #include "appglobals.h"
+#include "connectionfixture.h"
 #include "containerbuilder.h"
+#include "deviceconnection.h"
 #include "deviceitem.h"
 #include "firmwarebatchrun.h"
 #include "firmwarematching.h"
@@ -11,6 +15,7 @@
 #include "firmwareuploadmanager.h"
 #include "masterbench.h"
 #include "messagecapture.h"
+#include "simfirmware.h"
 #include "testsupport.h"
 #include "updatemanager.h"
 
@@ -75,6 +80,78 @@ QList<int> numbersOf(const QList<DeviceItem *> &devices)
     return numbers;
 }
 
+// A batch run on a live connection to the simulated master, wired as the
+// main window wires the dock: devices 3 and 5 of type 4, a detector of
+// type 7 at 9.
+struct LiveBatch
+{
+    LiveBatch()
+    {
+        for (const quint8 radio : {3, 5})
+            sim.setDevice(simDevice(radio, 4));
+        sim.setDevice(simDevice(9, 7));
+    }
+    ~LiveBatch()
+    {
+        QObject::disconnect(FirmwareUploadManager::instance(), nullptr, connection.interface(), nullptr);
+        QObject::disconnect(UpdateManager::instance(), nullptr, connection.interface(), nullptr);
+        connection.forceDisconnect();
+    }
+    bool open()
+    {
+        if (!connection.connectToMaster(Serial, sim.address(), MasterOrdinary)
+            || !QTest::qWaitFor([this] { return connection.master() && connection.devices().size() == 3; }, 10000))
+            return false;
+        QObject::connect(FirmwareUploadManager::instance(), &FirmwareUploadManager::sendPacket, connection.interface(),
+                         &ConnectionInterface::sendPacket);
+        QObject::connect(UpdateManager::instance(), &UpdateManager::sendPacket, connection.interface(),
+                         &ConnectionInterface::sendPacket);
+        QObject::connect(&connection, &Connection::startUpload, FirmwareUploadManager::instance(),
+                         &FirmwareUploadManager::startUpload);
+        HubroItem *master = connection.master();
+        QObject::connect(master, &HubroItem::firmwareHeadersUpdated, &run, &FirmwareBatchRun::checkIfUpdateRequired);
+        QObject::connect(&connection, &Connection::connectionLost, &run, [this] {
+            run.uploadCut(QStringLiteral("the connection to the master was lost"));
+            run.forget();
+        });
+        run.setMaster(master);
+        run.setAvailableDevices(connection.devices());
+        FirmwareBatchRun::Delays d;
+        d.step = 1;
+        d.nextImage = 1;
+        d.recheck = 1;
+        run.setDelays(d);
+        return true;
+    }
+    DeviceItem *device(int radio) const
+    {
+        for (DeviceItem *item : connection.devices())
+            if (item->deviceId() == radio)
+                return item;
+        return nullptr;
+    }
+
+    SimMaster sim{healthyRecord()};
+    SimFirmware firmware{sim};
+    DeviceConnection connection;
+    FirmwareBatchRun run;
+};
+
+pVORL typeFour()
+{
+    return ContainerBuilder().type(4).record(recordV1(0x1000, "abcdefgh")).record(recordV1(0x1008, "ijkl")).parse();
+}
+
+pVORL detectors()
+{
+    return ContainerBuilder().type(7).record(recordV1(0x1000, "detector")).parse();
+}
+
+pVORL masterRadio()
+{
+    return ContainerBuilder().type(40).record(recordV1(0x2000, "radio!")).parse();
+}
+
 } // namespace
 
 class FirmwareBatchRunTest : public QObject
@@ -83,8 +160,86 @@ class FirmwareBatchRunTest : public QObject
 private slots:
     void initTestCase()
     {
+        prepareConnectionTests();
         registerFirmwareMetaTypes();
-        registerDeviceModelNames();
+        FirmwareTimings t;
+        t.updatePing = 5;
+        t.uploadPing = 5;
+        UpdateManager::instance()->setTimings(t);
+        FirmwareUploadManager::instance()->setTimings(t);
+    }
+
+    // A whole batch: each device image goes up and is applied to its group,
+    // a device that refuses its update fails alone, the master's image
+    // follows the groups and its restart is declined; the summary tells it
+    // all, under the master's headline. The controls end idle.
+    void wholeBatch()
+    {
+        MessageBoxRecorder boxes;
+        boxes.answer(QMessageBox::No); // the restart after the master's image
+        LiveBatch b;
+        QVERIFY(b.open());
+        b.firmware.setDeviceScript(3, SimFirmware::refusing());
+        const pVORL radio = masterRadio();
+        FirmwareMap map;
+        map.insert(radio, {b.connection.master()});
+        map.insert(typeFour(), {b.device(3), b.device(5)});
+        map.insert(detectors(), {b.device(9)});
+        QSignalSpy groups(&b.run, &FirmwareBatchRun::groupAdded);
+        QSignalSpy summaries(&b.run, &FirmwareBatchRun::summaryChanged);
+        QSignalSpy uploads(FirmwareUploadManager::instance(), &FirmwareUploadManager::uploadStarted);
+        b.run.defaultUpdate(map, false);
+        QCOMPARE(groups.size(), 2);
+        QCOMPARE(b.run.groups().at(0).liveDevices(), (QList<DeviceItem *>{b.device(3), b.device(5)}));
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.count() == 1, 20000);
+        QCOMPARE(boxes.last().title, QStringLiteral("New radio firmware uploaded"));
+        QCOMPARE(b.firmware.starts(), (QList<int>{3, 3, 3, 5, 9}));
+        QCOMPARE(uploads.size(), 3);
+        QCOMPARE(b.firmware.lines(), radio->lines());
+        QCOMPARE(b.run.summary(), QStringLiteral("Radio devices done; the master's firmware was uploaded.\n"
+                                                 "Updated: 6. Zentar-TIRUN, 10. Zentar-HOXEL\n"
+                                                 "Failed: 4. Zentar-TIRUN"));
+        QCOMPARE(summaries.last().first().toString(), b.run.summary());
+        QVERIFY(!b.run.isRunning());
+        QVERIFY(!b.run.isUploading());
+        QVERIFY(!b.run.isUpdating());
+        QVERIFY(b.run.groups().isEmpty()); // the master's upload discards them
+        QVERIFY(b.run.controls().upload);
+        QVERIFY(!b.run.controls().stopUpload);
+        QVERIFY(!b.run.controls().stopUpdate);
+    }
+
+    // The link is lost while the first image goes up: the upload is cut,
+    // its group failed, nothing else of the batch is uploaded and the
+    // summary says why it ended.
+    void lostLinkEndsTheBatch()
+    {
+        MessageBoxRecorder boxes;
+        LiveBatch b;
+        QList<QByteArray> erasing;
+        for (quint32 left = 5000; left > 0; --left)
+            erasing << busyReply(PT_FW_ERASE_BUSY, left);
+        b.firmware.setPreparation(erasing);
+        QVERIFY(b.open());
+        FirmwareMap map;
+        map.insert(typeFour(), {b.device(3), b.device(5)});
+        map.insert(masterRadio(), {b.connection.master()});
+        QSignalSpy failed(&b.run, &FirmwareBatchRun::uploadFailed);
+        QSignalSpy uploads(FirmwareUploadManager::instance(), &FirmwareUploadManager::uploadStarted);
+        b.run.defaultUpdate(map, false);
+        QTRY_VERIFY_WITH_TIMEOUT(b.run.isUploading(), 10000);
+        b.sim.setSilent(true);
+        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.first().at(1).toBool()); // cut, not refused
+        QVERIFY(failed.first().first().toString().contains(QLatin1String("the connection to the master was lost")));
+        QCOMPARE(b.run.summary(), QStringLiteral("The batch ended: the upload was cut.\nUpdated: none\n"
+                                                 "Failed: 4. Zentar-TIRUN, 6. Zentar-TIRUN"));
+        QVERIFY(!b.run.isRunning());
+        QVERIFY(!b.run.hasMasterImages());
+        QTest::qWait(50);
+        QCOMPARE(uploads.size(), 1);
+        QVERIFY(b.firmware.starts().isEmpty());
+        QCOMPARE(boxes.count(), 0);
     }
     void cleanup()
     {

@@ -192,7 +192,11 @@ public:
     void changeAddress(quint8 address);
     bool setAddressResponse(const Packet &reply);
     void resetAddress();
-    void requestProductCode();
+    // Asks the device for its product code (0x76): a whole code comes as
+    // productCodeReceived, an answer without one (short, empty, refused) as
+    // productCodeUnread with the reason. On links whose replies end with the
+    // frame's check byte, that byte is never read as part of the code.
+    void requestProductCode(bool replyHasCheckByte = true);
 
     // Measurements.
     void storeFieldValue(quint32 serial, const QString &key, const QVariant &value);
@@ -292,6 +296,7 @@ signals:
     void unlockMainwindow();
     void techRunModeEnabled();
     void productCodeReceived(uint32_t code);
+    void productCodeUnread(const QString &reason);
 
 protected:
     // A device class: its description gives the picture, the stored state

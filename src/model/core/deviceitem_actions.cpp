@@ -6,6 +6,7 @@
 #include "actionopeners.h"
 #include "appglobals.h"
 #include "clonewireloopdialog.h"
+#include "commandreport.h"
 #include "messageboxes.h"
 #include "senddatamanager.h"
 #include "sendcustomdatadialog.h"
@@ -75,17 +76,34 @@ void DeviceItem::resetAddress()
     emit addressReseted(this);
 }
 
-void DeviceItem::requestProductCode()
+void DeviceItem::requestProductCode(bool replyHasCheckByte)
 {
     QPointer<DeviceItem> self(this);
-    emit sendPacket(packetBytes({PT_GET_DEV_INFO_ADDITIONAL, deviceId()}), [self](const Packet &reply) {
-        if (packetTypeOf(reply) != PT_GET_DEV_INFO_ADDITIONAL_ACK) {
-            qWarning().noquote() << QStringLiteral("Wrong packet type: 0x%1")
-                                        .arg(packetTypeOf(reply), 2, 16, QLatin1Char('0'));
+    emit sendPacket(packetBytes({PT_GET_DEV_INFO_ADDITIONAL, deviceId()}), [self, replyHasCheckByte](const Packet &reply) {
+        const uint8_t type = packetTypeOf(reply);
+        if (type != PT_GET_DEV_INFO_ADDITIONAL_ACK) {
+            qWarning().noquote() << QStringLiteral("Wrong packet type: 0x%1").arg(type, 2, 16, QLatin1Char('0'));
+            if (!self)
+                return false;
+            if (reply.data.isEmpty())
+                emit self->productCodeUnread(tr("The master's answer was empty"));
+            else if (isRefusal(type))
+                emit self->productCodeUnread(
+                    tr("The master refused the request: %1").arg(CommandReport::refusalText(type)));
+            else
+                emit self->productCodeUnread(tr("The master answered with %1 instead of the product code")
+                                                 .arg(QString::fromLatin1(packetTypeName(type))));
             return false;
         }
-        if (reply.data.size() < 5) {
+        // The code's bytes after the type byte, the check byte not counted.
+        const int codeBytes = reply.data.size() - 1 - (replyHasCheckByte ? 1 : 0);
+        if (codeBytes < 4) {
             qWarning().noquote() << QStringLiteral("Product code reply too short: %1 bytes").arg(reply.data.size());
+            if (self)
+                emit self->productCodeUnread(codeBytes <= 0
+                                                 ? tr("The device's answer holds no product code")
+                                                 : tr("The device's answer holds only %1 of the code's 4 bytes")
+                                                       .arg(codeBytes));
             return false;
         }
         const quint32 code = qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(reply.data.constData()) + 1);

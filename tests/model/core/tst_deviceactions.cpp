@@ -182,33 +182,47 @@ private slots:
     void productCode_data()
     {
         QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("checkByte");
         QTest::addColumn<bool>("emitted");
         QTest::addColumn<uint>("code");
-        QTest::newRow("little-endian") << hexBytes("7701020304") << true << 0x04030201u;
-        QTest::newRow("with the check byte") << hexBytes("77ffffffff5a") << true << 0xFFFFFFFFu;
-        QTest::newRow("short") << hexBytes("77010203") << false << 0u;
-        QTest::newRow("other type") << hexBytes("7801020304") << false << 0u;
-        QTest::newRow("empty") << QByteArray() << false << 0u;
+        QTest::addColumn<QString>("unread");
+        QTest::newRow("little-endian") << hexBytes("7701020304") << false << true << 0x04030201u << QString();
+        QTest::newRow("with the check byte") << hexBytes("77ffffffff5a") << true << true << 0xFFFFFFFFu << QString();
+        QTest::newRow("short") << hexBytes("77010203") << false << false << 0u
+                               << "The device's answer holds only 3 of the code's 4 bytes";
+        QTest::newRow("short, the check byte after it") << hexBytes("770102035a") << true << false << 0u
+                                                        << "The device's answer holds only 3 of the code's 4 bytes";
+        QTest::newRow("no data") << hexBytes("775a") << true << false << 0u
+                                 << "The device's answer holds no product code";
+        QTest::newRow("other type") << hexBytes("7801020304") << false << false << 0u
+                                    << "The master answered with PT_SET_QNT_ACTIVE_ZONE instead of the product code";
+        QTest::newRow("refused") << hexBytes("e35a") << true << false << 0u
+                                 << "The master refused the request: access denied: log in with the master's password";
+        QTest::newRow("empty") << QByteArray() << false << false << 0u << "The master's answer was empty";
     }
     void productCode()
     {
         QFETCH(QByteArray, reply);
+        QFETCH(bool, checkByte);
         QFETCH(bool, emitted);
         QFETCH(uint, code);
+        QFETCH(QString, unread);
         DeviceItem item(makeInfo(4), false);
         QList<Sent> sent;
         recordPackets(&item, this, &sent);
         QSignalSpy received(&item, &DeviceItem::productCodeReceived);
-        item.requestProductCode();
+        QSignalSpy unreadSpy(&item, &DeviceItem::productCodeUnread);
+        item.requestProductCode(checkByte);
         QCOMPARE(sent[0].data, hexBytes("7605"));
-        if (!reply.isEmpty() && quint8(reply.at(0)) != 0x77)
-            QTest::ignoreMessage(QtWarningMsg, "Wrong packet type: 0x78");
         Packet packet;
         packet.data = reply;
         QVERIFY(!sent[0].cb(packet));
         QCOMPARE(received.count(), emitted ? 1 : 0);
         if (emitted)
             QCOMPARE(received.at(0).at(0).value<uint32_t>(), code);
+        QCOMPARE(unreadSpy.count(), emitted ? 0 : 1);
+        if (!emitted)
+            QCOMPARE(unreadSpy.at(0).at(0).toString(), unread);
     }
 
     void toggleZoneState_data()

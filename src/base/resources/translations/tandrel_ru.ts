@@ -3680,6 +3680,26 @@ s/n: %5</source>
         <source>%1 (radio %2)</source>
         <translation>%1 (радио %2)</translation>
     </message>
+    <message>
+        <source>The master&apos;s answer was empty</source>
+        <translation>Ответ мастера пуст</translation>
+    </message>
+    <message>
+        <source>The master refused the request: %1</source>
+        <translation>Мастер отклонил запрос: %1</translation>
+    </message>
+    <message>
+        <source>The master answered with %1 instead of the product code</source>
+        <translation>Мастер ответил %1 вместо кода продукта</translation>
+    </message>
+    <message>
+        <source>The device&apos;s answer holds no product code</source>
+        <translation>Ответ устройства не содержит кода продукта</translation>
+    </message>
+    <message>
+        <source>The device&apos;s answer holds only %1 of the code&apos;s 4 bytes</source>
+        <translation>Ответ устройства содержит только %1 из 4 байт кода</translation>
+    </message>
 </context>
 <context>
     <name>DeviceItemDelegate</name>
@@ -6085,6 +6105,34 @@ Double-clicking with the left mouse button sets a red marker. Double-clicking wi
     <message>
         <source>The product code is not set</source>
         <translation>Код продукта не задан</translation>
+    </message>
+    <message>
+        <source>No answer from the device</source>
+        <translation>Нет ответа от устройства</translation>
+    </message>
+    <message>
+        <source>No master is connected</source>
+        <translation>Мастер не подключён</translation>
+    </message>
+    <message>
+        <source>A configuration file holds no product codes</source>
+        <translation>Файл конфигурации не содержит кодов продукта</translation>
+    </message>
+    <message>
+        <source>A simulation holds no product codes</source>
+        <translation>Симуляция не содержит кодов продукта</translation>
+    </message>
+    <message>
+        <source>This master&apos;s status record holds no product code</source>
+        <translation>Запись состояния этого мастера не содержит кода продукта</translation>
+    </message>
+    <message>
+        <source>The device is offline: it cannot answer</source>
+        <translation>Устройство не в сети и не может ответить</translation>
+    </message>
+    <message>
+        <source>Waiting for the device&apos;s answer...</source>
+        <translation>Ожидание ответа устройства...</translation>
     </message>
 </context>
 <context>

@@ -8,9 +8,11 @@
 #include "productcode.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -238,6 +240,21 @@ private slots:
         QCOMPARE(ProductCode::masterProductCode(&master), qFromLittleEndian<quint32>(bytes74.constData()));
         // A master is never asked: the code comes from the record.
         QVERIFY(link.requests.isEmpty());
+    }
+
+    // The four fields read alike, in the program's font.
+    void oneFontForTheFields()
+    {
+        const QFont before = QApplication::font();
+        QFont small = before;
+        small.setPointSize(9);
+        QApplication::setFont(small);
+        const auto restore = qScopeGuard([before] { QApplication::setFont(before); });
+        DeviceItem device(radioDevice(4), false);
+        ProductCode window(&device, nullptr);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        for (const char *name : {"leClass", "leType", "leExecution", "leLitera"})
+            QCOMPARE(window.findChild<QLineEdit *>(QLatin1String(name))->font().pointSize(), 9);
     }
 };
 

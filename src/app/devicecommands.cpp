@@ -110,6 +110,12 @@ DeviceCommands::DeviceCommands(const Scope &scope, const Actions &actions, QObje
             master->stopChannelScan();
     });
     connect(statisticsDock, &StatisticsDock::getStatistics, this, &DeviceCommands::statisticsGet);
+    // The status bar said where the run's records go: a run that wrote none says so.
+    connect(StatisticsManager::instance(), &StatisticsManager::statisticsFileClosed, this,
+            [this](const QString &, int records) {
+                if (records == 0)
+                    statusBar()->showMessage(tr("No radio statistics were recorded"));
+            });
 }
 
 DeviceCommands::~DeviceCommands()

@@ -32,7 +32,12 @@ StatisticsManager::StatisticsManager(QObject *parent) : QObject(parent), m_run(t
     qRegisterMetaType<statistics_t>("statistics_t");
 }
 
-StatisticsManager::~StatisticsManager() = default;
+StatisticsManager::~StatisticsManager()
+{
+    // A run cut short by the end of the program leaves no empty file behind.
+    if (m_statsFile.isOpen() && m_statsFile.size() == 0)
+        m_statsFile.remove();
+}
 
 void StatisticsManager::setMaxAttempts(quint32 attempts)
 {
@@ -94,7 +99,7 @@ void StatisticsManager::removeDevice(DeviceItem *device)
 void StatisticsManager::stop()
 {
     m_run.stop();
-    m_statsFile.close();
+    closeStatisticsFile();
 }
 
 void StatisticsManager::readStatisticsPing()
@@ -104,13 +109,27 @@ void StatisticsManager::readStatisticsPing()
 
 void StatisticsManager::openStatisticsFile()
 {
-    m_statsFile.close();
+    closeStatisticsFile();
+    m_recordsWritten = 0;
     const QString name = QStringLiteral("radio_stats_%1.dat")
                              .arg(PlotClock::now().toString(QStringLiteral("dd-MM-yy hh-mm")));
     m_statsFile.setFileName(QDir(statisticsFolder()).filePath(name));
     // Appended to: a second run within the same minute adds to the first.
     const bool opened = m_statsFile.open(QIODevice::WriteOnly | QIODevice::Append);
     qDebug().noquote() << QStringLiteral("statfile") << m_statsFile.fileName() << opened;
+}
+
+void StatisticsManager::closeStatisticsFile()
+{
+    if (!m_statsFile.isOpen())
+        return;
+    // A run that read nothing keeps no empty file (a run earlier in the same
+    // minute may have filled it).
+    if (m_statsFile.size() == 0)
+        m_statsFile.remove();
+    else
+        m_statsFile.close();
+    emit statisticsFileClosed(m_statsFile.fileName(), m_recordsWritten);
 }
 
 QByteArray StatisticsManager::requestPacket(DeviceItem *device) const
@@ -187,10 +206,8 @@ void StatisticsManager::onStatistics(const Packet &reply)
     record.append(char(device->deviceId()));
     record.append(char(wireloopAddressOf(device)));
     record.append(reply.data.mid(6, reply.data.size() - 6 - 2));
-    if (m_statsFile.isOpen()) {
-        m_statsFile.write(record);
-        m_statsFile.flush();
-    }
+    if (m_statsFile.isOpen() && m_statsFile.write(record) == record.size() && m_statsFile.flush())
+        ++m_recordsWritten;
     const quint64 id = m_run.id();
     emit finished(device, stats);
     if (id == m_run.id())
@@ -234,7 +251,7 @@ void StatisticsManager::runEnded(Mode mode, bool afterFailure)
         qDebug().noquote() << QStringLiteral("Statistics clean finished");
         return;
     }
-    m_statsFile.close();
+    closeStatisticsFile();
     if (afterFailure)
         qDebug().noquote() << QStringLiteral("Statistics read finished");
     emit finished();

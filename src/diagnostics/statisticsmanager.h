@@ -49,6 +49,8 @@ public:
     QString statisticsFileName() const { return m_statsFile.fileName(); }
     // Whether the current run's file could be opened for writing.
     bool isStatisticsFileOpen() const { return m_statsFile.isOpen(); }
+    // Records the current (or last) read run has written.
+    int recordsWritten() const { return m_recordsWritten; }
 
     // Timers (tests): the ping interval (1000 ms) and the clear time-out.
     DeviceRequestRun &run() { return m_run; }
@@ -70,6 +72,9 @@ signals:
     void failed(DeviceItem *device, const QString &reason);
     void finished(DeviceItem *device, statistics_t stats);
     void finished();
+    // The read run's file is closed: at its end, or when it was stopped.
+    // A file left empty is removed; `records` counts what the run wrote.
+    void statisticsFileClosed(const QString &fileName, int records);
 
 private:
     QByteArray requestPacket(DeviceItem *device) const override;
@@ -80,6 +85,7 @@ private:
     void runEnded(Mode mode, bool afterFailure) override;
 
     void openStatisticsFile();
+    void closeStatisticsFile();
     void onStatistics(const Packet &reply);
     QString failureReason(DeviceItem *device) const;
 
@@ -88,6 +94,7 @@ private:
     DeviceItem *m_answered = nullptr;
     quint8 m_lastAnswer = 0;
     QFile m_statsFile;
+    int m_recordsWritten = 0;
     quint32 m_maxAttempts = 45;
     bool m_extendedReply = false;
     QString m_folder;

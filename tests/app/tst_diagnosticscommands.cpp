@@ -280,6 +280,39 @@ private slots:
         QVERIFY(!dock->isRunning());
     }
 
+    // A run that files nothing keeps no empty file, and the status bar no
+    // longer says that statistics are recorded in it.
+    void runWithoutRecordsLeavesNoFile_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("the device failed") << false;
+        QTest::newRow("stopped") << true;
+    }
+    void runWithoutRecordsLeavesNoFile()
+    {
+        QFETCH(bool, stopped);
+        DiagnosticsBench bench;
+        QVERIFY(bench.open(3));
+        const QString path = m_dir.filePath(QStringLiteral("radio_stats_07-12-26 22-43.dat"));
+        QFile::remove(path);
+        if (stopped)
+            bench.statistics.setStanding(3, SimStep::Busy);
+        else // an answer too short to read
+            bench.statistics.setPayload(3, [](quint8, int) { return QByteArray(4, '\0'); });
+
+        bench.select({3});
+        bench.trigger("acStatisticGet");
+        auto *dock = bench.window->findChild<StatisticsDock *>();
+        QVERIFY(dock->isRunning());
+        QVERIFY(QFile::exists(path));
+        if (stopped)
+            dock->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!dock->isRunning(), 10000);
+        QVERIFY(!StatisticsManager::instance()->isBusy());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(bench.window->statusBar()->currentMessage(), QStringLiteral("No radio statistics were recorded"));
+    }
+
     // A link-quality run of two devices: rows with their results, and the
     // bare ping following the device asked.
     void linkQualityRun()

@@ -3346,6 +3346,10 @@ Do you want to proceed?</source>
         <source>Flash erasing</source>
         <translation>Очистка флеш-памяти</translation>
     </message>
+    <message>
+        <source>No radio statistics were recorded</source>
+        <translation>Радиостатистика не записана</translation>
+    </message>
 </context>
 <context>
     <name>DeviceConnection</name>

@@ -66,6 +66,45 @@ private:
     rlimit m_before{};
 };
 
+// Counts the file dialogs and message boxes asked while it lives, and whether
+// the report's waiting window was in sight at any of them. Made after the
+// hooks it passes the requests on to, and gone before them.
+class WaitInSight
+{
+public:
+    WaitInSight() : m_files(UiSeams::fileDialogHook()), m_boxes(UiSeams::messageBoxHook())
+    {
+        UiSeams::setFileDialogHook([this](const UiSeams::FileDialogRequest &request) {
+            note();
+            return m_files(request);
+        });
+        UiSeams::setMessageBoxHook([this](const UiSeams::MessageBoxRequest &request) {
+            note();
+            return m_boxes(request);
+        });
+    }
+    ~WaitInSight()
+    {
+        UiSeams::setFileDialogHook(m_files);
+        UiSeams::setMessageBoxHook(m_boxes);
+    }
+    WaitInSight(const WaitInSight &) = delete;
+    WaitInSight &operator=(const WaitInSight &) = delete;
+
+    int asked = 0;
+    bool seen = false;
+
+private:
+    void note()
+    {
+        ++asked;
+        const WaitGenerating *wait = reportWait();
+        seen = seen || (wait && wait->isVisible());
+    }
+    UiSeams::FileDialogHook m_files;
+    UiSeams::MessageBoxHook m_boxes;
+};
+
 // A window on a master with two radio devices that hears one nearby master.
 struct ReportBench : WindowOnMaster
 {
@@ -135,6 +174,7 @@ private slots:
         files.answer(path);
         if (!broken)
             ReportCommands::setWaitTime(1500);
+        WaitInSight sight;
 
         WaitGenerating *wait = bench.generate();
         QVERIFY(wait && wait->isVisible());
@@ -149,6 +189,9 @@ private slots:
         }
         QTRY_VERIFY(QFile::exists(path));
         QTRY_VERIFY(!reportWait());
+        // The save dialog came with the waiting window gone.
+        QCOMPARE(sight.asked, 1);
+        QVERIFY(!sight.seen);
 
         QCOMPARE(files.requests().size(), 1);
         QCOMPARE(files.requests().first().kind, UiSeams::FileDialogRequest::SaveFile);
@@ -431,8 +474,14 @@ private slots:
         MessageBoxRecorder boxes;
         FileDialogScript files;
         files.cancel();
-        bench.breakWait(bench.generate());
-        QTRY_VERIFY(!reportWait());
+        {
+            WaitInSight sight;
+            bench.breakWait(bench.generate());
+            QTRY_VERIFY(!reportWait());
+            // Neither the dialog nor the question behind the waiting window.
+            QCOMPARE(sight.asked, 2);
+            QVERIFY(!sight.seen);
+        }
         QCOMPARE(files.requests().size(), 1);
         QCOMPARE(boxes.count(), 1); // discarded when asked: Yes
         QCOMPARE(boxes.last().text, QStringLiteral("The system report was not saved.\nDiscard it?"));

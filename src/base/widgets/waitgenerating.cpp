@@ -5,7 +5,6 @@
 
 #include <QCloseEvent>
 #include <QMovie>
-#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -53,10 +52,9 @@ void WaitGenerating::onTick()
     const qint64 elapsed = qint64(interval) * ticks;
     if (elapsed >= waitingTime) {
         ui->progress->setValue(100);
-        const QPointer<WaitGenerating> self(this); // a receiver may delete the window
+        // Closed first: what the receivers show next does not open behind it.
+        close();
         emit waitingFinished();
-        if (self)
-            close();
         return;
     }
     ui->progress->setValue(int(elapsed * 100 / waitingTime));
@@ -68,10 +66,13 @@ void WaitGenerating::closeEvent(QCloseEvent *event)
     // A window may be asked to close more than once before it is deleted;
     // only the first close ends the waiting.
     timer->stop();
+    event->accept();
     if (!ended) {
         ended = true;
-        if (ui->progress->value() < 100)
+        if (ui->progress->value() < 100) {
+            // Out of sight before the receivers show their dialogs.
+            hide();
             emit breakWaiting();
+        }
     }
-    event->accept();
 }

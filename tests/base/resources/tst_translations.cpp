@@ -233,6 +233,18 @@ private slots:
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
     }
 
+    // The Russian texts abbreviate the serial number in Cyrillic, wherever
+    // the source has "s/n".
+    void serialNumberInCyrillic()
+    {
+        QStringList latin;
+        for (const Message &m : readTs(tsPath))
+            if (m.source.contains(QLatin1String("s/n"))
+                && (m.translation.contains(QLatin1String("s/n")) || !m.translation.contains(QStringLiteral("с/н"))))
+                latin << m.context + QStringLiteral(": ") + m.translation;
+        QVERIFY2(latin.isEmpty(), qPrintable(latin.join('\n')));
+    }
+
     void embeddedCatalogues()
     {
         initTandrelResources();

@@ -5288,7 +5288,7 @@ It is out of service until it comes back.</source>
     </message>
     <message>
         <source>%1 (s/n %2)</source>
-        <translation>%1 (s/n %2)</translation>
+        <translation>%1 (с/н %2)</translation>
     </message>
     <message>
         <source>Load the configuration file %1 into the master %2?

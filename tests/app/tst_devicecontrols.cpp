@@ -106,7 +106,7 @@ private slots:
     void forms()
     {
         IndicationControlDialog indication;
-        QCOMPARE(formMismatch(indication, QStringLiteral("IndicationControlDialog"), QStringLiteral("Dialog")),
+        QCOMPARE(formMismatch(indication, QStringLiteral("IndicationControlDialog"), QStringLiteral("Indication control")),
                  QString());
         QVERIFY(indication.isModal());
         QCOMPARE(child<QLabel>(&indication, "lblMode")->text(), QStringLiteral("Mode:"));

@@ -208,6 +208,7 @@ private slots:
         bench.window->deviceCommands()->autoNumber();
         QCOMPARE(dialogs.records().size(), 1);
         QCOMPARE(dialogs.records().first().className, QStringLiteral("AutoNumberDialog"));
+        QCOMPARE(dialogs.records().first().title, QStringLiteral("Auto numbering"));
         if (refusal.isEmpty()) {
             QTRY_COMPARE(bench.requests(PT_SET_DEV_ADDRESS), requests);
             QCOMPARE(boxes.count(), 0);

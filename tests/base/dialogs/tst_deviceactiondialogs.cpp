@@ -77,7 +77,7 @@ private slots:
         QWidget parent;
         ToggleZoneStateDialog dialog(&parent);
         QCOMPARE(formMismatch(dialog, QStringLiteral("ToggleZoneStateDialog"),
-                              QStringLiteral("Dialog")),
+                              QStringLiteral("Toggle zone state")),
                  QString());
         auto *zones = dialog.findChild<QComboBox *>(QStringLiteral("cbZoneNum"));
         auto *states = dialog.findChild<QComboBox *>(QStringLiteral("cbState"));

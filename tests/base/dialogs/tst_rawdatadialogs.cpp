@@ -58,7 +58,7 @@ private slots:
         QWidget parent;
         SendCustomDataDialog dialog(&parent);
         QCOMPARE(formMismatch(dialog, QStringLiteral("SendCustomDataDialog"),
-                              QStringLiteral("Dialog")),
+                              QStringLiteral("Send custom data")),
                  QString());
         auto *help = dialog.findChild<QLabel *>(QStringLiteral("label"));
         QVERIFY(help);
@@ -135,7 +135,7 @@ private slots:
         QWidget parent;
         DialogReadEeprom dialog(&parent);
         QCOMPARE(formMismatch(dialog, QStringLiteral("DialogReadEeprom"),
-                              QStringLiteral("Dialog")),
+                              QStringLiteral("Read device EEPROM")),
                  QString());
         QVERIFY(dialog.isModal());
         QVERIFY(addressBox(dialog)->isEditable());

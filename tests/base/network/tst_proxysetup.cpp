@@ -72,6 +72,7 @@ private slots:
     {
         NetworkManager manager;
         ProxySetup dialog(&manager);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Proxy setup"));
         Form form(dialog);
         QVERIFY(!form.enable->isChecked());
         QCOMPARE(form.type->currentIndex(), 3);

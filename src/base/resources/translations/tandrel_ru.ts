@@ -37,10 +37,6 @@ Phone: +0 000 000-00-00</source>
 <context>
     <name>AutoNumberDialog</name>
     <message>
-        <source>Dialog</source>
-        <translation>Диалог</translation>
-    </message>
-    <message>
         <source>Start address:</source>
         <translation>Начальный адрес:</translation>
     </message>
@@ -55,6 +51,10 @@ Phone: +0 000 000-00-00</source>
     <message>
         <source>Cancel</source>
         <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Auto numbering</source>
+        <translation>Автонумерация</translation>
     </message>
 </context>
 <context>
@@ -3867,10 +3867,6 @@ s/n: %5</source>
 <context>
     <name>DialogReadEeprom</name>
     <message>
-        <source>Dialog</source>
-        <translation>Диалог</translation>
-    </message>
-    <message>
         <source>Address</source>
         <translation>Адрес</translation>
     </message>
@@ -3897,6 +3893,10 @@ s/n: %5</source>
     <message>
         <source>Cancel</source>
         <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Read device EEPROM</source>
+        <translation>Прочитать EEPROM устройства</translation>
     </message>
 </context>
 <context>
@@ -4669,10 +4669,6 @@ Will be need to confirm by pressing case button.</source>
 <context>
     <name>IndicationControlDialog</name>
     <message>
-        <source>Dialog</source>
-        <translation>Диалог</translation>
-    </message>
-    <message>
         <source>Mode:</source>
         <translation>Режим:</translation>
     </message>
@@ -4691,6 +4687,10 @@ Will be need to confirm by pressing case button.</source>
     <message>
         <source>Cancel</source>
         <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Indication control</source>
+        <translation>Управление индикацией</translation>
     </message>
 </context>
 <context>
@@ -6327,10 +6327,6 @@ Double-clicking with the left mouse button sets a red marker. Double-clicking wi
 <context>
     <name>ProxySetup</name>
     <message>
-        <source>Dialog</source>
-        <translation>Диалог</translation>
-    </message>
-    <message>
         <source>Enable</source>
         <translation>Включить</translation>
     </message>
@@ -6393,6 +6389,10 @@ Double-clicking with the left mouse button sets a red marker. Double-clicking wi
     <message>
         <source>OFF</source>
         <translation>ВЫКЛ</translation>
+    </message>
+    <message>
+        <source>Proxy setup</source>
+        <translation>Настройка прокси</translation>
     </message>
 </context>
 <context>
@@ -7055,12 +7055,12 @@ Do you want to replace it?</source>
 <context>
     <name>SendCustomDataDialog</name>
     <message>
-        <source>Dialog</source>
-        <translation>Диалог</translation>
-    </message>
-    <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Enter the data in hex without prefix, with or without separators.&lt;/p&gt;&lt;p&gt;Examples:&lt;/p&gt;&lt;p&gt;Turn zone 1 on: &lt;b&gt;00 01 01 01&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Reboot the device: &lt;b&gt;00 02&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Send the data 12 34 to zone 2: &lt;b&gt;00 05 02 02 12 34&lt;/b&gt;&lt;/p&gt;&lt;p&gt;&lt;a href=&quot;https://zorvo.invalid/zentar/commands&quot;&gt;Full list of device commands&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Введите данные в шестнадцатеричном виде без префикса, с разделителями или без них.&lt;/p&gt;&lt;p&gt;Примеры:&lt;/p&gt;&lt;p&gt;Включить зону 1: &lt;b&gt;00 01 01 01&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Перезагрузить устройство: &lt;b&gt;00 02&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Отправить данные 12 34 в зону 2: &lt;b&gt;00 05 02 02 12 34&lt;/b&gt;&lt;/p&gt;&lt;p&gt;&lt;a href=&quot;https://zorvo.invalid/zentar/commands&quot;&gt;Полный список команд устройств&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Send custom data</source>
+        <translation>Отправить произвольные данные</translation>
     </message>
 </context>
 <context>
@@ -7468,10 +7468,6 @@ Retrying...</source>
 <context>
     <name>ToggleZoneStateDialog</name>
     <message>
-        <source>Dialog</source>
-        <translation>Диалог</translation>
-    </message>
-    <message>
         <source>Zone</source>
         <translation>Зона</translation>
     </message>
@@ -7506,6 +7502,10 @@ Retrying...</source>
     <message>
         <source>Enable</source>
         <translation>Включить</translation>
+    </message>
+    <message>
+        <source>Toggle zone state</source>
+        <translation>Переключить состояние зоны</translation>
     </message>
 </context>
 <context>

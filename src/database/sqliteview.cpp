@@ -27,6 +27,7 @@
 #include <QDebug>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -54,10 +55,19 @@ QString documentsFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+// A session file of this program or of another running one: session.sqlite,
+// session-2.sqlite and on (the collector's names for them).
+bool isSessionFileName(const QString &name)
+{
+    static const QRegularExpression session(QStringLiteral("^session(-[1-9][0-9]*)?\\.sqlite$"));
+    return session.match(name).hasMatch();
+}
+
+// A database by its file name; a session file is the temporary database.
 QString shownName(const QString &path)
 {
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    return name == QLatin1String("session.sqlite") ? SQLiteView::tr("Temporary") : name;
+    return isSessionFileName(name) ? SQLiteView::tr("Temporary") : name;
 }
 
 // The range that shows min .. max with a tenth of their span around them, or
@@ -1156,8 +1166,7 @@ void SQLiteView::onResetDatabase()
 {
     if (ui->lblDatabaseName->text().isEmpty())
         return;
-    const QString name = ui->lblDatabaseName->text() == QLatin1String("session.sqlite") ? tr("Temporary")
-                                                                                    : ui->lblDatabaseName->text();
+    const QString name = shownName(ui->lblDatabaseName->text());
     if (askQuestion(tr("%1 database will be cleared and saving of readings will be stopped. Do you want to continue?")
                         .arg(name),
                     tr("Reset measurements"), QMessageBox::Yes | QMessageBox::No)

@@ -699,6 +699,44 @@ private slots:
         dialog->close();
     }
 
+    // A session file, this program's or that of another one running beside
+    // it, is the temporary database, whether it is the viewer's own or opened.
+    void sessionFilesAreTemporary_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the first program's") << "session.sqlite" << "Temporary";
+        QTest::newRow("a second program's") << "session-2.sqlite" << "Temporary";
+        QTest::newRow("a twelfth program's") << "session-12.sqlite" << "Temporary";
+        QTest::newRow("a damaged session put aside") << "session-damaged-20260302-080000.sqlite"
+                                                     << "session-damaged-20260302-080000.sqlite";
+        QTest::newRow("another file") << "site.sqlite" << "site.sqlite";
+    }
+    void sessionFilesAreTemporary()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, shown);
+        FileDialogScript files;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(file);
+        {
+            MeasurementFile measurements(path);
+            measurements.addDevice(4, 41);
+        }
+        ReaderRig session(path);
+        SQLiteView view(session.collector);
+        view.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto *name = view.findChild<QLabel *>(QStringLiteral("lblDatabaseName"));
+        QCOMPARE(name->text(), shown);
+
+        files.answer(path);
+        view.findChild<QPushButton *>(QStringLiteral("pbOpen"))->click();
+        QCOMPARE(view.mode(), 1);
+        QCOMPARE(name->text(), shown);
+        QTRY_VERIFY(view.dialog());
+        view.dialog()->close();
+    }
+
     void filesOpenAndClose()
     {
         MessageBoxRecorder boxes;

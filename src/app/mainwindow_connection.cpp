@@ -331,9 +331,13 @@ void MainWindow::onConnectionLost()
     if (!cause.isEmpty())
         showWarningMessage(cause, tr("Connection lost"));
     else if (kind != Bluetooth && wasConnected)
-        showWarningMessage(tr("Unable to connect to device."), tr("Connection lost"));
+        // The link was up: it was lost, not refused.
+        showWarningDetails(tr("The link to the master was lost."),
+                           tr("Check the cable and the master's power, then open the device again."),
+                           tr("Connection lost"));
     else if (kind != Bluetooth)
-        showWarningMessage(tr("The link was lost before the master answered."), tr("Connection lost"));
+        showWarningDetails(tr("Unable to connect to device."), tr("The link was lost before the master answered."),
+                           tr("Connection lost"));
 }
 
 // ---------------------------------------------------------------- closing

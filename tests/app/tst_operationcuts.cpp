@@ -204,7 +204,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         const QString shown = everythingShown(boxes, bench.window.get());
-        QVERIFY2(shown.contains(QStringLiteral("Connection lost|Unable to connect to device.")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("Connection lost|The link to the master was lost.")), qPrintable(shown));
         for (const QString &text : qAsConst(told))
             QVERIFY2(shown.contains(text), qPrintable(text + QStringLiteral("\n---- shown:\n") + shown));
         QVERIFY2(!shown.contains(QStringLiteral("Configuration loaded")), qPrintable(shown));

@@ -54,14 +54,20 @@ private slots:
         QTest::addColumn<bool>("masterAnswers");
         QTest::addColumn<int>("boxes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("after the master connected") << true << 1 << "Unable to connect to device.";
-        QTest::newRow("before the master connected") << false << 1 << "The link was lost before the master answered.";
+        QTest::addColumn<QString>("details");
+        // A link that was up says it was lost, not that it could not be made.
+        QTest::newRow("after the master connected")
+            << true << 1 << "The link to the master was lost."
+            << "Check the cable and the master's power, then open the device again.";
+        QTest::newRow("before the master connected") << false << 1 << "Unable to connect to device."
+                                                     << "The link was lost before the master answered.";
     }
     void lostLinkTellsTheUser()
     {
         QFETCH(bool, masterAnswers);
         QFETCH(int, boxes);
         QFETCH(QString, text);
+        QFETCH(QString, details);
         MessageBoxRecorder recorder;
         WarningLog warnings;
         SimMaster sim(healthyRecord());
@@ -81,6 +87,7 @@ private slots:
         if (boxes) {
             QCOMPARE(recorder.last().title, QStringLiteral("Connection lost"));
             QCOMPARE(recorder.last().text, text);
+            QCOMPARE(recorder.last().informativeText, details);
         }
         QVERIFY(!window->findChild<QAction *>(QStringLiteral("acCloseDevice"))->isEnabled());
         QVERIFY(window->findChild<QAction *>(QStringLiteral("acOpenDevice"))->isEnabled());

@@ -151,7 +151,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(boxes.count() >= 1, 10000);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Connection lost"));
-        QCOMPARE(boxes.last().text, QStringLiteral("Unable to connect to device."));
+        QCOMPARE(boxes.last().text, QStringLiteral("The link to the master was lost."));
         QVERIFY(!window->isMasterConnected());
         QVERIFY(!window->isCollectorRunning());
         QCOMPARE(window->windowTitle(), QStringLiteral("Zentar Configurator"));

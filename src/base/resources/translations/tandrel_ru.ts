@@ -5330,6 +5330,14 @@ The master&apos;s settings and its %3 radio devices are replaced by those of the
         <source>Error occurred while configuration loading</source>
         <translation>Ошибка при загрузке конфигурации</translation>
     </message>
+    <message>
+        <source>The link to the master was lost.</source>
+        <translation>Связь с мастером потеряна.</translation>
+    </message>
+    <message>
+        <source>Check the cable and the master&apos;s power, then open the device again.</source>
+        <translation>Проверьте кабель и питание мастера, затем откройте устройство снова.</translation>
+    </message>
 </context>
 <context>
     <name>MasterLogReaderWidget</name>

@@ -698,7 +698,10 @@ int DeviceItem::deviceType() const
 
 QString DeviceItem::typeName() const
 {
-    return itemTypeName();
+    // A code without a model name (8, 9, 35, ...) is named all the same: an
+    // empty Type cell says nothing and sorts above every named device.
+    const QString name = itemTypeName();
+    return name.isEmpty() ? QObject::tr("Unknown type: %1").arg(deviceType()) : name;
 }
 
 QString DeviceItem::shownName() const
@@ -714,7 +717,7 @@ QString DeviceItem::toolTip() const
     QString address = addressText();
     address.replace(tr("Not assigned"), QStringLiteral("*"));
     return tr(" #%1\n%2 \n(hw: %3 fw: %4)\ns/n: %5")
-        .arg(address, itemTypeName(), versionToString(hardwareVersion()), versionToString(firmwareVersion()),
+        .arg(address, typeName(), versionToString(hardwareVersion()), versionToString(firmwareVersion()),
              serialText());
 }
 

@@ -197,7 +197,7 @@ bool SortedDeviceModel::lessThan(const QModelIndex &left, const QModelIndex &rig
         result = addressTypeId;
         break;
     case SortByTypeName:
-        result = chain({compare(l->itemTypeName().toLower(), r->itemTypeName().toLower()), address, id});
+        result = chain({compare(l->typeName().toLower(), r->typeName().toLower()), address, id});
         break;
     case SortBySerialOnly:
         result = compare(l->serialNumber(), r->serialNumber());

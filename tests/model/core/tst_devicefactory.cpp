@@ -141,7 +141,10 @@ private slots:
         QCOMPARE(DeviceClasses::className(code), made);
         if (code < 74) {
             QCOMPARE(item->deviceType(), code);
-            QCOMPARE(item->typeName(), expectedName);
+            QCOMPARE(item->itemTypeName(), expectedName);
+            // The views name a code without a model name all the same.
+            QCOMPARE(item->typeName(),
+                     expectedName.isEmpty() ? QStringLiteral("Unknown type: %1").arg(code) : expectedName);
         } else {
             QCOMPARE(item->deviceType(), 12);
             QCOMPARE(item->typeName(), QStringLiteral("Zentar-TEST_DEV"));

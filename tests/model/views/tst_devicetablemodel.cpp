@@ -604,6 +604,8 @@ private slots:
                                                      << "Not assigned" << "Zentar-TIRUN (radio 0)";
         QTest::newRow("another model") << deviceInfo_t(Record(30, 19).wireloop(31)) << 0 << false << "31"
                                        << "31. Water meter";
+        QTest::newRow("a code without a model name") << deviceInfo_t(Record(30, 8).wireloop(31)) << 0 << false << "31"
+                                                     << "31. Unknown type: 8";
     }
     void shownNameIsTheRow()
     {

@@ -162,6 +162,11 @@ private slots:
 
         // Sort roles.
         QTest::newRow("type names") << deviceInfo_t(Record(1, 32)) << deviceInfo_t(Record(2, 4)) << false << 0 << 260 << Less;
+        // A code without a model name is named too: no empty name above all others.
+        QTest::newRow("unnamed type by type name") << deviceInfo_t(Record(1, 8)) << deviceInfo_t(Record(2, 42)) << false
+                                                   << 0 << 260 << Greater;
+        QTest::newRow("unnamed type by type column") << deviceInfo_t(Record(1, 8)) << deviceInfo_t(Record(2, 42))
+                                                     << false << 0 << 0 << Greater;
         QTest::newRow("type name tie: address") << deviceInfo_t(Record(1).wireloop(9)) << deviceInfo_t(Record(2).wireloop(3))
                                                 << false << 0 << 260 << Greater;
         QTest::newRow("serial tie: address") << deviceInfo_t(Record(1).serial(7).wireloop(9))

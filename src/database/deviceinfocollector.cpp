@@ -1051,6 +1051,27 @@ void DeviceInfoCollector::readGraph(const GraphSettings_t &settings, const QVari
     if (!query)
         return fail("prepare");
     GraphPointsBuilder builder;
+    // A whole graph: room for a quarter more than a device's share of the
+    // table's rows (the highest id over the devices that store the value).
+    if (!append) {
+        const auto count = [&](const char *sql) {
+            sqlite3_stmt *statement = nullptr;
+            qint64 result = 0;
+            if (sqlite3_prepare_v2(m_graphDb, sql, -1, &statement, nullptr) == SQLITE_OK) {
+                const QByteArray name = settings.field.toUtf8();
+                if (sqlite3_bind_parameter_count(statement) > 0)
+                    sqlite3_bind_text(statement, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+                if (sqlite3_step(statement) == SQLITE_ROW)
+                    result = sqlite3_column_int64(statement, 0);
+            }
+            sqlite3_finalize(statement);
+            return result;
+        };
+        const QByteArray highest = (QLatin1String("SELECT max(rowid) FROM ") + table).toUtf8();
+        const qint64 devices = count("SELECT count(*) FROM UsedField WHERE name = ?1");
+        const qint64 share = count(highest.constData()) / std::max<qint64>(1, devices);
+        builder.reserve(share + share / 4);
+    }
     // The index gives the rows of one time in the order of their values; they
     // go to the graph in the order they were written. Their ids are read only
     // for such a run: an id for every row would cost a third of the read.

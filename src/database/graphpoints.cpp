@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+void GraphPointsBuilder::reserve(qint64 rows)
+{
+    m_points.points.reserve(int(std::clamp<qint64>(rows, 0, MaxReserved)));
+}
+
 void GraphPointsBuilder::add(const QString &created, double value)
 {
     qint64 seconds = 0;

@@ -34,6 +34,13 @@ public:
     // The length of a `created` text that reads.
     static constexpr int CreatedSize = 23;
 
+    // Room for `rows` points, so that a graph read whole does not grow its
+    // vector by doubling (each step copies the points into new memory); an
+    // estimate above the rows read costs address space only, as the pages
+    // never written are never mapped. At most MaxReserved points.
+    void reserve(qint64 rows);
+    static constexpr int MaxReserved = 1 << 22;
+
     void add(const QString &created, double value);
     // The text as SQLite hands it over (UTF-8).
     void add(const char *created, int size, double value);

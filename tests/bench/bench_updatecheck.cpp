@@ -123,6 +123,11 @@ int main(int argc, char **argv)
     for (int r = 0; r < rounds; ++r) {
         client.push_back(clientRound(server.url()));
         window.push_back(windowRound(products, &rows));
+        if (client.back() < 0 || window.back() < 0) {
+            std::fprintf(stderr, "round %d: %s\n", r + 1,
+                         client.back() < 0 ? "the client had no reply" : "the window did not list every product");
+            return 1;
+        }
     }
     std::printf("%d products (%d KiB reply), %d rounds\n", products, int(reply.size() / 1024), rounds);
     std::printf("client alone, request to records: median %.1f ms, worst %.1f ms\n", median(client), worst(client));

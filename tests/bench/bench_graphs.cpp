@@ -18,12 +18,15 @@
 // checked.
 //
 // Each way prints the time from Add until graphAdded (the points read,
-// handed over and in the plot) and until the replot after it is done (with
-// the graph's line in, also when it is stroked on a worker thread), and the
-// GUI thread's longest busy stretch meanwhile (the longest gap between the
-// beats of a 1 ms timer); whether the plotted points are those of the bare
-// read, and whether the plot holds the very points the collector read (no
-// copy on the way). Each arm runs --runs times (3), in turn; medians.
+// handed over and in the plot), also as a multiple of the bare read of the
+// same run, and until the replot after it is done (with the graph's line in,
+// also when it is stroked on a worker thread), and the GUI thread's longest
+// busy stretch meanwhile (the longest gap between the beats of a 1 ms timer);
+// whether the plotted points are those of the bare read, and whether the plot
+// holds the very points the collector read (no copy on the way). After one
+// unmeasured run of each, the arms run --runs times (5) in turn; each run
+// also prints the pages new to the process that each read touched (memory a
+// virtual machine may be slow to hand over); then the medians.
 //
 // Then the session way's graph is polled (passes 200 ms apart, the view
 // following the time axis) while new rows of its device arrive: each pass's
@@ -37,8 +40,10 @@
 //   bench_graphs [--rows N] [--big N] [--runs R] [--passes P] [--no-index]
 //
 // --big 0 leaves out the second database. Ends with
-// "result: <the slower way's graphAdded / bare read> x bare read" for the
-// first database (goal: at most 1.5), the second's ratio printed before it.
+// "result: <the slower way's graphAdded / bare read, median of the runs> x
+// bare read" for the first database (goal: at most 1.5), the second's ratio
+// printed before it. A graph not read, drawn or polled as it should be ends
+// the program with 1 and no result.
 
 #include "../database/measurementfile.h"
 #include "../database/measurementfixture.h"
@@ -73,7 +78,9 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <tuple>
 #include <vector>
+#include <sys/resource.h>
 
 namespace {
 
@@ -178,11 +185,21 @@ struct Sums
     }
 };
 
+// Pages the process has touched for the first time so far (minor faults):
+// memory new to it, which a machine may be slow to hand over.
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 struct Way
 {
     double added = -1.0;
     double drawn = -1.0;
     double busy = -1.0;
+    long faults = 0; // from Add until graphAdded
     Sums plotted;
     bool uncopied = false; // the plot holds the points the collector read
 };
@@ -214,8 +231,10 @@ Way addAndTime(SQLiteView &view, DeviceInfoCollector *collector, const QString &
     bool added = false;
     bool drawn = false;
     QElapsedTimer timer;
+    long faults = 0;
     auto a = QObject::connect(&view, &SQLiteView::graphAdded, [&] {
         way.added = elapsed(timer);
+        way.faults = pageFaults() - faults;
         added = true;
     });
     auto d = QObject::connect(view.plot(), &QCustomPlot::afterReplot, [&] {
@@ -226,6 +245,7 @@ Way addAndTime(SQLiteView &view, DeviceInfoCollector *collector, const QString &
     });
     BusyMeter busy;
     busy.start();
+    faults = pageFaults();
     timer.start();
     dialog->findChild<QPushButton *>(QStringLiteral("pbAdd"))->click();
     waitFor([&] { return drawn; });
@@ -315,6 +335,7 @@ qint64 localSeconds(const char *c, int minute, int second)
 struct BareRead
 {
     double ms = -1.0;
+    long faults = 0;
     Sums sums;
 };
 
@@ -332,6 +353,7 @@ BareRead bareRead(const QString &path, const QString &key, qint64 expected)
         return result;
     }
     const QByteArray sql = QStringLiteral("SELECT created, value FROM \"%1\" WHERE device = ?").arg(key).toUtf8();
+    const long faults = pageFaults();
     QElapsedTimer timer;
     timer.start();
     // As the program's reader: its thread's drawing left no vector state that slows it.
@@ -362,6 +384,7 @@ BareRead bareRead(const QString &path, const QString &key, qint64 expected)
     }
     sqlite3_finalize(query);
     result.ms = elapsed(timer);
+    result.faults = pageFaults() - faults;
 
     sqlite3_close(db);
     for (size_t i = 0; i < keys.size(); ++i)
@@ -464,11 +487,15 @@ struct Medians
     double bare = 0.0;
     Way session;
     Way file;
-    double ratio = 0.0; // the slower way's graphAdded over the bare read
+    double sessionRatio = 0.0; // median of the runs' graphAdded / bare read
+    double fileRatio = 0.0;
+    double ratio = 0.0; // of the slower way
+    bool sound = false; // every read ended with the bare read's points, uncopied
 };
 
 // `runs` runs of the bare read and the two ways, in turn, on a database of
-// `rows` rows; prints each arm's medians.
+// `rows` rows, after one of each that warms them; prints each run and the
+// medians. Each way is compared with the bare read of its own run.
 Medians measure(const QString &path, const QString &key, const QString &title, int rows, int runs, bool index,
                 int passes)
 {
@@ -477,11 +504,16 @@ Medians measure(const QString &path, const QString &key, const QString &title, i
     writeDatabase(path, key, start, rows, index);
     std::printf("database: %d rows in one value table, %d for the graph's device, %s\n", rows, rows / 2,
                 index ? "indexed as the collector indexes its tables" : "no index");
-    // A first read warms the file's pages in the system's cache.
+    // A first read of each warms the file's pages in the system's cache, and
+    // the viewer's first plot, thread and connection.
     bareRead(path, key, rows / 2);
+    sessionWay(path, key, title, 0, 0, nullptr, nullptr);
+    fileWay(path, title);
 
     std::vector<double> bare, sessionAdded, sessionDrawn, sessionBusy, fileAdded, fileDrawn, fileBusy;
+    std::vector<double> sessionRatio, fileRatio;
     Sums bareSums;
+    bool ended = true;
     bool samePoints = true;
     bool uncopied = true;
     std::vector<double> passTimes;
@@ -492,12 +524,19 @@ Medians measure(const QString &path, const QString &key, const QString &title, i
         bareSums = read.sums;
         const Way session = sessionWay(path, key, title, 0, 0, nullptr, nullptr);
         const Way file = fileWay(path, title);
+        std::printf("  run %d: bare read %.1f ms (%ld pages new); graphAdded session %.1f ms = %.2f x (%ld pages new), "
+                    "file %.1f ms = %.2f x (%ld pages new)\n",
+                    run + 1, read.ms, read.faults, session.added, session.added / read.ms, session.faults, file.added,
+                    file.added / read.ms, file.faults);
         sessionAdded.push_back(session.added);
         sessionDrawn.push_back(session.drawn);
         sessionBusy.push_back(session.busy);
         fileAdded.push_back(file.added);
         fileDrawn.push_back(file.drawn);
         fileBusy.push_back(file.busy);
+        sessionRatio.push_back(session.added / read.ms);
+        fileRatio.push_back(file.added / read.ms);
+        ended = ended && session.drawn >= 0 && file.drawn >= 0;
         samePoints = samePoints && session.plotted == read.sums && file.plotted == read.sums;
         uncopied = uncopied && session.uncopied && file.uncopied;
     }
@@ -506,28 +545,35 @@ Medians measure(const QString &path, const QString &key, const QString &title, i
         sessionWay(path, key, title, start + rows / 2, passes, &passTimes, &pollBusy);
     Medians m;
     m.bare = median(bare);
-    m.session = {median(sessionAdded), median(sessionDrawn), median(sessionBusy), {}, false};
-    m.file = {median(fileAdded), median(fileDrawn), median(fileBusy), {}, false};
-    m.ratio = std::max(m.session.added, m.file.added) / m.bare;
+    m.session = {median(sessionAdded), median(sessionDrawn), median(sessionBusy), 0, {}, false};
+    m.file = {median(fileAdded), median(fileDrawn), median(fileBusy), 0, {}, false};
+    m.sessionRatio = median(sessionRatio);
+    m.fileRatio = median(fileRatio);
+    m.ratio = std::max(m.sessionRatio, m.fileRatio);
     std::printf("%d of %d rows, median of %d runs:\n", rows / 2, rows, runs);
     std::printf("  bare read                         %8.1f ms   (%lld points, %lld breaks)\n", m.bare,
                 bareSums.count, bareSums.breaks);
-    for (const auto &[name, way] : {std::pair<const char *, Way>{"session", m.session}, {"file", m.file}})
-        std::printf("  %-8s graphAdded %8.1f ms = %4.2f x bare read   drawn %8.1f ms   GUI thread busiest %6.1f ms\n",
-                    name, way.added, way.added / m.bare, way.drawn, way.busy);
-    std::printf("  the plotted points are the bare read's: %s; the plot holds the points read, not a copy: %s\n",
-                samePoints ? "yes" : "NO", uncopied ? "yes" : "NO");
+    for (const auto &[name, way, ratio] : {std::tuple<const char *, Way, double>{"session", m.session, m.sessionRatio},
+                                           {"file", m.file, m.fileRatio}})
+        std::printf("  %-8s graphAdded %8.1f ms, %4.2f x bare read   drawn %8.1f ms   GUI thread busiest %6.1f ms\n",
+                    name, way.added, ratio, way.drawn, way.busy);
+    std::printf("  every graph drawn: %s; the plotted points are the bare read's: %s; the plot holds the points "
+                "read, not a copy: %s\n",
+                ended ? "yes" : "NO", samePoints ? "yes" : "NO", uncopied ? "yes" : "NO");
+    bool polled = true;
     if (passes > 0) {
+        polled = int(passTimes.size()) == passes;
         if (passTimes.empty()) {
             std::printf("  polling  no pass ended\n");
         } else {
             std::sort(passTimes.begin(), passTimes.end());
-            std::printf("  polling  %d passes of the %d-point graph, new rows each: pass min %.1f / median %.1f / "
-                        "max %.1f ms   GUI thread busiest %6.1f ms\n",
-                        int(passTimes.size()), rows / 2, passTimes.front(), passTimes[passTimes.size() / 2],
+            std::printf("  polling  %d of %d passes of the %d-point graph ended, new rows each: pass min %.1f / "
+                        "median %.1f / max %.1f ms   GUI thread busiest %6.1f ms\n",
+                        int(passTimes.size()), passes, rows / 2, passTimes.front(), passTimes[passTimes.size() / 2],
                         passTimes.back(), pollBusy);
         }
     }
+    m.sound = ended && samePoints && uncopied && polled;
     QFile::remove(path);
     return m;
 }
@@ -547,7 +593,7 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("big"), QStringLiteral("Rows of the second database (0: none)."),
                       QStringLiteral("n"), QStringLiteral("5000000")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("Runs of each arm."), QStringLiteral("r"),
-                      QStringLiteral("3")});
+                      QStringLiteral("5")});
     parser.addOption({QStringLiteral("passes"), QStringLiteral("Polling passes measured."), QStringLiteral("p"),
                       QStringLiteral("10")});
     parser.addOption({QStringLiteral("no-index"), QStringLiteral("No index on the value table.")});
@@ -564,6 +610,10 @@ int main(int argc, char **argv)
 
     const Medians first = measure(path, key, title, rows, runs, index, passes);
     const Medians second = big > 0 ? measure(path, key, title, big, runs, index, 0) : Medians();
+    if (!first.sound || (big > 0 && !second.sound)) {
+        std::fprintf(stderr, "a graph was not read, drawn or polled as it should be\n");
+        return 1;
+    }
     std::printf("goal: graphAdded at most 1.5 x the bare read; drawn under 500 ms each way at 1000000 rows, the GUI "
                 "thread busy at most 100 ms at once\n");
     if (big > 0)

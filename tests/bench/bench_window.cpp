@@ -7,13 +7,16 @@
 //   bench_window [--runs N] [--baud B] [--idle S] [--log file|none] [--view tile|table|tree] [--slow N]
 //
 // GUI-thread CPU is CLOCK_THREAD_CPUTIME_ID of the GUI thread from the
-// connection request until the last device has arrived and, for the window,
-// until it has painted what it held back for its next repaint. Both arms build the
-// same items and run the same connection, so the window's own cost is the
-// window's CPU less the bare connection's, taken run by run. Idle wake-ups are
-// the GUI thread's event-dispatcher wake-ups (and the timer events delivered)
-// over S seconds once the demo has loaded and settled; a bare shown window is
-// measured the same way as the floor.
+// connection request until a fixed time after the last device, long enough
+// (twice the longest chain) for what the window puts off to be done: the
+// device list handed on before the next repaint, the device filter's settle
+// pass once arrivals pause (every row sorted and filtered anew) and the
+// repaint after it. Both arms build the same items, run the same connection
+// and are counted for as long after their last device, so the window's own
+// cost is the window's CPU less the bare connection's, taken run by run.
+// Idle wake-ups are the GUI thread's event-dispatcher wake-ups (and the timer
+// events delivered) over S seconds once the demo has loaded and settled; a
+// bare shown window is measured the same way as the floor.
 //
 // Ends with "result: <the window's own CPU per device, 125 devices, median of the runs> ms per device".
 
@@ -62,16 +65,64 @@ struct Read
     double cpuMs = 0;
     double wallMs = 0;
     int viewPaints = 0; // of the device view's rows
+    // After the last device: the view's paints, the device filter's passes
+    // over every row, and when the last of either came (ms after the device).
+    int tailPaints = 0;
+    int tailPasses = 0;
+    double restMs = 0;
     bool complete = false;
 };
 
+// What the window still does once the last device has arrived: the rows'
+// repaints and the device filter's passes, and when the last came.
+class TailWatch : public QObject
+{
+public:
+    TailWatch(QWidget *viewport, QAbstractItemModel *sorted) : m_viewport(viewport)
+    {
+        viewport->installEventFilter(this);
+        connect(sorted, &QAbstractItemModel::layoutChanged, this, [this] {
+            if (m_clock.isValid()) {
+                ++m_passes;
+                m_lastMs = elapsedMs();
+            }
+        });
+    }
+    void start() { m_clock.start(); }
+    void finish(Read &read) const
+    {
+        read.tailPaints = m_paints;
+        read.tailPasses = m_passes;
+        read.restMs = m_lastMs;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_viewport && event->type() == QEvent::Paint && m_clock.isValid()) {
+            ++m_paints;
+            m_lastMs = elapsedMs();
+        }
+        return false;
+    }
+
+private:
+    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+
+    QWidget *m_viewport;
+    QElapsedTimer m_clock;
+    int m_paints = 0;
+    int m_passes = 0;
+    double m_lastMs = 0;
+};
+
 // Runs the event loop until `devices` devices have been reported by the
-// connection (or two minutes have passed) and, with a `pacer`, until the
-// window has painted what it held back for its next repaint (a second, or
-// two of the pacer's longest holds, at most): what the window puts off is
-// counted. The GUI thread's CPU meanwhile.
+// connection (or two minutes have passed) and then for `tailMs` more: what
+// the window puts off after the last device (its held repaints, the device
+// filter's settle pass and the repaint after it) is counted, and the bare
+// connection goes on for as long. The GUI thread's CPU meanwhile.
 template <class Start>
-Read timedRead(Connection *&connection, int devices, Start start, const PaintPacer *pacer = nullptr)
+Read timedRead(Connection *&connection, int devices, int tailMs, Start start, TailWatch *tail = nullptr)
 {
     Read read;
     int connected = 0;
@@ -86,23 +137,21 @@ Read timedRead(Connection *&connection, int devices, Start start, const PaintPac
     QObject::connect(connection, &Connection::deviceConnected, &loop, [&] {
         if (++connected != devices)
             return;
-        if (!pacer) {
-            loop.quit();
-            return;
-        }
-        // The loop ends once the paint that comes with this signal is done.
-        QObject::connect(pacer, &PaintPacer::aboutToPaint, &loop, &QEventLoop::quit);
-        QTimer::singleShot(std::max(1000, 2 * PaintPacer::longestHold()), &loop, &QEventLoop::quit);
+        if (tail)
+            tail->start();
+        QTimer::singleShot(tailMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     });
     QObject::connect(connection, &Connection::connectionLost, &loop, &QEventLoop::quit);
     loop.exec();
     read.cpuMs = threadCpuMs() - cpuStart;
     read.wallMs = double(wall.nsecsElapsed()) / 1e6;
     read.complete = connected == devices;
+    if (tail)
+        tail->finish(read);
     return read;
 }
 
-Read bareRead(int devices, int baud)
+Read bareRead(int devices, int baud, int tailMs)
 {
     SimMaster sim(healthyRecord());
     fillMixedInstallation(sim, devices, baud);
@@ -110,7 +159,8 @@ Read bareRead(int devices, int baud)
     {
         DeviceConnection bare;
         Connection *connection = &bare;
-        read = timedRead(connection, devices, [&] { return bare.connectToMaster(Serial, sim.address(), MasterOrdinary); });
+        read = timedRead(connection, devices, tailMs,
+                         [&] { return bare.connectToMaster(Serial, sim.address(), MasterOrdinary); });
         bare.forceDisconnect();
     }
     // What the connection left to delete later goes with it, not into the next read.
@@ -118,7 +168,7 @@ Read bareRead(int devices, int baud)
     return read;
 }
 
-Read windowRead(int devices, int baud)
+Read windowRead(int devices, int baud, int tailMs)
 {
     SimMaster sim(healthyRecord());
     fillMixedInstallation(sim, devices, baud);
@@ -129,17 +179,19 @@ Read windowRead(int devices, int baud)
         if (!QTest::qWaitForWindowExposed(&window))
             return read;
         QTest::qWait(50);
-        PaintCounter paints(window.currentItemView()->viewport());
+        QAbstractItemView *view = window.currentItemView();
+        PaintCounter paints(view->viewport());
+        TailWatch tail(view->viewport(), view->model());
         Connection *connection = nullptr;
         read = timedRead(
-            connection, devices,
+            connection, devices, tailMs,
             [&] {
                 if (!window.establishConnection(Serial, sim.address()))
                     return false;
                 connection = window.currentConnection();
                 return connection != nullptr;
             },
-            window.findChild<PaintPacer *>());
+            &tail);
         read.viewPaints = paints.count;
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -375,9 +427,16 @@ int main(int argc, char **argv)
     printf("initial read into the main window (%s view) and into a bare connection, replies paced at %d baud, "
            "log: %s\n",
            qPrintable(views.at(view)), baud, qPrintable(logMode));
+    // After the last device both arms run on until the window has done what
+    // it put off: the device list handed on before the next repaint (two
+    // periods at the latest), the device filter's settle pass once arrivals
+    // pause, and the repaint after it; twice that, for a busy machine.
+    const int tailMs =
+        2 * (PaintPacer::longestHold() + SortedDeviceModel::filterSettlePeriod() + PaintPacer::period());
+    printf("each read counted until %d ms after the last device\n", tailMs);
     // A first read of each kind warms caches, fonts and the style.
-    windowRead(8, baud);
-    bareRead(8, baud);
+    windowRead(8, baud, 0);
+    bareRead(8, baud, 0);
 
     std::map<int, double> windowCpu;
     std::map<int, double> ownPerDevice;
@@ -387,8 +446,8 @@ int main(int argc, char **argv)
         std::vector<double> bare;
         std::vector<double> own;
         for (int run = 0; run < runs; ++run) {
-            const Read w = windowRead(devices, baud);
-            const Read b = bareRead(devices, baud);
+            const Read w = windowRead(devices, baud, tailMs);
+            const Read b = bareRead(devices, baud, tailMs);
             if (!w.complete || !b.complete) {
                 fprintf(stderr, "%d devices: run %d incomplete\n", devices, run + 1);
                 return 1;
@@ -396,6 +455,10 @@ int main(int argc, char **argv)
             printf("%3d devices, run %d: window %.1f ms CPU (%.0f ms wall, %d repaints of the rows), bare %.1f ms CPU "
                    "(%.0f ms wall); the window's own %.1f ms\n",
                    devices, run + 1, w.cpuMs, w.wallMs, w.viewPaints, b.cpuMs, b.wallMs, w.cpuMs - b.cpuMs);
+            printf("    after the last device: %d repaints of the rows, %d passes of the device filter, the last "
+                   "%.0f ms after it%s\n",
+                   w.tailPaints, w.tailPasses, w.restMs,
+                   w.restMs > tailMs / 2 ? " (late: the window may not have been at rest when the count ended)" : "");
             window.push_back(w.cpuMs);
             bare.push_back(b.cpuMs);
             own.push_back(w.cpuMs - b.cpuMs);
@@ -407,8 +470,14 @@ int main(int argc, char **argv)
                "%.1f ms, %.3f ms per device\n",
                devices, windowCpu[devices], median(bare), median(own), ownPerDevice[devices]);
     }
-    for (const int devices : {32, 125})
-        printf("right-click with %d devices of one type selected: %.2f ms\n", devices, rightClickMs(devices, baud));
+    for (const int devices : {32, 125}) {
+        const double ms = rightClickMs(devices, baud);
+        if (ms < 0) {
+            fprintf(stderr, "right-click with %d devices: the devices were not all listed\n", devices);
+            return 1;
+        }
+        printf("right-click with %d devices of one type selected: %.2f ms\n", devices, ms);
+    }
     const double growth = windowCpu[125] / windowCpu[32];
     printf("window growth from 32 to 125 devices: %.2f (goal 4.5 or below; devices grow 3.9 times)\n", growth);
 

@@ -1,14 +1,15 @@
 // The master's event-log window reading a long log, offscreen: what each
 // entry costs the GUI thread, and whether that grows with the table.
 //
-// The window is shown at the size it opens with and reads N entries (100 000)
+// The window is shown at the size it opens with and reads N entries (3 000)
 // through its own reading chain: every request it sends by its sendPacket
-// signal is answered by a stand-in link on a later turn of the event loop,
-// on the GUI thread, as the serial link's replies arrive (one queued call per
-// reply, the reply with its check byte); the next entry is asked for by the
-// chain itself. Between entries the event loop handles whatever the window
-// posted, its repaints among them. The entries vary in their texts, and a
-// wider one comes now and then to the end, so the columns keep widening.
+// signal is answered by a stand-in link on the GUI thread, as the serial
+// link's replies arrive: 7 ms after the request by default, about the
+// wire's pace at 38462 baud (one reply per call, with its check byte); the
+// next entry is asked for by the chain itself. Between entries the event
+// loop handles whatever the window posted, its repaints among them. The
+// entries vary in their texts, and a wider one comes now and then to the
+// end, so the columns keep widening.
 //
 // Beside it, the floor of the same run: the same stand-in link and packets
 // into a bare reader that turns each entry into its six texts and keeps
@@ -16,7 +17,7 @@
 // needs before it shows anything. The window's own cost is window - floor.
 //
 // Figures per run are the GUI thread's CPU time (CLOCK_THREAD_CPUTIME_ID) per
-// entry over the first and the last W entries (10 000), their ratio, the same
+// entry over the first and the last W entries (1 000), their ratio, the same
 // over every W entries in turn, the wall time, the longest wait of the chain
 // between two replies (how long the GUI thread was held at once) and the
 // repaints of the table; then the medians of the runs. Goal: at most 500 us
@@ -24,8 +25,9 @@
 //
 //   bench_logreader [--entries N] [--window W] [--runs R] [--interval MS]
 //
-// --interval: each reply MS milliseconds after its request (about 7 is the
-// serial link's pace), instead of on the next turn of the event loop.
+// --interval: each reply MS milliseconds after its request (7); 0 answers on
+// the next turn of the event loop, so that one repaint serves many entries
+// and a long log (--entries 100000 --window 10000) reads in seconds.
 //
 // Ends with "result: <median CPU per entry over the last W entries> us".
 
@@ -270,15 +272,16 @@ int main(int argc, char **argv)
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption entriesOption(QStringLiteral("entries"), QStringLiteral("Entries in the log (100000)."),
-                                           QStringLiteral("N"), QStringLiteral("100000"));
+    const QCommandLineOption entriesOption(QStringLiteral("entries"), QStringLiteral("Entries in the log (3000)."),
+                                           QStringLiteral("N"), QStringLiteral("3000"));
     const QCommandLineOption windowOption(QStringLiteral("window"),
-                                          QStringLiteral("Entries measured at the start and at the end (10000)."),
-                                          QStringLiteral("W"), QStringLiteral("10000"));
+                                          QStringLiteral("Entries measured at the start and at the end (1000)."),
+                                          QStringLiteral("W"), QStringLiteral("1000"));
     const QCommandLineOption intervalOption(
         QStringLiteral("interval"),
-        QStringLiteral("Milliseconds from a request to its reply (0: on the next turn of the event loop)."),
-        QStringLiteral("ms"), QStringLiteral("0"));
+        QStringLiteral("Milliseconds from a request to its reply (7, the wire's pace; 0: on the next turn of the "
+                       "event loop)."),
+        QStringLiteral("ms"), QStringLiteral("7"));
     parser.addOption(entriesOption);
     parser.addOption(windowOption);
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Measured runs (3)."),
@@ -291,7 +294,9 @@ int main(int argc, char **argv)
     const int intervalMs = std::max(0, parser.value(intervalOption).toInt());
     const int runs = std::max(1, parser.value(runsOption).toInt());
 
-    std::printf("event log of %d entries, answered one request at a time on the GUI thread, %d runs\n", entries,
+    std::printf("event log of %d entries, answered one request at a time on the GUI thread, %s, %d runs\n", entries,
+                intervalMs > 0 ? qPrintable(QStringLiteral("%1 ms after each request").arg(intervalMs))
+                               : "on the next turn of the event loop",
                 runs);
     std::vector<double> first, last, floorLast, ratio;
     for (int run = 1; run <= runs; ++run) {

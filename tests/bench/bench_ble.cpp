@@ -11,7 +11,11 @@
 // Also the queue under the device poller's 100 ms ticks. The result is the
 // measured time over the floor's, all cases together.
 //
-//   bench_ble [--exchanges N] [--log file|none]
+//   bench_ble [--exchanges N] [--log file|none] [--quick]
+//
+// --quick: a short run that shows the program works, its figures rough: two
+// exchanges a case, one second of ticks, and no pause between one case's
+// disconnect and the next one's connect.
 
 #include "benchstats.h"
 #include "blepeer.h"
@@ -156,14 +160,25 @@ int main(int argc, char **argv)
                       QStringLiteral("n"), QStringLiteral("80")});
     parser.addOption(
         {QStringLiteral("log"), QStringLiteral("file or none."), QStringLiteral("mode"), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("quick"), QStringLiteral("A short run: two exchanges a case, 1 s of ticks.")});
     parser.process(app);
-    const int count = std::max(4, parser.value(QStringLiteral("exchanges")).toInt());
+    const bool quick = parser.isSet(QStringLiteral("quick"));
+    // Each case at least this many exchanges.
+    const int least = quick ? 2 : 4;
+    const int count = std::max(least, valueOrQuick(parser, QStringLiteral("exchanges"), quick, least));
+    const int tickSeconds = quick ? 1 : 3;
     qInstallMessageHandler(parser.value(QStringLiteral("log")) == QLatin1String("none") ? discardMessage
                                                                                       : logMessageHandler);
     registerPacketMetaTypes();
     BlePeripheral peer;
     StandIns::setTether(&peer);
 
+    if (quick) {
+        // Between the cases only: no exchange waits for it.
+        TetherInterface::Timings shorter = TetherInterface::timings();
+        shorter.reconnectGap = 0;
+        TetherInterface::setTimings(shorter);
+    }
     const TetherInterface::Timings t = TetherInterface::timings();
     printf("BLE link, shipped timings: re-send %d ms, poll %d ms, gap %d ms; notifications of %d bytes\n", t.resend,
            t.poll, t.sendGap, peer.chunkSize);
@@ -181,7 +196,7 @@ int main(int argc, char **argv)
     double measuredTotal = 0;
     double floorTotal = 0;
     for (double interval : {7.5, 30.0}) {
-        const int n = interval < 10 ? count : std::max(4, count / 4);
+        const int n = interval < 10 ? count : std::max(least, count / 4);
         for (const Reply &reply : replies) {
             const Case c = exchanges(peer, interval, 2, reply.size, n);
             if (c.exchanges == 0) {
@@ -198,7 +213,7 @@ int main(int argc, char **argv)
         // Long writes: a firmware line and the largest request, each answered by an acknowledgement.
         const Request requests[] = {{"firmware line", FirmwareLinePacketSize}, {"largest request", MaxSerialPacketSize}};
         for (const Request &request : requests) {
-            const Case c = exchanges(peer, interval, request.size, 2, std::max(4, n / 4));
+            const Case c = exchanges(peer, interval, request.size, 2, std::max(least, n / 4));
             if (c.exchanges == 0) {
                 fprintf(stderr, "%s at %.1f ms did not complete\n", request.what, interval);
                 return 1;
@@ -215,10 +230,14 @@ int main(int argc, char **argv)
 
     for (bool honest : {true, false}) {
         int sent = 0;
-        const int most = queueUnderTicks(peer, 30.0, 79, 3, honest, &sent);
-        printf("100 ms ticks for 3 s, 30 ms interval, status-sized replies, pending counted %s: %d sent, at most %d "
+        const int most = queueUnderTicks(peer, 30.0, 79, tickSeconds, honest, &sent);
+        if (most < 0) {
+            fprintf(stderr, "the link for the ticks did not open\n");
+            return 1;
+        }
+        printf("100 ms ticks for %d s, 30 ms interval, status-sized replies, pending counted %s: %d sent, at most %d "
                "waiting\n",
-               honest ? "as waiting" : "as always 0", sent, most);
+               tickSeconds, honest ? "as waiting" : "as always 0", sent, most);
     }
 
     printf("result: %.3f x floor\n", floorTotal > 0 ? measuredTotal / floorTotal : 0.0);

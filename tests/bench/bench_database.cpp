@@ -6,12 +6,15 @@
 // them: ChunkRows rows per INSERT statement (the rest one by one), one
 // transaction per CommitRows rows.
 //
-//   bench_database [--count N] [--rate R] [--seconds S] [--dir PATH]
+//   bench_database [--count N] [--rate R] [--seconds S] [--dir PATH] [--quick]
 //
 // --count    values of the burst (default 1000000)
 // --rate     values per second of the paced stream (default 2000)
 // --seconds  length of the paced stream (default 3)
 // --dir      folder of the files (default: a temporary folder)
+// --quick    a short run that shows the program works: a burst of 20000 and
+//            a paced stream of 1 s unless given; a limit missed is printed
+//            but does not fail it (a row missing or a file that differs does)
 //
 // Prints the burst's rate beside the peer's, the GUI thread's cost per
 // appendValue, a row's longest wait for its commit in the paced stream
@@ -227,10 +230,12 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("seconds"), QStringLiteral("Length of the paced stream."), QStringLiteral("s"),
                       QStringLiteral("3")});
     parser.addOption({QStringLiteral("dir"), QStringLiteral("Folder of the files."), QStringLiteral("path")});
+    parser.addOption({QStringLiteral("quick"), QStringLiteral("A short run; a limit missed does not fail it.")});
     parser.process(app);
-    const int count = qMax(1, parser.value(QStringLiteral("count")).toInt());
+    const bool quick = parser.isSet(QStringLiteral("quick"));
+    const int count = qMax(1, valueOrQuick(parser, QStringLiteral("count"), quick, 20000));
     const int rate = qMax(1, parser.value(QStringLiteral("rate")).toInt());
-    const int seconds = qMax(1, parser.value(QStringLiteral("seconds")).toInt());
+    const int seconds = qMax(1, valueOrQuick(parser, QStringLiteral("seconds"), quick, 1));
     QTemporaryDir scratch;
     const QString folder = parser.value(QStringLiteral("dir")).isEmpty() ? scratch.path()
                                                                        : parser.value(QStringLiteral("dir"));
@@ -401,6 +406,9 @@ int main(int argc, char **argv)
                 rate, seconds, committed, total, longestMs, SqliteHandler::CommitInterval, commitMs / Goal,
                 int(interval.size()), Goal, paced ? "ok" : "FAILED");
     std::printf("burst:  %.2f of the peer's rate (goal %.1f) %s\n", ratio, Goal, ratio >= Goal ? "ok" : "FAILED");
+    const bool limitsHeld = paced && ratio >= Goal;
+    if (quick && !limitsHeld)
+        std::printf("a short run: the limits are not held to\n");
     std::printf("result: %.2f x peer\n", ratio);
-    return filesOk && paced && ratio >= Goal ? 0 : 1;
+    return filesOk && committed == total && (quick || limitsHeld) ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // Building device items: what one item of the common classes costs, and what
 // that makes of opening a configuration file in the main window.
 //
-//   bench_items [--items N] [--rounds R]
+//   bench_items [--items N] [--rounds R] [--quick]
 //
 // Instructions: the program runs itself again under callgrind (valgrind on
 // the PATH), which counts only the building of N items (100): the twelve
@@ -15,6 +15,8 @@
 // of both, and their ratio (goal: 2 or below); then R rounds (5) of each in
 // turn, timed: wall and GUI-thread CPU time, min/median/max, and the ratio of
 // the medians.
+// --quick: a short run that shows the program works: the opens timed once
+// and not counted, 12 items (one of each type) unless given.
 // Last line: result: <instructions per item> instr/item (goal: 600000 or below).
 
 #include "appglobals.h"
@@ -263,9 +265,11 @@ int main(int argc, char **argv)
                       QStringLiteral("5")});
     parser.addOption({QStringLiteral("build"), QStringLiteral("(internal) classes, plain, open12 or open125."),
                       QStringLiteral("kind")});
+    parser.addOption({QStringLiteral("quick"), QStringLiteral("A short run: opens timed once, not counted.")});
     parser.process(app);
-    const int items = std::max(1, parser.value(QStringLiteral("items")).toInt());
-    const int rounds = std::max(1, parser.value(QStringLiteral("rounds")).toInt());
+    const bool quick = parser.isSet(QStringLiteral("quick"));
+    const int items = std::max(1, valueOrQuick(parser, QStringLiteral("items"), quick, 12));
+    const int rounds = std::max(1, valueOrQuick(parser, QStringLiteral("rounds"), quick, 1));
 
     prepareWindowBench();
     if (underCallgrind)
@@ -273,17 +277,19 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     std::printf("configuration files of 12 and 125 devices opened in the main window\n");
-    const double open12 = countInstructions(dir.path(), QStringLiteral("benchOpenFile"),
-                                            {QStringLiteral("--build"), QStringLiteral("open12")});
-    const double open125 = countInstructions(dir.path(), QStringLiteral("benchOpenFile"),
-                                             {QStringLiteral("--build"), QStringLiteral("open125")});
-    if (open12 < 0 || open125 < 0) {
-        std::fprintf(stderr, "callgrind did not count (is valgrind installed?)\n");
-        return 1;
+    if (!quick) {
+        const double open12 = countInstructions(dir.path(), QStringLiteral("benchOpenFile"),
+                                                {QStringLiteral("--build"), QStringLiteral("open12")});
+        const double open125 = countInstructions(dir.path(), QStringLiteral("benchOpenFile"),
+                                                 {QStringLiteral("--build"), QStringLiteral("open125")});
+        if (open12 < 0 || open125 < 0) {
+            std::fprintf(stderr, "callgrind did not count (is valgrind installed?)\n");
+            return 1;
+        }
+        std::printf("instructions, counted by callgrind: 12 devices %.0f, 125 devices %.0f, 125 against 12: %.2f "
+                    "(goal 2 or below)\n",
+                    open12, open125, open125 / open12);
     }
-    std::printf("instructions, counted by callgrind: 12 devices %.0f, 125 devices %.0f, 125 against 12: %.2f "
-                "(goal 2 or below)\n",
-                open12, open125, open125 / open12);
     std::printf("timed, %d rounds each:\n", rounds);
     {
         WindowBench bench;

@@ -60,6 +60,13 @@ inline int roundsFromArguments(const QCoreApplication &app, const QString &help)
     return qMax(1, parser.value(roundsOption).toInt());
 }
 
+// A whole-number option's value; in a short run (--quick) where the option
+// is not given, `quickValue`.
+inline int valueOrQuick(const QCommandLineParser &parser, const QString &name, bool quick, int quickValue)
+{
+    return quick && !parser.isSet(name) ? quickValue : parser.value(name).toInt();
+}
+
 // Before the application object: settings and the daily log go to the
 // throw-away folder `home` under the benchmark's own application name; the
 // platform is offscreen unless one is chosen.

@@ -405,12 +405,18 @@ void writeDatabase(const QString &path, const QString &key, qint64 start, int ro
         file.addSeries(key, GraphSerial + 1, start, 0, {});
     }
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    // A failed statement ends the run: an insert that failed inside the
+    // transaction may have rolled it back, each row then its own commit.
+    const auto check = [&db](int result, int wanted) {
+        if (result != wanted)
+            qFatal("writing the database: %s", db ? sqlite3_errmsg(db) : "no connection");
+    };
+    check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_stmt *insert = nullptr;
     const QByteArray sql =
         QStringLiteral("INSERT INTO \"%1\" (device, value, created) VALUES (?, ?, ?)").arg(key).toUtf8();
-    sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
+    check(sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr), SQLITE_OK);
     for (quint32 serial : {GraphSerial, GraphSerial + 1}) {
         for (int i = 0; i < rows / 2; ++i) {
             const time_t seconds = time_t(start + i);
@@ -422,18 +428,18 @@ void writeDatabase(const QString &path, const QString &key, qint64 start, int ro
             sqlite3_bind_int64(insert, 1, serial);
             sqlite3_bind_double(insert, 2, serial == GraphSerial ? std::sin(i / 500.0) * 40.0 : double(i % 100));
             sqlite3_bind_text(insert, 3, created, 23, SQLITE_TRANSIENT);
-            sqlite3_step(insert);
+            check(sqlite3_step(insert), SQLITE_DONE);
             sqlite3_reset(insert);
         }
     }
     sqlite3_finalize(insert);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     if (index) {
         const QByteArray create = QStringLiteral("CREATE INDEX \"%1 by device and created and value\" ON \"%1\" "
                                                  "(device, created, value)")
                                       .arg(key)
                                       .toUtf8();
-        sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr);
+        check(sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     }
     sqlite3_close(db);
 }

@@ -10,7 +10,10 @@
 
 namespace {
 
-enum class Fault { None, RepeatedKey, ControlCharacter, UnknownEscape };
+enum class Fault { None, RepeatedKey, ControlCharacter, UnknownEscape, DeepNesting };
+
+// The parser's own limit of open objects and arrays.
+constexpr int NestingLimit = 1024;
 
 struct Finding
 {
@@ -196,15 +199,24 @@ Finding scan(const QByteArray &bytes, int *members)
     const char *const end = begin + bytes.size();
     std::vector<ObjectKeys> depths; // one table for each depth of objects
     int depth = 0;                  // objects open
+    int nesting = 0;                // objects and arrays open
     quint32 objectCount = 0;
     std::deque<QByteArray> decodedKeys; // stable: the tables point into them
     for (const char *p = begin; p < end; ++p) {
-        if (*p == '{') {
+        if (*p == '{' || *p == '[') {
+            // Refused where the parser refuses it, before a table is made for
+            // the level: the parser's offset, just past the bracket.
+            if (++nesting > NestingLimit)
+                return {Fault::DeepNesting, int(p + 1 - begin), {}};
+            if (*p == '[')
+                continue;
             if (depth == int(depths.size()))
                 depths.emplace_back();
             depths[size_t(depth++)].open(objectCount++);
-        } else if (*p == '}') {
-            if (depth > 0)
+        } else if (*p == '}' || *p == ']') {
+            if (nesting > 0)
+                --nesting;
+            if (*p == '}' && depth > 0)
                 --depth;
         } else if (*p == '"') {
             const char *const open = p++;
@@ -291,7 +303,8 @@ StrictJson::Result StrictJson::read(const QByteArray &bytes)
         const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
         if (error.error != QJsonParseError::NoError) {
             result.reason = error.errorString();
-            result.offset = error.offset;
+            // The parser puts the end of a string cut short one past the input.
+            result.offset = qMin(error.offset, bytes.size());
             result.members = 0;
         } else {
             result.document = document;
@@ -309,6 +322,12 @@ StrictJson::Result StrictJson::read(const QByteArray &bytes)
     case Fault::UnknownEscape:
         result.reason = tr("a string holds the unknown escape sequence %1").arg(QString::fromLatin1(finding.detail));
         break;
+    case Fault::DeepNesting: {
+        QJsonParseError error{};
+        error.error = QJsonParseError::DeepNesting;
+        result.reason = error.errorString();
+        break;
+    }
     }
     result.members = 0;
     result.offset = finding.offset;

@@ -18,7 +18,9 @@
 // return separate tokens, any other control character is an error.
 //
 // A pure function of the bytes, linear in their length (one pass before the
-// parser's, each key hashed once).
+// parser's, each key hashed once). The pass stops at the 1025th open level
+// with the parser's own reason and offset, so deep nesting costs no more than
+// 1024 levels' key tables.
 class StrictJson
 {
     Q_DECLARE_TR_FUNCTIONS(StrictJson)
@@ -27,7 +29,7 @@ public:
     {
         QJsonDocument document; // null when refused
         QString reason;         // why the bytes were refused, translated; empty when taken
-        int offset = -1;        // byte offset of the fault in the input, -1 when taken
+        int offset = -1;        // byte offset of the fault, at most the input's size; -1 when taken
         int members = 0;        // members written in the input's objects, at any depth (when taken)
 
         bool ok() const { return reason.isEmpty(); }

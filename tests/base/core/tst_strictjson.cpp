@@ -4,6 +4,7 @@
 // escape), with the reason and the byte offset; the bundled files read whole.
 
 #include "jsonmembers.h"
+#include "peakmemory.h"
 #include "strictjson.h"
 
 #include <QFile>
@@ -100,7 +101,17 @@ private slots:
         // The parser's own refusals keep their words and offsets.
         QTest::newRow("nested 1025 deep") << QByteArray(1025, '[') + QByteArray(1025, ']')
                                           << "too deeply nested document" << 1025;
+        QTest::newRow("nested 1025 deep in objects") << QByteArray("{\"a\":").repeated(1025)
+                                                     << "too deeply nested document" << 1024 * 5 + 1;
+        QTest::newRow("nested 1025 deep, objects in arrays") << QByteArray("[{\"a\":").repeated(513)
+                                                             << "too deeply nested document" << 512 * 6 + 1;
+        QTest::newRow("nested 1024 deep") << QByteArray(1024, '[') + QByteArray(1024, ']') << "" << -1;
+        QTest::newRow("brackets in strings do not nest")
+            << QByteArray("[") + QByteArray("\"[{\",").repeated(1100) + QByteArray("0]") << "" << -1;
         QTest::newRow("cut short") << QByteArray(R"({"a": 1, "b": )") << "unterminated object" << 14;
+        // The parser puts the end of a string cut short one past the input.
+        QTest::newRow("cut inside a string") << QByteArray("{\"a\":\"x") << "unterminated string" << 7;
+        QTest::newRow("cut inside a key") << QByteArray("{\"ab") << "unterminated string" << 4;
         QTest::newRow("empty") << QByteArray() << "illegal value" << 0;
     }
     void shapes()
@@ -118,6 +129,28 @@ private slots:
         } else {
             QVERIFY(read.document.isNull());
         }
+    }
+
+    // Deep nesting is refused at the parser's limit, before anything is made
+    // for the levels past it: 16 MiB of it (within the readers' size limit)
+    // costs no more memory than a few copies of the input.
+    void deepNestingRefusedAtTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("level");
+        QTest::newRow("objects") << QByteArray("{\"a\":");
+        QTest::newRow("objects in arrays") << QByteArray("[{\"a\":");
+    }
+    void deepNestingRefusedAtTheLimit()
+    {
+        QFETCH(QByteArray, level);
+        const QByteArray json = level.repeated(16 * 1024 * 1024 / level.size());
+        PeakMemory peak;
+        const StrictJson::Result read = StrictJson::read(json);
+        const qint64 growth = peak.growth();
+        QCOMPARE(read.reason, QStringLiteral("too deeply nested document"));
+        QVERIFY(read.offset > 0 && read.offset < 8 * 1024);
+        QVERIFY(read.document.isNull());
+        QVERIFY2(growth < 64 * 1024 * 1024, qPrintable(QString::number(growth)));
     }
 
     void bundledFilesReadWhole_data()

@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 int forcedAvailable = -1;
@@ -36,13 +40,62 @@ QString fileName(const QString &name)
     return QStringLiteral("lib") + name + QStringLiteral(".so");
 }
 
-QString locate(const QString &name)
+namespace {
+// The file and its folders up to `top` (the whole way up when the file is not
+// under it), as they really are: links resolved. Empty when the file is gone.
+QVector<PathEntry> chainOf(const QString &file, const QString &top, QString *failed)
+{
+    QVector<PathEntry> chain;
+    const QString real = QFileInfo(file).canonicalFilePath();
+    const QString realTop = QFileInfo(top).canonicalFilePath();
+    if (real.isEmpty())
+        return chain;
+    QString path = real;
+    for (;;) {
+        struct stat status = {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+            *failed = path;
+            return {};
+        }
+        chain.append({path, uint(status.st_uid), uint(status.st_mode)});
+        if (path == realTop || path == QLatin1String("/"))
+            break;
+        path = QFileInfo(path).path();
+    }
+    return chain;
+}
+} // namespace
+
+QString refusal(const QVector<PathEntry> &chain, uint user)
+{
+    for (const PathEntry &entry : chain) {
+        if (entry.owner != user && entry.owner != 0)
+            return QStringLiteral("%1 belongs to user %2").arg(entry.path).arg(entry.owner);
+        if (entry.mode & (S_IWGRP | S_IWOTH))
+            return QStringLiteral("%1 may be written by others than its owner").arg(entry.path);
+    }
+    return QString();
+}
+
+QString locate(const QString &name, QString *refused)
 {
     const QString folder = testFolder().isEmpty() ? QCoreApplication::applicationDirPath() : testFolder();
-    const QString beside = folder + QDir::separator() + fileName(name);
-    if (QFileInfo::exists(beside))
-        return beside;
-    return QDir::cleanPath(folder + QStringLiteral("/../../") + name + QStringLiteral("/release/") + fileName(name));
+    QString path = folder + QDir::separator() + fileName(name);
+    QString top = folder;
+    if (!QFileInfo::exists(path)) {
+        top = QDir::cleanPath(folder + QStringLiteral("/../.."));
+        path = top + QLatin1Char('/') + name + QStringLiteral("/release/") + fileName(name);
+    }
+    if (refused) {
+        refused->clear();
+        if (QFileInfo::exists(path)) {
+            QString failed;
+            const QVector<PathEntry> chain = chainOf(path, top, &failed);
+            *refused = chain.isEmpty() ? QStringLiteral("%1 cannot be checked").arg(failed.isEmpty() ? path : failed)
+                                       : refusal(chain, uint(::geteuid()));
+        }
+    }
+    return path;
 }
 
 void setFolderForTesting(const QString &folder)

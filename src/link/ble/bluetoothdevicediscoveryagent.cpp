@@ -75,11 +75,18 @@ void BluetoothDeviceDiscoveryAgent::start()
 void BluetoothDeviceDiscoveryAgent::startWatching()
 {
     if (!m_bound) {
-        const QString path = BleLibraries::locate(QStringLiteral("Lookout"));
+        QString refused;
+        const QString path = BleLibraries::locate(QStringLiteral("Lookout"), &refused);
         if (!QFileInfo::exists(path)) {
             emit discoveryFinished(-1);
             qWarning().noquote() << QStringLiteral("Bluetooth device discovery agent can't start: file ") + path
                                         + QStringLiteral(" not found");
+            return;
+        }
+        if (!refused.isEmpty()) {
+            emit discoveryFinished(-1);
+            qWarning().noquote() << QStringLiteral("Bluetooth device discovery agent can't start: file ") + path
+                                        + QStringLiteral(" not loaded: ") + refused;
             return;
         }
         qDebug().noquote() << QStringLiteral("BLE advertisement watcher DLL found ") + path;

@@ -87,9 +87,14 @@ bool TetherInterface::ownsLibraryObject() const
 
 bool TetherInterface::bindLibrary()
 {
-    const QString path = BleLibraries::locate(QStringLiteral("Tether"));
+    QString refused;
+    const QString path = BleLibraries::locate(QStringLiteral("Tether"), &refused);
     if (!QFileInfo::exists(path)) {
         qWarning().noquote() << QStringLiteral("File ") + path + QStringLiteral(" not found");
+        return false;
+    }
+    if (!refused.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("BLE connection DLL ") + path + QStringLiteral(" not loaded: ") + refused;
         return false;
     }
     qDebug().noquote() << QStringLiteral("BLE connection DLL found ") + path;

@@ -18,6 +18,9 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 const QString Address = QStringLiteral("C0:FF:EE:00:00:01");
 
@@ -70,6 +73,13 @@ struct Link
     QSignalSpy unsolicited{&tether, &ConnectionInterface::unsolicitedPacket};
     QSignalSpy status{&tether, &TetherInterface::statusChanged};
 };
+
+// The files mapped into this process.
+QString loadedLibraries()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+}
 
 void settle()
 {
@@ -592,6 +602,27 @@ private slots:
             Link link;
             QVERIFY(link.open());
             link.tether.disconnectFromDevice();
+        }
+
+        // Put there by another user, in a folder of mode 1777: never loaded.
+        if (::geteuid() == 0) {
+            const QString shared = dir.filePath(QStringLiteral("shared"));
+            const QString planted = shared + QStringLiteral("/Tether/release/libTether.so");
+            QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("shared/a/b")));
+            QVERIFY(QDir(shared).mkpath(QStringLiteral("Tether/release")));
+            QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/libTether.so"), planted));
+            QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+            for (const QString &path :
+                 QStringList{shared + QStringLiteral("/Tether"), shared + QStringLiteral("/Tether/release"), planted})
+                QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+            BleLibraries::setFolderForTesting(shared + QStringLiteral("/a/b"));
+            TetherInterface tether(Address);
+            QVERIFY(!tether.connectToDevice(Address));
+            QCOMPARE(log.count(QStringLiteral("BLE connection DLL ") + planted + QStringLiteral(" not loaded: ")
+                               + planted + QStringLiteral(" belongs to user 65534")),
+                     1);
+            QVERIFY(!loadedLibraries().contains(planted));
+            QCOMPARE(m_peer.addresses.size(), 1);
         }
 
         // A library without one of the functions.

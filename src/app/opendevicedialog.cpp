@@ -85,6 +85,7 @@ OpenDeviceDialog::OpenDeviceDialog(QWidget *parent, Qt::WindowFlags flags)
 {
     registerDiscoveredDeviceMetaType();
     ui->setupUi(this);
+    ui->lblPortState->setTextFormat(Qt::PlainText); // the ports typed, shown as they are
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
     ui->pbOpen->setEnabled(false);
@@ -486,5 +487,5 @@ void OpenDeviceDialog::showHelpDialog()
                  SupportPage, tr("Click here"), tr("3. Reinstall the device driver from the support page:"),
                  Hubro32Driver, tr("Download for HUBRO32"), Hubro125Driver)
             .arg(tr("Download for HUBRO125"));
-    showInformationMessage(text, tr("Failed to connect?"));
+    showInformationMessage(RichText{text}, tr("Failed to connect?"));
 }

@@ -7,6 +7,7 @@ OutputControlDialog::OutputControlDialog(QWidget *parent)
     : QDialog(parent), ui(new Ui::OutputControlDialog)
 {
     ui->setupUi(this);
+    ui->lblStatus->setTextFormat(Qt::PlainText); // the devices' names and answers, shown as they are
     setCloseButtonOnly(this);
     setFixedSize(550, 120);
 

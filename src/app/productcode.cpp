@@ -27,6 +27,7 @@ ProductCode::ProductCode(DeviceItem *device, HubroItem *master, QWidget *parent)
     : QWidget(parent), ui(new Ui::ProductCode), m_device(device), m_master(master), m_answerTimer(new QTimer(this))
 {
     ui->setupUi(this);
+    ui->lblInfo->setTextFormat(Qt::PlainText); // reasons with the device's words, shown as they are
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);

@@ -18,6 +18,7 @@ DateTimeRange::DateTimeRange(DeviceInfoCollector *collector, const QString &fold
     : QWidget(parent), ui(new Ui::DateTimeRange), collector(collector)
 {
     ui->setupUi(this);
+    ui->lblPath->setTextFormat(Qt::PlainText); // a path, shown as they are
 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);

@@ -90,6 +90,9 @@ SQLiteView::SQLiteView(DeviceInfoCollector *collector, QWidget *parent)
     : QWidget(parent), ui(new Ui::SQLiteView), m_collector(collector), m_cursor(std::make_unique<BlankCursorGuard>())
 {
     ui->setupUi(this);
+    // File and graph names, shown as they are.
+    ui->lblDatabaseName->setTextFormat(Qt::PlainText);
+    ui->lblColor->setTextFormat(Qt::PlainText);
     ui->splitter->setStretchFactor(1, 1);
     m_plot = ui->plot;
     setAttribute(Qt::WA_DeleteOnClose);

@@ -71,6 +71,7 @@ StatisticsDock::StatisticsDock(QWidget *parent, StatisticsManager *manager)
     // dock is wide. Its spacer under the result frames has no height of its
     // own: the view scrolled to its end shows the newest frame, not empty room.
     ui->setupUi(this);
+    ui->lblMessage->setTextFormat(Qt::PlainText); // reasons with the devices' names, shown as they are
     ui->pbProgress->hide();
 
     connect(m_manager, &StatisticsManager::started, this, &StatisticsDock::onStarted);

@@ -292,8 +292,8 @@ bool CompositeUpdate::checkExtensions(QStringList &files)
         }
     if (files.isEmpty()) {
         showWarningDetails(tr("Unsupported extensions of files."),
-                           tr("Please contact the support service: <a href=\"%1\">Support</a>")
-                               .arg(QLatin1String(SupportLink)),
+                           RichText{tr("Please contact the support service: <a href=\"%1\">Support</a>")
+                                        .arg(QLatin1String(SupportLink))},
                            tr("Device update"));
         setFilenameStyle(true);
         ui->leFilename->setText(tr("Unsupported extensions of files"));

@@ -27,6 +27,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
+#include <QMessageBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -387,6 +389,41 @@ private slots:
         QVERIFY(window.deviceTableModel()->devices().isEmpty());
         QCOMPARE(contents(path), bytes);
         QVERIFY(!heldByAnother(path));
+    }
+
+    void aKeyWrittenAsMarkupIsShownAsText()
+    {
+        // A repeated key that reads as a link: the real box tells it with its
+        // tags, and nothing in it can be clicked.
+        const QByteArray key = "<a href='https://example.invalid/'>Click to repair</a>";
+        QByteArray bytes = contents(QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.conf"));
+        bytes.insert(bytes.lastIndexOf('}'), ",\n    \"" + key + "\": 1, \"" + key + "\": 2\n");
+        const QString path = dir.filePath(QStringLiteral("markup-key.conf"));
+        QVERIFY(save(path, bytes));
+
+        QString text, informative;
+        Qt::TextFormat textFormat = Qt::AutoText, informativeFormat = Qt::AutoText;
+        ModalAction action([&](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                const auto *main = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+                const auto *under = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+                if (main && under) {
+                    text = main->text();
+                    textFormat = main->textFormat();
+                    informative = under->text();
+                    informativeFormat = under->textFormat();
+                }
+            }
+            w->close();
+        });
+        MainWindow window{QString()};
+        QVERIFY(!window.establishConnection(File, path));
+        QVERIFY(action.ran());
+        QCOMPARE(text, QStringLiteral("Error while configuration file opening"));
+        QCOMPARE(textFormat, Qt::PlainText);
+        QVERIFY2(informative.contains(QStringLiteral("the key \"") + QString::fromUtf8(key) + QStringLiteral("\" appears twice")),
+                 qPrintable(informative));
+        QCOMPARE(informativeFormat, Qt::PlainText);
     }
 
     void aFileReloadedIntoARefusedOneIsLeftAlone()

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QSpacerItem>
 
 #include <optional>
@@ -78,6 +79,15 @@ void setMinimumBoxSize(QMessageBox &box, int width, int height)
 
 } // namespace
 
+void setTextFormats(QMessageBox &box, Qt::TextFormat text, Qt::TextFormat informativeText)
+{
+    box.setTextFormat(text);
+    // The box makes the label of its informative text when that is first set,
+    // in the toolkit's automatic format and opening links in a browser.
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(informativeText);
+}
+
 QMessageBox::StandardButton safeAnswer(QMessageBox::StandardButtons buttons)
 {
     for (const QMessageBox::StandardButton button :
@@ -99,15 +109,31 @@ void showCriticalMessage(const QString &text, const QString &title)
         return;
     // No button set: the box adds its single Ok itself.
     QMessageBox box(QMessageBox::Critical, title, text);
+    setTextFormats(box);
     box.exec();
 }
 
-void showInformationMessage(const QString &text, const QString &title)
+namespace {
+void showInformation(const QString &text, Qt::TextFormat format, const QString &title)
 {
-    if (hooked(MessageBoxRequest::Information, text, QString(), title, QMessageBox::Ok))
+    MessageBoxRequest request{MessageBoxRequest::Information, text, QString(), title, QMessageBox::Ok, {}};
+    request.richText = format == Qt::RichText;
+    if (hooked(request))
         return;
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
+    setTextFormats(box, format);
     box.exec();
+}
+} // namespace
+
+void showInformationMessage(const QString &text, const QString &title)
+{
+    showInformation(text, Qt::PlainText, title);
+}
+
+void showInformationMessage(const RichText &text, const QString &title)
+{
+    showInformation(text.html, Qt::RichText, title);
 }
 
 void showWarningMessage(const QString &text, const QString &title)
@@ -115,30 +141,42 @@ void showWarningMessage(const QString &text, const QString &title)
     if (hooked(MessageBoxRequest::Warning, text, QString(), title, QMessageBox::Ok))
         return;
     QMessageBox box(QMessageBox::Warning, title, text);
+    setTextFormats(box);
     box.exec();
 }
 
 namespace {
 // A box with an informative text under the main text and one Ok.
 void showDetails(MessageBoxRequest::Kind kind, QMessageBox::Icon icon, const QString &text,
-                 const QString &informativeText, const QString &title)
+                 const QString &informativeText, Qt::TextFormat informativeFormat, const QString &title)
 {
-    if (hooked(kind, text, informativeText, title, QMessageBox::Ok))
+    MessageBoxRequest request{kind, text, informativeText, title, QMessageBox::Ok, {}};
+    request.richInformativeText = informativeFormat == Qt::RichText;
+    if (hooked(request))
         return;
     QMessageBox box(icon, title, text, QMessageBox::Ok);
     box.setInformativeText(informativeText);
+    setTextFormats(box, Qt::PlainText, informativeFormat);
     box.exec();
 }
 } // namespace
 
 void showWarningDetails(const QString &text, const QString &informativeText, const QString &title)
 {
-    showDetails(MessageBoxRequest::WarningDetails, QMessageBox::Warning, text, informativeText, title);
+    showDetails(MessageBoxRequest::WarningDetails, QMessageBox::Warning, text, informativeText, Qt::PlainText,
+                title);
+}
+
+void showWarningDetails(const QString &text, const RichText &informativeText, const QString &title)
+{
+    showDetails(MessageBoxRequest::WarningDetails, QMessageBox::Warning, text, informativeText.html, Qt::RichText,
+                title);
 }
 
 void showInformationDetails(const QString &text, const QString &informativeText, const QString &title)
 {
-    showDetails(MessageBoxRequest::Information, QMessageBox::Information, text, informativeText, title);
+    showDetails(MessageBoxRequest::Information, QMessageBox::Information, text, informativeText, Qt::PlainText,
+                title);
 }
 
 int askQuestion(const QString &text, const QString &title, QMessageBox::StandardButtons buttons,
@@ -148,6 +186,7 @@ int askQuestion(const QString &text, const QString &title, QMessageBox::Standard
     if (const auto answer = hooked(MessageBoxRequest::Question, text, QString(), title, buttons, answers))
         return *answer;
     QMessageBox box(QMessageBox::Question, title, text, buttons);
+    setTextFormats(box);
     applyAnswers(box, answers);
     return box.exec();
 }
@@ -160,6 +199,7 @@ int askUser(QPointer<QMessageBox> *openBox, const QString &text, const QString &
         return *answer;
     QMessageBox box(QMessageBox::NoIcon, title, text, buttons);
     box.setInformativeText(informativeText);
+    setTextFormats(box);
     applyAnswers(box, answers);
     if (openBox) {
         // The master's restart question keeps the large box it always had.
@@ -188,6 +228,7 @@ QPointer<QMessageBox> showHeldBox(QMessageBox::Icon icon, const QString &text, Q
 {
     auto *box = new QMessageBox();
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
     box->setText(text);
     box->setStandardButtons(buttons);
     box->setIcon(icon);
@@ -206,6 +247,7 @@ int askChoice(const QString &text, const QString &title, const QStringList &butt
     static const QMessageBox::ButtonRole roles[] = {QMessageBox::YesRole, QMessageBox::NoRole,
                                                     QMessageBox::RejectRole};
     QMessageBox box(QMessageBox::Question, title, text);
+    setTextFormats(box);
     QList<QAbstractButton *> added;
     for (int i = 0; i < labels.size(); ++i)
         added.append(box.addButton(labels.at(i), roles[i]));
@@ -233,6 +275,7 @@ int askWarning(const QString &text, const QString &informativeText, const QStrin
         return *answer;
     QMessageBox box(QMessageBox::Warning, title, text, buttons);
     box.setInformativeText(informativeText);
+    setTextFormats(box);
     if (QAbstractButton *button = renamed != QMessageBox::NoButton ? box.button(renamed) : nullptr)
         button->setText(renamedText);
     applyAnswers(box, answers);

@@ -9,12 +9,23 @@
 // application-modal; the call returns when the user has closed it. The first
 // argument is always the main text, the window title comes after the texts.
 // All of them go through the message-box hook of uiseams.h.
+//
+// Texts are shown as plain text, so a text that holds a key, a name, a path or
+// a reason from a file, a device, the network or the user shows it as it is,
+// markup and all. A text the program writes as HTML is passed as RichText;
+// anything from outside in it is escaped first (QString::toHtmlEscaped).
+struct RichText
+{
+    QString html;
+};
 
 void showCriticalMessage(const QString &text, const QString &title);
 void showInformationMessage(const QString &text, const QString &title);
+void showInformationMessage(const RichText &text, const QString &title);
 void showWarningMessage(const QString &text, const QString &title);
 // Warning with a smaller informative text under the main text.
 void showWarningDetails(const QString &text, const QString &informativeText, const QString &title);
+void showWarningDetails(const QString &text, const RichText &informativeText, const QString &title);
 // The same with the information icon.
 void showInformationDetails(const QString &text, const QString &informativeText, const QString &title);
 
@@ -25,6 +36,11 @@ void showInformationDetails(const QString &text, const QString &informativeText,
 // The answer that does nothing: the first offered of No, Cancel, Abort and
 // Close; NoButton when none is offered (the toolkit's own rules then decide).
 QMessageBox::StandardButton safeAnswer(QMessageBox::StandardButtons buttons);
+
+// Shows the main and the informative text of a box as plain text, or as rich
+// text where the program wrote them so.
+void setTextFormats(QMessageBox &box, Qt::TextFormat text = Qt::PlainText,
+                    Qt::TextFormat informativeText = Qt::PlainText);
 
 // Gives a box built by hand the default and escape buttons by the same rule.
 void setSafeAnswers(QMessageBox &box, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,

@@ -11,6 +11,7 @@ ProgressWidget::ProgressWidget(QWidget *parent)
     : QDialog(parent), ui(new Ui::ProgressWidget), movie(new QMovie(QStringLiteral(":/images/wait.gif"), QByteArray(), this))
 {
     ui->setupUi(this);
+    ui->lblStatus->setTextFormat(Qt::PlainText); // names and paths, shown as they are
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     applyWindowFlags();

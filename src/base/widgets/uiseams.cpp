@@ -1,5 +1,7 @@
 #include "uiseams.h"
 
+#include "messageboxes.h"
+
 #include <QColorDialog>
 #include <QDateTime>
 #include <QDialog>
@@ -114,6 +116,7 @@ void showNonModalMessage(QMessageBox::Icon icon, const QString &text, const QStr
     }
     auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
     box->setInformativeText(informativeText);
+    setTextFormats(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();

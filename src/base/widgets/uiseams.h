@@ -37,6 +37,9 @@ struct MessageBoxRequest
     // The same for a choice, as positions of the labels; -1 where the toolkit decides.
     int defaultChoice = -1;
     int escapeChoice = -1;
+    // Texts the program wrote as rich text (HTML); all others are shown plain.
+    bool richText = false;
+    bool richInformativeText = false;
 };
 
 // Returns what the box would return: a standard button value, or for a

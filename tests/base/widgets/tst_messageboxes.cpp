@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QtTest>
 
@@ -21,38 +22,65 @@ const QString Text = QStringLiteral("Main text");
 const QString Info = QStringLiteral("Informative text");
 const QString Title = QStringLiteral("Window title");
 
-enum Helper { Critical, Information, Warning, WarningDetails, Question, User, Choice, WarningAsk };
+const QString Markup = QStringLiteral("<a href='https://example.invalid/'>Click to repair</a>");
 
-// Calls one helper with the fixed texts; the buttons or labels from the row,
+enum Helper {
+    Critical,
+    Information,
+    Warning,
+    WarningDetails,
+    Question,
+    User,
+    Choice,
+    WarningAsk,
+    RichInformation,
+    RichWarningDetails
+};
+
+// Calls one helper with the texts given; the buttons or labels from the row,
 // and the default and escape buttons a caller may name.
-int call(Helper helper, QMessageBox::StandardButtons buttons, const QStringList &labels,
-         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+int call(Helper helper, QMessageBox::StandardButtons buttons, const QStringList &labels, const QString &text,
+         const QString &info, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
          QMessageBox::StandardButton escapeButton = QMessageBox::NoButton)
 {
     switch (helper) {
     case Critical:
-        showCriticalMessage(Text, Title);
+        showCriticalMessage(text, Title);
         return 0;
     case Information:
-        showInformationMessage(Text, Title);
+        showInformationMessage(text, Title);
         return 0;
     case Warning:
-        showWarningMessage(Text, Title);
+        showWarningMessage(text, Title);
         return 0;
     case WarningDetails:
-        showWarningDetails(Text, Info, Title);
+        showWarningDetails(text, info, Title);
         return 0;
     case Question:
-        return askQuestion(Text, Title, buttons, defaultButton, escapeButton);
+        return askQuestion(text, Title, buttons, defaultButton, escapeButton);
     case User:
-        return askUser(Text, Info, Title, buttons, defaultButton, escapeButton);
+        return askUser(text, info, Title, buttons, defaultButton, escapeButton);
     case Choice:
-        return askChoice(Text, Title, labels);
+        return askChoice(text, Title, labels);
     case WarningAsk:
-        return askWarning(Text, Info, Title, buttons, QMessageBox::Ignore, QStringLiteral("Continue anyway"),
+        return askWarning(text, info, Title, buttons, QMessageBox::Ignore, QStringLiteral("Continue anyway"),
                           defaultButton, escapeButton);
+    case RichInformation:
+        showInformationMessage(RichText{text}, Title);
+        return 0;
+    case RichWarningDetails:
+        showWarningDetails(text, RichText{info}, Title);
+        return 0;
     }
     return 0;
+}
+
+// The same with the fixed texts.
+int call(Helper helper, QMessageBox::StandardButtons buttons, const QStringList &labels,
+         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+         QMessageBox::StandardButton escapeButton = QMessageBox::NoButton)
+{
+    return call(helper, buttons, labels, Text, Info, defaultButton, escapeButton);
 }
 
 int messageBoxesLeft()
@@ -375,6 +403,74 @@ private slots:
         if (helper >= Question)
             QTEST(result, "expected");
         QCOMPARE(messageBoxesLeft(), 0);
+    }
+
+    // Texts are shown as plain text, markup and all; only what the program
+    // passes as rich text is rendered.
+    void textsShownAsPlainText_data()
+    {
+        QTest::addColumn<Helper>("helper");
+        QTest::addColumn<bool>("richText");
+        QTest::addColumn<bool>("richInformative");
+        QTest::newRow("critical") << Critical << false << false;
+        QTest::newRow("information") << Information << false << false;
+        QTest::newRow("warning") << Warning << false << false;
+        QTest::newRow("warning details") << WarningDetails << false << false;
+        QTest::newRow("question") << Question << false << false;
+        QTest::newRow("user") << User << false << false;
+        QTest::newRow("choice") << Choice << false << false;
+        QTest::newRow("warning question") << WarningAsk << false << false;
+        QTest::newRow("rich information") << RichInformation << true << false;
+        QTest::newRow("warning with rich details") << RichWarningDetails << false << true;
+    }
+    void textsShownAsPlainText()
+    {
+        QFETCH(Helper, helper);
+        QFETCH(bool, richText);
+        QFETCH(bool, richInformative);
+        QList<Qt::TextFormat> formats; // of the main text, then of the informative one
+        ModalAction action([&formats](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                for (const char *name : {"qt_msgbox_label", "qt_msgbox_informativelabel"})
+                    if (const auto *label = box->findChild<QLabel *>(QLatin1String(name)))
+                        formats << label->textFormat();
+            }
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        call(helper, QMessageBox::Yes | QMessageBox::No, {"A", "B", "C"}, Markup, Markup);
+        QVERIFY(action.ran());
+        QVERIFY(!formats.isEmpty());
+        QCOMPARE(formats.at(0), richText ? Qt::RichText : Qt::PlainText);
+        if (formats.size() > 1)
+            QCOMPARE(formats.at(1), richInformative ? Qt::RichText : Qt::PlainText);
+
+        // The hook is told which texts are rich.
+        MessageBoxRecorder recorder;
+        call(helper, QMessageBox::Yes | QMessageBox::No, {"A", "B", "C"}, Markup, Markup);
+        QCOMPARE(recorder.last().richText, richText);
+        QCOMPARE(recorder.last().richInformativeText, richInformative);
+    }
+
+    void nonModalAndHeldBoxesShowPlainText()
+    {
+        UiSeams::showNonModalMessage(QMessageBox::Warning, Markup, Title, nullptr, Markup);
+        QPointer<QMessageBox> box;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = qobject_cast<QMessageBox *>(w))
+                box = b;
+        QVERIFY(box);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))->textFormat(), Qt::PlainText);
+        box->close();
+        QTRY_VERIFY(box.isNull());
+
+        box = showHeldBox(QMessageBox::Warning, Markup, QMessageBox::Close);
+        QVERIFY(box);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        box->setText(Markup + QStringLiteral(" again"));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        box->close();
+        QTRY_VERIFY(box.isNull());
     }
 
     // Enter, Escape and the close button on real boxes: the safe answer of the

@@ -3,6 +3,7 @@
 #include "blelibraries.h"
 #include "configurationjson.h"
 #include "deviceitem.h"
+#include "framelogtext.h"
 #include "hubrostatus.h"
 #include "serialconnectioninterface.h"
 #include "serialthreadworker.h"
@@ -367,7 +368,7 @@ void DeviceConnection::reportProgress(quint32 &counter, FirmwareUploadTypes::upl
 
 void DeviceConnection::onUnsolicitedPacket(const Packet &packet)
 {
-    const QString hex = QString::fromLatin1(packet.data.toHex(' '));
+    const QString hex = QString::fromLatin1(packetLogHex(packet.data, ' '));
     qDebug().noquote() << QStringLiteral("unsolicited packet") << hex;
     const uint8_t type = packetTypeOf(packet);
     switch (type) {

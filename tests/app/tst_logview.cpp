@@ -4,6 +4,7 @@
 #include "logging.h"
 #include "logpanel.h"
 #include "mainwindow.h"
+#include "masterpackets.h"
 #include "packet.h"
 #include "serialconnectioninterface.h"
 #include "settings.h"
@@ -30,6 +31,35 @@ QStringList lines(QPlainTextEdit *log)
 }
 
 // Colour of the text of the block that holds `text`; invalid when not found.
+constexpr quint64 FirstHash = 0xA1B2C3D4E5F60718;
+constexpr quint64 SecondHash = 0x0F1E2D3C4B5A6987;
+
+// Hex of every three bytes in a row of a password hash, as a link line would show them.
+QStringList hashPieces(quint64 hash)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 8; ++i)
+        bytes.append(char(hash >> (8 * i)));
+    QStringList pieces;
+    for (int i = 0; i + 3 <= bytes.size(); ++i)
+        pieces << QString::fromLatin1(bytes.mid(i, 3).toHex());
+    return pieces;
+}
+
+// A link line of that packet type.
+QRegularExpression endsWithName(const QString &typeName)
+{
+    return QRegularExpression(QLatin1Char(' ') + typeName + QLatin1Char('$'));
+}
+
+QStringList fileLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+
 QColor colourOf(QPlainTextEdit *log, const QString &text)
 {
     for (QTextBlock block = log->document()->begin(); block.isValid(); block = block.next()) {
@@ -266,6 +296,86 @@ private slots:
                 seen << QString(line.contains("TX:") ? "TX " : "RX ") + line.section(' ', -1);
         QCOMPARE(seen, QStringList({"RX PT_HUBRO_INFO_ACK", "TX PT_GET_DEV_INFO", "TX PT_REBOOT",
                                     "RX PT_UNKNOWN_REQ_ERROR"}));
+    }
+
+    // The packets that carry a password hash, sent and received on both wired
+    // links: the daily log and the view show their type and length, never a
+    // byte of the hash.
+    void passwordPacketsShowNoHash_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("packet");
+        QTest::addColumn<QString>("way"); // "sent", "received", "received behind another frame"
+        const QByteArray login = MasterRequest::login(FirstHash);
+        const QByteArray change = MasterRequest::passwordChange(FirstHash, SecondHash);
+        for (const int kind : {int(Serial), int(Kastrel)}) {
+            for (const QByteArray &packet : {login, change}) {
+                for (const char *way : {"sent", "received", "received behind another frame"}) {
+                    const QString name = QStringLiteral("%1, %2 %3")
+                                             .arg(kind == Serial ? "serial" : "wired bus",
+                                                  QString::fromLatin1(packetTypeName(uint8_t(packet.at(0)))),
+                                                  QString::fromLatin1(way));
+                    QTest::newRow(qPrintable(name)) << kind << packet << QString::fromLatin1(way);
+                }
+            }
+        }
+    }
+    void passwordPacketsShowNoHash()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, packet);
+        QFETCH(QString, way);
+        registerPacketMetaTypes();
+        const uint8_t type = uint8_t(packet.at(0));
+        const QString typeName = QString::fromLatin1(packetTypeName(type));
+        const QString logFile = ZorvoLog::logFilePath(QDate::currentDate());
+        QFile::remove(logFile);
+        qInstallMessageHandler(logMessageHandler);
+        const auto restore = qScopeGuard([] { qInstallMessageHandler(nullptr); });
+        Window w;
+        w.level->setCurrentIndex(2);
+
+        FakeMaster master(kind == Serial ? FakeMaster::Layout::Serial : FakeMaster::Layout::KastrelAt4);
+        SerialConnectionInterface link(ConnectionType(kind), MasterOrdinary);
+        QVERIFY(link.connectToDevice(master.portName() + (kind == Kastrel ? ":127" : "")));
+        const bool sent = way == QLatin1String("sent");
+        if (sent) {
+            const uint8_t ack = type == PT_PASSWORD_LOGIN ? PT_PASSWORD_LOGIN_OK : PT_PASSWORD_CHANGE_ACK;
+            master.answer(type, FakeMaster::Reply(QByteArray(1, char(ack))));
+            int replies = 0;
+            link.sendPacket(packet, [&](const Packet &) { return ++replies > 0; });
+            QTRY_COMPARE(replies, 1);
+            QTRY_VERIFY(!lines(w.log).filter(endsWithName(QString::fromLatin1(packetTypeName(ack)))).isEmpty());
+        } else {
+            QByteArray bytes = master.wrap(0x40, packet);
+            if (way != QLatin1String("received"))
+                bytes.prepend(master.wrap(0x41, QByteArray::fromHex("02")));
+            master.writeRaw(bytes);
+            QTRY_VERIFY(!lines(w.log).filter(endsWithName(typeName)).isEmpty());
+        }
+        qInstallMessageHandler(nullptr);
+
+        // The packet's line: its frame (in its envelope when sent on the wired bus)
+        // up to the type, then every further byte masked.
+        const bool envelope = kind == Kastrel && sent;
+        const QString frameHead = QStringLiteral("22[0-9a-f]{2}%1%2")
+                                      .arg(packet.size() + 1, 2, 16, QLatin1Char('0'))
+                                      .arg(type, 2, 16, QLatin1Char('0'));
+        const QRegularExpression packetLine(
+            QStringLiteral("%1: \"%2%3(\\*\\*){%4}\" %5$")
+                .arg(sent ? "TX" : "RX", envelope ? QStringLiteral("7f[0-9a-f]{2}0007") : QString(), frameHead)
+                .arg(packet.size() + (envelope ? 1 : 0))
+                .arg(typeName));
+        const QStringList shown = lines(w.log);
+        const QStringList written = fileLines(logFile);
+        for (const QStringList &text : {shown, written}) {
+            const QStringList packetLines = text.filter(endsWithName(typeName));
+            QCOMPARE(packetLines.size(), 1);
+            QVERIFY2(packetLine.match(packetLines.first()).hasMatch(), qPrintable(packetLines.first()));
+            for (const QString &line : text)
+                for (const QString &piece : hashPieces(FirstHash) + hashPieces(SecondHash))
+                    QVERIFY2(!line.contains(piece), qPrintable(line));
+        }
     }
 };
 

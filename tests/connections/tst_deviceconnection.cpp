@@ -6,6 +6,7 @@
 #include "deviceitem.h"
 #include "frame.h"
 #include "mastersim.h"
+#include "messagecapture.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -573,6 +574,23 @@ private slots:
         QCOMPARE(progress.at(3).at(0).value<FirmwareUploadTypes::uploadStatus_t>(), FirmwareUploadTypes::Finished);
         QCOMPARE(progress.at(3).at(1).toInt(), 100);
         QTRY_VERIFY(run.sim.fake.receivedCount(PT_HUBRO_INFO) > statusRequests);
+    }
+
+    // A packet with a password hash that comes unasked is logged with the hash masked.
+    void unsolicitedPasswordPacketsAreMasked()
+    {
+        Run run(healthyRecord());
+        CONNECT_ALL(run);
+        run.connection.poller()->onMasterDisconnected();
+        run.drainLink();
+        MessageCapture log;
+        const QByteArray hash = QByteArray::fromHex("a1b2c3d4e5f60718");
+        run.sim.fake.writeRaw(run.sim.fake.wrap(0xEE, QByteArray(1, char(PT_PASSWORD_LOGIN)) + hash));
+        run.sim.fake.writeRaw(run.sim.fake.wrap(0xEF, QByteArray(1, char(PT_PASSWORD_CHANGE)) + hash + hash));
+        // Each is logged as it comes and again as no handler of its type.
+        const QString login = QStringLiteral("unsolicited packet e0") + QStringLiteral(" **").repeated(9);
+        const QString change = QStringLiteral("unsolicited packet e6") + QStringLiteral(" **").repeated(17);
+        QTRY_COMPARE(log.matching(QStringLiteral("^unsolicited packet ")), (QStringList{login, login, change, change}));
     }
 
     void connectFailures_data()

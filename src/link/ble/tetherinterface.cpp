@@ -2,6 +2,7 @@
 
 #include "blelibraries.h"
 #include "frame.h"
+#include "framelogtext.h"
 #include "messageboxes.h"
 
 #include <QDateTime>
@@ -281,7 +282,7 @@ void TetherInterface::writeCurrent()
     m_api.writeCharacteristic(&frame);
     const uint8_t type = uint8_t(frame.at(3));
     if (!m_logFilter.contains(type))
-        qDebug() << "TX:" << frame.toHex() << packetTypeName(type);
+        qDebug() << "TX:" << frameLogHex(frame) << packetTypeName(type);
     ++m_current.attempts;
     m_writeClock.start();
     m_writing = m_api.writesInProgress != nullptr;
@@ -391,7 +392,7 @@ bool TetherInterface::handleFrame(const QByteArray &buffer, int offset, uint8_t 
 {
     const uint8_t type = uint8_t(data.at(0));
     if (!m_logFilter.contains(type))
-        qDebug() << "RX:" << buffer.mid(offset).toHex() << packetTypeName(type);
+        qDebug() << "RX:" << frameLogHex(buffer.mid(offset)) << packetTypeName(type);
 
     const bool written = awaitedSequence() >= 0;
     if (type == PT_TRY_AGAIN_LATER) {

@@ -1,5 +1,7 @@
 #include "serialthreadworker.h"
 
+#include "framelogtext.h"
+
 #include <algorithm>
 
 #include <QCoreApplication>
@@ -136,7 +138,7 @@ void SerialThreadWorker::transmitCurrent()
         m_port->flush();
         const uint8_t type = requestType(m_current.frame);
         if (!m_logFilter.contains(type))
-            qDebug() << "TX:" << m_current.frame.toHex() << packetTypeName(type);
+            qDebug() << "TX:" << frameLogHex(m_current.frame, m_kastrelMode) << packetTypeName(type);
         ++m_current.sendCount;
         m_transmitTimer.start();
         return;
@@ -226,7 +228,7 @@ void SerialThreadWorker::handleFrame(const QByteArray &buffer, const ScannedFram
     // log line must not delay the reply.
     const auto logReceived = [&] {
         if (!m_logFilter.contains(type))
-            qDebug() << "RX:" << buffer.mid(frame.offset).toHex() << packetTypeName(type);
+            qDebug() << "RX:" << frameLogHex(buffer.mid(frame.offset)) << packetTypeName(type);
     };
 
     if (type == PT_TRY_AGAIN_LATER) {

@@ -61,16 +61,16 @@ ConfigurationExporter::ConfigurationExporter(const QList<int> &deviceNumbers, in
     : QObject(parent),
       m_lastDeviceNumber(lastDeviceNumber),
       m_pendingDevices(deviceNumbers),
-      m_chain(new TransferChain(this))
+      m_chain(this)
 {
     registerPacketMetaTypes();
-    connect(m_chain, &TransferChain::timedOut, this,
+    connect(&m_chain, &TransferChain::timedOut, this,
             [this] { fail(tr("The master did not answer while the configuration was read")); });
 }
 
 bool ConfigurationExporter::isRunning() const
 {
-    return m_chain->isRunning();
+    return m_chain.isRunning();
 }
 
 bool ConfigurationExporter::replyHasCheckByte() const
@@ -93,14 +93,14 @@ void ConfigurationExporter::writeHeader()
     configurator.insert(QStringLiteral("application"), QCoreApplication::applicationFilePath());
     m_document.insert(QStringLiteral("configurator"), configurator);
 
-    m_chain->begin();
+    m_chain.begin();
     request(plainRequest(PT_HUBRO_INFO), PT_HUBRO_INFO_ACK, &ConfigurationExporter::exportMaster);
 }
 
 void ConfigurationExporter::request(const QByteArray &request, quint8 answer,
                                     void (ConfigurationExporter::*handler)(const QByteArray &))
 {
-    const ResponseCb cb = m_chain->request([this, answer, handler](const Packet &reply) {
+    const ResponseCb cb = m_chain.request([this, answer, handler](const Packet &reply) {
         const quint8 type = packetTypeOf(reply);
         if (type != answer) {
             if (answer == PT_GET_DEV_INFO_ACK)
@@ -164,13 +164,13 @@ void ConfigurationExporter::continueAfterDevice(int deviceNumber)
 
 void ConfigurationExporter::finish()
 {
-    m_chain->stop();
+    m_chain.stop();
     emit readFinished();
 }
 
 void ConfigurationExporter::fail(const QString &reason)
 {
-    m_chain->stop();
+    m_chain.stop();
     qWarning().noquote() << reason;
     emit readFailed(reason);
 }

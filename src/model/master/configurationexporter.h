@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configurationtransfer.h"
 #include "deviceinfo.h"
 #include "hubroinfo.h"
 #include "packet.h"
@@ -12,7 +13,6 @@
 
 class DeviceItem;
 class QtProperty;
-class TransferChain;
 
 // Reads a live master and its radio devices into a configuration document,
 // one request at a time, each reply sending the next request: the status
@@ -93,7 +93,9 @@ protected:
 private:
     bool replyHasCheckByte() const;
 
-    TransferChain *m_chain;
+    // A member, so that its time-out ends with the exporter's own part, before
+    // anyone hears of the exporter's end.
+    TransferChain m_chain;
     bool m_started = false;
     QString m_saveError;
 };

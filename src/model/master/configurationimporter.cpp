@@ -11,16 +11,16 @@
 #include <QVersionNumber>
 
 ConfigurationImporter::ConfigurationImporter(HubroItem *master, QObject *parent)
-    : QObject(parent), m_master(master), m_chain(new TransferChain(this))
+    : QObject(parent), m_master(master), m_chain(this)
 {
     registerPacketMetaTypes();
-    connect(m_chain, &TransferChain::timedOut, this,
+    connect(&m_chain, &TransferChain::timedOut, this,
             [this] { fail(tr("The master did not answer while the configuration was written")); });
 }
 
 bool ConfigurationImporter::isRunning() const
 {
-    return m_chain->isRunning();
+    return m_chain.isRunning();
 }
 
 ConfigurationImporter::Progress ConfigurationImporter::progress() const
@@ -77,13 +77,13 @@ void ConfigurationImporter::start()
     m_addedCount = 0;
     m_failedCount = 0;
     m_settingsWritten = false;
-    m_chain->begin();
+    m_chain.begin();
     nextStep();
 }
 
 void ConfigurationImporter::fail(const QString &reason)
 {
-    m_chain->stop();
+    m_chain.stop();
     qWarning().noquote() << reason;
     // Never inside the caller's start(): it may not be ready for the end yet.
     QMetaObject::invokeMethod(this, [this, reason] { emit writeFailed(reason); }, Qt::QueuedConnection);
@@ -124,7 +124,7 @@ bool ConfigurationImporter::sharedStep(int intervalAt)
 void ConfigurationImporter::requestSetting(const QByteArray &request, quint8 answer,
                                            std::function<void()> acknowledged)
 {
-    const ResponseCb cb = m_chain->request([this, answer, acknowledged](const Packet &reply) {
+    const ResponseCb cb = m_chain.request([this, answer, acknowledged](const Packet &reply) {
         if (reply.data.isEmpty() || packetTypeOf(reply) != answer)
             return false;
         if (acknowledged)
@@ -142,7 +142,7 @@ void ConfigurationImporter::requestSetAddress(quint8 device, quint8 address)
     request.append(char(device));
     request.append(char(address));
     // Any answer goes on; only the acknowledgement is the expected one.
-    const ResponseCb cb = m_chain->request([this](const Packet &reply) {
+    const ResponseCb cb = m_chain.request([this](const Packet &reply) {
         nextStep();
         return packetTypeOf(reply) == PT_SET_DEV_ADDRESS_ACK;
     });
@@ -200,7 +200,7 @@ void ConfigurationImporter::importDevices()
         return;
     }
 
-    m_chain->stop();
+    m_chain.stop();
     qDebug().noquote() << tr("%1 devices added from configuration file").arg(m_addedCount);
     if (m_failedCount > 0)
         qWarning().noquote() << tr("%1 devices of the configuration file were not added").arg(m_failedCount);
@@ -209,7 +209,7 @@ void ConfigurationImporter::importDevices()
 
 void ConfigurationImporter::sendDeviceConfig(const QByteArray &packet)
 {
-    const ResponseCb cb = m_chain->request([this](const Packet &reply) {
+    const ResponseCb cb = m_chain.request([this](const Packet &reply) {
         const quint8 type = packetTypeOf(reply);
         bool expected = true;
         if (type == PT_WRITE_DEV_CONFIG_ACK) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configurationjson.h"
+#include "configurationtransfer.h"
 #include "packet.h"
 
 #include <QByteArray>
@@ -11,7 +12,6 @@
 #include <functional>
 
 class HubroItem;
-class TransferChain;
 
 // Writes a configuration document back into a live master, one request at a
 // time, each reply sending the next: the master's Wireloop address, keyboard
@@ -95,7 +95,9 @@ protected:
     QString m_problem;
 
 private:
-    TransferChain *m_chain;
+    // A member, so that its time-out ends with the importer's own part, before
+    // anyone hears of the importer's end.
+    TransferChain m_chain;
 };
 
 // The 125-device masters.

@@ -29,13 +29,17 @@ bool saveMasterConfiguration(HubroItem *master, const QList<int> &deviceNumbers,
     if (!master)
         return false;
     ConfigurationExporter *exporter = master->createConfigurationExporter(deviceNumbers);
-    // One report only, whichever of the three ends comes first.
+    // One report only, whichever of the three ends comes first. It runs on a
+    // later turn of the context's event loop: never inside the exporter's
+    // signals or its destruction with its master, where a box's event loop
+    // would run the timers of half-destroyed objects.
     auto reported = std::make_shared<bool>(false);
-    auto report = [reported, done](const ConfigurationSaveResult &result) {
-        if (*reported)
+    const QPointer<QObject> reportTo(context);
+    auto report = [reported, done, reportTo](const ConfigurationSaveResult &result) {
+        if (*reported || !reportTo)
             return;
         *reported = true;
-        done(result);
+        QMetaObject::invokeMethod(reportTo, [done, result] { done(result); }, Qt::QueuedConnection);
     };
     QObject::connect(exporter, &ConfigurationExporter::readFinished, context, [exporter, items, fileName, report] {
         exporter->applyExtendedSettings(items());

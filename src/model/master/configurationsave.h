@@ -12,8 +12,9 @@ class QObject;
 // Exports the master's configuration into a file: reads it over the link, puts
 // in the extended settings of the items `items()` gives when the read ends
 // (devices may have come or gone meanwhile), and saves the document. `done`
-// runs once, on `context`'s thread while `context` lives: saved, or not (with
-// the read's reason). True while the read runs after the call.
+// runs once, from `context`'s event loop after the end it reports (so it may
+// open a box) while `context` lives: saved, or not (with the read's reason).
+// True while the read runs after the call.
 struct ConfigurationSaveResult
 {
     enum Outcome { Saved, ReadFailed, SaveFailed, ExporterGone };

@@ -3,8 +3,10 @@
 #include "configbench.h"
 #include "configurationexporter.h"
 #include "configurationjson.h"
+#include "configurationsave.h"
 #include "deviceclasses.h"
 #include "devicesettings.h"
+#include "messagecapture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -231,6 +233,41 @@ private slots:
         m_item.reset();
         QVERIFY(exporter.isNull());
         QVERIFY(!m_link->respond(PT_GET_DEV_INFO, deviceAnswer(deviceRecord(1, 2, 1, 0x100, 0x100, 1), QByteArray())));
+    }
+
+    // The master goes (its link lost) while a save waits for a reply, and the
+    // save's report holds an event loop of its own for long (a box the user
+    // takes time to answer): the report comes once, after the master and its
+    // exporter are gone, and no time-out of the export runs on what is left.
+    void masterGoesWhileTheReportWaits()
+    {
+        constexpr int ReplyTimeoutMs = 50;
+        QVERIFY(connectMaster(healthyRecord()));
+        m_link->unscript(PT_HUBRO_INFO);
+        TransferChain::setReplyTimeout(ReplyTimeoutMs);
+        QTemporaryDir dir;
+        QObject context;
+        QList<int> outcomes;
+        MessageCapture log;
+        const bool running = saveMasterConfiguration(
+            m_item.get(), {1}, [] { return QList<DeviceItem *>(); }, dir.filePath(QStringLiteral("site.conf")),
+            &context, [&outcomes](const ConfigurationSaveResult &result) {
+                outcomes << result.outcome;
+                QTest::qWait(20 * ReplyTimeoutMs);
+            });
+        QVERIFY(running);
+        QVERIFY(m_link->hasPending(PT_HUBRO_INFO));
+
+        // As the connection lets its items go when the link is lost.
+        m_item.release()->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(outcomes, QList<int>());
+        QTRY_COMPARE(outcomes, QList<int>{ConfigurationSaveResult::ExporterGone});
+        // Every time-out the export had is long over.
+        QTest::qWait(4 * ReplyTimeoutMs);
+        QCOMPARE(outcomes.size(), 1);
+        QCOMPARE(log.matching(QStringLiteral("did not answer")), QStringList());
+        QVERIFY(QDir(dir.path()).isEmpty());
     }
 
 private:

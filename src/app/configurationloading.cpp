@@ -43,8 +43,10 @@ public:
         });
         connect(importer, &ConfigurationImporter::writeFinished, this, &LoadRun::finished);
         connect(importer, &ConfigurationImporter::writeFailed, this, &LoadRun::failed);
-        // The importer goes with the master item when the link or the master goes.
-        connect(importer, &QObject::destroyed, this, [this] { end(QString()); });
+        // The importer goes with the master item when the link or the master
+        // goes. Told once that is over: a box opened within the destruction
+        // would run the event loop on half-destroyed objects.
+        connect(importer, &QObject::destroyed, this, [this] { end(QString()); }, Qt::QueuedConnection);
         connect(connection, &Connection::deviceRemoved, this, [this](DeviceItem *device) {
             if (m_deleting.remove(device))
                 ++m_deleted;

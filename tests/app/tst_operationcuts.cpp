@@ -3,6 +3,7 @@
 // and nothing is shown as done that was not.
 #include "configurationcommands.h"
 #include "configurationloading.h"
+#include "configurationtransfer.h"
 #include "hubroitem.h"
 #include "progresswidget.h"
 #include "settings.h"
@@ -100,6 +101,7 @@ private slots:
     void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
     void cleanup()
     {
+        TransferChain::setReplyTimeout(0);
         StatisticsManager::instance()->stop();
         appSettings.remove(QLatin1String(SettingsKey::LastLoadConfPath));
         appSettings.remove(QLatin1String(SettingsKey::LastSaveConfPath));
@@ -215,6 +217,76 @@ private slots:
             QCOMPARE(readAll(conf), kept);
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"site.conf"});
         }
+    }
+
+    // A save or a load cut, with every box then left open longer than any
+    // time-out of the transfer (nobody at the desk): each box's event loop runs
+    // what falls due meanwhile, and the operation still ends once.
+    void cutWithTheBoxesLeftOpen_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("cutAt");
+        QTest::addColumn<int>("nth");
+        QTest::newRow("save: the master's status") << "save" << int(PT_HUBRO_INFO) << 1;
+        QTest::newRow("save: the first device") << "save" << int(PT_GET_DEV_INFO) << 1;
+        QTest::newRow("save: the last device") << "save" << int(PT_GET_DEV_INFO) << OldDevices;
+        QTest::newRow("load: the 20th of 44 devices") << "load" << int(PT_WRITE_DEV_CONFIG) << 20;
+    }
+    void cutWithTheBoxesLeftOpen()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, cutAt);
+        QFETCH(int, nth);
+        constexpr int ReplyTimeoutMs = 300;
+        QTemporaryDir dir;
+        const QString conf = dir.filePath(QStringLiteral("site.conf"));
+        CutBench bench;
+        QVERIFY(bench.openSettled());
+        MessageBoxRecorder boxes;
+        const UiSeams::MessageBoxHook answer = UiSeams::messageBoxHook();
+        UiSeams::setMessageBoxHook([answer](const UiSeams::MessageBoxRequest &request) {
+            if (request.modal)
+                QTest::qWait(3 * ReplyTimeoutMs);
+            return answer(request);
+        });
+        const auto restore = qScopeGuard([answer] { UiSeams::setMessageBoxHook(answer); });
+        const bool save = operation == QLatin1String("save");
+        const QString reportTitle = save ? QStringLiteral("Save configuration") : QStringLiteral("Configuration load");
+        const auto reports = [&boxes, reportTitle] {
+            int count = 0;
+            for (const UiSeams::MessageBoxRequest &box : boxes.requests())
+                count += box.title == reportTitle ? 1 : 0;
+            return count;
+        };
+
+        TransferChain::setReplyTimeout(ReplyTimeoutMs);
+        bench.sim.hangUpAt(quint8(cutAt), nth);
+        FileDialogScript files;
+        if (save) {
+            files.answer(conf);
+            bench.window->configurationCommands()->saveConfiguration();
+        } else {
+            QFile file(conf);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(configurationOf(bench.connection(), FileDevices));
+            file.close();
+            boxes.answer(QMessageBox::Yes); // to the question before the load
+            bench.window->configurationCommands()->loadConfiguration(conf);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.window->isMasterConnected(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(reports(), 1, 10000);
+        // Every timer of the transfer, the master and the link runs out.
+        QTest::qWait(3 * ReplyTimeoutMs);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const QString shown = everythingShown(boxes, bench.window.get());
+        QCOMPARE(reports(), 1);
+        QVERIFY2(shown.contains(QStringLiteral("Connection lost|The link to the master was lost.")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("Configuration saved")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("Configuration loaded")), qPrintable(shown));
+        QVERIFY(!bench.window->waitWindow()->isVisible());
+        if (save)
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // A save whose file cannot be written says why, and the status bar does

@@ -473,7 +473,8 @@ private slots:
         const QString written = typed + QStringLiteral(".conf");
         QTRY_VERIFY(QFile::exists(written));
         QVERIFY(!QFile::exists(typed));
-        QVERIFY(window.statusBar()->currentMessage().contains(written));
+        // Told once the save's own turn is over.
+        QTRY_VERIFY(window.statusBar()->currentMessage().contains(written));
         QCOMPARE(boxes.count(), 0);
 
         // The dialog asked about "site" only: an existing "site.conf" is

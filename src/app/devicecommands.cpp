@@ -18,7 +18,7 @@
 #include "messageboxes.h"
 #include "productcode.h"
 #include "rssitestdock.h"
-#include "senddatamanager.h"
+#include "packet.h"
 #include "settings.h"
 #include "setpreferredrsdialog.h"
 #include "statisticsdock.h"
@@ -92,12 +92,17 @@ DeviceCommands::DeviceCommands(const Scope &scope, const Actions &actions, QObje
     connect(actions.deactivateWaterMeters, &QAction::triggered, this, &DeviceCommands::deactivateZelvo);
     connect(actions.clearErrorLogs, &QAction::triggered, this, &DeviceCommands::clearErrorLogs);
     QAction *keyboardLock = actions.keyboardLock;
-    connect(keyboardLock, &QAction::triggered, this, [this, keyboardLock] {
+    // The entry's text follows the lock the master confirms (MasterReactions).
+    connect(keyboardLock, &QAction::triggered, this, [this] {
         HubroItem *master = masterItem();
         if (!master)
             return;
         const bool locked = master->isKeyboardLocked();
-        keyboardLock->setText(locked ? tr("Lock keyboard") : tr("Unlock keyboard"));
+        const QString command = locked ? tr("Unlock keyboard") : tr("Lock keyboard");
+        if (!radioDevicesLinked()) {
+            CommandReport::refuse(command, tr("a configuration file or a simulation has no master to answer it"));
+            return;
+        }
         master->setKeyboardLock(!locked);
     });
     connect(actions.channelScan, &QAction::triggered, this, [this] {
@@ -212,13 +217,16 @@ bool DeviceCommands::refuseDeletingInSimulation(const QString &title)
 
 void DeviceCommands::setPreferredRs()
 {
+    const QString command = tr("Set preferred RS");
     const QList<DeviceItem *> selected = selectedDevices();
     QList<DeviceItem *> targets;
     for (DeviceItem *device : selected)
         if (device->isOnline() && device->auxFlag() != 0)
             targets.append(device);
-    if (targets.isEmpty())
+    if (targets.isEmpty()) {
+        CommandReport::refuse(command, tr("no selected device is online and reached through a repeater"));
         return;
+    }
 
     QList<DeviceItem *> candidates;
     if (DeviceItem *master = masterDevice())
@@ -243,13 +251,22 @@ void DeviceCommands::setPreferredRs()
     if (UiSeams::execDialog(&dialog) != QDialog::Accepted)
         return;
     DeviceItem *repeater = dialog.selectedDevice();
-    if (!repeater || !stillThere(guardedCandidates).contains(repeater))
+    if (!repeater)
         return;
+    if (!stillThere(guardedCandidates).contains(repeater)) {
+        CommandReport::refuse(command, tr("the chosen repeater is no longer connected"));
+        return;
+    }
     targets = stillThere(guardedTargets);
-    if (targets.isEmpty())
+    if (targets.isEmpty()) {
+        CommandReport::refuse(command, tr("the selected devices are no longer connected"));
         return;
-    SendDataManager::instance()->enqueue(targets, QByteArray::fromRawData("\x00\x07", 2) + char(repeater->deviceId()));
-    SendDataManager::instance()->enqueue(targets, QByteArray::fromRawData("\x00\x02", 2));
+    }
+    // The reboot applies the choice: a device reboots only once it took it.
+    CommandReport::run(command, targets,
+                       {CommandReport::Step::sendData(tr("the repeater's choice"),
+                                                      packetBytes({0x00, 0x07, quint8(repeater->deviceId())})),
+                        CommandReport::Step::sendData(tr("the reboot"), packetBytes({0x00, 0x02}))});
 }
 
 void DeviceCommands::hubroToggleConfig()
@@ -274,8 +291,15 @@ void DeviceCommands::hubroToggleConfig()
         if (!connection() || connection()->master() != master)
             return;
     }
-    actions.enableConfig->setEnabled(false);
-    master->toggleConfigurationMode(switchingOn);
+    // Off until the master has answered: its answer sets the entry again.
+    QAction *entry = actions.enableConfig;
+    entry->setEnabled(false);
+    const auto settle = [this, entry] { entry->setEnabled(isConfigEnabled()); };
+    CommandReport *report = master->toggleConfigurationMode(switchingOn);
+    if (report && !report->isFinished())
+        connect(report, &CommandReport::finished, this, settle);
+    else
+        settle();
 }
 
 void DeviceCommands::deleteAllDevices()
@@ -313,6 +337,8 @@ void DeviceCommands::deactivateZelvo()
         || !connection())
         return;
     // Only the readers named in the question; one gone meanwhile is skipped.
+    // They answer once, together.
+    const CommandReport::Gathering gathering;
     for (DeviceItem *device : stillThere(guards))
         QMetaObject::invokeMethod(device, "deactivate");
 }
@@ -481,6 +507,7 @@ void DeviceCommands::statisticsReset()
     const QList<DeviceItem *> devices = selectedDevices();
     if (devices.isEmpty())
         return;
+    const QString command = tr("Reset statistics");
     const QList<QPointer<DeviceItem>> guards = guarded(devices);
     // The counters are gone once reset.
     if (askQuestion(tr("Reset the radio statistics of %n selected device(s)?", nullptr, devices.size()),
@@ -488,8 +515,22 @@ void DeviceCommands::statisticsReset()
         != QMessageBox::Yes)
         return;
     const QList<DeviceItem *> remaining = stillThere(guards);
-    if (!remaining.isEmpty())
-        StatisticsManager::instance()->clear(remaining);
+    if (remaining.isEmpty()) {
+        CommandReport::refuse(command, tr("the selected devices are no longer connected"));
+        return;
+    }
+    if (StatisticsManager::instance()->isBusy()) {
+        CommandReport::refuse(command, tr("radio statistics are being read; reset them once the reading has ended"));
+        return;
+    }
+    // Each device is asked by its number; the devices answer once, together.
+    const CommandReport::Gathering gathering;
+    for (DeviceItem *device : remaining) {
+        CommandReport::Step step = CommandReport::Step::direct(
+            QString(), packetBytes({PT_STATISTIC_RESET, quint8(device->deviceId())}), PT_STATISTIC_RESET_ACK);
+        step.refusals = {{PT_STATISTIC_ERROR, tr("the device answered with an error")}};
+        CommandReport::run(command, {device}, {step});
+    }
 }
 
 void DeviceCommands::clearErrorLogs()

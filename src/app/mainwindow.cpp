@@ -254,7 +254,8 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
             statusBar()->showMessage(text, timeout);
     });
     masterReactions = new MasterReactions(
-        {[this] { return connection; }, ui->acEnableConfig, ui->acOpenDevice, rebootWatch, this, ui->acChangePassword},
+        {[this] { return connection; }, ui->acEnableConfig, ui->acOpenDevice, rebootWatch, this, ui->acChangePassword,
+         ui->acKeyboardLock},
         this);
     connect(rebootWatch, &MasterRebootWatch::givenUp, this, &MainWindow::closeAfterGivenUpWait);
     connect(rebootWatch, &MasterRebootWatch::notBack, ui->acOpenDevice, [this] { ui->acOpenDevice->setEnabled(true); });

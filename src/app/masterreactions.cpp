@@ -28,6 +28,8 @@ void MasterReactions::follow(HubroItem *master)
             Qt::UniqueConnection);
     connect(master, &HubroItem::configStateChanged, this, &MasterReactions::onConfigStateChanged,
             Qt::UniqueConnection);
+    connect(master, &HubroItem::keyboardLockChanged, this, &MasterReactions::onKeyboardLockChanged,
+            Qt::UniqueConnection);
     connect(master, &HubroItem::flashErasingStarted, this, &MasterReactions::onFlashErasingStarted, direct);
     connect(master, &HubroItem::changePasswordFailed, this, &MasterReactions::onChangePasswordFailed,
             Qt::UniqueConnection);
@@ -61,6 +63,12 @@ void MasterReactions::onConfigStateChanged(int state)
     scope.enableConfig->setText(state == 1 ? tr("Disable config") : tr("Enable config"));
     HubroItem *master = this->master();
     scope.enableConfig->setEnabled(master && scope.connection()->devices().size() < master->maxDeviceCount());
+}
+
+void MasterReactions::onKeyboardLockChanged(bool locked)
+{
+    if (scope.keyboardLock)
+        scope.keyboardLock->setText(locked ? tr("Unlock keyboard") : tr("Lock keyboard"));
 }
 
 void MasterReactions::onFlashErasingStarted(bool ok)

@@ -11,8 +11,8 @@ class QAction;
 class QWidget;
 
 // What the window does when the master scans channels, erases its flash,
-// changes its configuration state or fails to change its password; and the
-// Change password command.
+// changes its configuration state or keyboard lock or fails to change its
+// password; and the Change password command.
 class MasterReactions : public QObject
 {
     Q_OBJECT
@@ -27,6 +27,8 @@ public:
         // Parent of the password dialogs.
         QWidget *window = nullptr;
         QAction *changePassword = nullptr;
+        // Reads as what the master's keyboard lock becomes when triggered.
+        QAction *keyboardLock = nullptr;
     };
     explicit MasterReactions(Scope scope, QObject *parent = nullptr);
 
@@ -39,6 +41,7 @@ public:
     // The master reboots after a scan.
     void onChannelScanFinished();
     void onConfigStateChanged(int state);
+    void onKeyboardLockChanged(bool locked);
     // The wait for the master that erases its flash, or the warning.
     void onFlashErasingStarted(bool ok);
     void changePassword();

@@ -393,8 +393,8 @@ private slots:
         }
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().at(0).toByteArray(), QByteArray::fromHex("6a07000709"));
-        // The first payload is in flight, the second (0x00 0x02) waits behind it.
-        QCOMPARE(SendDataManager::instance()->pendingCount(f.devices[0].get()), 2);
+        // The first payload is in flight; the second (0x00 0x02) follows its acknowledgement.
+        QCOMPARE(SendDataManager::instance()->pendingCount(f.devices[0].get()), 1);
         QCOMPARE(SendDataManager::instance()->pendingCount(f.devices[1].get()), 0);
         SendDataManager::instance()->removeDevice(f.devices[0].get());
     }

@@ -456,6 +456,10 @@ private slots:
         record.ChannelsAdvanced.btfRFCurr = 5;
         WindowOnMaster bench(record);
         QVERIFY(bench.open(0));
+        // The master stays out of configuration mode: each toggle switches it on.
+        bench.sim.setScript(PT_USB_CONFIG_ENABLE, [](const FakeMaster::Received &) {
+            return QVector<FakeMaster::Reply>{FakeMaster::Reply(QByteArray(1, char(PT_USB_CONFIG_ENABLE_ERROR)))};
+        });
 
         QStringList texts;
         DialogScript dialogs;
@@ -516,8 +520,10 @@ private slots:
         auto *lock = bench.window->findChild<QAction *>(QStringLiteral("acKeyboardLock"));
         QCOMPARE(lock->text(), QStringLiteral("Lock keyboard"));
         lock->trigger();
-        QCOMPARE(lock->text(), QStringLiteral("Unlock keyboard"));
+        // The entry reads as the master confirms: unchanged until it has answered.
+        QCOMPARE(lock->text(), QStringLiteral("Lock keyboard"));
         QTRY_COMPARE(bench.requests(PT_KEYBOARD_LOCK), QList<QByteArray>{packet({0xA0, 1})});
+        QTRY_COMPARE(lock->text(), QStringLiteral("Unlock keyboard"));
     }
 
     void nearbyExpanderView()
@@ -616,9 +622,10 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("requests");
         QTest::newRow("no") << int(QMessageBox::No) << QList<QByteArray>{};
         QTest::newRow("yes") << int(QMessageBox::Yes)
-                             << QList<QByteArray>{packet({0x66, 3, 0x2D, 0, 0}), packet({0xC0, 3}),
-                                                  packet({0x66, 5, 0x2D, 0, 0}), packet({0xC0, 5}),
-                                                  packet({0x66, 8, 0x2D, 0, 0}), packet({0xC0, 8})};
+                             // Each reboot follows its reader's acknowledged setting.
+                             << QList<QByteArray>{packet({0x66, 3, 0x2D, 0, 0}), packet({0x66, 5, 0x2D, 0, 0}),
+                                                  packet({0x66, 8, 0x2D, 0, 0}), packet({0xC0, 3}),
+                                                  packet({0xC0, 5}),             packet({0xC0, 8})};
     }
     void deactivateWaterMeters()
     {

@@ -5,12 +5,59 @@
 #include "senddatamanager.h"
 
 #include <QDebug>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 CommandReport::Gathering *currentGathering = nullptr;
+int answerWait = 6000;
+
+// Adds `name` to the group of `key`, made when missing.
+void addTo(QList<QPair<QString, QStringList>> &groups, const QString &key, const QString &name)
+{
+    auto it = std::find_if(groups.begin(), groups.end(),
+                           [&](const QPair<QString, QStringList> &group) { return group.first == key; });
+    if (it == groups.end())
+        groups.append({key, {name}});
+    else
+        it->second << name;
+}
 } // namespace
+
+CommandReport::Step CommandReport::Step::sendData(const QString &name, const QByteArray &payload)
+{
+    Step step;
+    step.name = name;
+    step.payload = payload;
+    return step;
+}
+
+CommandReport::Step CommandReport::Step::direct(const QString &name, const QByteArray &request, uint8_t answer)
+{
+    Step step;
+    step.name = name;
+    step.request = request;
+    step.answer = answer;
+    return step;
+}
+
+void CommandReport::setAnswerTimeout(int milliseconds)
+{
+    answerWait = milliseconds;
+}
+
+int CommandReport::answerTimeout()
+{
+    return answerWait;
+}
+
+void CommandReport::refuse(const QString &command, const QString &reason)
+{
+    const QString text = tr("%1: not sent, %2").arg(command, reason);
+    qWarning().noquote() << text;
+    CommandFeed::instance()->show(text, true);
+}
 
 QString CommandReport::refusalText(uint8_t reply)
 {
@@ -55,6 +102,11 @@ CommandReport::CommandReport(const QString &command) : QObject(CommandFeed::inst
 CommandReport *CommandReport::send(const QString &command, const QList<DeviceItem *> &devices,
                                    const QByteArray &payload)
 {
+    return run(command, devices, {Step::sendData(QString(), payload)});
+}
+
+CommandReport *CommandReport::run(const QString &command, const QList<DeviceItem *> &devices, const QList<Step> &steps)
+{
     CommandReport *report = nullptr;
     if (currentGathering) {
         for (const QPointer<CommandReport> &gathered : qAsConst(currentGathering->m_reports))
@@ -70,7 +122,7 @@ CommandReport *CommandReport::send(const QString &command, const QList<DeviceIte
         report = new CommandReport(command);
     }
     const QPointer<CommandReport> guard(report);
-    report->add(devices, payload);
+    report->add(devices, steps);
     return guard;
 }
 
@@ -107,9 +159,9 @@ bool CommandReport::hasFailures() const
     return !m_refused.isEmpty() || !m_timedOut.isEmpty() || !m_notSent.isEmpty();
 }
 
-void CommandReport::add(const QList<DeviceItem *> &devices, const QByteArray &payload)
+void CommandReport::add(const QList<DeviceItem *> &devices, const Steps &steps)
 {
-    // The answers may come while the payload is handed over.
+    // The answers may come while the steps are handed over.
     ++m_holds;
     QList<DeviceItem *> targets;
     for (DeviceItem *device : devices)
@@ -120,19 +172,89 @@ void CommandReport::add(const QList<DeviceItem *> &devices, const QByteArray &pa
     m_pending += targets.size();
     if (!targets.isEmpty())
         show(tr("%1: sent to %2, waiting for the master's answer...").arg(m_command, namesText(m_sentTo)), false);
-    for (DeviceItem *device : qAsConst(targets)) {
-        const QPointer<CommandReport> self(this);
-        const QString name = device->shownName();
-        SendDataManager::instance()->enqueue(
-            {device}, payload, [self, name](QObject *, SendDataManager::Outcome outcome, uint8_t reply) {
-                if (self)
-                    self->record(name, int(outcome), reply);
-            });
-    }
+    for (DeviceItem *device : qAsConst(targets))
+        runStep(device, device->shownName(), steps, 0);
     release();
 }
 
-void CommandReport::record(const QString &name, int outcome, uint8_t reply)
+void CommandReport::runStep(const QPointer<DeviceItem> &device, const QString &name, const Steps &steps, int index)
+{
+    if (index >= steps.size()) {
+        record(name, int(SendDataManager::Outcome::Answered), 0, steps, index);
+        return;
+    }
+    if (!device) {
+        record(name, int(SendDataManager::Outcome::NotSent), 0, steps, index);
+        return;
+    }
+    if (!steps.at(index).request.isEmpty()) {
+        sendDirect(device, name, steps, index);
+        return;
+    }
+    const QPointer<CommandReport> self(this);
+    SendDataManager::instance()->enqueue(
+        {device.data()}, steps.at(index).payload,
+        [self, device, name, steps, index](QObject *, SendDataManager::Outcome outcome, uint8_t reply) {
+            if (!self)
+                return;
+            if (outcome == SendDataManager::Outcome::Answered)
+                self->runStep(device, name, steps, index + 1);
+            else
+                self->record(name, int(outcome), reply, steps, index);
+        });
+}
+
+void CommandReport::sendDirect(DeviceItem *device, const QString &name, const Steps &steps, int index)
+{
+    const Step &step = steps.at(index);
+    const quint64 token = ++m_lastToken;
+    m_waiting.insert(token);
+    const QPointer<CommandReport> self(this);
+    const QPointer<DeviceItem> target(device);
+    QTimer::singleShot(answerWait, this, [this, token, name, steps, index] {
+        if (m_waiting.remove(token))
+            record(name, int(SendDataManager::Outcome::TimedOut), 0, steps, index);
+    });
+    emit device->sendPacket(step.request, [self, target, token, name, steps, index](const Packet &reply) {
+        const Step &step = steps.at(index);
+        const uint8_t type = packetTypeOf(reply);
+        const bool accepted = type == step.answer;
+        const bool listed = std::any_of(step.refusals.cbegin(), step.refusals.cend(),
+                                        [type](const QPair<uint8_t, QString> &r) { return r.first == type; });
+        if (!accepted && !listed && !isRefusal(type))
+            return false;
+        // What the master confirmed holds even when the report gave up waiting.
+        if (target && step.answered)
+            step.answered(reply);
+        if (!self || !self->m_waiting.remove(token))
+            return true;
+        if (accepted)
+            self->runStep(target, name, steps, index + 1);
+        else
+            self->record(name, int(SendDataManager::Outcome::Refused), type, steps, index);
+        return true;
+    });
+}
+
+QString CommandReport::failureDetail(const QString &what, const Steps &steps, int index) const
+{
+    // A command of one step keeps the plain texts.
+    if (steps.size() < 2 || index >= steps.size())
+        return what;
+    const QString detail = tr("%1: %2").arg(steps.at(index).name, what);
+    const QString unsent = stepNames(steps, index + 1);
+    return unsent.isEmpty() ? detail : tr("%1; %2 not sent").arg(detail, unsent);
+}
+
+QString CommandReport::stepNames(const Steps &steps, int from)
+{
+    QStringList names;
+    for (int index = from; index < steps.size(); ++index)
+        names << steps.at(index).name;
+    return names.join(QStringLiteral(", "));
+}
+
+void CommandReport::record(const QString &name, int outcome, uint8_t reply, const Steps &steps, int index)
 {
     --m_pending;
     switch (SendDataManager::Outcome(outcome)) {
@@ -140,20 +262,21 @@ void CommandReport::record(const QString &name, int outcome, uint8_t reply)
         m_accepted << name;
         break;
     case SendDataManager::Outcome::Refused: {
-        const QString reason = refusalText(reply);
-        auto it = std::find_if(m_refused.begin(), m_refused.end(),
-                               [&](const QPair<QString, QStringList> &r) { return r.first == reason; });
-        if (it == m_refused.end())
-            m_refused.append({reason, {name}});
-        else
-            it->second << name;
+        QString reason;
+        for (const auto &refusal : steps.value(index).refusals)
+            if (refusal.first == reply)
+                reason = refusal.second;
+        if (reason.isEmpty())
+            reason = refusalText(reply);
+        addTo(m_refused, failureDetail(reason, steps, index), name);
         break;
     }
     case SendDataManager::Outcome::TimedOut:
-        m_timedOut << name;
+        addTo(m_timedOut, failureDetail(tr("timed out"), steps, index), name);
         break;
     case SendDataManager::Outcome::NotSent:
-        m_notSent << name;
+        // Not even the first step: the plain text; else the steps left.
+        addTo(m_notSent, index == 0 ? QString() : stepNames(steps, index), name);
         break;
     }
     finishWhenDone();
@@ -190,10 +313,12 @@ QString CommandReport::outcomeText() const
         parts << tr("accepted by the master for %1").arg(namesText(m_accepted));
     for (const auto &refused : m_refused)
         parts << tr("refused by the master for %1 (%2)").arg(namesText(refused.second), refused.first);
-    if (!m_timedOut.isEmpty())
-        parts << tr("no answer from the master for %1 (timed out)").arg(namesText(m_timedOut));
-    if (!m_notSent.isEmpty())
-        parts << tr("not sent to %1").arg(namesText(m_notSent));
+    for (const auto &timedOut : m_timedOut)
+        parts << tr("no answer from the master for %1 (%2)").arg(namesText(timedOut.second), timedOut.first);
+    for (const auto &notSent : m_notSent)
+        parts << (notSent.first.isEmpty()
+                      ? tr("not sent to %1").arg(namesText(notSent.second))
+                      : tr("not sent to %1 (%2)").arg(namesText(notSent.second), notSent.first));
     return tr("%1: %2").arg(m_command, parts.join(QStringLiteral("; ")));
 }
 

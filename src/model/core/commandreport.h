@@ -4,17 +4,23 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 class DeviceItem;
+struct Packet;
 
 // What became of a command sent to radio devices, as the technician reads it:
 // first that it was sent, then, once the master has answered for every device
 // or its time is up, for which devices it was accepted, refused, left without
-// an answer or not sent. Every text also goes to the process-wide feed
+// an answer or not sent. A command of several steps (a setting, then the
+// reboot that applies it) sends a device's next step only once the master has
+// accepted the one before; the answer names the step that failed and the
+// steps left unsent. Every text also goes to the process-wide feed
 // (CommandFeed), which the main window shows in its status bar; the window
 // that sent the command may follow its report as well. A report deletes
 // itself once it has finished: hold it by a guarded pointer.
@@ -25,6 +31,33 @@ public:
     // Queues the payload for the devices through the radio command queue,
     // named `command` in the texts, and reports on it.
     static CommandReport *send(const QString &command, const QList<DeviceItem *> &devices, const QByteArray &payload);
+
+    // One step of a command to a device: a payload through the radio command
+    // queue, or a request of its own (`request` not empty) that the answer of
+    // type `answer` accepts and a refusal (isRefusal, or one of `refusals`
+    // with its reason) turns down.
+    struct Step
+    {
+        QString name; // what the texts call it once a later step depends on it
+        QByteArray payload;
+        QByteArray request;
+        uint8_t answer = 0;
+        QList<QPair<uint8_t, QString>> refusals;
+        // Called with the answer that accepts or refuses the request, also
+        // when it comes after its time: what the master confirmed.
+        std::function<void(const Packet &)> answered;
+
+        static Step sendData(const QString &name, const QByteArray &payload);
+        static Step direct(const QString &name, const QByteArray &request, uint8_t answer);
+    };
+    // Sends the steps to every device in order (see above) and reports on them.
+    static CommandReport *run(const QString &command, const QList<DeviceItem *> &devices, const QList<Step> &steps);
+    // Says at once that the command was not sent, and why.
+    static void refuse(const QString &command, const QString &reason);
+    // How long a request of its own waits for its answer (6000 ms: longer
+    // than the links wait before they give the master up).
+    static void setAnswerTimeout(int milliseconds);
+    static int answerTimeout();
     // Tells something done to the devices that sends nothing: %1 in `text`
     // stands for the devices' names.
     static void notice(const QString &text, const QList<DeviceItem *> &devices);
@@ -66,8 +99,13 @@ signals:
 
 private:
     explicit CommandReport(const QString &command);
-    void add(const QList<DeviceItem *> &devices, const QByteArray &payload);
-    void record(const QString &name, int outcome, uint8_t reply);
+    using Steps = QList<Step>;
+    void add(const QList<DeviceItem *> &devices, const Steps &steps);
+    void runStep(const QPointer<DeviceItem> &device, const QString &name, const Steps &steps, int index);
+    void sendDirect(DeviceItem *device, const QString &name, const Steps &steps, int index);
+    void record(const QString &name, int outcome, uint8_t reply, const Steps &steps, int index);
+    QString failureDetail(const QString &what, const Steps &steps, int index) const;
+    static QString stepNames(const Steps &steps, int from);
     void release();
     void finishWhenDone();
     void show(const QString &text, bool failed);
@@ -77,9 +115,11 @@ private:
     QString m_text;
     QStringList m_sentTo;
     QStringList m_accepted;
-    QList<QPair<QString, QStringList>> m_refused; // reason, names
-    QStringList m_timedOut;
-    QStringList m_notSent;
+    QList<QPair<QString, QStringList>> m_refused;  // reason, names
+    QList<QPair<QString, QStringList>> m_timedOut; // detail, names
+    QList<QPair<QString, QStringList>> m_notSent;  // detail (may be empty), names
+    QSet<quint64> m_waiting; // requests of its own still waiting for their answer
+    quint64 m_lastToken = 0;
     int m_pending = 0;
     int m_holds = 0;
     bool m_finished = false;

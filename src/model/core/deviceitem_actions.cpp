@@ -8,7 +8,6 @@
 #include "clonewireloopdialog.h"
 #include "commandreport.h"
 #include "messageboxes.h"
-#include "senddatamanager.h"
 #include "sendcustomdatadialog.h"
 #include "togglezonestatedialog.h"
 #include "uiseams.h"
@@ -122,8 +121,8 @@ void DeviceItem::executeAction(const int &id)
         ToggleZoneStateDialog dialog;
         if (UiSeams::execDialog(&dialog) != QDialog::Accepted || !self)
             return;
-        SendDataManager::instance()->enqueue(
-            {this}, packetBytes({0x00, 0x01, quint8(dialog.zone()), quint8(dialog.state())}));
+        CommandReport::send(tr("Toggle zone state"), {this},
+                            packetBytes({0x00, 0x01, quint8(dialog.zone()), quint8(dialog.state())}));
         break;
     }
     case SendCustomDataAction: {
@@ -133,9 +132,10 @@ void DeviceItem::executeAction(const int &id)
         const QByteArray payload = dialog.data();
         if (payload.isEmpty()) {
             qWarning().noquote() << QStringLiteral("Custom data is empty, nothing sent");
+            CommandReport::refuse(tr("Send custom data"), tr("there is no data to send"));
             return;
         }
-        SendDataManager::instance()->enqueue({this}, payload);
+        CommandReport::send(tr("Send custom data"), {this}, payload);
         break;
     }
     case PlotRssiAction:

@@ -1,5 +1,6 @@
 #include "di_lumeq.h"
 
+#include "commandreport.h"
 #include "levelrules.h"
 #include "qtpropertymanager.h"
 #include "senddatamanager.h"
@@ -107,7 +108,7 @@ bool DI_Lumeq::hasFault() const
 void DI_Lumeq::executeAction(const int &id)
 {
     if (id == 0)
-        SendDataManager::instance()->enqueue({this}, packetBytes({0x00, 0x05, 0x00, 0x01, 0x05}));
+        CommandReport::send(tr("Fixate"), {this}, packetBytes({0x00, 0x05, 0x00, 0x01, 0x05}));
     else
         DeviceItem::executeAction(id);
 }

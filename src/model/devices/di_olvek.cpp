@@ -1,5 +1,6 @@
 #include "di_olvek.h"
 
+#include "commandreport.h"
 #include "infraredrules.h"
 #include "levelrules.h"
 #include "qtpropertymanager.h"
@@ -245,27 +246,32 @@ void DI_Olvek::executeAction(const int &id)
 
 void DI_Olvek::enableTestMode()
 {
-    SendDataManager::instance()->enqueue({this}, packetBytes({0x00, 0x05, 0x01, 0x02, 0x01, 0x01}));
+    CommandReport::send(tr("Enable test mode"), {this}, packetBytes({0x00, 0x05, 0x01, 0x02, 0x01, 0x01}));
 }
 
 void DI_Olvek::disableTestMode()
 {
-    SendDataManager::instance()->enqueue({this}, packetBytes({0x00, 0x05, 0x01, 0x02, 0x01, 0x02}));
+    CommandReport::send(tr("Disable test mode"), {this}, packetBytes({0x00, 0x05, 0x01, 0x02, 0x01, 0x02}));
 }
 
 void DI_Olvek::setSensitivityLevel(int level)
 {
-    SendDataManager::instance()->enqueue({this}, packetBytes({0x00, 0x05, 0x01, 0x02, 0x02, quint8(level)}));
+    sendSensitivity(tr("Sensitivity level %1").arg(level), level);
+}
+
+void DI_Olvek::sendSensitivity(const QString &command, int level)
+{
+    CommandReport::send(command, {this}, packetBytes({0x00, 0x05, 0x01, 0x02, 0x02, quint8(level)}));
 }
 
 void DI_Olvek::setPreciseMode()
 {
-    setSensitivityLevel(1);
+    sendSensitivity(tr("Precise mode"), 1);
 }
 
 void DI_Olvek::setRoughMode()
 {
-    setSensitivityLevel(4);
+    sendSensitivity(tr("Rough mode"), 4);
 }
 
 // ---------------------------------------------------------------- models

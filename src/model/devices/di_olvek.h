@@ -2,6 +2,7 @@
 
 #include "deviceitem.h"
 
+#include "commandreport.h"
 // The passive infrared motion detector: movement and alarm state, its
 // sensitivity (four levels, two on older models) and a test mode. Three
 // models derive from it with small changes.
@@ -46,6 +47,7 @@ private:
     // The device's level (byte 6 bits 0-3), 1 the most sensitive.
     int deviceSensitivity() const { return int(stateValue("Z1.btfSensitivity")); }
     bool sensitivityDiffers() const;
+    void sendSensitivity(const QString &command, int level);
 
     QtProperty *m_groupIr = nullptr;
     QtProperty *m_propMovement = nullptr;

@@ -1,5 +1,6 @@
 #include "di_taskel.h"
 
+#include "commandreport.h"
 #include "infraredrules.h"
 #include "levelrules.h"
 #include "qtpropertymanager.h"
@@ -190,7 +191,9 @@ void DI_Taskel::executeAction(const int &id)
 
 void DI_Taskel::enableTestMode(int mode)
 {
-    SendDataManager::instance()->enqueue({this}, packetBytes({0x00, 0x05, 0x01, 0x02, 0x01, quint8(mode)}));
+    // 1 switches the test mode on, 2 off.
+    CommandReport::send(mode == 1 ? tr("Enable test mode") : tr("Disable test mode"), {this},
+                        packetBytes({0x00, 0x05, 0x01, 0x02, 0x01, quint8(mode)}));
 }
 
 void DI_Taskel::setEnabledSensors(int mode)
@@ -200,16 +203,20 @@ void DI_Taskel::setEnabledSensors(int mode)
 
 void DI_Taskel::setSensitivityLevel2(int level1, int level2)
 {
-    SendDataManager::instance()->enqueue({this},
-                                         packetBytes({0x00, 0x05, 0x01, 0x03, 0x02, quint8(level1), quint8(level2)}));
+    sendSensitivity(tr("Sensitivity levels %1 and %2").arg(level1).arg(level2), level1, level2);
+}
+
+void DI_Taskel::sendSensitivity(const QString &command, int level1, int level2)
+{
+    CommandReport::send(command, {this}, packetBytes({0x00, 0x05, 0x01, 0x03, 0x02, quint8(level1), quint8(level2)}));
 }
 
 void DI_Taskel::setPreciseMode2()
 {
-    setSensitivityLevel2(1, 1);
+    sendSensitivity(tr("Precise mode"), 1, 1);
 }
 
 void DI_Taskel::setRoughMode2()
 {
-    setSensitivityLevel2(4, 4);
+    sendSensitivity(tr("Rough mode"), 4, 4);
 }

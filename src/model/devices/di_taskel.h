@@ -2,6 +2,7 @@
 
 #include "deviceitem.h"
 
+#include "commandreport.h"
 // The passive infrared detector with a near and a far zone: movement, each
 // zone's state and sensitivity, and a test mode.
 class DI_Taskel : public DeviceItem
@@ -38,6 +39,7 @@ private:
     // The editor's index once the state is echoed: the user's while edited,
     // else the device's.
     int shownIndex(QtProperty *editor, int deviceIndex) const;
+    void sendSensitivity(const QString &command, int level1, int level2);
 
     QtProperty *m_groupIr = nullptr;
     QtProperty *m_propMovement = nullptr;

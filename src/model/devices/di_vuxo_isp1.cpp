@@ -1,5 +1,6 @@
 #include "di_vuxo_isp1.h"
 
+#include "commandreport.h"
 #include "qtpropertymanager.h"
 #include "senddatamanager.h"
 
@@ -132,7 +133,14 @@ void DI_Vuxo_ISP1::executeAction(const int &id)
         DeviceItem::executeAction(id);
         return;
     }
-    SendDataManager::instance()->enqueue({this}, DeviceKit::writePayload(serviceCommands[id]));
+    // Ids 0 to 6 have no title of their own: named by their code.
+    QString command;
+    for (const DeviceAction &action : qAsConst(m_actions))
+        if (action.id == id)
+            command = action.text;
+    if (command.isEmpty())
+        command = tr("Service command 0x%1").arg(QString::number(serviceCommands[id], 16).toUpper());
+    CommandReport::send(command, {this}, DeviceKit::writePayload(serviceCommands[id]));
 }
 
 bool DI_Vuxo_ISP1::hasAlarm() const

@@ -1,5 +1,6 @@
 #include "di_yolvik.h"
 
+#include "commandreport.h"
 #include "levelrules.h"
 #include "qtpropertymanager.h"
 #include "senddatamanager.h"
@@ -203,17 +204,17 @@ void DI_Yolvik_ISP1::executeAction(const int &id)
 
 void DI_Yolvik_ISP1::fixate()
 {
-    SendDataManager::instance()->enqueue({this}, packetBytes({0x00, 0x05, 0x01, 0x02, 0x05, 0x01}));
+    CommandReport::send(tr("Fixate"), {this}, packetBytes({0x00, 0x05, 0x01, 0x02, 0x05, 0x01}));
 }
 
 void DI_Yolvik_ISP1::enable()
 {
-    SendDataManager::instance()->enqueue({this}, packetBytes({0x00, 0x01, 0x01, 0x01}));
+    CommandReport::send(tr("Enable accelerometer"), {this}, packetBytes({0x00, 0x01, 0x01, 0x01}));
 }
 
 void DI_Yolvik_ISP1::disable()
 {
-    SendDataManager::instance()->enqueue({this}, packetBytes({0x00, 0x01, 0x01, 0x00}));
+    CommandReport::send(tr("Disable accelerometer"), {this}, packetBytes({0x00, 0x01, 0x01, 0x00}));
 }
 
 void DI_Yolvik_ISP1::writeDeviceConfiguration()

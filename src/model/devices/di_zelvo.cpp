@@ -1,5 +1,6 @@
 #include "di_zelvo.h"
 
+#include "commandreport.h"
 #include "meterexchange.h"
 #include "qtpropertymanager.h"
 #include "senddatamanager.h"
@@ -121,13 +122,37 @@ void DI_Zelvo::writeCounter(quint32 value)
 
 void DI_Zelvo::deactivate()
 {
-    emit sendPacket(packetBytes({PT_DEVICE_EEPROM_WRITE_REQ, deviceId(), 0x2D, 0x00, 0x00}),
-                    matchPacketType(PT_DEVICE_EEPROM_WRITE_ACK));
-    emit sendPacket(packetBytes({PT_REBOOT_DEVICE, deviceId()}), matchPacketType(PT_REBOOT_DEVICE_ACK));
+    const quint64 run = ++m_deactivation;
+    CommandReport::Step reboot =
+        CommandReport::Step::direct(tr("the reboot"), packetBytes({PT_REBOOT_DEVICE, deviceId()}), PT_REBOOT_DEVICE_ACK);
+    const QPointer<DI_Zelvo> self(this);
+    reboot.answered = [self, run](const Packet &reply) {
+        if (self && packetTypeOf(reply) == PT_REBOOT_DEVICE_ACK && run == self->m_deactivation)
+            self->m_deactivationConfirmed = run;
+    };
+    // The reboot parks the device only once the setting is written.
+    CommandReport *report = CommandReport::run(
+        tr("Deactivate ZELVO"), {this},
+        {CommandReport::Step::direct(tr("the deactivation"),
+                                     packetBytes({PT_DEVICE_EEPROM_WRITE_REQ, deviceId(), 0x2D, 0x00, 0x00}),
+                                     PT_DEVICE_EEPROM_WRITE_ACK),
+         reboot});
     m_deactivating = true;
     emit updated(this);
+    // A deactivation that the master did not carry out leaves the row as it was.
+    if (report)
+        connect(report, &CommandReport::finished, this, [this, run] {
+            if (run == m_deactivation && m_deactivationConfirmed != run)
+                abandonDeactivation();
+        });
     // Bound to the item: gone with it.
-    QTimer::singleShot(deactivationDelay, this, [this] {
+    QTimer::singleShot(deactivationDelay, this, [this, run] {
+        if (run != m_deactivation)
+            return; // given up, or deactivated again meanwhile
+        if (m_deactivationConfirmed != run) {
+            abandonDeactivation();
+            return;
+        }
         m_deactivating = false;
         QPointer<DI_Zelvo> self(this);
         emit sendPacket(packetBytes({PT_USB_DEVICE_LOST, deviceId()}), [self](const Packet &reply) {
@@ -139,6 +164,13 @@ void DI_Zelvo::deactivate()
         });
         emit updated(this);
     });
+}
+
+void DI_Zelvo::abandonDeactivation()
+{
+    ++m_deactivation;
+    m_deactivating = false;
+    emit updated(this);
 }
 
 void DI_Zelvo::executeAction(const int &id)

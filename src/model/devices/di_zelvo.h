@@ -43,6 +43,7 @@ private:
     quint32 recordCounter() const;
     bool onCounterReply(const Packet &reply);
     void writeCounter(quint32 value);
+    void abandonDeactivation();
 
     QByteArray m_record = QByteArray(RecordSize, '\0'); // the last counter record whose counter changed
     quint32 m_counter = 0;
@@ -50,6 +51,8 @@ private:
     quint32 m_pendingValue = 0;
     int m_marker = 0;
     bool m_deactivating = false;
+    quint64 m_deactivation = 0;          // the latest deactivation
+    quint64 m_deactivationConfirmed = 0; // the latest whose reboot the master acknowledged
     QTimer m_readTimer;
     QTimer m_keepAliveTimer;
 

@@ -112,9 +112,14 @@ void FireDetectorItem::updateCaseAction()
 
 void FireDetectorItem::caseCommand(bool on)
 {
-    emit sendPacket(packetBytes({PT_DEVICE_EEPROM_WRITE_REQ, deviceId(), 0x3E, 0x00, quint8(on ? 0x01 : 0x00)}),
-                    matchPacketType(PT_DEVICE_EEPROM_WRITE_ACK));
-    emit sendPacket(packetBytes({PT_REBOOT_DEVICE, deviceId()}), matchPacketType(PT_REBOOT_DEVICE_ACK));
+    // The reboot applies the setting: it goes only once the setting is written.
+    CommandReport::run(on ? tr("Enable case") : tr("Disable case"), {this},
+                       {CommandReport::Step::direct(
+                            tr("the case setting"),
+                            packetBytes({PT_DEVICE_EEPROM_WRITE_REQ, deviceId(), 0x3E, 0x00, quint8(on ? 0x01 : 0x00)}),
+                            PT_DEVICE_EEPROM_WRITE_ACK),
+                        CommandReport::Step::direct(tr("the reboot"), packetBytes({PT_REBOOT_DEVICE, deviceId()}),
+                                                    PT_REBOOT_DEVICE_ACK)});
 }
 
 void FireDetectorItem::enableCase()

@@ -295,7 +295,10 @@ void HubroItem::updateHubroItem(const hubroInfo_t &record)
     if (changed) {
         const int oldMode = m_info.Options.btfRFMode;
         const int newMode = incoming.Options.btfRFMode;
+        const bool wasLocked = isKeyboardLocked();
         m_info = incoming;
+        if (wasLocked != isKeyboardLocked())
+            emit keyboardLockChanged(isKeyboardLocked());
         m_configurationMode = newMode == 1 ? 1 : 0;
         if (oldMode != newMode) {
             if (oldMode == 2)

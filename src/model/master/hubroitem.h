@@ -16,6 +16,7 @@
 #include <array>
 #include <memory>
 
+class CommandReport;
 class ConfigurationExporter;
 class ConfigurationImporter;
 class QMessageBox;
@@ -141,14 +142,16 @@ public:
     // ---- Commands ----------------------------------------------------------------------
     void requestStatus();
     void reboot(int reconnectTimeout);
-    void setKeyboardLock(bool lock);
-    void clearLog();
+    // The commands a technician gives from the window answer through a
+    // command report (guarded; null when nothing was sent).
+    CommandReport *setKeyboardLock(bool lock);
+    CommandReport *clearLog();
     void requestCurrentStatus();
     void startNearbyMasterDetection();
     void stopNearbyMasterDetection();
     void startChannelScan();
     void stopChannelScan();
-    void toggleConfigurationMode(bool enable);
+    CommandReport *toggleConfigurationMode(bool enable);
     void enableTechRun();
     void sendDeviceUpdateStart(bool fast);
     void sendDeviceUpdateEnd();
@@ -176,6 +179,9 @@ public slots:
 signals:
     void logCleared();
     void configStateChanged(int state);
+    // The master confirmed its keyboard lock: by the answer to a lock or
+    // unlock, or by its status record.
+    void keyboardLockChanged(bool locked);
     void channelScanStarted();
     void channelScanFinished();
     void changePasswordFailed();

@@ -4,6 +4,7 @@
 #include "hubroitem.h"
 
 #include "appglobals.h"
+#include "commandreport.h"
 #include "hubrostatus.h"
 #include "listchoice.h"
 #include "messageboxes.h"
@@ -92,32 +93,41 @@ void HubroItem::reboot(int reconnectTimeout)
     });
 }
 
-void HubroItem::setKeyboardLock(bool lock)
+CommandReport *HubroItem::setKeyboardLock(bool lock)
 {
-    send(MasterRequest::keyboardLock(lock), [this](const Packet &reply) {
+    CommandReport::Step step =
+        CommandReport::Step::direct(QString(), MasterRequest::keyboardLock(lock), PT_KEYBOARD_LOCK_ACK);
+    const QPointer<HubroItem> self(this);
+    step.answered = [self, lock](const Packet &reply) {
         const quint8 type = packetTypeOf(reply);
         if (type != PT_KEYBOARD_LOCK_ACK) {
             qWarning().noquote() << QStringLiteral("Keyboard toggle error. Packet type %1").arg(type);
-            return false;
+            return;
         }
-        const bool locked = replySize(reply) > 1 && reply.data.at(1) == 0;
+        const bool locked = self && self->replySize(reply) > 1 && reply.data.at(1) == 0;
         qDebug().noquote() << QStringLiteral("Keyboard %1").arg(locked ? QStringLiteral("locked")
                                                                        : QStringLiteral("unlocked"));
-        return true;
-    });
+        // The acknowledgement confirms the state asked for.
+        if (self && self->isKeyboardLocked() != lock) {
+            self->m_info.Options.fKbdLock = lock ? 1 : 0;
+            emit self->keyboardLockChanged(lock);
+        }
+    };
+    return CommandReport::run(lock ? tr("Lock keyboard") : tr("Unlock keyboard"), {this}, {step});
 }
 
-void HubroItem::clearLog()
+CommandReport *HubroItem::clearLog()
 {
     const bool older = HubroStatus::isOlderMaster(m_info);
     const PacketType answer = older ? PT_HUBRO_EEPROM_WRITE_ACK : PT_LOG_CLEAR_ACK;
-    send(older ? MasterRequest::clearOlderLog() : plainRequest(PT_LOG_CLEAR),
-         [this, answer](const Packet &reply) {
-             if (packetTypeOf(reply) != answer)
-                 return false;
-             emit logCleared();
-             return true;
-         });
+    CommandReport::Step step = CommandReport::Step::direct(
+        QString(), older ? MasterRequest::clearOlderLog() : plainRequest(PT_LOG_CLEAR), answer);
+    const QPointer<HubroItem> self(this);
+    step.answered = [self, answer](const Packet &reply) {
+        if (self && packetTypeOf(reply) == answer)
+            emit self->logCleared();
+    };
+    return CommandReport::run(tr("Clear error logs"), {this}, {step});
 }
 
 void HubroItem::setClock()
@@ -345,32 +355,39 @@ void HubroItem::stopChannelScan()
     });
 }
 
-void HubroItem::toggleConfigurationMode(bool enable)
+CommandReport *HubroItem::toggleConfigurationMode(bool enable)
 {
     if (enable && m_connectedDevices >= maxDeviceCount()) {
         showWarningDetails(tr("The device address space is full"), tr("Сonfiguration denied"), tr("Warning!"));
-        return;
+        return nullptr;
     }
-    send(plainRequest(enable ? PT_USB_CONFIG_ENABLE : PT_USB_CONFIG_DISABLE), [this](const Packet &reply) {
+    CommandReport::Step step = CommandReport::Step::direct(
+        QString(), plainRequest(enable ? PT_USB_CONFIG_ENABLE : PT_USB_CONFIG_DISABLE),
+        enable ? PT_USB_CONFIG_ENABLE_ACK : PT_USB_CONFIG_DISABLE_ACK);
+    step.refusals = {{PT_USB_CONFIG_ENABLE_ERROR, tr("it could not switch to configuration mode")}};
+    const QPointer<HubroItem> self(this);
+    step.answered = [self](const Packet &reply) {
+        if (!self)
+            return;
         switch (packetTypeOf(reply)) {
-        case PT_USB_CONFIG_ENABLE_ERROR:
-            showLater(this, QMessageBox::Warning, tr("Failed to enable configuration mode"), tr("Error"));
-            break;
         case PT_USB_CONFIG_ENABLE_ACK:
-            m_info.Options.btfRFMode = 1;
-            m_configurationMode = 1;
+            self->m_info.Options.btfRFMode = 1;
+            self->m_configurationMode = 1;
             break;
         case PT_USB_CONFIG_DISABLE_ACK:
-            m_configurationMode = 0;
-            m_info.Options.btfRFMode = 0;
+            self->m_configurationMode = 0;
+            self->m_info.Options.btfRFMode = 0;
+            break;
+        case PT_USB_CONFIG_ENABLE_ERROR:
             break;
         default:
-            return false;
+            // Refused: the mode stays as it was.
+            return;
         }
-        emit updated(this);
-        emit configStateChanged(m_configurationMode);
-        return true;
-    });
+        emit self->updated(self);
+        emit self->configStateChanged(self->m_configurationMode);
+    };
+    return CommandReport::run(enable ? tr("Enable config") : tr("Disable config"), {this}, {step});
 }
 
 void HubroItem::enableTechRun()

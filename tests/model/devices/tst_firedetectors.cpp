@@ -252,6 +252,9 @@ private slots:
         if (ids == QList<int>{2}) {
             QCOMPARE(caseEntries(*item).first().text, toggleText);
             item->executeAction(2);
+            // The reboot that applies the setting follows its acknowledgement.
+            QCOMPARE(capture.direct, QList<QByteArray>({toggleWrite}));
+            QVERIFY(capture.callbacks.at(0)(packetOf("67")));
             QCOMPARE(capture.direct, QList<QByteArray>({toggleWrite, hexBytes("c005")}));
             // The text follows the device.
             QByteArray flipped = state;
@@ -262,8 +265,12 @@ private slots:
             QCOMPARE(caseEntries(*item).first().text, QStringLiteral("Disable case"));
             item->executeAction(1);
             item->executeAction(0);
-            QCOMPARE(capture.direct, QList<QByteArray>({hexBytes("66053e0001"), hexBytes("c005"),
-                                                        hexBytes("66053e0000"), hexBytes("c005")}));
+            QCOMPARE(capture.direct, QList<QByteArray>({hexBytes("66053e0001"), hexBytes("66053e0000")}));
+            // Each reboot follows its own written setting.
+            QVERIFY(capture.callbacks.at(1)(packetOf("67")));
+            QVERIFY(capture.callbacks.at(0)(packetOf("67")));
+            QCOMPARE(capture.direct, QList<QByteArray>({hexBytes("66053e0001"), hexBytes("66053e0000"),
+                                                        hexBytes("c005"), hexBytes("c005")}));
         }
     }
 

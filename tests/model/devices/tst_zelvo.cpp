@@ -256,8 +256,10 @@ private slots:
         PacketCapture capture(*item);
         QSignalSpy forceRead(item.get(), &DeviceItem::forceReadData);
         item->executeAction(0);
-        QCOMPARE(capture.direct, Packets({hexBytes("66052d0000"), hexBytes("c005")}));
+        // The reboot follows the written setting.
+        QCOMPARE(capture.direct, Packets({hexBytes("66052d0000")}));
         QVERIFY(capture.callbacks.at(0)(packetOf("67")));
+        QCOMPARE(capture.direct, Packets({hexBytes("66052d0000"), hexBytes("c005")}));
         QVERIFY(capture.callbacks.at(1)(packetOf("c1")));
         QVERIFY(item->isDeactivating());
         QCOMPARE(item->data(DeviceRole::StatusText).toString(), QStringLiteral("Deactivating..."));
@@ -285,6 +287,7 @@ private slots:
         auto item = zelvo();
         PacketCapture capture(*item);
         item->deactivate();
+        QVERIFY(capture.callbacks.at(0)(packetOf("67")));
         item.reset();
         QTest::qWait(60); // past the shortened step: nothing may run on the freed item
         QCOMPARE(capture.direct.size(), 2);

@@ -94,7 +94,7 @@ private slots:
                                        << QByteArray(SIGNAL(restarted(int))) << none << QString();
         QTest::newRow("lock keyboard: ack") << "lock keyboard" << false << bytesOf({0xA0, 1}) << bytesOf({0xA1, 0})
                                             << true << QByteArray() << none << QString();
-        QTest::newRow("lock keyboard: other") << "lock keyboard" << false << bytesOf({0xA0, 1}) << other << false
+        QTest::newRow("lock keyboard: unknown request") << "lock keyboard" << false << bytesOf({0xA0, 1}) << other << true
                                               << QByteArray() << none << QString();
         QTest::newRow("unlock keyboard") << "unlock keyboard" << false << bytesOf({0xA0, 0}) << bytesOf({0xA1, 1})
                                          << true << QByteArray() << none << QString();
@@ -144,8 +144,8 @@ private slots:
                                         << QByteArray(SIGNAL(configStateChanged(int))) << QVariantList{1} << QString();
         QTest::newRow("config on: refused") << "config on" << false << bytesOf({0x5A}) << bytesOf({0x4F}) << true
                                             << QByteArray(SIGNAL(configStateChanged(int))) << QVariantList{0}
-                                            << QStringLiteral("Error");
-        QTest::newRow("config on: other") << "config on" << false << bytesOf({0x5A}) << other << false
+                                            << QString();
+        QTest::newRow("config on: unknown request") << "config on" << false << bytesOf({0x5A}) << other << true
                                           << QByteArray(SIGNAL(configStateChanged(int))) << none << QString();
         QTest::newRow("config off: ack") << "config off" << false << bytesOf({0x5C}) << bytesOf({0x5D}) << true
                                          << QByteArray(SIGNAL(configStateChanged(int))) << QVariantList{0} << QString();

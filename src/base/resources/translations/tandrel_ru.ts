@@ -262,16 +262,32 @@ Phone: +0 000 000-00-00</source>
         <translation>отклонено мастером для %1 (%2)</translation>
     </message>
     <message>
-        <source>no answer from the master for %1 (timed out)</source>
-        <translation>нет ответа мастера для %1 (время ожидания истекло)</translation>
-    </message>
-    <message>
         <source>not sent to %1</source>
         <translation>не отправлено на %1</translation>
     </message>
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1: not sent, %2</source>
+        <translation>%1: не отправлено, %2</translation>
+    </message>
+    <message>
+        <source>%1; %2 not sent</source>
+        <translation>%1; %2 не отправлено</translation>
+    </message>
+    <message>
+        <source>timed out</source>
+        <translation>время ожидания истекло</translation>
+    </message>
+    <message>
+        <source>no answer from the master for %1 (%2)</source>
+        <translation>нет ответа мастера для %1 (%2)</translation>
+    </message>
+    <message>
+        <source>not sent to %1 (%2)</source>
+        <translation>не отправлено на %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -1753,6 +1769,26 @@ Save changes?</source>
         <source>Sensitivity: %1</source>
         <translation>Чувствительность: %1</translation>
     </message>
+    <message>
+        <source>Enable test mode</source>
+        <translation>Включить тестовый режим</translation>
+    </message>
+    <message>
+        <source>Disable test mode</source>
+        <translation>Выключить тестовый режим</translation>
+    </message>
+    <message>
+        <source>Sensitivity level %1</source>
+        <translation>Уровень чувствительности %1</translation>
+    </message>
+    <message>
+        <source>Precise mode</source>
+        <translation>Точный режим</translation>
+    </message>
+    <message>
+        <source>Rough mode</source>
+        <translation>Грубый режим</translation>
+    </message>
 </context>
 <context>
     <name>DI_Olvek_ISP2</name>
@@ -2392,6 +2428,26 @@ Save changes?</source>
         <source>Far zone sensitivity: %1</source>
         <translation>Чувствительность дальней зоны: %1</translation>
     </message>
+    <message>
+        <source>Enable test mode</source>
+        <translation>Включить тестовый режим</translation>
+    </message>
+    <message>
+        <source>Disable test mode</source>
+        <translation>Выключить тестовый режим</translation>
+    </message>
+    <message>
+        <source>Sensitivity levels %1 and %2</source>
+        <translation>Уровни чувствительности %1 и %2</translation>
+    </message>
+    <message>
+        <source>Precise mode</source>
+        <translation>Точный режим</translation>
+    </message>
+    <message>
+        <source>Rough mode</source>
+        <translation>Грубый режим</translation>
+    </message>
 </context>
 <context>
     <name>DI_Tirun</name>
@@ -2744,6 +2800,10 @@ Save changes?</source>
         <source>En. Noise</source>
         <translation>Шум вкл.</translation>
     </message>
+    <message>
+        <source>Service command 0x%1</source>
+        <translation>Сервисная команда 0x%1</translation>
+    </message>
 </context>
 <context>
     <name>DI_Wemdar</name>
@@ -3058,6 +3118,18 @@ Save changes?</source>
         <source>Continue anyway</source>
         <translation>Всё равно продолжить</translation>
     </message>
+    <message>
+        <source>the reboot</source>
+        <translation>перезагрузка</translation>
+    </message>
+    <message>
+        <source>Deactivate ZELVO</source>
+        <translation>Деактивировать ZELVO</translation>
+    </message>
+    <message>
+        <source>the deactivation</source>
+        <translation>деактивация</translation>
+    </message>
 </context>
 <context>
     <name>DI_security</name>
@@ -3349,6 +3421,42 @@ Do you want to proceed?</source>
     <message>
         <source>No radio statistics were recorded</source>
         <translation>Радиостатистика не записана</translation>
+    </message>
+    <message>
+        <source>a configuration file or a simulation has no master to answer it</source>
+        <translation>у файла конфигурации или симуляции нет мастера, который ответил бы</translation>
+    </message>
+    <message>
+        <source>Set preferred RS</source>
+        <translation>Задать предпочтительный ретранслятор</translation>
+    </message>
+    <message>
+        <source>no selected device is online and reached through a repeater</source>
+        <translation>ни одно выбранное устройство не на связи через ретранслятор</translation>
+    </message>
+    <message>
+        <source>the chosen repeater is no longer connected</source>
+        <translation>выбранный ретранслятор больше не подключён</translation>
+    </message>
+    <message>
+        <source>the selected devices are no longer connected</source>
+        <translation>выбранные устройства больше не подключены</translation>
+    </message>
+    <message>
+        <source>the repeater&apos;s choice</source>
+        <translation>выбор ретранслятора</translation>
+    </message>
+    <message>
+        <source>the reboot</source>
+        <translation>перезагрузка</translation>
+    </message>
+    <message>
+        <source>radio statistics are being read; reset them once the reading has ended</source>
+        <translation>идёт чтение радиостатистики; сбросьте её после окончания чтения</translation>
+    </message>
+    <message>
+        <source>the device answered with an error</source>
+        <translation>устройство ответило ошибкой</translation>
     </message>
 </context>
 <context>
@@ -3703,6 +3811,18 @@ s/n: %5</source>
     <message>
         <source>The device&apos;s answer holds only %1 of the code&apos;s 4 bytes</source>
         <translation>Ответ устройства содержит только %1 из 4 байт кода</translation>
+    </message>
+    <message>
+        <source>Toggle zone state</source>
+        <translation>Переключить состояние зоны</translation>
+    </message>
+    <message>
+        <source>Send custom data</source>
+        <translation>Отправить произвольные данные</translation>
+    </message>
+    <message>
+        <source>there is no data to send</source>
+        <translation>нет данных для отправки</translation>
     </message>
 </context>
 <context>
@@ -4107,6 +4227,14 @@ Save the configuration shown here as a file of your choice?</source>
         <source>Tech run</source>
         <translation>Технологический прогон</translation>
     </message>
+    <message>
+        <source>the case setting</source>
+        <translation>настройка корпуса</translation>
+    </message>
+    <message>
+        <source>the reboot</source>
+        <translation>перезагрузка</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareDockFeed</name>
@@ -4441,10 +4569,6 @@ hw: %3 fw: %4
         <translation>Конфигурирование запрещено</translation>
     </message>
     <message>
-        <source>Failed to enable configuration mode</source>
-        <translation>Не удалось включить режим конфигурирования</translation>
-    </message>
-    <message>
         <source>Error</source>
         <translation>Ошибка</translation>
     </message>
@@ -4585,6 +4709,30 @@ Will be need to confirm by pressing case button.</source>
     <message>
         <source>Erase flash</source>
         <translation>Очистить флеш-память</translation>
+    </message>
+    <message>
+        <source>Lock keyboard</source>
+        <translation>Заблокировать клавиатуру</translation>
+    </message>
+    <message>
+        <source>Unlock keyboard</source>
+        <translation>Разблокировать клавиатуру</translation>
+    </message>
+    <message>
+        <source>Clear error logs</source>
+        <translation>Очистить журналы ошибок</translation>
+    </message>
+    <message>
+        <source>it could not switch to configuration mode</source>
+        <translation>он не смог перейти в режим конфигурирования</translation>
+    </message>
+    <message>
+        <source>Enable config</source>
+        <translation>Разрешить конфигурирование</translation>
+    </message>
+    <message>
+        <source>Disable config</source>
+        <translation>Запретить конфигурирование</translation>
     </message>
 </context>
 <context>
@@ -5480,6 +5628,14 @@ The events in it cannot be read again.</source>
     <message>
         <source>Flash erasing</source>
         <translation>Очистка флеш-памяти</translation>
+    </message>
+    <message>
+        <source>Unlock keyboard</source>
+        <translation>Разблокировать клавиатуру</translation>
+    </message>
+    <message>
+        <source>Lock keyboard</source>
+        <translation>Заблокировать клавиатуру</translation>
     </message>
 </context>
 <context>

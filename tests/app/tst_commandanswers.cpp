@@ -1,6 +1,8 @@
-// Every command a technician sends to radio devices answers on screen, against
-// the fake master: sent, then accepted, refused or timed out, in the status bar
-// or in the window that sent it. Also the questions and refusals before a
+// Every command a technician sends to radio devices or to the master answers
+// on screen, against the fake master: sent, then accepted, refused or timed
+// out, in the status bar or in the window that sent it; a command of several
+// steps sends no step after one that failed, and a menu entry that shows a
+// state shows what the master confirmed. Also the questions and refusals before a
 // command: the memory write's question, a device update the master holds no
 // image for, and a device update that stalls.
 #include "commandreport.h"
@@ -37,20 +39,45 @@ const QList<QPair<quint8, quint8>> models{
     {7, 14},  // relay module
 };
 
+// The models whose own commands the table below sends, besides those above.
+const QList<QPair<quint8, quint8>> classModels{
+    {8, 6},   // infrared detector
+    {9, 27},  // dual-zone infrared detector
+    {10, 24}, // shift sensor
+    {11, 34}, // acoustic sensor
+    {13, 22}, // flame detector
+    {14, 19}, // water-meter reader
+};
+// A contact sensor reached through a repeater: "Set preferred RS".
+constexpr quint8 RoutedRadio = 15;
+
 // How the master answers the device commands of a row.
 enum class Master { Acknowledges, Refuses, Silent, SilentFor12 };
 
+// The requests the commands of the table send, each acknowledged by the next
+// type code.
+const QList<quint8> commandTypes{PT_DEVICE_SEND_DATA, PT_DEVICE_EEPROM_WRITE_REQ, PT_REBOOT_DEVICE,
+                                 PT_KEYBOARD_LOCK,    PT_USB_CONFIG_ENABLE,       PT_LOG_CLEAR,
+                                 PT_STATISTIC_RESET};
+
 struct Bench : WindowOnMaster
 {
-    Bench()
+    explicit Bench(bool classes = false)
     {
         for (const auto &model : models)
             sim.setDevice(simDevice(model.first, model.second));
+        count = models.size();
+        if (!classes)
+            return;
+        for (const auto &model : classModels)
+            sim.setDevice(simDevice(model.first, model.second));
+        sim.setDevice(simDevice(RoutedRadio, 4, 0x1f000000));
+        count += classModels.size() + 1;
     }
 
     bool openShown()
     {
-        if (!open(models.size()))
+        if (!open(count))
             return false;
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
@@ -63,7 +90,12 @@ struct Bench : WindowOnMaster
     // The device commands and memory writes answered as the row says.
     void answer(Master master)
     {
-        for (const quint8 type : {quint8(PT_DEVICE_SEND_DATA), quint8(PT_DEVICE_EEPROM_WRITE_REQ)}) {
+        for (const quint8 type : commandTypes) {
+            // Acknowledged by the simulation itself, whose status record follows.
+            if (master == Master::Acknowledges && (type == PT_KEYBOARD_LOCK || type == PT_USB_CONFIG_ENABLE)) {
+                sim.setScript(type, nullptr);
+                continue;
+            }
             sim.setScript(type, [master, type](const FakeMaster::Received &request) -> QVector<FakeMaster::Reply> {
                 const quint8 device = request.packet.size() > 1 ? quint8(request.packet.at(1)) : 0;
                 if (master == Master::Silent || (master == Master::SilentFor12 && device == 12))
@@ -73,6 +105,24 @@ struct Bench : WindowOnMaster
                 return {FakeMaster::Reply(QByteArray(1, char(type + 1)))};
             });
         }
+    }
+
+    DeviceItem *item(int radio) const { return radio == 255 ? connection()->master() : device(radio); }
+
+    // The entries of the device's context menu (255: the master's), those
+    // disabled marked so.
+    QStringList menuOf(int radio)
+    {
+        select({radio});
+        QStringList shown;
+        DeviceContextMenu::setRunner([&](QMenu *menu, const QPoint &) {
+            for (QAction *action : menu->actions())
+                shown << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+        });
+        QAbstractItemView *view = window->currentItemView();
+        emit view->customContextMenuRequested(view->visualRect(indexOf(item(radio))).center());
+        DeviceContextMenu::setRunner(nullptr);
+        return shown;
     }
 
     // Selects the devices and chooses the entry of their context menu.
@@ -88,7 +138,7 @@ struct Bench : WindowOnMaster
                     action->trigger();
                 }
         });
-        emit view->customContextMenuRequested(view->visualRect(indexOf(device(radios.first()))).center());
+        emit view->customContextMenuRequested(view->visualRect(indexOf(item(radios.first()))).center());
         DeviceContextMenu::setRunner(nullptr);
         QVERIFY2(found, qPrintable(entry));
     }
@@ -106,13 +156,80 @@ struct Bench : WindowOnMaster
     // "{3}" and the like in a text: the name of the device at that radio address.
     QString named(QString text) const
     {
-        for (const auto &model : models)
-            text.replace(QStringLiteral("{%1}").arg(model.first), device(model.first)->shownName());
-        return text;
+        for (const auto &list : {models, classModels})
+            for (const auto &model : list)
+                if (device(model.first))
+                    text.replace(QStringLiteral("{%1}").arg(model.first), device(model.first)->shownName());
+        if (device(RoutedRadio))
+            text.replace(QStringLiteral("{%1}").arg(RoutedRadio), device(RoutedRadio)->shownName());
+        return text.replace(QStringLiteral("{255}"), connection()->master()->shownName());
     }
 
+    // The payloads of the device commands the master received for the radio address.
+    QList<QByteArray> payloadsTo(quint8 radio) const
+    {
+        QList<QByteArray> payloads;
+        for (const QByteArray &request : requests(PT_DEVICE_SEND_DATA))
+            if (request.size() > 1 && quint8(request.at(1)) == radio)
+                payloads << request.mid(2);
+        return payloads;
+    }
+
+    int count = 0;
     QStringList shown; // the status bar's messages, in order
 };
+
+// A command of the table: how it is given, to which devices, and what its
+// answers read.
+struct Command
+{
+    QString label;
+    QString entry;        // the context-menu entry; empty: `action` of the first device
+    QList<int> radios;    // 255: the master
+    int action = -1;
+    QString name;         // the command in the texts
+    QString names;        // the devices in the texts
+    QStringList steps;    // a command of several steps: their names
+    QString stateAction;   // the window's action that shows the master's state; empty: none
+    QString stateAccepted; // its text once accepted
+    QString stateElse;     // ... once refused or unanswered
+};
+
+const QList<Command> &commands()
+{
+    static const QList<Command> table{
+        {"case on", "Enable case", {3}, -1, "Enable case", "{3}", {"the case setting", "the reboot"}, {}, {}, {}},
+        {"case off", "Disable case", {3}, -1, "Disable case", "{3}", {"the case setting", "the reboot"}, {}, {}, {}},
+        {"statistics reset", "Reset statistics", {4}, -1, "Reset statistics", "{4}", {}, {}, {}, {}},
+        {"preferred repeater", "Set preferred RS", {RoutedRadio}, -1, "Set preferred RS", "{15}",
+         {"the repeater's choice", "the reboot"}, {}, {}, {}},
+        {"water meters deactivated", "Deactivate all ZELVO", {14}, -1, "Deactivate ZELVO", "{14}",
+         {"the deactivation", "the reboot"}, {}, {}, {}},
+        {"shift sensor fixed", "Fixate", {10}, -1, "Fixate", "{10}", {}, {}, {}, {}},
+        {"accelerometer on", "Enable accelerometer", {10}, -1, "Enable accelerometer", "{10}", {}, {}, {}, {}},
+        {"accelerometer off", "Disable accelerometer", {10}, -1, "Disable accelerometer", "{10}", {}, {}, {}, {}},
+        {"acoustic test on", "Enable test mode", {11}, -1, "Enable test mode", "{11}", {}, {}, {}, {}},
+        {"acoustic test off", "Disable test mode", {11}, -1, "Disable test mode", "{11}", {}, {}, {}, {}},
+        {"acoustic service command", QString(), {11}, 0, "Service command 0x80", "{11}", {}, {}, {}, {}},
+        {"flame detector fixed", "Fixate", {13}, -1, "Fixate", "{13}", {}, {}, {}, {}},
+        {"infrared test on", QString(), {8}, 0, "Enable test mode", "{8}", {}, {}, {}, {}},
+        {"infrared test off", QString(), {8}, 1, "Disable test mode", "{8}", {}, {}, {}, {}},
+        {"infrared precise", QString(), {8}, 2, "Precise mode", "{8}", {}, {}, {}, {}},
+        {"infrared rough", QString(), {8}, 3, "Rough mode", "{8}", {}, {}, {}, {}},
+        {"dual infrared test on", QString(), {9}, 0, "Enable test mode", "{9}", {}, {}, {}, {}},
+        {"dual infrared test off", QString(), {9}, 1, "Disable test mode", "{9}", {}, {}, {}, {}},
+        {"dual infrared precise", QString(), {9}, 2, "Precise mode", "{9}", {}, {}, {}, {}},
+        {"dual infrared rough", QString(), {9}, 3, "Rough mode", "{9}", {}, {}, {}, {}},
+        {"zone state", QString(), {4}, DeviceItem::ToggleZoneStateAction, "Toggle zone state", "{4}", {}, {}, {}, {}},
+        {"custom data", QString(), {4}, DeviceItem::SendCustomDataAction, "Send custom data", "{4}", {}, {}, {}, {}},
+        {"keyboard lock", "Lock keyboard", {255}, -1, "Lock keyboard", "{255}", {}, "acKeyboardLock",
+         "Unlock keyboard", "Lock keyboard"},
+        {"configuration mode", "Enable config", {255}, -1, "Enable config", "{255}", {}, "acEnableConfig",
+         "Disable config", "Enable config"},
+        {"error log cleared", "Clear error logs", {255}, -1, "Clear error logs", "{255}", {}, {}, {}, {}},
+    };
+    return table;
+}
 
 // The header of a stored radio-device image of the type.
 QByteArray storedImage(quint16 type, quint32 size = 0)
@@ -263,6 +380,7 @@ private slots:
         // Short only where nothing answers: a busy machine must not turn an answer into a time-out.
         const bool silent = Master(master) == Master::Silent || Master(master) == Master::SilentFor12;
         SendDataManager::instance()->setWatchdogInterval(silent ? 300 : 10000);
+        CommandReport::setAnswerTimeout(silent ? 300 : 10000);
         DeviceEepromManager::instance()->run().setJobTimeout(silent ? 300 : 10000);
 
         QString dialogAnswer; // what the sending dialog said while it was open again
@@ -307,6 +425,100 @@ private slots:
             QCOMPARE(table->item(0, EepromReadWindow::AddressColumn)->text(), QStringLiteral("0x0010"));
             QCOMPARE(table->item(0, EepromReadWindow::DataColumn)->text(), QStringLiteral("AB"));
             QCOMPARE(bench.requests(PT_DEVICE_EEPROM_WRITE_REQ).first(), QByteArray::fromHex("66071000ab"));
+        }
+    }
+
+    // Every command entry, the device classes' own commands included, answers
+    // on screen when the master acknowledges it, refuses it or stays silent.
+    // A command of several steps names the step that failed and sends no
+    // step after it; an entry that shows the master's state follows what the
+    // master confirmed, in its context menu and in the window's bars.
+    void everyCommandAnswers_data()
+    {
+        QTest::addColumn<int>("command"); // index into commands()
+        QTest::addColumn<int>("master");
+        const QList<QPair<QString, Master>> answers{
+            {"accepted", Master::Acknowledges}, {"refused", Master::Refuses}, {"ignored", Master::Silent}};
+        for (int i = 0; i < commands().size(); ++i)
+            for (const auto &answer : answers)
+                QTest::newRow(qPrintable(commands().at(i).label + QStringLiteral(", ") + answer.first))
+                    << i << int(answer.second);
+    }
+    void everyCommandAnswers()
+    {
+        QFETCH(int, command);
+        QFETCH(int, master);
+        const Command c = commands().at(command);
+        const Master answer = Master(master);
+        MessageBoxRecorder boxes; // the questions before a command: Yes
+        Bench bench(true);
+        QVERIFY(bench.openShown());
+        bench.answer(answer);
+        // Short only where nothing answers: a busy machine must not turn an answer into a time-out.
+        const int wait = answer == Master::Silent ? 300 : 10000;
+        SendDataManager::instance()->setWatchdogInterval(wait);
+        CommandReport::setAnswerTimeout(wait);
+
+        DialogScript dialogs; // the dialogs before a command: their first choice, or data to send
+        if (c.entry == QLatin1String("Set preferred RS") || c.action == DeviceItem::ToggleZoneStateAction)
+            dialogs.then([](QDialog *) { return int(QDialog::Accepted); });
+        if (c.action == DeviceItem::SendCustomDataAction)
+            dialogs.then([](QDialog *dialog) {
+                dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(QStringLiteral("00 05 01"));
+                return int(QDialog::Accepted);
+            });
+        if (c.entry.isEmpty()) {
+            bench.item(c.radios.first())->executeAction(c.action);
+        } else {
+            // The detectors' case entries come with their extra properties, a while after the device.
+            QTRY_VERIFY_WITH_TIMEOUT(bench.menuOf(c.radios.first()).contains(c.entry), 10000);
+            bench.choose(c.radios, c.entry);
+        }
+        QCOMPARE(dialogs.pendingSteps(), 0);
+
+        QString outcome;
+        const QString &failedStep = c.steps.value(0);
+        const QString unsent = c.steps.mid(1).join(QStringLiteral(", "));
+        const auto detail = [&](const QString &what) {
+            return c.steps.isEmpty() ? what : failedStep + QStringLiteral(": ") + what + QStringLiteral("; ") + unsent
+                                                  + QStringLiteral(" not sent");
+        };
+        switch (answer) {
+        case Master::Acknowledges:
+            outcome = QStringLiteral("%1: accepted by the master for %2").arg(c.name, c.names);
+            break;
+        case Master::Refuses:
+            outcome = QStringLiteral("%1: refused by the master for %2 (%3)")
+                          .arg(c.name, c.names, detail(QStringLiteral("access denied: log in with the master's password")));
+            break;
+        default:
+            outcome = QStringLiteral("%1: no answer from the master for %2 (%3)")
+                          .arg(c.name, c.names, detail(QStringLiteral("timed out")));
+            break;
+        }
+        const QStringList expected{
+            bench.named(QStringLiteral("%1: sent to %2, waiting for the master's answer...").arg(c.name, c.names)),
+            bench.named(outcome)};
+        QTRY_VERIFY2_WITH_TIMEOUT(inOrder(bench.shown, expected), qPrintable(bench.shown.join(QLatin1Char('\n'))),
+                                  10000);
+        QCOMPARE(bench.window->statusBar()->currentMessage(), expected.last());
+
+        // A step after one that failed is never sent; after one accepted it is.
+        const bool accepted = answer == Master::Acknowledges;
+        if (c.steps.contains(QStringLiteral("the reboot"))) {
+            const int reboots = c.entry == QLatin1String("Set preferred RS")
+                                    ? bench.payloadsTo(RoutedRadio).count(QByteArray::fromHex("0002"))
+                                    : bench.requests(PT_REBOOT_DEVICE).size();
+            QCOMPARE(reboots, accepted ? 1 : 0);
+        }
+        if (!c.stateAction.isEmpty()) {
+            // The same action in the master's menu and in the window's bars.
+            const QString state = accepted ? c.stateAccepted : c.stateElse;
+            auto *action = bench.window->findChild<QAction *>(c.stateAction);
+            QCOMPARE(action->text(), state);
+            QVERIFY(action->isEnabled());
+            const QStringList menu = bench.menuOf(255);
+            QVERIFY2(menu.contains(state), qPrintable(menu.join(QLatin1String(", "))));
         }
     }
 

@@ -23,6 +23,39 @@ void MeasurementFileNotices::watch()
             Qt::UniqueConnection);
     connect(collector, &DeviceInfoCollector::sessionFileLost, this, &MeasurementFileNotices::onFileLost,
             Qt::UniqueConnection);
+    // Queued: told from the event loop, not from inside a device's update.
+    connect(collector, &DeviceInfoCollector::valuesRefused, this, &MeasurementFileNotices::onValuesRefused,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    connect(collector, &DeviceInfoCollector::valuesDropped, this, &MeasurementFileNotices::onValuesDropped,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    connect(collector, &DeviceInfoCollector::waitingRecorded, this, &MeasurementFileNotices::onWaitingRecorded,
+            Qt::UniqueConnection);
+    connect(collector, &DeviceInfoCollector::waitingNotRecorded, this,
+            &MeasurementFileNotices::onWaitingNotRecorded, Qt::UniqueConnection);
+}
+
+void MeasurementFileNotices::onValuesRefused(int held)
+{
+    statusBar->showMessage(tr("Measurement values are dropped: %1 wait for the session file already").arg(held));
+}
+
+void MeasurementFileNotices::onValuesDropped(int count)
+{
+    const QString text = tr("Measurement values dropped, as too many waited for the session file: %1").arg(count);
+    statusBar->showMessage(text);
+    showWarningMessage(text, tr("SQLite database"));
+}
+
+void MeasurementFileNotices::onWaitingRecorded(const QString &path, int count)
+{
+    statusBar->showMessage(
+        tr("Measurement values recorded into %1: %2").arg(QDir::toNativeSeparators(path)).arg(count));
+}
+
+void MeasurementFileNotices::onWaitingNotRecorded(const QString &path, const QString &reason)
+{
+    showWarningDetails(tr("Measurements are not saved to %1").arg(QDir::toNativeSeparators(path)), reason,
+                       tr("SQLite database"));
 }
 
 void MeasurementFileNotices::onConnectionName(const QString &name)

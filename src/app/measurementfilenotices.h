@@ -8,7 +8,8 @@ class QStatusBar;
 
 // What the measurement collector reports about its files, told to the user:
 // a session file that cannot be opened, a write that failed, a damaged file
-// (with the offer to set it aside) and a file whose folder went and came back.
+// (with the offer to set it aside), a file whose folder went and came back,
+// values dropped, and values that waited recorded into a file of the user's.
 class MeasurementFileNotices : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,10 @@ private:
     void onDatabaseError(const QString &path, const QString &reason);
     void onDatabaseDamaged(const QString &path, const QString &reason, const QString &asidePath);
     void onFileLost(const QString &path, const QString &reason);
+    void onValuesRefused(int held);
+    void onValuesDropped(int count);
+    void onWaitingRecorded(const QString &path, int count);
+    void onWaitingNotRecorded(const QString &path, const QString &reason);
     // Offers to set the damaged session file aside (collectorDamage).
     void askToSetAsideSessionFile();
 

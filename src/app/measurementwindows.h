@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
 class DeviceInfoCollector;
+class DeviceItem;
 class DeviceTableModel;
 class HubroItem;
 class QAction;
@@ -30,6 +32,10 @@ public:
         QAction *show = nullptr; // checkable
     };
     explicit MeasurementWindows(Scope scope, QObject *parent = nullptr);
+
+    // Opens the window in which the user picks the devices (the device
+    // model's list, expander included) and values the collector stores.
+    static void openLogging(DeviceInfoCollector *collector, const QList<DeviceItem *> &devices, QWidget *parent);
 
     // Hands the viewer of measurements the current expander and devices.
     void updateView();

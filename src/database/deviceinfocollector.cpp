@@ -3,8 +3,6 @@
 #include "appglobals.h"
 #include "deviceitem.h"
 #include "hubroitem.h"
-#include "measurementslogging.h"
-#include "screenfit.h"
 #include "settings.h"
 #include "vectorstate.h"
 
@@ -104,6 +102,10 @@ constexpr int GraphBusyTimeout = 2000;
 // An idle graph reading thread ends after this.
 constexpr int GraphThreadExpiry = 30000;
 
+// Waiting values written into a session file that has not yet taken a
+// commit since a loss: the rest follow once it has.
+constexpr size_t FirstPart = 1000;
+
 // Queue blocks: their length, and how many are kept for reuse.
 constexpr size_t BlockSize = 4096;
 constexpr size_t SpareBlocks = 64;
@@ -161,7 +163,7 @@ void DeviceInfoCollector::drain()
         for (Queued &item : block) {
             if (item.call)
                 item.call();
-            else if (handler && m_session) {
+            else if (handler && m_session && m_waiting.empty()) {
                 appendRow(item.reading, since);
                 --m_heldValues;
             } else
@@ -169,6 +171,10 @@ void DeviceInfoCollector::drain()
         }
         block.clear();
     }
+    // Values refused while others waited: told once none waits.
+    if (m_waiting.empty() && handler && m_session && !m_lost)
+        reportRefused();
+    refreshTaking();
     QMutexLocker lock(&m_inboxLock);
     for (Block &block : batch) {
         if (m_spareBlocks.size() >= SpareBlocks)
@@ -249,6 +255,8 @@ DeviceInfoCollector::~DeviceInfoCollector()
     m_graphReads.clear();
     m_graphReads.waitForDone();
     setGraphFile(QString());
+    if (!m_waiting.empty())
+        qWarning() << "Measurement values not recorded at exit:" << m_waiting.size();
     // The lock file goes with m_sessionLock: the session file is free again.
     if (!handler)
         return;
@@ -302,8 +310,11 @@ void DeviceInfoCollector::openSessionDatabase()
     }
     if (!QDir(folder).exists() && !QDir().mkpath(folder))
         qWarning() << "failed to create logging directory" << folder;
-    if (m_sessionPath.isEmpty())
-        m_sessionPath = claimSessionFile(folder);
+    if (m_sessionPath.isEmpty()) {
+        const QString path = claimSessionFile(folder);
+        QMutexLocker lock(&m_reasonLock); // read by unrecordedReason()
+        m_sessionPath = path;
+    }
     _openDatabase(m_sessionPath);
 }
 
@@ -380,6 +391,7 @@ void DeviceInfoCollector::_openDatabase(const QString &filename)
         } else {
             emit databaseError(path, reason);
         }
+        refreshTaking();
     });
     const bool session = !m_sessionPath.isEmpty() && filename == m_sessionPath;
     const QString name = session ? handler->openSession(filename, sessionConnection) : handler->openDatabase(filename);
@@ -388,6 +400,11 @@ void DeviceInfoCollector::_openDatabase(const QString &filename)
         const bool damaged = session && SqliteHandler::isDamage(handler->lastErrorCode());
         delete handler;
         handler = nullptr;
+        if (session) {
+            QMutexLocker lock(&m_reasonLock);
+            m_notTaking = reason;
+        }
+        refreshTaking();
         if (m_resuming && !damaged) {
             // Told already when the file was lost; tried again by the watch.
             qWarning() << "Session file not reopened" << filename << reason;
@@ -407,12 +424,9 @@ void DeviceInfoCollector::_openDatabase(const QString &filename)
         m_damagedPath.clear();
         loadFileState();
         writeWaiting();
-        if (!m_watch) {
-            m_watch = new QTimer(this);
-            connect(m_watch, &QTimer::timeout, this, &DeviceInfoCollector::watchSessionFile);
-        }
-        m_watch->start(WatchInterval);
+        startWatch();
     }
+    refreshTaking();
     setGraphFile(handler->filePath(name));
     setConnectionName(filename);
     emit connectionNameChanged(filename);
@@ -425,18 +439,30 @@ void DeviceInfoCollector::_removeSessionDatabase()
     // than wait in the queue for the next one.
     if (thread() == QThread::currentThread())
         drain();
+    // A file opened again after a loss that has taken rows takes the rest.
+    if (handler && m_session && m_lost && !m_waiting.empty() && handler->hasCommitted(sessionConnection)) {
+        m_lost = false;
+        writeWaiting();
+    }
+    const bool session = m_session;
     m_session = false;
     m_enteredDevices.clear();
     m_lost = false;
     m_resuming = false;
     if (m_watch)
         m_watch->stop();
-    if (!handler)
+    if (!handler) {
+        refreshTaking();
         return;
+    }
     const QString time = now();
     // What is queued first, so that every series in the file gets its break row.
-    handler->commitValues();
-    if (handler->tableNames(sessionConnection).contains(QLatin1String("Device"))) {
+    if (!handler->commitValues() && session) {
+        // Tried once more, not until it works: the values wait for the next
+        // file, or for the user's choice, and the session ends now.
+        takeBackPending();
+        qWarning() << "Session file ends with values not recorded:" << m_waiting.size();
+    } else if (handler->tableNames(sessionConnection).contains(QLatin1String("Device"))) {
         const ColumnContent serials =
             handler->selectValues(sessionConnection, QStringLiteral("Device"), {QStringLiteral("serial")})
                 .value(QStringLiteral("serial"));
@@ -449,10 +475,11 @@ void DeviceInfoCollector::_removeSessionDatabase()
             for (const QVariant &name : names)
                 handler->insertValues(sessionConnection, name.toString(), valueColumns, {serial, NaN, time});
         }
+        handler->commitValues();
     }
-    handler->commitValues();
     // The file closes alone, so that it returns to its usual form.
     dropSessionFile();
+    refreshTaking();
     qDebug() << "_removeSessionDatabase. Done";
 }
 
@@ -511,12 +538,15 @@ void DeviceInfoCollector::appendValue(QString tableName, uint deviceId, QVariant
 {
     if (!allowed(deviceId, tableName))
         return;
-    // Held until a session file takes it, however long it waits for one;
+    // Held until a file takes it, however long that takes; while none does,
     // the bound keeps a file that never comes from taking all memory.
-    if (m_heldValues.fetch_add(1, std::memory_order_relaxed) >= HeldValues) {
+    const int held = m_heldValues.fetch_add(1, std::memory_order_relaxed);
+    if (!m_taking.load(std::memory_order_relaxed) && held >= m_heldLimit.load(std::memory_order_relaxed)) {
         --m_heldValues;
-        if (m_refusedValues++ == 0)
-            qWarning() << "Measurement values dropped:" << HeldValues << "wait for the session file already";
+        if (m_refusedValues++ == 0) {
+            qWarning() << "Measurement values dropped:" << held << "wait for the session file already";
+            emit valuesRefused(held);
+        }
         return;
     }
     Queued item;
@@ -527,38 +557,163 @@ void DeviceInfoCollector::appendValue(QString tableName, uint deviceId, QVariant
     enqueue(std::move(item));
 }
 
-void DeviceInfoCollector::_appendValue(const QString &tableName, const QString &deviceId, const QVariant &value)
-{
-    bool ok = false;
-    const quint32 serial = deviceId.toUInt(&ok);
-    if (!ok) {
-        qWarning() << "Append value error" << tableName << deviceId;
-        return;
-    }
-    Reading reading{tableName, serial, value, QDateTime::currentMSecsSinceEpoch(), QString()};
-    if (handler && m_session)
-        appendRow(reading);
-    else if (m_heldValues.fetch_add(1, std::memory_order_relaxed) < HeldValues)
-        m_waiting.push_back(std::move(reading));
-    else
-        --m_heldValues;
-}
-
 void DeviceInfoCollector::writeWaiting()
 {
     if (m_waiting.empty())
         return;
     qInfo() << "Measurement values that waited for the session file:" << m_waiting.size();
-    while (!m_waiting.empty() && handler && m_session) {
+    // A file opened again after a loss shows first that it takes rows: a
+    // failure that lasts costs little at each try.
+    size_t part = m_lost ? FirstPart : m_waiting.size();
+    while (part > 0 && !m_waiting.empty() && handler && m_session) {
         appendRow(m_waiting.front());
         m_waiting.pop_front();
         --m_heldValues;
+        --part;
     }
-    if (m_waiting.empty()) {
-        const int refused = m_refusedValues.exchange(0);
-        if (refused)
-            qWarning() << "Measurement values dropped while none could be written:" << refused;
+    if (m_waiting.empty())
+        reportRefused();
+}
+
+void DeviceInfoCollector::reportRefused()
+{
+    const int refused = m_refusedValues.exchange(0);
+    if (!refused)
+        return;
+    qWarning() << "Measurement values dropped while none could be written:" << refused;
+    emit valuesDropped(refused);
+}
+
+void DeviceInfoCollector::refreshTaking()
+{
+    const bool taking = handler && m_session && !m_lost && !handler->isFailing(sessionConnection);
+    m_unwritten = taking || !handler ? 0 : handler->pendingRows();
+    if (taking && !m_taking) {
+        QMutexLocker lock(&m_reasonLock);
+        m_notTaking.clear();
     }
+    m_taking = taking;
+}
+
+int DeviceInfoCollector::unrecordedValues() const
+{
+    return m_taking ? 0 : m_heldValues + m_unwritten;
+}
+
+QString DeviceInfoCollector::unrecordedReason() const
+{
+    QMutexLocker lock(&m_reasonLock);
+    const QString reason = m_notTaking.isEmpty() ? tr("it is not open") : m_notTaking;
+    return m_sessionPath.isEmpty() ? reason
+                                   : QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_sessionPath), reason);
+}
+
+int DeviceInfoCollector::discardWaiting()
+{
+    const int count = int(m_waiting.size());
+    m_waiting.clear();
+    m_heldValues -= count;
+    const int refused = m_refusedValues.exchange(0);
+    if (count || refused)
+        qWarning() << "Measurement values dropped at the session's end:" << count << "waiting," << refused
+                   << "refused before";
+    return count + refused;
+}
+
+void DeviceInfoCollector::recordWaitingInto(const QString &path)
+{
+    post([this, path] { _recordWaitingInto(path); });
+}
+
+void DeviceInfoCollector::_recordWaitingInto(const QString &path)
+{
+    // What the session file holds uncommitted and cannot take goes as well.
+    if (!m_taking && handler && m_session)
+        takeBackPending();
+    SqliteHandler file;
+    const QString name = file.openDatabase(path);
+    if (name.isEmpty()) {
+        qWarning() << "Waiting values not recorded into" << path << file.lastError();
+        emit waitingNotRecorded(path, file.lastError());
+        return;
+    }
+    const QString deviceType = QStringLiteral("DeviceType");
+    const QString device = QStringLiteral("Device");
+    const QString usedField = QStringLiteral("UsedField");
+    if (file.createTable(name, deviceType, deviceTypeColumnsDescriptions)) {
+        for (int code = 0; code < DeviceModelCount; ++code) {
+            const QString model = deviceModelNames.value(code);
+            if (!model.isEmpty())
+                file.insertValues(name, deviceType, {QStringLiteral("type"), QStringLiteral("name")}, {code, model});
+        }
+    }
+    file.createTable(name, device, deviceColumnsDescriptions);
+    file.createTable(name, usedField, usedFieldColumnsDescriptions);
+    QSet<QString> devices;
+    const SelectedValues rows = file.selectValues(name, device, {QStringLiteral("type"), QStringLiteral("serial")});
+    for (int i = 0; i < rows.value(QStringLiteral("type")).size(); ++i)
+        devices.insert(deviceKey(rows.value(QStringLiteral("type")).at(i).toInt(),
+                                 rows.value(QStringLiteral("serial")).value(i).toString()));
+    for (const auto &entered : qAsConst(m_enteredDevices)) {
+        const QVariant serial = serialValue(entered.second);
+        if (!devices.contains(deviceKey(entered.first, serial.toString())))
+            file.insertValues(name, device, {QStringLiteral("type"), QStringLiteral("serial"), QStringLiteral("created")},
+                              {entered.first, serial, now()});
+    }
+    QSet<QString> tables;
+    for (const QString &table : file.tableNames(name))
+        tables.insert(table);
+    QSet<QPair<QString, qlonglong>> used;
+    const SelectedValues pairs = file.selectValues(name, usedField, {QStringLiteral("device"), QStringLiteral("name")});
+    for (int i = 0; i < pairs.value(QStringLiteral("device")).size(); ++i)
+        used.insert({pairs.value(QStringLiteral("name")).value(i).toString(),
+                     pairs.value(QStringLiteral("device")).at(i).toLongLong()});
+    for (const Reading &reading : m_waiting) {
+        if (!tables.contains(reading.table)) {
+            file.createTable(name, reading.table, valueColumnsDescriptions, valueIndexColumns);
+            tables.insert(reading.table);
+        }
+        const QVariant row[] = {qlonglong(reading.serial), reading.value,
+                                reading.created.isEmpty() ? timeText(reading.at) : reading.created};
+        file.insertRow(name, reading.table, valueColumns, row, 3);
+        if (!used.contains({reading.table, qlonglong(reading.serial)})) {
+            used.insert({reading.table, qlonglong(reading.serial)});
+            file.insertValues(name, usedField, {QStringLiteral("device"), QStringLiteral("name")},
+                              {qlonglong(reading.serial), reading.table});
+        }
+    }
+    if (!file.commitValues()) {
+        qWarning() << "Waiting values not recorded into" << path << file.lastError();
+        emit waitingNotRecorded(path, file.lastError());
+        return;
+    }
+    const int count = int(m_waiting.size());
+    m_waiting.clear();
+    m_heldValues -= count;
+    qInfo() << "Measurement values that waited for the session file recorded into" << path << count;
+    reportRefused();
+    refreshTaking();
+    emit waitingRecorded(path, count);
+}
+
+void DeviceInfoCollector::resumeSessionFile()
+{
+    post([this] {
+        if (handler || m_sessionPath.isEmpty() || !m_damagedPath.isEmpty())
+            return;
+        m_resuming = true;
+        startWatch();
+    });
+}
+
+void DeviceInfoCollector::startWatch()
+{
+    if (!m_watch) {
+        m_watch = new QTimer(this);
+        connect(m_watch, &QTimer::timeout, this, &DeviceInfoCollector::watchSessionFile);
+    }
+    if (!m_watch->isActive())
+        m_watch->start(WatchInterval);
 }
 
 void DeviceInfoCollector::takeBackPending()
@@ -677,6 +832,7 @@ void DeviceInfoCollector::closeSessionFile()
     takeBackPending();
     m_session = false;
     dropSessionFile();
+    refreshTaking();
 }
 
 void DeviceInfoCollector::dropSessionFile()
@@ -699,9 +855,14 @@ void DeviceInfoCollector::sessionUnwritable(const QString &reason)
     const bool reopened = m_lost && !handler->hasCommitted(sessionConnection);
     if (!m_lost) {
         m_lost = true;
+        {
+            QMutexLocker lock(&m_reasonLock);
+            m_notTaking = reason;
+        }
         qWarning() << "Session file lost" << m_sessionPath << reason;
         emit sessionFileLost(m_sessionPath, reason);
     }
+    refreshTaking();
     // Not from inside the worker's commit.
     post([this, reopened] { leaveSessionFile(reopened); });
 }
@@ -723,7 +884,10 @@ void DeviceInfoCollector::leaveSessionFile(bool reopened)
             qWarning() << "Unwritable session file not set aside" << m_sessionPath << failure;
     }
     m_resuming = true;
-    resumeSession();
+    // One that failed again is tried by the watch, not at once: a failure
+    // that lasts leaves the thread idle between tries.
+    if (!reopened)
+        resumeSession();
 }
 
 void DeviceInfoCollector::resumeSession()
@@ -748,10 +912,12 @@ void DeviceInfoCollector::watchSessionFile()
             m_lost = false;
             qInfo() << "Session file recording again" << m_sessionPath;
             emit sessionFileLost(m_sessionPath, QString());
+            writeWaiting();
         }
         const QString lost = handler->lostReason(sessionConnection);
         if (!lost.isEmpty())
             sessionUnwritable(lost);
+        refreshTaking();
         return;
     }
     if (m_resuming && m_damagedPath.isEmpty())
@@ -795,13 +961,14 @@ QVariantMap DeviceInfoCollector::settingsForm(const StoringMap &map)
     return form;
 }
 
-void DeviceInfoCollector::rebuildAllowed(const QVariantMap &form)
+void DeviceInfoCollector::rebuildAllowed(const QVariantMap &form, bool report)
 {
     QHash<quint32, QSet<QString>> allowed;
     for (auto it = form.cbegin(); it != form.cend(); ++it) {
         const QStringList parts = it.key().split(QLatin1Char(':'));
         if (parts.size() != 2) {
-            qWarning() << "Wrong key of SQLite storing map" << it.key();
+            if (report)
+                qWarning() << "Wrong key of SQLite storing map" << it.key();
             break;
         }
         QSet<QString> &names = allowed[parts.at(1).toUInt()];
@@ -906,7 +1073,11 @@ void DeviceInfoCollector::takeStoringKeys(const QVariantMap &map)
 
 void DeviceInfoCollector::rereadStoringMap()
 {
-    m_storingKeys.read = false;
+    // The binding and the values let through, from one read; a wrong key is
+    // reported by the binding.
+    const QVariantMap map = appSettings.value(storingMapKey()).toMap();
+    takeStoringKeys(map);
+    rebuildAllowed(map, false);
 }
 
 void DeviceInfoCollector::loadStoringMap(DeviceItem *device)
@@ -929,34 +1100,10 @@ void DeviceInfoCollector::loadStoringMap(DeviceItem *device)
         qWarning() << "Wrong key of SQLite storing map" << m_storingKeys.wrongKey;
 }
 
-void DeviceInfoCollector::openMeasurementsLogging(const QList<DeviceItem *> &devices, QWidget *parent)
+QVariantMap DeviceInfoCollector::openChoice()
 {
-    // The choice as the window shows it; both storing-map handlers compare with it.
     m_oldStoringMap = appSettings.value(storingMapKey()).toMap();
-    // The device model's list holds the expander too: it goes in as the master only.
-    HubroItem *master = nullptr;
-    QList<DeviceItem *> radioDevices;
-    for (DeviceItem *device : devices) {
-        if (!device)
-            continue;
-        if (auto *hubro = qobject_cast<HubroItem *>(device)) {
-            if (!master)
-                master = hubro;
-            continue;
-        }
-        radioDevices << device;
-    }
-    auto *window = new MeasurementsLogging(radioDevices, master, parent);
-    window->initMap(m_oldStoringMap);
-    window->connectSignals();
-    // Direct: the handlers post themselves to the GUI thread and use the
-    // items while they exist.
-    connect(window, &MeasurementsLogging::resetStoringMap, this, &DeviceInfoCollector::resetStoringMap,
-            Qt::DirectConnection);
-    connect(window, &MeasurementsLogging::setStoringMap, this, &DeviceInfoCollector::setStoringMap,
-            Qt::DirectConnection);
-    fitOnScreen(window, parent);
-    window->show();
+    return m_oldStoringMap;
 }
 
 // ---------------------------------------------------------------- queries

@@ -27,7 +27,6 @@
 
 class QLockFile;
 class QTimer;
-class QWidget;
 struct sqlite3;
 
 // One graph query of the viewer: the device, the value table, the newest
@@ -50,7 +49,8 @@ class DeviceInfoCollector : public InfoCollector
     Q_OBJECT
 public:
     // Values held at most while no session file takes them; newer ones are
-    // refused beyond it.
+    // refused beyond it. While a file takes values none is refused, however
+    // many are on their way to it.
     static constexpr int HeldValues = 500000;
     // How often the open session file is checked, and a lost one reopened.
     static constexpr int WatchInterval = 1000;
@@ -70,8 +70,23 @@ public:
     // The stored selection is read again for the next device (a new
     // connection: another program may have changed it meanwhile).
     void rereadStoringMap();
-    // Opens the window in which the user picks the devices and values to store.
-    void openMeasurementsLogging(const QList<DeviceItem *> &devices, QWidget *parent);
+    // The stored choice as a selection window that opens now shows it; the
+    // storing-map handlers log and end series against it.
+    QVariantMap openChoice();
+
+    // Any thread. Values handed over that no file holds yet and none takes
+    // now (the session file is lost, failing or not open); 0 while a file
+    // takes them, as what is on its way then goes into it.
+    int unrecordedValues() const;
+    // Why they are not recorded: the session file and SQLite's reason.
+    QString unrecordedReason() const;
+    // Values refused since the last report of them (valuesDropped).
+    int refusedValues() const { return m_refusedValues; }
+    // The bound of HeldValues, smaller in tests.
+    void setHeldLimit(int values) { m_heldLimit = values; }
+    // While the collector's thread is stopped: forgets the values that wait
+    // for a file and those refused; how many they were.
+    int discardWaiting();
 
     // The storing map set last in this process (devices to parameter keys).
     static StoringMap storingMap();
@@ -121,6 +136,13 @@ public slots:
     // Renames the damaged session file (sessionDatabaseDamaged) to
     // `asidePath`, never deleting it, and records into a new one.
     void setAsideSessionDatabase(const QString &asidePath);
+    // Writes the values that wait for a session file into the database file
+    // at `path` (made when missing, in the session file's form), with the
+    // devices of the session; waitingRecorded or waitingNotRecorded tells.
+    void recordWaitingInto(const QString &path);
+    // A session file that could not be opened is tried again every
+    // WatchInterval ms, as a lost one is.
+    void resumeSessionFile();
 
     // The storing-map and reset slots, loadStoringMap() and
     // openMeasurementsLogging() read or write the settings and the device
@@ -136,7 +158,6 @@ public slots:
     void _removeSessionDatabase();
     void _createDefaultTables();
     void _appendDevice(int type, const QString &serialNumber);
-    void _appendValue(const QString &tableName, const QString &deviceId, const QVariant &value);
     void _getValues(const GraphSettings_t &settings, const QStringList &fields, const QVariant &cbValue);
     void _getColumnContent(const QString &tableName, const QString &columnName, const QString &where,
                            const QVariant &cbValue);
@@ -153,6 +174,7 @@ public slots:
     // The stored series only; the choice in the settings is the public slot's.
     void _resetSessionDatabase();
     void _setAsideSessionDatabase(const QString &asidePath);
+    void _recordWaitingInto(const QString &path);
 
 signals:
     // The opened file's path; empty when it could not be opened.
@@ -185,6 +207,14 @@ signals:
     // new session file there once the folder allows it. Again with an empty
     // reason once that file has taken them.
     void sessionFileLost(const QString &path, const QString &reason);
+    // Values are refused: `held` wait already for a session file. Once a run.
+    void valuesRefused(int held);
+    // The end of a run of refused values: how many went.
+    void valuesDropped(int count);
+    // The waiting values are in the file at `path`.
+    void waitingRecorded(const QString &path, int count);
+    // They could not be written there; they still wait.
+    void waitingNotRecorded(const QString &path, const QString &reason);
 
 private:
     // A value as handed over: `at` is when (ms since the epoch), its row's
@@ -227,8 +257,15 @@ private:
     void drain();
     // `handedOverAt`: see SqliteHandler::insertRow().
     void appendRow(const Reading &reading, qint64 handedOverAt = -1);
-    // Values wait while no session file is open; written once one opens.
+    // Values wait while no session file is open; written once one opens
+    // (a file that has not yet taken a commit gets a first part only).
     void writeWaiting();
+    // Whether the session file takes values now, and what waits when not,
+    // for the other threads.
+    void refreshTaking();
+    // A run of refused values ends: told with its count.
+    void reportRefused();
+    void startWatch();
     // The value rows queued for the session file and not committed, back
     // into the waiting values (the file is closed next).
     void takeBackPending();
@@ -258,7 +295,7 @@ private:
     void compareWithOldMap(const QVariantMap &newForm);
     void saveStoringMap(const QVariantMap &form);
     // The (serial, name) pairs the stored choice allows, by its walk.
-    void rebuildAllowed(const QVariantMap &form);
+    void rebuildAllowed(const QVariantMap &form, bool report = true);
     bool allowed(quint32 serial, const QString &tableName) const;
 
     QString now() { return timeText(QDateTime::currentMSecsSinceEpoch()); }
@@ -316,6 +353,12 @@ private:
     // many were refused since the last one was taken.
     std::atomic<int> m_heldValues{0};
     std::atomic<int> m_refusedValues{0};
+    std::atomic<int> m_heldLimit{HeldValues};
+    // The session file takes values; what waits uncommitted in a file that does not.
+    std::atomic<bool> m_taking{false};
+    std::atomic<int> m_unwritten{0};
+    mutable QMutex m_reasonLock;
+    QString m_notTaking; // why, for unrecordedReason()
     std::deque<Reading> m_waiting;
     QSet<QString> m_failedBackups;
     QVariantMap m_oldStoringMap;

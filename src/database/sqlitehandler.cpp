@@ -679,7 +679,14 @@ void SqliteHandler::startCommitTimer()
     if (m_pendingRows == 0)
         return;
     constexpr qint64 NsPerMs = 1000000;
-    const qint64 age = monotonicNs() - m_oldestPendingNs;
+    const qint64 now = monotonicNs();
+    if (now < m_retryNs) {
+        // A failed commit is tried again at its time, not once a row.
+        if (!commitTimer->isActive())
+            commitTimer->start(int((m_retryNs - now + NsPerMs - 1) / NsPerMs));
+        return;
+    }
+    const qint64 age = now - m_oldestPendingNs;
     if (age >= CommitInterval * NsPerMs || m_pendingRows >= CommitRows) {
         // A burst: the event loop is too busy for the timer, or the queue too long.
         commitValues();
@@ -697,17 +704,22 @@ void SqliteHandler::stopCommitTimer()
 bool SqliteHandler::commitValues()
 {
     commitTimer->stop();
-    if (m_pendingRows == 0)
+    if (m_pendingRows == 0) {
+        m_retryNs = 0;
         return true;
+    }
     m_lastCommitNs = monotonicNs();
     for (auto &entry : m_connections) {
         if (entry.second.pendingRows)
             commitConnection(entry.first, entry.second);
     }
-    if (m_pendingRows == 0)
+    if (m_pendingRows == 0) {
+        m_retryNs = 0;
         return true;
+    }
     // What failed waits for the next tick.
     m_oldestPendingNs = monotonicNs();
+    m_retryNs = m_oldestPendingNs + qint64(CommitInterval) * 1000000;
     commitTimer->start(CommitInterval);
     return false;
 }
@@ -958,6 +970,12 @@ int SqliteHandler::walCommitted(void *connection, sqlite3 *db, const char *name,
     return SQLITE_OK;
 }
 
+bool SqliteHandler::isFailing(const QString &connectionName) const
+{
+    const Connection *c = connection(connectionName);
+    return c && !c->failing.isEmpty();
+}
+
 void SqliteHandler::takePending(const QString &connectionName,
                                 const std::function<void(const QString &, const QStringList &, const QVariant *)> &take)
 {
@@ -978,6 +996,8 @@ void SqliteHandler::takePending(const QString &connectionName,
     c->values.clear();
     c->schema.clear();
     c->pendingRows = 0;
+    if (m_pendingRows == 0)
+        m_retryNs = 0;
 }
 
 // ---------------------------------------------------------------- reads

@@ -90,6 +90,8 @@ public:
     bool hasCommitted(const QString &connectionName) const;
     // Rows and tables queued and not yet committed, over all connections.
     int pendingRows() const { return m_pendingRows; }
+    // Whether the connection's last commit failed.
+    bool isFailing(const QString &connectionName) const;
 
     // Opens the file a session records into under the given connection
     // name, in write-ahead mode: readers never wait for a commit, and a
@@ -169,6 +171,8 @@ public slots:
                               const QString &field);
     // Arms the commit for CommitInterval ms after the oldest queued row, or
     // commits at once when that time has passed or CommitRows rows wait.
+    // After a failed commit the next one comes CommitInterval ms later,
+    // however many rows arrive meanwhile.
     void startCommitTimer();
     void stopCommitTimer();
 
@@ -270,6 +274,7 @@ private:
     int m_pendingRows = 0;
     qint64 m_oldestPendingNs = 0; // monotonicNs() of the oldest queued row's hand-over
     qint64 m_lastCommitNs = 0;    // ... of the start of the last commit
+    qint64 m_retryNs = 0;         // ... before which no commit follows a failed one
     QTimer *commitTimer;
     QString currentConnection;
     QString m_lastError;

@@ -198,24 +198,29 @@ private slots:
     }
 
     // Which values the stored choice lets through: the serial number and the
-    // name decide, the type does not; a bad key ends the walk.
+    // name decide, the type does not; a bad key ends the walk. A choice
+    // written after the collector was made (by another program) counts once
+    // a new connection reads it again, for the binding and the values alike.
     void storedChoice_data()
     {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("name");
         QTest::addColumn<uint>("serial");
         QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("late");
         const QVariant one = choice({{"4:1001", {"a"}}});
-        QTest::newRow("chosen") << one << "a" << 1001u << true;
-        QTest::newRow("same serial, another type") << QVariant(choice({{"7:1001", {"a"}}})) << "a" << 1001u << true;
-        QTest::newRow("name not chosen") << one << "b" << 1001u << false;
-        QTest::newRow("name in another case") << one << "A" << 1001u << false;
-        QTest::newRow("another serial") << one << "a" << 1002u << false;
-        QTest::newRow("nothing chosen yet") << QVariant() << "a" << 1001u << false;
+        QTest::newRow("chosen") << one << "a" << 1001u << true << false;
+        QTest::newRow("same serial, another type") << QVariant(choice({{"7:1001", {"a"}}})) << "a" << 1001u << true << false;
+        QTest::newRow("name not chosen") << one << "b" << 1001u << false << false;
+        QTest::newRow("name in another case") << one << "A" << 1001u << false << false;
+        QTest::newRow("another serial") << one << "a" << 1002u << false << false;
+        QTest::newRow("nothing chosen yet") << QVariant() << "a" << 1001u << false << false;
         QTest::newRow("bad key before the device") << QVariant(choice({{"12:345:6", {"x"}}, {"4:1001", {"a"}}}))
-                                                   << "a" << 1001u << false;
+                                                   << "a" << 1001u << false << false;
+        QTest::newRow("chosen elsewhere, read again") << QVariant(one) << "a" << 1001u << true << true;
+        QTest::newRow("chosen elsewhere, not chosen") << QVariant(one) << "a" << 1002u << false << true;
         QTest::newRow("bad key after the device") << QVariant(choice({{"4:1001", {"a"}}, {"9:1:2", {"x"}}})) << "a"
-                                                  << 1001u << true;
+                                                  << 1001u << true << false;
     }
     void storedChoice()
     {
@@ -223,10 +228,19 @@ private slots:
         QFETCH(QString, name);
         QFETCH(uint, serial);
         QFETCH(bool, written);
-        setStoredChoice(stored);
+        QFETCH(bool, late);
+        setStoredChoice(late ? QVariant() : stored);
         SessionRig rig;
         QCOMPARE(rig.start(), sessionPath());
-        rig.collector->appendDevice(4, serial);
+        if (late) {
+            setStoredChoice(stored);
+            rig.collector->rereadStoringMap();
+            auto device = makeDevice(4, serial);
+            rig.collector->loadStoringMap(device.get());
+            QCOMPARE(device->infoCollector(), written ? rig.collector : nullptr);
+        } else {
+            rig.collector->appendDevice(4, serial);
+        }
         rig.collector->appendValue(name, serial, 1.5);
         rig.stop();
         Reader reader(sessionPath());
@@ -305,6 +319,100 @@ private slots:
         }
     }
 
+    // While the session file takes values none is refused, however many are
+    // on their way to it. While none does, the values held for one are
+    // bounded; the newer ones are refused, told once as it starts and once
+    // with their count when a file has taken the held ones.
+    void heldValues_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("burst into the open file") << true;
+        QTest::newRow("values waiting for the file") << false;
+    }
+    void heldValues()
+    {
+        QFETCH(bool, open);
+        constexpr int Limit = 2000;
+        constexpr int Burst = 10 * Limit;
+        setStoredChoice(choice({{"4:1001", {"a"}}}));
+        SessionRig rig;
+        rig.collector->setHeldLimit(Limit);
+        QSignalSpy refused(rig.collector, &DeviceInfoCollector::valuesRefused);
+        QSignalSpy dropped(rig.collector, &DeviceInfoCollector::valuesDropped);
+        QSignalSpy opened(rig.collector, &DeviceInfoCollector::connectionNameChanged);
+        // The collector's thread is held while the burst is handed over, so
+        // that all of it waits in its queue: with its file open, or before.
+        QSemaphore gate;
+        if (open) {
+            QCOMPARE(rig.start(), sessionPath());
+            QMetaObject::invokeMethod(rig.collector, [&gate] { gate.acquire(); }, Qt::QueuedConnection);
+        } else {
+            QObject::disconnect(&rig.thread, &QThread::started, rig.collector, nullptr);
+            QObject::connect(&rig.thread, &QThread::started, rig.collector, [&gate] { gate.acquire(); },
+                             Qt::DirectConnection);
+            QObject::connect(&rig.thread, &QThread::started, rig.collector,
+                             &DeviceInfoCollector::openSessionDatabase);
+            rig.thread.start(QThread::InheritPriority);
+            rig.collector->createDefaultTables();
+        }
+        rig.collector->appendDevice(4, 1001);
+        for (int i = 1; i <= Burst; ++i)
+            rig.collector->appendValue(QStringLiteral("a"), 1001, double(i));
+        QCOMPARE(rig.collector->unrecordedValues(), open ? 0 : Limit);
+        gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 10000);
+        Reader reader(sessionPath());
+        const int kept = open ? Burst : Limit;
+        QTRY_COMPARE_WITH_TIMEOUT(reader.count(QStringLiteral("a")), kept, 20000 * Slowdown);
+        // The oldest are kept, in order.
+        QCOMPARE(reader.rows(QStringLiteral("SELECT min(value), max(value), min(id) + count(*) - 1 = max(id) FROM a")),
+                 (QList<QVariantList>{{1.0, double(kept), 1}}));
+        if (open) {
+            QCOMPARE(refused.count(), 0);
+            QCOMPARE(dropped.count(), 0);
+        } else {
+            QCOMPARE(refused.count(), 1);
+            QTRY_COMPARE(dropped.count(), 1);
+            QCOMPARE(dropped.first().first().toInt(), Burst - Limit);
+            QCOMPARE(rig.collector->refusedValues(), 0);
+        }
+        QCOMPARE(rig.collector->unrecordedValues(), 0);
+    }
+
+    // A write failure that lasts (no file of the program may grow) while
+    // values are handed over by the hundred thousand: the collector's thread
+    // is idle between its tries, ends within moments of being asked, at once
+    // or once it has taken them, and every value is still held, unrecorded.
+    void lastingWriteFailure_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("ended at once") << "now";
+        QTest::newRow("ended once settled") << "settled";
+    }
+    void lastingWriteFailure()
+    {
+        QFETCH(QString, when);
+        constexpr int Count = 500000;
+        HelperProcess writer({QStringLiteral("flood"), QStringLiteral("8001"), QString::number(Count), when});
+        if (when == QLatin1String("settled")) {
+            const QString cpu = writer.waitFor(QStringLiteral("cpu "), 120000 * Slowdown);
+            QVERIFY2(!cpu.isEmpty(), "the values were not taken");
+            const QStringList parts = cpu.split(QLatin1Char(' '));
+            // CPU time over a stretch of wall time: a small share.
+            QVERIFY2(parts.at(1).toLongLong() * 4 < parts.at(2).toLongLong(), qPrintable(cpu));
+        }
+        const QString ended = writer.waitFor(QStringLiteral("ended "), 120000 * Slowdown);
+        QVERIFY2(!ended.isEmpty(), "the session did not end");
+        const QStringList parts = ended.split(QLatin1Char(' '));
+        QVERIFY2(parts.at(1).toInt() < 2000 * Slowdown, qPrintable(ended));
+        QCOMPARE(parts.at(2).toInt(), Count);
+        QVERIFY(writer.process.waitForFinished(10000));
+        QCOMPARE(writer.process.exitCode(), 0);
+        const QDir folder = QFileInfo(sessionPath()).dir();
+        for (const QString &aside : folder.entryList({QStringLiteral("session-unwritable-*")}, QDir::Files))
+            QFile::remove(folder.filePath(aside));
+    }
+
     // The selection window's two signals: changes logged against the choice
     // read when it opened, break rows for what was removed, the choice saved,
     // devices bound and entered.
@@ -318,7 +426,7 @@ private slots:
         for (const char *name : {"a", "b"})
             rig.collector->appendValue(QLatin1String(name), 1001, 1.0);
         rig.collector->appendValue(QStringLiteral("c"), 2002, 1.0);
-        rig.collector->openMeasurementsLogging({first.get(), second.get()}, nullptr);
+        rig.collector->openChoice();
 
         StoringMap map;
         map.insert(first.get(), {"a", "d"});

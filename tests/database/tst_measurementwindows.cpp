@@ -6,6 +6,7 @@
 #include "measurementfixture.h"
 #include "measurementslogging.h"
 #include "measurementstotal.h"
+#include "measurementwindows.h"
 #include "screenshot.h"
 #include "settings.h"
 #include "styleditemdelegate.h"
@@ -159,7 +160,7 @@ private slots:
 
         DeviceInfoCollector collector;
         // The device model's list, expander included.
-        collector.openMeasurementsLogging({master.get(), first.get(), second.get(), other.get()}, nullptr);
+        MeasurementWindows::openLogging(&collector, {master.get(), first.get(), second.get(), other.get()}, nullptr);
         QPointer<MeasurementsLogging> window = shownWindow<MeasurementsLogging>();
         QVERIFY(window);
         auto *tree = window->findChild<QTreeView *>(QStringLiteral("tvDevices"));

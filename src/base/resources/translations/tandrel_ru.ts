@@ -232,6 +232,51 @@ Phone: +0 000 000-00-00</source>
     </message>
 </context>
 <context>
+    <name>CollectorSession</name>
+    <message>
+        <source>Measurement values not recorded yet: %1.
+The session file takes none: %2.</source>
+        <translation>Значения измерений ещё не записаны: %1.
+Файл сеанса их не принимает: %2.</translation>
+    </message>
+    <message>
+        <source>Values dropped meanwhile, as too many waited: %1.</source>
+        <translation>Тем временем отброшено значений, так как ожидало слишком много: %1.</translation>
+    </message>
+    <message>
+        <source>Record them into a file of your choice, wait until the session file takes them, or go on without them?</source>
+        <translation>Записать их в выбранный вами файл, подождать, пока их примет файл сеанса, или продолжить без них?</translation>
+    </message>
+    <message>
+        <source>Measurements not recorded</source>
+        <translation>Измерения не записаны</translation>
+    </message>
+    <message>
+        <source>Record into a file...</source>
+        <translation>Записать в файл...</translation>
+    </message>
+    <message>
+        <source>Go on without them</source>
+        <translation>Продолжить без них</translation>
+    </message>
+    <message>
+        <source>Wait</source>
+        <translation>Подождать</translation>
+    </message>
+    <message>
+        <source>Record measurement values</source>
+        <translation>Запись значений измерений</translation>
+    </message>
+    <message>
+        <source>SQLite files (*.sqlite *.sqlite3);;All files (*)</source>
+        <translation>Файлы SQLite (*.sqlite *.sqlite3);;Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Waiting until the measurement values are recorded: %1</source>
+        <translation>Ожидание записи значений измерений: %1</translation>
+    </message>
+</context>
+<context>
     <name>CommandReport</name>
     <message>
         <source>access denied: log in with the master&apos;s password</source>
@@ -3565,6 +3610,10 @@ A wrong value can keep the device from working until it is written right.</sourc
         <source>It cannot be renamed to %1: %2</source>
         <translation>Его нельзя переименовать в %1: %2</translation>
     </message>
+    <message>
+        <source>it is not open</source>
+        <translation>он не открыт</translation>
+    </message>
 </context>
 <context>
     <name>DeviceItem</name>
@@ -5767,6 +5816,18 @@ They wait and are recorded into a new file there as soon as its folder allows it
     <message>
         <source>Set aside</source>
         <translation>Отложить</translation>
+    </message>
+    <message>
+        <source>Measurement values are dropped: %1 wait for the session file already</source>
+        <translation>Значения измерений отбрасываются: уже %1 ожидают файла сеанса</translation>
+    </message>
+    <message>
+        <source>Measurement values dropped, as too many waited for the session file: %1</source>
+        <translation>Отброшено значений измерений, так как слишком много ожидало файла сеанса: %1</translation>
+    </message>
+    <message>
+        <source>Measurement values recorded into %1: %2</source>
+        <translation>Значения измерений записаны в %1: %2</translation>
     </message>
 </context>
 <context>

@@ -2,14 +2,29 @@
 
 #include "deviceinfocollector.h"
 #include "measurementfilenotices.h"
+#include "messageboxes.h"
+#include "uiseams.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QWidget>
 
 CollectorSession::CollectorSession(DeviceInfoCollector *collector, QStatusBar *statusBar, QObject *parent)
-    : QObject(parent), collector(collector), notices(new MeasurementFileNotices(collector, statusBar, this))
+    : QObject(parent), collector(collector), statusBar(statusBar),
+      notices(new MeasurementFileNotices(collector, statusBar, this))
 {
+    waitPoll.setInterval(250);
+    connect(&waitPoll, &QTimer::timeout, this, &CollectorSession::checkRecorded);
 }
 
 void CollectorSession::begin()
 {
+    waitPoll.stop();
+    endPutOff = false;
+    dropChosen = false;
+    closeAfter.clear();
     // Made once for the window's lifetime: a master that connects again adds
     // no second connection.
     collector->moveToThread(&thread);
@@ -22,11 +37,93 @@ void CollectorSession::begin()
     collector->createDefaultTables();
 }
 
-void CollectorSession::end()
+bool CollectorSession::ask()
 {
+    if (!thread.isRunning() || dropChosen)
+        return true;
+    const int count = collector->unrecordedValues();
+    if (count == 0)
+        return true;
+    QString text = tr("Measurement values not recorded yet: %1.\nThe session file takes none: %2.")
+                       .arg(count)
+                       .arg(collector->unrecordedReason());
+    if (const int refused = collector->refusedValues())
+        text += QLatin1Char('\n') + tr("Values dropped meanwhile, as too many waited: %1.").arg(refused);
+    text += QLatin1String("\n\n")
+            + tr("Record them into a file of your choice, wait until the session file takes them, or go on without "
+                 "them?");
+    // Waiting loses nothing: it is the default and the answer of Escape.
+    const int choice = askChoice(text, tr("Measurements not recorded"),
+                                 {tr("Record into a file..."), tr("Go on without them"), tr("Wait")});
+    if (choice == 1) {
+        dropChosen = true;
+        return true;
+    }
+    if (choice == 0) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString name = QStringLiteral("measurements_%1.sqlite")
+                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")));
+        const QString path = UiSeams::getSaveFileName(statusBar->window(), tr("Record measurement values"),
+                                                      QDir(folder).filePath(name),
+                                                      tr("SQLite files (*.sqlite *.sqlite3);;All files (*)"));
+        if (!path.isEmpty())
+            collector->recordWaitingInto(path);
+    }
+    // Waiting, also for the chosen file: the session file is tried again meanwhile.
+    collector->resumeSessionFile();
+    statusBar->showMessage(tr("Waiting until the measurement values are recorded: %1").arg(count));
+    waitPoll.start();
+    return false;
+}
+
+bool CollectorSession::end()
+{
+    if (!ask()) {
+        endPutOff = true;
+        return false;
+    }
+    finish();
+    return true;
+}
+
+bool CollectorSession::mayEnd(QWidget *window)
+{
+    if (ask())
+        return true;
+    closeAfter = window;
+    return false;
+}
+
+void CollectorSession::endNow()
+{
+    finish();
+}
+
+void CollectorSession::finish()
+{
+    waitPoll.stop();
+    endPutOff = false;
     if (thread.isRunning()) {
         thread.exit(0);
         thread.wait();
     }
+    if (dropChosen) {
+        dropChosen = false;
+        collector->discardWaiting();
+    }
     notices->sessionClosed();
+}
+
+void CollectorSession::checkRecorded()
+{
+    if (collector->unrecordedValues() > 0)
+        return;
+    waitPoll.stop();
+    statusBar->clearMessage();
+    if (endPutOff)
+        finish();
+    if (QWidget *window = closeAfter.data()) {
+        closeAfter.clear();
+        window->close();
+    }
 }

@@ -298,7 +298,7 @@ MainWindow::~MainWindow()
     QtTreePropertyBrowser *propertyBrowser = properties->browser();
     if (DeviceItem::propertyBrowser() == propertyBrowser)
         DeviceItem::setPropertyBrowser(nullptr);
-    collectorSession->end();
+    collectorSession->endNow();
     // The measurements window goes first: when it goes it unticks the
     // window's action, which must still be there.
     measurements->deleteView();
@@ -482,7 +482,7 @@ void MainWindow::runDeviceSelection()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!UpdateInterruption::confirm()) {
+    if (!UpdateInterruption::confirm() || !collectorSession->mayEnd(this)) {
         event->ignore();
         return;
     }

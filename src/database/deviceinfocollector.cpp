@@ -159,15 +159,24 @@ void DeviceInfoCollector::drain()
     }
     // The rows' commit interval counts from the oldest one's hand-over, not
     // from this drain (which may come after a commit that took a while).
+    // Values go to the session file unless others wait before them, or the
+    // file is lost and its last commit failed: then they wait, cheaply, for
+    // the next one (looked at once a block, and after each call).
+    const auto feeding = [this] {
+        return handler && m_session && m_waiting.empty() && !(m_lost && handler->isFailing(sessionConnection));
+    };
     for (Block &block : batch) {
+        bool feed = feeding();
         for (Queued &item : block) {
-            if (item.call)
+            if (item.call) {
                 item.call();
-            else if (handler && m_session && m_waiting.empty()) {
+                feed = feeding();
+            } else if (feed) {
                 appendRow(item.reading, since);
                 --m_heldValues;
-            } else
+            } else {
                 m_waiting.push_back(std::move(item.reading));
+            }
         }
         block.clear();
     }

@@ -145,7 +145,7 @@ public slots:
     void resumeSessionFile();
 
     // The storing-map and reset slots, loadStoringMap() and
-    // openMeasurementsLogging() read or write the settings and the device
+    // openChoice() read or write the settings and the device
     // items: they belong to the GUI thread and post themselves there.
     // The selection window's choice: break rows for what it removed, the
     // choice saved, devices bound and entered.

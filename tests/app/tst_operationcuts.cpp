@@ -8,6 +8,7 @@
 #include "progresswidget.h"
 #include "settings.h"
 #include "simdiagnostics.h"
+#include "slowdown.h"
 #include "statisticsdock.h"
 #include "statisticsmanager.h"
 #include "windowfixture.h"
@@ -273,8 +274,8 @@ private slots:
             boxes.answer(QMessageBox::Yes); // to the question before the load
             bench.window->configurationCommands()->loadConfiguration(conf);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!bench.window->isMasterConnected(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(reports(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.window->isMasterConnected(), 10000 * Slowdown);
+        QTRY_COMPARE_WITH_TIMEOUT(reports(), 1, 10000 * Slowdown);
         // Every timer of the transfer, the master and the link runs out.
         QTest::qWait(3 * ReplyTimeoutMs);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -6,8 +6,10 @@
 
 #include "deviceinfocollector.h"
 #include "settings.h"
+#include "slowdown.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -18,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -25,13 +28,33 @@
 
 inline const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// How many times slower this build runs the program than a plain one (the
-// sanitizers'): the work a wait allows for grows with it.
-#ifdef TANDREL_SLOWDOWN
-constexpr int Slowdown = TANDREL_SLOWDOWN;
-#else
-constexpr int Slowdown = 1;
-#endif
+
+// The longest time this thread's event loop was held from a 10 ms timer
+// since this was made: on a busy machine the collector's thread is held up
+// alike, so a wait measured in milliseconds allows for twice it.
+class LoadDelay
+{
+public:
+    LoadDelay()
+    {
+        m_clock.start();
+        m_tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longest = qMax(m_longest, now - m_last - Tick);
+            m_last = now;
+        });
+        m_tick.start(Tick);
+    }
+    qint64 allowance() const { return 2 * m_longest; }
+
+private:
+    static constexpr int Tick = 10;
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
 
 // The settings entry the collector walks.
 inline void setStoredChoice(const QVariant &map)

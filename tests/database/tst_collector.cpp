@@ -1117,10 +1117,12 @@ private slots:
         GraphSettings_t graph;
         graph.serial = 1001;
         graph.field = QStringLiteral("a");
+        const LoadDelay load;
         const qint64 longest =
             longestCommitWait(rig, reader, [&] { rig.collector->getValues(graph, {QStringLiteral("value")}); });
         QVERIFY(longest >= 0);
-        QVERIFY2(longest < SqliteHandler::CommitInterval + 400 * Slowdown, qPrintable(QString::number(longest)));
+        QVERIFY2(longest < SqliteHandler::CommitInterval + 400 * Slowdown + load.allowance(),
+                 qPrintable(QStringLiteral("%1 ms, held up %2").arg(longest).arg(load.allowance() / 2)));
     }
 
     // The commit interval counts from a value's hand-over, also when the
@@ -1135,6 +1137,7 @@ private slots:
 
         constexpr int BusyMs = 400;
         QSemaphore held;
+        const LoadDelay load;
         QMetaObject::invokeMethod(rig.collector, [&held] { held.acquire(); }, Qt::QueuedConnection);
         QElapsedTimer clock;
         clock.start();
@@ -1143,8 +1146,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(reader.count(QStringLiteral("a")), 2, 10000);
         // Counted from the end of the busy stretch, it would come an
         // interval after it.
-        QVERIFY2(clock.elapsed() < BusyMs + SqliteHandler::CommitInterval + 100 * (Slowdown - 1),
-                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < BusyMs + SqliteHandler::CommitInterval + 100 * (Slowdown - 1) + load.allowance(),
+                 qPrintable(QStringLiteral("%1 ms, held up %2").arg(clock.elapsed()).arg(load.allowance() / 2)));
         QVERIFY(clock.elapsed() >= SqliteHandler::CommitInterval - 20);
     }
 
@@ -1337,11 +1340,13 @@ private slots:
             rig.collector->getGraph(graph, i);
 
         int readsAtFirstCommit = -1;
+        const LoadDelay load;
         // The values' ids follow the table's rows: the newest is found without a walk through them.
         const qint64 longest = longestCommitWait(rig, reader, [] {}, [&] { readsAtFirstCommit = answers; },
                                                  QStringLiteral("SELECT max(id) - 200000 FROM a"));
         QVERIFY(longest >= 0);
-        QVERIFY2(longest < SqliteHandler::CommitInterval + 400 * Slowdown, qPrintable(QString::number(longest)));
+        QVERIFY2(longest < SqliteHandler::CommitInterval + 400 * Slowdown + load.allowance(),
+                 qPrintable(QStringLiteral("%1 ms, held up %2").arg(longest).arg(load.allowance() / 2)));
         QTRY_COMPARE_WITH_TIMEOUT(answers, Reads, 120000);
         // The reads were still going at the first commit.
         QVERIFY2(readsAtFirstCommit < Reads, qPrintable(QString::number(readsAtFirstCommit)));

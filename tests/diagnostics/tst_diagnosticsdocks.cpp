@@ -39,16 +39,6 @@ DeviceItem *makeDevice(quint8 number, quint8 wireloop, quint8 type = 4)
     return new DeviceItem(info, false);
 }
 
-statistics_t statsOf(const QList<int> &words)
-{
-    QByteArray data;
-    for (int w : words)
-        data.append(char(w & 0xFF)).append(char(w >> 8));
-    statistics_t stats;
-    statisticsFromBytes(data, &stats);
-    return stats;
-}
-
 rssiShortTest_t levels(quint8 received, qint8 average, qint8 minimum, qint8 maximum)
 {
     rssiShortTest_t result;

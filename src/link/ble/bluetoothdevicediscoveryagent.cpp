@@ -2,7 +2,6 @@
 
 #include "blelibraries.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QPointer>
@@ -63,6 +62,7 @@ DiscoveredDevice BluetoothDeviceDiscoveryAgent::makeDevice(const QString &addres
 
 void BluetoothDeviceDiscoveryAgent::start()
 {
+    ++m_run;
     if (!BleLibraries::available()) {
         qWarning().noquote() << tr("Current OS do not support Bluetooth connection with device");
         // Every run ends with its discoveryFinished, or the dialog waits for ever.
@@ -182,11 +182,11 @@ void BluetoothDeviceDiscoveryAgent::onPollTimer()
         m_pollTimer.stop();
         if (!readRemoved())
             return;
+        const int run = m_run;
         emit discoveryFinished(-1);
-        if (!self)
-            return;
-        QCoreApplication::processEvents();
-        if (self && m_bound)
+        // A run started from the end of this one has the library's new
+        // context: that one is not let go. A later start makes its own.
+        if (self && run == m_run && m_bound)
             m_api.finish();
         break;
     }

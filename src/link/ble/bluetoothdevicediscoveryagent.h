@@ -77,4 +77,7 @@ private:
     bool m_bound = false;
     QTimer m_pollTimer;
     int m_pollStep = 0;
+    // Counts the runs started: a run's end lets the library go only when no
+    // later run has begun from it.
+    int m_run = 0;
 };

@@ -239,6 +239,39 @@ private slots:
         QCOMPARE(m_radio.alive, 0);
     }
 
+    // The device dialog's rescan: a run started from the end of the last one,
+    // at once or at the next turn of the event loop, is a whole run of its
+    // own, and the library is let go at its end.
+    void restartedFromItsEnd_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("at once") << false;
+        QTest::newRow("queued") << true;
+    }
+    void restartedFromItsEnd()
+    {
+        QFETCH(bool, queued);
+        m_radio.addMaster("ZORVO HUBRO", 0xC0FFEE000001ull, 5150);
+        BluetoothDeviceDiscoveryAgent agent;
+        Trace trace(agent);
+        int starts = 1;
+        connect(
+            &agent, &DeviceDiscoveryAgent::discoveryFinished, &agent,
+            [&] {
+                if (starts++ == 1)
+                    agent.start();
+            },
+            queued ? Qt::QueuedConnection : Qt::DirectConnection);
+        agent.start();
+        QTRY_COMPARE(trace.events.count(QStringLiteral("finished -1")), 2);
+        const QStringList run{QStringLiteral("device ZORVO HUBRO|C0:FF:EE:00:00:01|BluetoothLE#C0:FF:EE:00:00:01"),
+                              QStringLiteral("adv C0:FF:EE:00:00:01|") + MasterInfo,
+                              QStringLiteral("removeInactive"), QStringLiteral("removed "),
+                              QStringLiteral("finished -1")};
+        QCOMPARE(trace.events, run + run);
+        QCOMPARE(m_radio.alive, 0);
+    }
+
     void deletedMidRun_data()
     {
         QTest::addColumn<int>("afterMs");

@@ -4,6 +4,7 @@
 #include "fakemaster.h"
 #include "frame.h"
 #include "kastreldevicediscoveryagent.h"
+#include "messagecapture.h"
 #include "packet.h"
 #include "serialdevicediscoveryagent.h"
 
@@ -128,6 +129,7 @@ private slots:
     void kastrelFindsMasterOnBothLayouts();
     void writesAndReadsPerPort_data();
     void writesAndReadsPerPort();
+    void restOfAnAnswerReadWithIt();
     void noPortsFinishesAndRescansFromFinished();
     void stopEndsRunMidway();
     void destroyWhileScanningReturnsPromptly();
@@ -268,6 +270,29 @@ void TestDiscoveryAgents::writesAndReadsPerPort()
         QCOMPARE(collector.devices.first().updateMode, updateMode);
         QCOMPARE(collector.devices.first().address, master.portName());
     }
+}
+
+// The bytes that came during the pause before a read are read with it: an
+// answer in many pieces takes one read.
+void TestDiscoveryAgents::restOfAnAnswerReadWithIt()
+{
+    FakeMaster master;
+    QVERIFY(master.isValid());
+    FakeMaster::Reply pieces(statusReply());
+    pieces.chunkSize = 8;
+    pieces.chunkGapMs = 3;
+    master.answer(PT_HUBRO_INFO, pieces);
+
+    SerialDeviceDiscoveryAgent agent;
+    // A pause far longer than the pieces take, even on a busy machine.
+    agent.setProbeTiming(ProbeTiming{5000, 600});
+    agent.setPortLister(listOf({entry(master.portName())}));
+    Collector collector(&agent);
+    MessageCapture log;
+    agent.start();
+    QTRY_COMPARE_WITH_TIMEOUT(collector.finished.size(), 1, 10000);
+    QCOMPARE(collector.devices, QList<DiscoveredDevice>{expectedDevice(master.portName(), Serial)});
+    QCOMPARE(log.matching(QStringLiteral("^\\[Serial\\] Response: ")).size(), 1);
 }
 
 void TestDiscoveryAgents::noPortsFinishesAndRescansFromFinished()

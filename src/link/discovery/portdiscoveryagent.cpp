@@ -1,6 +1,5 @@
 #include "portdiscoveryagent.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QSerialPort>
@@ -126,7 +125,7 @@ void PortDiscoveryAgent::probePort(QSerialPort &port, const QString &portName, c
             if (port.bytesAvailable() == 0 && !waitReadable(port))
                 break;
             pause(m_runTiming.settleMs);
-            QCoreApplication::processEvents();
+            takeArrived(port);
             answer += port.readAll();
             qDebug().noquote() << m_profile.responseText + QString::fromLatin1(answer.toHex(' '));
             if (parseAnswer(portName, answer))
@@ -169,6 +168,14 @@ bool PortDiscoveryAgent::waitReadable(QSerialPort &port) const
             return false;
         port.clearError();
     }
+}
+
+// The port's buffer holds only what a wait took in: the rest of the answer,
+// come during the pause, is taken now without waiting.
+void PortDiscoveryAgent::takeArrived(QSerialPort &port)
+{
+    if (!port.waitForReadyRead(0) && port.error() == QSerialPort::TimeoutError)
+        port.clearError();
 }
 
 void PortDiscoveryAgent::pause(int ms) const

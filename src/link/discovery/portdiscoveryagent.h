@@ -77,6 +77,7 @@ private:
     bool waitWritten(QSerialPort &port) const;
     bool waitReadable(QSerialPort &port) const;
     void pause(int ms) const;
+    static void takeArrived(QSerialPort &port);
     static bool interrupted();
 
     const Profile m_profile;

@@ -13,7 +13,6 @@
 #include "settingsresetprocess.h"
 #include "uiseams.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QMessageBox>
@@ -808,10 +807,10 @@ SettingsResetProcess *HubroItem::settingsResetProcess() const
 
 void HubroItem::onConnectionClosing()
 {
-    if (m_reconnectPrompt) {
+    // The question closes now; its caller goes on when the event loop gets
+    // back to it, and finds this item gone or the answer No.
+    if (m_reconnectPrompt)
         m_reconnectPrompt->done(QMessageBox::No);
-        QCoreApplication::processEvents();
-    }
     if (m_settingsReset)
         m_settingsReset->abort();
 }

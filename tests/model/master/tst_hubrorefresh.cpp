@@ -476,23 +476,41 @@ private slots:
         QCOMPARE(restarted.first().first().toInt(), 20000);
     }
 
+    void closingTheConnectionClosesTheRestartQuestion_data()
+    {
+        QTest::addColumn<bool>("itemGoes");
+        QTest::newRow("connection closing") << false;
+        // As a lost link does: the item is let go right after, while the
+        // question's caller still waits to go on.
+        QTest::newRow("connection closing, the item let go") << true;
+    }
     void closingTheConnectionClosesTheRestartQuestion()
     {
+        QFETCH(bool, itemGoes);
         // The real box, no hook: closing the connection must end it.
         QVERIFY(connectMaster(healthyRecord()));
         Editors editors(*m_item);
         QVERIFY(editors.choose(findRow(*m_item, QStringLiteral("Interval")), 1));
         QVERIFY(m_link->respond(PT_EXCHANGE_INTERVAL, bytesOf({0xA3})));
         QPointer<QMessageBox> seen;
+        QPointer<HubroItem> item(m_item.get());
         ModalAction action([&](QWidget *widget) {
             seen = qobject_cast<QMessageBox *>(widget);
             QCOMPARE(m_item->reconnectPrompt(), seen.data());
             m_item->onConnectionClosing();
+            // Closed at once, not at the next turn of the event loop.
+            QVERIFY(!seen->isVisible());
+            if (itemGoes)
+                m_item.release()->deleteLater();
         });
         QTRY_VERIFY(action.ran());
         QTRY_VERIFY(!seen);
         QVERIFY(!action.stuck());
-        QVERIFY(!m_item->reconnectPrompt());
+        if (itemGoes) {
+            QTRY_VERIFY(!item);
+        } else {
+            QVERIFY(!m_item->reconnectPrompt());
+        }
         QCOMPARE(m_link->countOf(PT_REBOOT), 0);
     }
 

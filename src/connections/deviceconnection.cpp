@@ -9,7 +9,6 @@
 #include "serialthreadworker.h"
 #include "tetherinterface.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
 
@@ -92,10 +91,6 @@ bool DeviceConnection::connectToMaster(ConnectionType type, const QString &addre
             auto *link = new TetherInterface(address);
             link->setQuiet(true);
             m_interface = link;
-            QPointer<DeviceConnection> self(this);
-            QCoreApplication::processEvents();
-            if (!self || m_interface != link)
-                return false;
         } else {
             // This build has no BLE libraries.
             qWarning().noquote() << QStringLiteral("Connection type") << connectionTypeText(type)

@@ -178,6 +178,44 @@ private slots:
         QCOMPARE(m_boxes->count(), 0);
     }
 
+    // A new connect waits out the gap after the last link in an event loop:
+    // the connection closed or gone meanwhile leaves no link and no master.
+    void endedWhileTheConnectWaits_data()
+    {
+        QTest::addColumn<bool>("deleted"); // else closed
+        QTest::newRow("closed") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void endedWhileTheConnectWaits()
+    {
+        QFETCH(bool, deleted);
+        Run run(m_peer);
+        QVERIFY(run.connectAll());
+        QVERIFY(run.connection.disconnectFromMaster());
+        DeviceConnection *connection = deleted ? new DeviceConnection : &run.connection;
+        QPointer<DeviceConnection> alive(connection);
+        QSignalSpy masterConnected(connection, &Connection::masterConnected);
+        int ended = 0;
+        QTimer::singleShot(0, this, [&] {
+            ++ended;
+            if (deleted)
+                delete connection;
+            else
+                connection->forceDisconnect();
+        });
+        QVERIFY(!connection->connectToMaster(Bluetooth, Address, MasterOrdinary));
+        QCOMPARE(ended, 1); // within the wait
+        QCOMPARE(bool(alive), !deleted);
+        if (!deleted)
+            QCOMPARE(run.connection.interface(), nullptr);
+        settle();
+        QTRY_COMPARE(m_peer.liveControllers, 0);
+        QCOMPARE(masterConnected.size(), 0);
+        if (!deleted)
+            QCOMPARE(run.connection.master(), nullptr);
+        QCOMPARE(m_boxes->count(), 0);
+    }
+
     void aFailedConnectLeavesNoLink()
     {
         Run run(m_peer);

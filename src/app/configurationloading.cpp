@@ -63,6 +63,20 @@ public:
             m_connection->removeDeviceItem(device);
     }
 
+    // The import, queued behind the deletions. A run ended meanwhile, or a
+    // connection that has let its master go (its importer goes with it and
+    // ends the run), starts nothing.
+    void startImport()
+    {
+        if (m_ended || !m_importer || !m_connection || m_connection->master() != m_importer->master())
+            return;
+        m_importer->start();
+        appSettings.setValue(QLatin1String(SettingsKey::LastLoadConfPath), m_path);
+    }
+
+    // Whether this run still loads into the master of `connection`.
+    bool loadsInto(const Connection *connection) const { return !m_ended && m_connection == connection; }
+
 private:
     void finished()
     {
@@ -141,6 +155,14 @@ private:
     bool m_ended = false;
 };
 
+// The load under way, if any: a second one into the same master would
+// interleave its deletions and writes with the first's.
+QPointer<LoadRun> &loadUnderWay()
+{
+    static QPointer<LoadRun> run;
+    return run;
+}
+
 // Asks before the master's configuration is replaced; No is the default.
 bool confirmed(const HubroItem *master, int devices, const QString &path, const ConfigurationImporter *importer)
 {
@@ -197,6 +219,12 @@ bool load(Connection *connection, const QString &fileName, QWidget *dialogParent
     HubroItem *master = connection->master();
     if (!master) {
         qWarning().noquote() << QStringLiteral("No master to load the configuration into");
+        return false;
+    }
+    if (loadUnderWay() && loadUnderWay()->loadsInto(connection)) {
+        showWarningMessage(QCoreApplication::translate("MainWindow", "A configuration is being loaded into the master. "
+                                                                     "Wait for the load to end."),
+                           QCoreApplication::translate("MainWindow", "Configuration load"));
         return false;
     }
     // The master of a configuration file has no link to import through.
@@ -262,17 +290,13 @@ bool load(Connection *connection, const QString &fileName, QWidget *dialogParent
         wait->setText(QCoreApplication::translate("MainWindow", "Importing configuration.\nPlease wait..."));
     }
     auto *run = new LoadRun(connection, importer, path, wait, dialogParent);
+    loadUnderWay() = run;
     // The file is good: the devices of the file replace the current ones.
     run->deleteDevices();
-    QCoreApplication::processEvents();
-    // The link may have gone meanwhile: the run has said so.
-    if (!importer)
-        return false;
-
-    importer->start();
     if (wait)
         wait->show();
-    appSettings.setValue(QLatin1String(SettingsKey::LastLoadConfPath), path);
+    // The import starts at the next turn of the event loop, behind the deletions.
+    QMetaObject::invokeMethod(run, [run] { run->startImport(); }, Qt::QueuedConnection);
     return true;
 }
 

@@ -32,9 +32,11 @@ bool fitsMaster(const QString &fileModel, const QString &masterModel);
 enum class Confirm { Ask, DontAsk };
 
 // Loads `fileName` (asked for with a file dialog when empty) into the master
-// of the connection. True when the import has started; every refusal is
-// logged or shown to the user and changes nothing. `wait` is shown during
-// the import and hidden when it ends.
+// of the connection. True when the load is under way: the devices' deletion
+// is sent, and the import starts at the next turn of the event loop. Every
+// refusal is logged or shown to the user and changes nothing; so is a second
+// load while one is under way into the same master. `wait` is shown during
+// the load and hidden when it ends.
 bool load(Connection *connection, const QString &fileName, QWidget *dialogParent, QPointer<ProgressWidget> wait,
           Confirm confirm = Confirm::Ask);
 

@@ -64,6 +64,13 @@ QByteArray configuration(const QJsonObject &master, const QJsonArray &devices)
     return QJsonDocument(document).toJson();
 }
 
+// Radio devices 3 and 5 behind the master.
+void addTwoDevices(WindowOnMaster &bench)
+{
+    bench.sim.setDevice(simDevice(3, 4));
+    bench.sim.setDevice(simDevice(5, 4));
+}
+
 QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> pairs)
 {
     QJsonObject o;
@@ -154,8 +161,7 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         WindowOnMaster bench;
-        bench.sim.setDevice(simDevice(3, 4));
-        bench.sim.setDevice(simDevice(5, 4));
+        addTwoDevices(bench);
         QVERIFY(bench.open(2));
 
         MessageBoxRecorder boxes;
@@ -249,8 +255,7 @@ private slots:
         QFETCH(QString, told);
         QTemporaryDir dir;
         WindowOnMaster bench;
-        bench.sim.setDevice(simDevice(3, 4));
-        bench.sim.setDevice(simDevice(5, 4));
+        addTwoDevices(bench);
         if (refused >= 0) {
             bench.sim.setScript(PT_WRITE_DEV_CONFIG, [refused](const FakeMaster::Received &request) {
                 const bool refuse = quint8(request.packet.at(1)) == refused;
@@ -320,6 +325,69 @@ private slots:
         const QString kind = end.kind == UiSeams::MessageBoxRequest::Information ? QStringLiteral("information")
                                                                                   : QStringLiteral("warning");
         QCOMPARE(kind + QLatin1Char('|') + end.text + QLatin1Char('|') + end.informativeText, told);
+    }
+
+    // What comes between the start of a load and its import: a second load
+    // is refused and the first goes on whole; a link lost before the import
+    // starts writes nothing of the file, and the end says so.
+    void meanwhileInALoad_data()
+    {
+        QTest::addColumn<bool>("linkLost"); // else a second load
+        QTest::newRow("a second load") << false;
+        QTest::newRow("the link lost") << true;
+    }
+    void meanwhileInALoad()
+    {
+        QFETCH(bool, linkLost);
+        QTemporaryDir dir;
+        WindowOnMaster bench;
+        addTwoDevices(bench);
+        QVERIFY(bench.open(2));
+        const QJsonArray devices = bench.connection()->devicesJArray();
+        const QString path = writeFile(dir, QStringLiteral("good.conf"),
+                                       configuration(bench.connection()->master()->masterJson(), devices));
+        MessageBoxRecorder boxes;
+        boxes.answer(QMessageBox::Yes);
+        bench.window->configurationCommands()->loadConfiguration(path);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Question);
+        QVERIFY(bench.window->waitWindow()->isVisible());
+
+        if (!linkLost) {
+            bench.window->configurationCommands()->loadConfiguration(path);
+            // Refused before anything is asked.
+            QCOMPARE(boxes.count(), 2);
+            QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Warning);
+            QCOMPARE(boxes.last().title, QStringLiteral("Configuration load"));
+            QCOMPARE(boxes.last().text,
+                     QStringLiteral("A configuration is being loaded into the master. Wait for the load to end."));
+            QTRY_COMPARE(bench.requests(PT_REBOOT).size(), 1);
+            QCOMPARE(bench.requests(PT_DELETE_DEVICE).size(), 2);
+            QCOMPARE(bench.requests(PT_EXCHANGE_INTERVAL).size(), 1);
+            QCOMPARE(bench.requests(PT_WRITE_DEV_CONFIG).size(), 2);
+            QCOMPARE(boxes.count(), 3);
+            QCOMPARE(boxes.last().text, QStringLiteral("Configuration loaded: 2 devices; the master restarts."));
+            QCOMPARE(appSettings.value(QLatin1String(SettingsKey::LastLoadConfPath)).toString(), path);
+            return;
+        }
+        // Lost before the event loop came back to start the import.
+        emit bench.connection()->interface()->connectionLost();
+        const auto loadEnd = [&boxes] {
+            for (const UiSeams::MessageBoxRequest &request : boxes.requests())
+                if (request.title == QLatin1String("Configuration load"))
+                    return request;
+            return UiSeams::MessageBoxRequest();
+        };
+        QTRY_VERIFY(!loadEnd().text.isEmpty());
+        QCOMPARE(loadEnd().text, QStringLiteral("The configuration good.conf was not loaded completely: the "
+                                                "connection to the master was lost."));
+        QVERIFY2(loadEnd().informativeText.contains(QStringLiteral("nothing of the file was written")),
+                 qPrintable(loadEnd().informativeText));
+        QVERIFY(!bench.window->waitWindow()->isVisible());
+        QVERIFY(!bench.window->isMasterConnected());
+        for (const quint8 type : {PT_KEYBOARD_LOCK, PT_EXCHANGE_INTERVAL, PT_WRITE_DEV_CONFIG, PT_REBOOT})
+            QVERIFY2(bench.requests(type).isEmpty(), qPrintable(QString::number(type)));
+        QVERIFY(!appSettings.contains(QLatin1String(SettingsKey::LastLoadConfPath)));
     }
 
     void fileConnectionIsRefused()

@@ -5535,6 +5535,10 @@ The master&apos;s settings and its %3 radio devices are replaced by those of the
         <source>Check the cable and the master&apos;s power, then open the device again.</source>
         <translation>Проверьте кабель и питание мастера, затем откройте устройство снова.</translation>
     </message>
+    <message>
+        <source>A configuration is being loaded into the master. Wait for the load to end.</source>
+        <translation>В мастер загружается конфигурация. Дождитесь окончания загрузки.</translation>
+    </message>
 </context>
 <context>
     <name>MasterLogReaderWidget</name>

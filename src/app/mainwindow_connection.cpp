@@ -77,7 +77,6 @@ bool isLiveKind(ConnectionType type)
 void MainWindow::deviceOpen()
 {
     auto dialog = std::make_unique<OpenDeviceDialog>(this);
-    QCoreApplication::processEvents();
     const int result = UiSeams::execDialog(dialog.get());
     if (result != QDialog::Accepted) {
         // Nothing to work on and nothing chosen at start: the program ends.

@@ -213,6 +213,40 @@ private slots:
         QCOMPARE(int(window.currentConnection()->masterType()), type);
     }
 
+    // The link lost while the device dialog is open: the loss is told, and
+    // the master chosen then opens in the old one's place.
+    void linkLostWhileTheDialogIsOpen()
+    {
+        auto first = std::make_unique<SimMaster>(healthyRecord());
+        SimMaster second(healthyRecord());
+        FakeAgents agents;
+        agents.serialDevices = {discovered(second.address(), healthyRecord())};
+        MessageBoxRecorder boxes;
+        MainWindow window{QString()};
+        QVERIFY(window.establishConnection(Serial, first->address()));
+        QTRY_VERIFY(window.isMasterConnected());
+        const QPointer<Connection> old = window.currentConnection();
+        DialogScript dialogs;
+        dialogs.then([&](QDialog *dialog) {
+            auto *open = qobject_cast<OpenDeviceDialog *>(dialog);
+            first.reset(); // its side of the line closes
+            if (!open || !QTest::qWaitFor([&] { return !window.isMasterConnected() && !open->isScanning(); }, 10000))
+                return int(QDialog::Rejected);
+            open->findChild<QListWidget *>(QStringLiteral("lwDevices"))->setCurrentRow(0);
+            return int(QDialog::Accepted);
+        });
+        action(&window, "acOpenDevice")->trigger();
+        QCOMPARE(dialogs.records().size(), 1);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Connection lost"));
+        QCOMPARE(boxes.last().text, QStringLiteral("The link to the master was lost."));
+        QVERIFY(!old);
+        QVERIFY(window.currentConnection());
+        QCOMPARE(window.currentConnection()->portName(), second.address());
+        QTRY_VERIFY(window.isMasterConnected());
+        QTRY_COMPARE(window.windowTitle(), QStringLiteral("Zentar-HUBRO125"));
+    }
+
     // A file chosen in the dialog: the file before it is closed first, and the
     // actions of a live master stay hidden.
     void fileChosenInTheDialog()

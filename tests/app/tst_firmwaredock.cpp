@@ -159,15 +159,6 @@ QString summaryName(DeviceItem *device)
     return device->shownName();
 }
 
-// Erase-busy replies for a preparation that outlasts any test step.
-QList<QByteArray> longPreparation()
-{
-    QList<QByteArray> erasing;
-    for (quint32 left = 5000; left > 0; --left)
-        erasing << busyReply(PT_FW_ERASE_BUSY, left);
-    return erasing;
-}
-
 // The master's own radio image.
 pVORL masterImage()
 {
@@ -621,10 +612,7 @@ private slots:
         stored.firmwareVersion = 0x0106;
         stored.buildTime = 1700000000u;
         w.firmware.setHeader(2, bootSectionHeaderBytes(stored));
-        QList<QByteArray> erasing;
-        for (quint32 left = 200; left > 0; --left)
-            erasing << busyReply(PT_FW_ERASE_BUSY, left);
-        w.firmware.setPreparation(erasing);
+        w.firmware.setPreparation(eraseReplies(200));
         QVERIFY(w.openDock());
         FirmwareMap map;
         map.insert(deviceImage(), {w.device(3), w.device(5)});
@@ -919,7 +907,7 @@ private slots:
         QFETCH(QString, road);
         Boxes boxes;
         DockOnMaster w;
-        w.firmware.setPreparation(longPreparation());
+        w.firmware.setPreparation(eraseReplies(5000));
         QVERIFY(w.openDock());
         const pVORL running = masterImage();
         FirmwareMap map;
@@ -972,7 +960,7 @@ private slots:
         boxes.answers.insert(QStringLiteral("New radio firmware uploaded"), int(QMessageBox::No));
         DockOnMaster w;
         if (linkLost)
-            w.firmware.setPreparation(longPreparation());
+            w.firmware.setPreparation(eraseReplies(5000));
         else
             w.firmware.setUploadReply(1, plainReply(PT_FW_UPLOAD_ERASE_ERROR));
         QVERIFY(w.openDock());

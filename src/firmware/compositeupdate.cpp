@@ -38,7 +38,6 @@
 
 namespace {
 
-constexpr int KernelType = 45;
 // Where the support service is reached; a placeholder domain until one is given.
 const char SupportLink[] = "https://support.zorvo.invalid";
 

@@ -1,73 +1,37 @@
 #include "firmwarebatchrun.h"
 
 #include "appglobals.h"
-#include "configurationsave.h"
+#include "deviceguards.h"
 #include "deviceitem.h"
+#include "firmwarebatchtext.h"
 #include "firmwarematching.h"
 #include "firmwareuploadmanager.h"
 #include "hubroitem.h"
 #include "messageboxes.h"
-#include "settings.h"
 #include "updatemanager.h"
 #include "versiontext.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
 
-#include <memory>
+// The batch run's queue: the requests, the device images in order, each
+// group's update and what ends the batch.
 
 namespace {
 
-// The texts are the dock's: it shows them.
-struct DockText
-{
-    Q_DECLARE_TR_FUNCTIONS(UpdateStatusDock)
-};
-
 constexpr int MeterType = 13;
-constexpr int KernelType = 45;
 constexpr int SixtyMinuteRole = DeviceRole::ClassFlag;
 constexpr int BatteryGoodRole = DeviceRole::MainPowerGood;
-
-QList<QPointer<DeviceItem>> guardedList(const QList<DeviceItem *> &list)
-{
-    QList<QPointer<DeviceItem>> devices;
-    for (DeviceItem *device : list)
-        devices << device;
-    return devices;
-}
 
 QString addressText(const DeviceItem *device)
 {
     return device->data(DeviceRole::AddressText).toString();
 }
 
-QString uploadErrorText(FirmwareUploadManager::uploadError_t error)
-{
-    static const char *const texts[] = {
-        QT_TRANSLATE_NOOP("UpdateStatusDock", "Failed to erase flash memory"),
-        QT_TRANSLATE_NOOP("UpdateStatusDock", "Memory check failed"),
-        QT_TRANSLATE_NOOP("UpdateStatusDock", "Failed to write firmware to flash memory"),
-        QT_TRANSLATE_NOOP("UpdateStatusDock", "Firmware check failed"),
-        QT_TRANSLATE_NOOP("UpdateStatusDock", "General failure"),
-        QT_TRANSLATE_NOOP("UpdateStatusDock", "Uploaded firmware is corrupt"),
-    };
-    const int index = int(error);
-    return index >= 0 && index < 6 ? DockText::tr(texts[index]) : QString();
-}
-
 } // namespace
 
 QList<DeviceItem *> liveDevicesOf(const QList<QPointer<DeviceItem>> &list)
 {
-    QList<DeviceItem *> devices;
-    for (const QPointer<DeviceItem> &device : list)
-        if (device)
-            devices << device;
-    return devices;
+    return stillThere(list);
 }
 
 QList<DeviceItem *> FirmwareBatchRun::Entry::liveDevices() const
@@ -178,208 +142,6 @@ void FirmwareBatchRun::setAvailableDevices(const QList<DeviceItem *> &devices)
         m_availableDevices << devices.at(i);
 }
 
-// ---------------------------------------------------------------- controls and summary
-
-void FirmwareBatchRun::setControls(const std::function<void(Controls &)> &change)
-{
-    change(m_controls);
-    emit controlsChanged(m_controls);
-}
-
-void FirmwareBatchRun::uploadIdle(bool updateToo)
-{
-    setControls([updateToo](Controls &c) {
-        c.uploadGroup = true;
-        c.upload = true;
-        c.stopUpload = false;
-        if (updateToo)
-            c.stopUpdate = false;
-    });
-}
-
-void FirmwareBatchRun::setUploadEnabled(bool enabled)
-{
-    setControls([enabled](Controls &c) {
-        if (enabled)
-            c.uploadGroup = true;
-        c.upload = enabled;
-        c.stopUpload = !enabled;
-    });
-}
-
-void FirmwareBatchRun::setSummary(const QString &text)
-{
-    if (text.isEmpty()) {
-        masterStage = NoMasterStage;
-        summaryDetails.clear();
-    }
-    m_summary = text;
-    emit summaryChanged(text);
-}
-
-bool FirmwareBatchRun::summarize(const QString &headline)
-{
-    if (!summaryPending)
-        return false;
-    summaryPending = false;
-    QStringList updated;
-    QStringList failed;
-    QStringList notUpdated;
-    for (const Group &group : qAsConst(m_groups)) {
-        for (DeviceItem *device : group.liveDevices()) {
-            const QString name = device->shownName();
-            if (group.updated.contains(device->deviceId()))
-                updated << name;
-            else if (group.failed.contains(device->deviceId()))
-                failed << name;
-            else
-                notUpdated << name;
-        }
-    }
-    QStringList lines{headline};
-    lines << (updated.isEmpty() ? DockText::tr("Updated: none")
-                                : DockText::tr("Updated: %1").arg(updated.join(QStringLiteral(", "))));
-    if (!failed.isEmpty())
-        lines << DockText::tr("Failed: %1").arg(failed.join(QStringLiteral(", ")));
-    if (!notUpdated.isEmpty())
-        lines << DockText::tr("Not updated: %1").arg(notUpdated.join(QStringLiteral(", ")));
-    // In the log at a level the user sees by default when something was left out.
-    const bool complete = failed.isEmpty() && notUpdated.isEmpty();
-    for (const QString &line : lines) {
-        if (complete)
-            qWarning().noquote() << line;
-        else
-            qCritical().noquote() << line;
-    }
-    masterStage = NoMasterStage;
-    summaryDetails = lines.mid(1);
-    setSummary(lines.join(QLatin1Char('\n')));
-    return true;
-}
-
-void FirmwareBatchRun::setMasterStage(MasterStage stage)
-{
-    if (masterStage == NoMasterStage || stage == masterStage)
-        return;
-    masterStage = stage;
-    QString headline;
-    switch (stage) {
-    case MasterNext:
-        headline = DockText::tr("Radio devices done; the master's firmware is uploaded next.");
-        break;
-    case MasterUploading:
-        headline = DockText::tr("Radio devices done; the master's firmware is being uploaded.");
-        break;
-    case MasterUploaded:
-        headline = DockText::tr("Radio devices done; the master's firmware was uploaded.");
-        qWarning().noquote() << headline;
-        break;
-    case MasterNotUploaded:
-        headline = DockText::tr("Radio devices done; the master's firmware was not uploaded.");
-        qCritical().noquote() << headline;
-        break;
-    case NoMasterStage:
-        return;
-    }
-    m_summary = (QStringList{headline} + summaryDetails).join(QLatin1Char('\n'));
-    emit summaryChanged(m_summary);
-}
-
-QString FirmwareBatchRun::runningWork() const
-{
-    if (uploading && m_uploadingImage)
-        return DockText::tr("The firmware %1 is being uploaded to the master.")
-            .arg(firmwareImageText(m_uploadingImage));
-    if (uploading || nextUpload)
-        return DockText::tr("A firmware is being uploaded to the master.");
-    if (updating || isUpdateBusy())
-        return DockText::tr("Devices are being updated with the firmware %1.")
-            .arg(firmwareHeaderText(m_currentFirmwareInfo));
-    if (isRunning())
-        return DockText::tr("A batch update is running: the firmware %1 is next.")
-            .arg(firmwareImageText(currentImage()));
-    if (hasMasterImages())
-        return DockText::tr("A batch update is running: the master's firmware %1 is next.")
-            .arg(firmwareImageText(nextMasterImage()));
-    return QString();
-}
-
-bool FirmwareBatchRun::checkIdle()
-{
-    const QString running = runningWork();
-    if (running.isEmpty())
-        return true;
-    qWarning().noquote() << QStringLiteral("Update refused: ") + running;
-    showWarningDetails(running,
-                       DockText::tr("Wait until it ends, or stop it, before starting another upload or update."),
-                       DockText::tr("Firmware update is running"));
-    return false;
-}
-
-// ---------------------------------------------------------------- groups
-
-void FirmwareBatchRun::clearGroups()
-{
-    m_groups.clear();
-    // Whatever had to be said of them was said before they went.
-    summaryPending = false;
-    m_currentGroup = -1;
-    m_queue.clear();
-    m_current = 0;
-    emit groupsCleared();
-}
-
-void FirmwareBatchRun::makeGroups(const QList<DeviceItem *> &devices, const HUBRO32BootSectionHeader_t &header,
-                                  const pVORL &firmware)
-{
-    QList<DeviceItem *> remaining = devices;
-    while (!remaining.isEmpty()) {
-        DeviceItem *first = remaining.takeFirst();
-        QList<DeviceItem *> members{first};
-        for (int i = remaining.size() - 1; i >= 0; --i)
-            if (remaining.at(i)->deviceType() == first->deviceType())
-                members << remaining.takeAt(i);
-        Group group;
-        group.text = deviceTypeName(header.deviceType) + QLatin1Char(' ') + DockText::tr("hw ")
-                     + QString::number(first->hardwareVersion().majorVersion()) + QLatin1Char(' ') + DockText::tr("fw ")
-                     + versionToString(first->firmwareVersion());
-        group.header = header;
-        group.firmware = firmware;
-        group.devices = guardedList(members);
-        m_groups << group;
-        summaryPending = true;
-        emit groupAdded(m_groups.size() - 1);
-    }
-}
-
-void FirmwareBatchRun::recordResult(int index, DeviceItem *device, bool success)
-{
-    Group &group = m_groups[index];
-    group.state = success ? Group::LastSucceeded : Group::LastFailed;
-    // A device outside the group, or already counted, changes no count.
-    const int number = device ? device->deviceId() : -1;
-    if (device && group.contains(number) && !group.updated.contains(number) && !group.failed.contains(number))
-        (success ? group.updated : group.failed) << number;
-    emit deviceResult(index, device, success);
-}
-
-void FirmwareBatchRun::markGroupStopped(int index)
-{
-    m_groups[index].state = Group::Stopped;
-    emit groupStopped(index);
-}
-
-void FirmwareBatchRun::markCurrentEntryFailed()
-{
-    if (!isRunning())
-        return;
-    const pVORL image = currentImage();
-    for (DeviceItem *device : currentDevices())
-        for (int i = 0; i < m_groups.size(); ++i)
-            if (m_groups.at(i).firmware == image && m_groups.at(i).contains(device->deviceId()))
-                recordResult(i, device, false);
-}
-
 // ---------------------------------------------------------------- requests
 
 void FirmwareBatchRun::defaultUpdate(const FirmwareMap &map, bool fastMode)
@@ -464,7 +226,7 @@ void FirmwareBatchRun::nextFirmware(const pVORL &firmware)
                     || device->hardwareVersion().majorVersion() != firmware->hardwareVersion().majorVersion())
                     continue;
                 clearGroups();
-                m_queue << Entry{firmware, guardedList({device})};
+                m_queue << Entry{firmware, guarded({device})};
                 makeGroups({device}, firmware->fileHeader(), firmware);
             }
             // Past the last entry: no batch runs.
@@ -473,30 +235,6 @@ void FirmwareBatchRun::nextFirmware(const pVORL &firmware)
     }
     m_currentFirmwareInfo = firmware->fileHeader();
     upload(firmware);
-}
-
-void FirmwareBatchRun::startMasterBatch()
-{
-    prepareMasterUploads();
-    uploadMasterFirmware();
-}
-
-void FirmwareBatchRun::uploadMasterFirmware()
-{
-    if (summarize(DockText::tr("Radio devices done; the master's firmware is uploaded next.")))
-        masterStage = MasterNext;
-    clearGroups();
-    if (!hasMasterImages())
-        return;
-    const pVORL image = takeMasterImage();
-    nextUpload = image;
-    m_currentFirmwareInfo = image->fileHeader();
-    if (needsBackup(image)) {
-        backupThenUpload(image);
-        return;
-    }
-    qDebug() << "uploadManager->upload(vorl);";
-    upload(image);
 }
 
 // ---------------------------------------------------------------- the batch's order
@@ -765,49 +503,6 @@ void FirmwareBatchRun::forget()
     m_availableDevices.clear();
 }
 
-// ---------------------------------------------------------------- the master's stored image
-
-void FirmwareBatchRun::setMasterHeader(const HUBRO32BootSectionHeader_t &header)
-{
-    m_masterFirmwareInfo = header;
-    m_currentFirmwareInfo = header;
-    emit masterHeaderChanged(header);
-    if (header.buildTime == 0 || header.deviceType == 0 || header.deviceType == 1)
-        return;
-    updateManager->setFirmwareSize(header.firmwareSize);
-    uploadIdle();
-}
-
-void FirmwareBatchRun::checkIfUpdateRequired()
-{
-    // An image about to go up (its backup being made) counts as uploading:
-    // the master's header read here would take the image's place.
-    if (isUpdateBusy() || updating || uploading || nextUpload) {
-        if (isUpdateBusy())
-            qDebug() << "Update manager is busy. Update check canceled";
-        else if (updating)
-            qDebug() << "Updating in progress. Update check canceled";
-        else
-            qDebug() << "Uploading in progress. Update check canceled";
-        setControls([](Controls &c) { c.upload = false; });
-        return;
-    }
-    if (!m_master)
-        return;
-    const HUBRO32BootSectionHeader_t header = m_master->firmwareDates();
-    if (header.deviceType == 0 && header.hardwareVersion == 0) {
-        setMasterHeader(HUBRO32BootSectionHeader_t());
-        return;
-    }
-    if (header.deviceType > 73)
-        return;
-    setMasterHeader(header);
-    // An image uploaded for the batch is confirmed by the header read first.
-    if (isAwaitingConfirmation())
-        return;
-    resumeBatch();
-}
-
 void FirmwareBatchRun::imageNotConfirmedEnd(const pVORL &image)
 {
     const QString headline
@@ -825,219 +520,6 @@ void FirmwareBatchRun::imageNotConfirmedEnd(const pVORL &image)
     setControls([](Controls &c) { c.stopUpdate = false; });
     uploadIdle();
     showWarningDetails(headline, lines.join(QLatin1Char('\n')), DockText::tr("Device update"));
-}
-
-// ---------------------------------------------------------------- the upload manager's reports
-
-QString FirmwareBatchRun::uploadStatusText(FirmwareUploadTypes::uploadStatus_t status,
-                                          const HUBRO32BootSectionHeader_t &header)
-{
-    switch (status) {
-    case FirmwareUploadTypes::Erasing:
-        return DockText::tr("Busy erasing flash memory");
-    case FirmwareUploadTypes::CheckingErase:
-        return DockText::tr("Busy checking flash memory");
-    case FirmwareUploadTypes::Writing:
-        return DockText::tr("Upload firmware %1 to device").arg(firmwareHeaderText(header));
-    case FirmwareUploadTypes::Verifying:
-        return DockText::tr("Checking uploaded firmware");
-    case FirmwareUploadTypes::Finished:
-        return DockText::tr("Upload finished");
-    case FirmwareUploadTypes::Stopped:
-        return DockText::tr("Upload stopped");
-    }
-    return QString();
-}
-
-void FirmwareBatchRun::handleUploadStarted(const pVORL &firmware)
-{
-    m_uploadingImage = firmware;
-    nextUpload.reset();
-    setControls([](Controls &c) {
-        c.upload = false;
-        c.stopUpload = true;
-        c.stopUpdate = false;
-    });
-    uploading = true;
-    stopRequested = false;
-    if (masterStage == MasterNext)
-        setMasterStage(MasterUploading);
-    emit uploadStarted(firmware);
-    qDebug().noquote() << QStringLiteral("Upload started. Firmware ") + firmwareImageText(firmware);
-}
-
-void FirmwareBatchRun::handleUploadProgress(unsigned progress)
-{
-    uploading = true;
-    emit uploadProgress(progress);
-}
-
-void FirmwareBatchRun::handleUploadStatus(FirmwareUploadTypes::uploadStatus_t status, unsigned progress)
-{
-    if (!(status == FirmwareUploadTypes::Stopped && !uploading))
-        qDebug().noquote() << QStringLiteral("Upload status %1: %2")
-                                  .arg(uploadStatusText(status, m_currentFirmwareInfo))
-                                  .arg(progress);
-    emit uploadStatus(status, progress);
-    const auto stopped = [this] {
-        uploadIdle(true);
-        uploading = false;
-        clearGroups();
-    };
-    const bool autoUpdate = isAutoUpdateOn();
-    if (autoUpdate && status == FirmwareUploadTypes::Finished) {
-        setControls([](Controls &c) { c.stopUpload = false; });
-        qDebug() << "***?RESTART?***";
-        return;
-    }
-    if (autoUpdate && status == FirmwareUploadTypes::Stopped) {
-        QTimer::singleShot(1000, this, [this] { uploadManager->setAutoUpdate(false); });
-        stopped();
-        return;
-    }
-    switch (status) {
-    case FirmwareUploadTypes::Erasing:
-        setControls([](Controls &c) { c.stopUpload = true; });
-        break;
-    case FirmwareUploadTypes::Finished:
-        setControls([](Controls &c) { c.stopUpload = false; });
-        qDebug() << "***?RESTART?***";
-        break;
-    case FirmwareUploadTypes::Stopped:
-        stopped();
-        break;
-    default:
-        break;
-    }
-}
-
-void FirmwareBatchRun::handleUploadError(FirmwareUploadManager::uploadError_t error)
-{
-    const QString text = uploadErrorText(error);
-    const QString failure
-        = DockText::tr("Upload failed: %1; the master may hold an incomplete image: upload again").arg(text);
-    qCritical().noquote() << failure;
-    emit uploadFailed(failure, false);
-    markCurrentEntryFailed();
-    // Idle first: going on starts the next upload, whose controls must stay.
-    updating = false;
-    uploading = false;
-    uploadIdle();
-    if (error == FirmwareUploadManager::VerifyError && hasNextEntry()) {
-        const int answer = askWarning(
-            DockText::tr("Warning! Uploaded firmware is corrupt, uploading stopped.\nDo you want to proceed?"),
-            QString(), DockText::tr("Upload error"), QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes && advance()) {
-            nextFirmware(currentImage());
-            return;
-        }
-    }
-    // The batch ends here: a later header read resumes nothing of it.
-    summarize(DockText::tr("The batch ended: %1.").arg(text));
-    dropBatch();
-}
-
-void FirmwareBatchRun::uploadCut(const QString &reason)
-{
-    if (!uploading)
-        return;
-    uploading = false;
-    const QString text
-        = DockText::tr("Upload failed: %1; the master may hold an incomplete image: reconnect and upload again")
-              .arg(reason);
-    qCritical().noquote() << text;
-    emit uploadFailed(text, true);
-    markCurrentEntryFailed();
-    summarize(DockText::tr("The batch ended: the upload was cut."));
-    dropBatch();
-}
-
-void FirmwareBatchRun::resetUpload()
-{
-    uploadCut(DockText::tr("the upload was interrupted"));
-    uploadManager->reset();
-    uploadIdle();
-    uploading = false;
-}
-
-void FirmwareBatchRun::askRestart(const QString &heading, const QString &question, const QString &text)
-{
-    const int answer = askUser(text, question, heading, QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes) {
-        if (m_master)
-            m_master->stopUploadTimer();
-        emit restartAccepted(m_currentFirmwareInfo.deviceType);
-    } else if (m_master) {
-        m_master->readUploadedFirmwareHeaders();
-    }
-}
-
-void FirmwareBatchRun::handleUploadFinished()
-{
-    emit uploadFinished();
-    uploadIdle();
-    uploading = false;
-    if (isAutoUpdateOn()) {
-        if (m_master)
-            m_master->readUploadedFirmwareHeaders();
-        return;
-    }
-    const int type = m_currentFirmwareInfo.deviceType;
-    const bool radioModule = type == 0 || type == 40 || type == 43;
-    const bool core = type == 1 || type == 41 || type == 44 || type == 141 || type == KernelType;
-    if (!radioModule && !core) {
-        if (!m_groups.isEmpty()) {
-            setControls([](Controls &c) { c.stopUpdate = true; });
-            stopRequested = false;
-        }
-        // The batch goes on once the master's header names this image.
-        if (isRunning() && m_uploadingImage)
-            awaitConfirmation(m_uploadingImage);
-        if (m_master)
-            m_master->readUploadedFirmwareHeaders();
-        return;
-    }
-    if (hasMasterImages()) {
-        nextImageTimer.start(m_delays.nextImage);
-        return;
-    }
-    if (masterStage == MasterUploading)
-        setMasterStage(MasterUploaded);
-    QString heading;
-    QString question;
-    QString text = DockText::tr("Device needs to be restarted in order to install new firmware.");
-    if (radioModule) {
-        heading = severalMasterImages() ? DockText::tr("New core and radio firmwares uploaded")
-                                        : DockText::tr("New radio firmware uploaded");
-        question = severalMasterImages()
-            ? DockText::tr("Restart now?")
-            : DockText::tr("Restart now? Click \"No\" if you also want to upload new core firmware.");
-    } else {
-        const bool both = severalMasterImages() || type == KernelType;
-        heading
-            = both ? DockText::tr("New core and radio firmwares uploaded") : DockText::tr("New core firmware uploaded");
-        question = both ? DockText::tr("Restart now?")
-                        : DockText::tr("Restart now? Click \"No\" if you also want to upload new radio firmware.");
-    }
-    if (type == KernelType) {
-        heading = DockText::tr("Basic kernel software uploaded");
-        text = DockText::tr("Basic kernel software is ready to install.") + QString(44, QLatin1Char(' '));
-        clearGroups();
-        setControls([](Controls &c) { c.upload = false; });
-        DeviceItem *flashItem = m_master ? m_master->uploadedFirmwareInfo() : nullptr;
-        if (flashItem) {
-            makeGroups({flashItem}, m_currentFirmwareInfo, pVORL());
-            if (!m_groups.isEmpty()) {
-                m_currentGroup = 0;
-                m_groups[0].state = Group::Current;
-                emit groupCurrent(0);
-            }
-            m_fastMode = false;
-            updateManager->update({flashItem}, m_currentFirmwareInfo);
-            updateManager->stop();
-        }
-    }
-    askRestart(heading, question, text);
 }
 
 // ---------------------------------------------------------------- the parts
@@ -1061,7 +543,7 @@ const QList<FirmwareBatchRun::Entry> &FirmwareBatchRun::plan(const FirmwareMap &
         if (dropped > 0)
             qDebug().noquote() << QString::number(dropped) + QStringLiteral(" devices will be skipped");
         if (!kept.isEmpty())
-            m_queue << Entry{entry.first, guardedList(kept)};
+            m_queue << Entry{entry.first, guarded(kept)};
     }
     m_severalMasterImages = m_masterImages.size() > 1;
     m_current = 0;
@@ -1141,109 +623,6 @@ void FirmwareBatchRun::drop()
     m_current = m_queue.size();
 }
 
-void FirmwareBatchRun::prepareMasterUploads()
-{
-    const int masterType = m_master ? m_master->deviceType() & 0xFF : -1;
-    const bool waitsForReady =
-        m_master
-        && ((masterType == 0 && m_master->hardwareVersion().majorVersion() < 7)
-            || packedVersion(m_master->firmwareVersion()) == 0);
-    if (waitsForReady)
-        uploadManager->setWaitForReady(true);
-    else
-        uploadManager->setAutoUpdate(false);
-}
-
-bool FirmwareBatchRun::needsBackup(const pVORL &image) const
-{
-    if (!image)
-        return false;
-    const int type = image->deviceType();
-    if (type == KernelType)
-        return true;
-    const int masterType = m_master ? (m_master->deviceType() & 0xFF) : 0;
-    if (masterType == 0 || masterType == 1)
-        return type == 1;
-    return type == 41 || type == 44;
-}
-
-void FirmwareBatchRun::backupThenUpload(const pVORL &firmware)
-{
-    const QString location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (location.isEmpty() || !QDir().mkpath(location)) {
-        showCriticalMessage(DockText::tr("Written location not found"), DockText::tr("Save configuration"));
-        upload(firmware);
-        return;
-    }
-    QList<int> numbers;
-    for (const DeviceItem *device : availableDevices())
-        numbers << device->deviceId();
-    qDebug().noquote() << QString::number(numbers.size()) + QStringLiteral(" devices will be saved in .conf");
-
-    // A backup of an earlier update must not stand in for this one.
-    const QString path = QDir::toNativeSeparators(location + QStringLiteral("/backup.conf"));
-    QFile::remove(path);
-    appSettings.remove(QLatin1String(SettingsKey::HasPassword));
-    appSettings.remove(QLatin1String(SettingsKey::BackupPath));
-    appSettings.remove(QLatin1String(SettingsKey::Serial));
-    appSettings.sync();
-
-    auto done = std::make_shared<bool>(false);
-    const QPointer<HubroItem> master = m_master;
-    const bool started = saveMasterConfiguration(
-        m_master, numbers, [this] { return availableDevices(); }, path, this,
-        [this, done, firmware, path, master](const ConfigurationSaveResult &result) {
-            *done = true;
-            emit backupEnded();
-            if (result.outcome != ConfigurationSaveResult::Saved || !master) {
-                onBackupFailed(firmware);
-                return;
-            }
-            appSettings.setValue(QLatin1String(SettingsKey::HasPassword), master->isPasswordEnabled());
-            appSettings.setValue(QLatin1String(SettingsKey::BackupPath), path);
-            appSettings.setValue(QLatin1String(SettingsKey::Serial), master->serialNumber());
-            appSettings.sync();
-            qDebug().noquote() << (master->isPasswordEnabled() ? QStringLiteral("Password protected configuration")
-                                                               : QStringLiteral("Configuration"))
-                               << "backup to"
-                               << appSettings.value(QLatin1String(SettingsKey::BackupPath), QStringLiteral("def"))
-                                      .toString();
-            qDebug() << "uploadManager->upload(vorl);";
-            upload(firmware);
-        });
-    if (started)
-        emit backupStarted();
-    else if (!*done)
-        onBackupFailed(firmware);
-}
-
-void FirmwareBatchRun::onBackupFailed(const pVORL &firmware)
-{
-    emit backupEnded();
-    const int answer
-        = askUser(DockText::tr("Configuration backup failed."), DockText::tr("Upload the firmware without a backup?"),
-                  DockText::tr("Save configuration"), QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes) {
-        qDebug() << "uploadManager->upload(vorl);";
-        upload(firmware);
-        return;
-    }
-    // No upload without the backup: the batch ends.
-    dropBatch();
-    uploadIdle();
-}
-
-void FirmwareBatchRun::upload(const pVORL &firmware)
-{
-    uploadManager->setMaxLineLength(FirmwareUploadManager::maxLineLengthFor(m_connectionKind));
-    uploadManager->upload(firmware);
-}
-
-bool FirmwareBatchRun::isAutoUpdateOn() const
-{
-    return uploadManager->isAutoUpdateOn();
-}
-
 bool FirmwareBatchRun::isUpdateBusy() const
 {
     return updateManager->isBusy();
@@ -1257,7 +636,7 @@ bool FirmwareBatchRun::updateDevices(const QList<DeviceItem *> &devices, const H
         else
             m_master->sendDeviceUpdateEnd();
     }
-    m_devicesToUpdate = guardedList(devices);
+    m_devicesToUpdate = guarded(devices);
     if (devices.isEmpty())
         return true;
     m_deferred.clear();

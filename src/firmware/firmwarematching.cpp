@@ -12,12 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int KernelType = 45;
-
-} // namespace
-
 const QList<int> &skippedDeviceTypes()
 {
     static const QList<int> types{35, 36, 37, 38, 39, 58, 59, 61, 62};

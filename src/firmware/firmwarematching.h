@@ -19,6 +19,8 @@
 class DeviceItem;
 class HubroItem;
 
+// The device type of the kernel image: the master's whole software.
+constexpr int KernelType = 45;
 // Device types whose containers are ignored wherever containers are looked at.
 const QList<int> &skippedDeviceTypes();
 // Device types of the master's own sections.

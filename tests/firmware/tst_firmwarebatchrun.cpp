@@ -1,6 +1,7 @@
 // The firmware batch run without a window: whole batches against the
 // simulated master (groups, the master's image, a refused device, a lost
-// link, the summary), the plan with its low-battery questions, moving
+// link, the summary), a batch ended in the wait between the master's
+// images, the plan with its low-battery questions, moving
 // through the entries as devices go, the master's confirmation of an
 // uploaded image, the meters an update defers, and the upload's line limit
 // per link.
@@ -216,10 +217,7 @@ private slots:
     {
         MessageBoxRecorder boxes;
         LiveBatch b;
-        QList<QByteArray> erasing;
-        for (quint32 left = 5000; left > 0; --left)
-            erasing << busyReply(PT_FW_ERASE_BUSY, left);
-        b.firmware.setPreparation(erasing);
+        b.firmware.setPreparation(eraseReplies(5000));
         QVERIFY(b.open());
         FirmwareMap map;
         map.insert(typeFour(), {b.device(3), b.device(5)});
@@ -241,6 +239,55 @@ private slots:
         QVERIFY(b.firmware.starts().isEmpty());
         QCOMPARE(boxes.count(), 0);
     }
+    // The wait between the master's two images (where the event loop used
+    // to be turned in the middle of the work): a lost link or the user's
+    // stop there ends the batch; the second image never goes up and the
+    // summary says the master's firmware was not uploaded.
+    void endedBetweenTheMastersImages_data()
+    {
+        QTest::addColumn<bool>("lostLink");
+        QTest::newRow("link lost") << true;
+        QTest::newRow("upload stopped") << false;
+    }
+    void endedBetweenTheMastersImages()
+    {
+        QFETCH(bool, lostLink);
+        MessageBoxRecorder boxes;
+        LiveBatch b;
+        QVERIFY(b.open());
+        FirmwareBatchRun::Delays d;
+        d.step = 1;
+        d.nextImage = 600000; // the wait lasts the whole test
+        d.recheck = 600000;
+        b.run.setDelays(d);
+        FirmwareMap map;
+        map.insert(typeFour(), {b.device(3)});
+        map.insert(masterRadio(), {b.connection.master()});
+        map.insert(ContainerBuilder().type(43).record(recordV1(0x2000, "second")).parse(), {b.connection.master()});
+        QSignalSpy uploads(FirmwareUploadManager::instance(), &FirmwareUploadManager::uploadStarted);
+        QSignalSpy finished(&b.run, &FirmwareBatchRun::uploadFinished);
+        b.run.defaultUpdate(map, false);
+        // The device image, then the master's first.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
+        QCOMPARE(uploads.size(), 2);
+        QVERIFY(b.run.hasMasterImages());
+        QVERIFY(b.run.summary().startsWith(QLatin1String("Radio devices done; the master's firmware is being uploaded.")));
+        if (lostLink) {
+            b.sim.setSilent(true);
+            QTRY_VERIFY_WITH_TIMEOUT(!b.run.hasMasterImages(), 20000);
+        } else {
+            b.run.stopUpload();
+            QVERIFY(!b.run.hasMasterImages());
+        }
+        QCOMPARE(b.run.summary(), QStringLiteral("Radio devices done; the master's firmware was not uploaded.\n"
+                                                 "Updated: 4. Zentar-TIRUN"));
+        QVERIFY(b.run.runningWork().isEmpty());
+        QVERIFY(!b.run.isRunning());
+        QTest::qWait(50);
+        QCOMPARE(uploads.size(), 2);
+        QCOMPARE(boxes.count(), 0);
+    }
+
     void cleanup()
     {
         UpdateManager::instance()->forget();

@@ -1,8 +1,10 @@
 #include "compositeupdate.h"
 
 #include "appglobals.h"
+#include "deviceguards.h"
 #include "deviceitem.h"
 #include "droppedfiles.h"
+#include "firmwarerows.h"
 #include "hubroitem.h"
 #include "messageboxes.h"
 #include "screenfit.h"
@@ -34,78 +36,21 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <map>
 
 namespace {
 
 // Where the support service is reached; a placeholder domain until one is given.
 const char SupportLink[] = "https://support.zorvo.invalid";
 
-QString versionText(quint16 word)
-{
-    return versionToString(versionOfPackedWord(word));
-}
-
-HUBRO32BootSectionHeader_t headerOf(const QTableWidgetItem *item)
-{
-    return item ? item->data(CompositeUpdate::HeaderRole).value<HUBRO32BootSectionHeader_t>()
-                : HUBRO32BootSectionHeader_t();
-}
-
-// Same firmware row: type, hardware, firmware, build number and build time.
-bool sameRow(const HUBRO32BootSectionHeader_t &a, const HUBRO32BootSectionHeader_t &b)
-{
-    return a.deviceType == b.deviceType && a.hardwareVersion == b.hardwareVersion
-           && a.firmwareVersion == b.firmwareVersion && a.buildNumber == b.buildNumber && a.buildTime == b.buildTime;
-}
-
-QString rowName(int type)
-{
-    switch (type) {
-    case 0:
-        return CompositeUpdate::tr("HUBRO32 RADIO");
-    case 40:
-        return CompositeUpdate::tr("HUBRO125 RADIO");
-    case 1:
-        return CompositeUpdate::tr("HUBRO32 CORE");
-    case 41:
-    case 141:
-        return CompositeUpdate::tr("HUBRO125 CORE");
-    default:
-        return deviceTypeName(type);
-    }
-}
-
-bool isNamedSection(int type)
-{
-    return type == 0 || type == 40 || type == 1 || type == 41 || type == 141;
-}
-
-int shownAddress(const DeviceItem *device)
-{
-    return device->isWireloopAddressing() ? device->wireloopAddress() : device->address();
-}
-
 } // namespace
-
-bool CompositeUpdate::VorlOrder::operator()(const pVORL &a, const pVORL &b) const
-{
-    const QByteArray ha = a ? a->rawHeader() : QByteArray();
-    const QByteArray hb = b ? b->rawHeader() : QByteArray();
-    if (ha != hb)
-        return ha < hb;
-    return a.data() < b.data();
-}
 
 CompositeUpdate::CompositeUpdate(const HUBRO32BootSectionHeader_t &savedHeader, const QList<DeviceItem *> &devices,
                                  HubroItem *master, QWidget *parent)
-    : QWidget(parent), savedHeader(savedHeader), master(master)
+    : QWidget(parent), devices(guarded(devices)), savedHeader(savedHeader), master(master)
 {
     registerBootSectionHeaderMetaType();
     qRegisterMetaType<QList<DeviceItem *>>();
     qRegisterMetaType<FirmwareMap>("FirmwareMap");
-    for (DeviceItem *device : devices)
-        this->devices << device;
     buildForm();
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -174,30 +119,11 @@ void CompositeUpdate::buildForm()
     fitHeaderTitles(ui->twDevices->horizontalHeader());
 }
 
-// ---------------------------------------------------------------- matching
-
-int CompositeUpdate::matchFirmware(const HUBRO32BootSectionHeader_t &header, const DeviceItem *device) const
-{
-    return matchLevel(header, deviceFactsOf(device), masterFactsOf(master).type);
-}
-
-bool CompositeUpdate::isMasterSection(const pVORL &container) const
-{
-    return container && isMasterSectionFor(container->fileHeader(), masterFactsOf(master));
-}
-
-bool CompositeUpdate::fitsMaster(const HUBRO32BootSectionHeader_t &header) const
-{
-    return fitsMasterRadio(header, masterFactsOf(master));
-}
+// ---------------------------------------------------------------- devices
 
 QList<DeviceItem *> CompositeUpdate::liveDevices() const
 {
-    QList<DeviceItem *> list;
-    for (const QPointer<DeviceItem> &device : devices)
-        if (device)
-            list << device;
-    return list;
+    return stillThere(devices);
 }
 
 QSet<int> CompositeUpdate::liveNumbers() const
@@ -210,17 +136,13 @@ QSet<int> CompositeUpdate::liveNumbers() const
 
 QList<DeviceItem *> CompositeUpdate::preselected() const
 {
-    QList<DeviceItem *> list;
-    for (const QPointer<DeviceItem> &device : preselectedDevices)
-        if (device)
-            list << device;
-    return list;
+    return stillThere(preselectedDevices);
 }
 
 QList<pVORL> CompositeUpdate::deviceFirmwareKeys() const
 {
     QList<pVORL> keys;
-    for (const auto &entry : deviceFirmwares)
+    for (const auto &entry : classes.deviceFirmwares)
         keys << entry.first;
     return keys;
 }
@@ -228,7 +150,7 @@ QList<pVORL> CompositeUpdate::deviceFirmwareKeys() const
 QList<pVORL> CompositeUpdate::masterSectionKeys() const
 {
     QList<pVORL> keys;
-    for (const auto &entry : masterSections)
+    for (const auto &entry : classes.masterSections)
         keys << entry.first;
     return keys;
 }
@@ -354,8 +276,7 @@ bool CompositeUpdate::loadFirmwareFiles(const QStringList &fileNames)
     ui->rbPackageMode->setEnabled(true);
     ui->rbOfflineMode->setEnabled(true);
     ui->rbPackageMode->setChecked(true);
-    masterSections.clear();
-    deviceFirmwares.clear();
+    classes = FirmwareClasses();
     preselectedDevices.clear();
     m_loadedFirmwares.clear();
     m_readFiles.clear();
@@ -370,14 +291,21 @@ bool CompositeUpdate::loadFirmwareFiles(const QStringList &fileNames)
         showIncompatible();
         return true;
     }
-    for (const QList<pVORL> &containers : read) {
-        const bool goOn = classifyContainers(containers);
-        m_loadedFirmwares << containers;
-        if (!goOn)
-            return true;
-    }
+    if (!classifyFiles(true))
+        return true;
     qDebug() << "File open finished";
     showClassified();
+    return true;
+}
+
+bool CompositeUpdate::classifyFiles(bool asking)
+{
+    for (const QList<pVORL> &containers : qAsConst(m_readFiles)) {
+        const bool goOn = classifyContainers(containers, asking);
+        m_loadedFirmwares << containers;
+        if (!goOn)
+            return false;
+    }
     return true;
 }
 
@@ -394,7 +322,7 @@ void CompositeUpdate::showClassified()
         ui->rbPackageMode->setEnabled(false);
     } else {
         ui->rbPackageMode->setChecked(true);
-        if (deviceFirmwares.size() == 1 && ui->twFirmwares->rowCount() > 0)
+        if (classes.deviceFirmwares.size() == 1 && ui->twFirmwares->rowCount() > 0)
             ui->twFirmwares->selectRow(0);
     }
     updateFirmwareCount();
@@ -407,8 +335,7 @@ void CompositeUpdate::reclassify()
     m_classifiedNumbers = liveNumbers();
     clearTables();
     m_updateMode = PackageMode;
-    masterSections.clear();
-    deviceFirmwares.clear();
+    classes = FirmwareClasses();
     m_loadedFirmwares.clear();
     ui->rbPackageMode->setEnabled(true);
     ui->rbPackageMode->setChecked(true);
@@ -427,60 +354,34 @@ void CompositeUpdate::reclassify()
     }
     setFilenameStyle(false);
     ui->pbSelectAll->setEnabled(true);
-    for (const QList<pVORL> &containers : qAsConst(m_readFiles)) {
-        const bool goOn = classifyContainers(containers, false);
-        m_loadedFirmwares << containers;
-        if (!goOn)
-            break;
-    }
+    classifyFiles(false);
     showClassified();
 }
 
-bool CompositeUpdate::classifyContainers(const QList<pVORL> &containers, bool interactive)
+bool CompositeUpdate::classifyContainers(const QList<pVORL> &containers, bool asking)
 {
-    const MasterFacts facts = masterFactsOf(master);
-    for (const pVORL &container : containers) {
-        const int type = container->deviceType();
-        if (skippedDeviceTypes().contains(type))
-            continue;
-        if (type == KernelType) {
-            if (facts.type == 0 || !interactive)
-                break;
-            if (master && master->hardwareVersion() != container->hardwareVersion()) {
-                showIncompatible();
-                break;
-            }
-            const int answer = askQuestion(tr("A file is selected for a comprehensive update by the HUBRO. The main "
-                                              "and backup on the device will be updated. Do you want to continue?"),
-                                           tr("Complex update"), QMessageBox::Yes | QMessageBox::No);
-            if (answer == QMessageBox::Yes) {
-                FirmwareMap map;
-                map.insert(container, {master.data()});
-                emit defaultUpdate(map, ui->cbFastMode->isChecked());
-                close();
-                return false;
-            }
-            masterSections.clear();
-            deviceFirmwares.clear();
-            ui->leFilename->setText(tr("Open a file"));
-            break;
+    const KernelFound kernel = ::classifyContainers(containers, masterFactsOf(master), liveDevices(), asking, classes);
+    for (DeviceItem *device : qAsConst(classes.newerFor))
+        if (!preselectedDevices.contains(device))
+            preselectedDevices << device;
+    if (kernel.kind == KernelImage::Incompatible) {
+        showIncompatible();
+    } else if (kernel.kind == KernelImage::Offered) {
+        const int answer = askQuestion(tr("A file is selected for a comprehensive update by the HUBRO. The main "
+                                          "and backup on the device will be updated. Do you want to continue?"),
+                                       tr("Complex update"), QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes) {
+            FirmwareMap map;
+            map.insert(kernel.image, {master.data()});
+            emit defaultUpdate(map, ui->cbFastMode->isChecked());
+            close();
+            return false;
         }
-        if (isMasterSection(container)) {
-            if (radioSectionTypes(facts.type).contains(type))
-                masterSections[container] = 0;
-            if (coreSectionTypes(facts.type).contains(type))
-                masterSections[container] = 1;
-        }
-        if (deviceFirmwares.count(container) == 0) {
-            const DeviceFit fit = fitDevices(container->fileHeader(), liveDevices(), facts.type);
-            if (fit.any)
-                deviceFirmwares[container] = fit.online ? 1 : 0;
-            for (DeviceItem *device : fit.newerFor)
-                if (!preselectedDevices.contains(device))
-                    preselectedDevices << device;
-        }
+        classes.masterSections.clear();
+        classes.deviceFirmwares.clear();
+        ui->leFilename->setText(tr("Open a file"));
     }
-    if (deviceFirmwares.empty())
+    if (classes.deviceFirmwares.empty())
         ui->rbOfflineMode->setEnabled(false);
     return true;
 }
@@ -499,84 +400,10 @@ void CompositeUpdate::showIncompatible()
 
 // ---------------------------------------------------------------- rows
 
-int CompositeUpdate::findFirmwareRow(const HUBRO32BootSectionHeader_t &header) const
-{
-    for (int row = 0; row < ui->twFirmwares->rowCount(); ++row)
-        if (sameRow(headerOf(ui->twFirmwares->item(row, 0)), header))
-            return row;
-    return -1;
-}
-
-QString CompositeUpdate::addFirmwareRow(const HUBRO32BootSectionHeader_t &header, Qt::CheckState state,
-                                        int preselected)
-{
-    if (findFirmwareRow(header) >= 0)
-        return QString();
-    const int type = header.deviceType;
-    const QString name = rowName(type);
-    const Qt::CheckState shown = preselected > 0 ? state : Qt::Unchecked;
-    auto *first = new QTableWidgetItem(name);
-    first->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    first->setCheckState(shown);
-    first->setData(HeaderRole, QVariant::fromValue(header));
-    first->setData(PreselectedRole, preselected);
-    first->setData(MasterUncheckedRole, masterSectionTypes().contains(type) && state == Qt::Unchecked);
-    first->setData(SavedRole, false);
-    const QDateTime built = QDateTime::fromSecsSinceEpoch(qint64(header.buildTime));
-    const QStringList texts{versionText(header.hardwareVersion), versionText(header.firmwareVersion),
-                            QString::number((header.flags & 0x02) ? header.buildNumber : 0),
-                            // Colons in the time: "05.33.22" would read as a date.
-                            built.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))};
-    const QSignalBlocker blocker(shown == Qt::Unchecked ? ui->twFirmwares : nullptr);
-    const int row = isNamedSection(type) ? 0 : ui->twFirmwares->rowCount();
-    ui->twFirmwares->insertRow(row);
-    ui->twFirmwares->setItem(row, 0, first);
-    for (int column = 1; column <= 4; ++column) {
-        auto *item = new QTableWidgetItem(texts.at(column - 1));
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        ui->twFirmwares->setItem(row, column, item);
-    }
-    return name;
-}
-
-void CompositeUpdate::addDeviceRow(DeviceItem *device, Qt::CheckState state)
-{
-    const int address = shownAddress(device);
-    int row = ui->twDevices->rowCount();
-    for (int i = 0; i < ui->twDevices->rowCount(); ++i)
-        if (ui->twDevices->item(i, 0)->text().toInt() > address) {
-            row = i;
-            break;
-        }
-    ui->twDevices->insertRow(row);
-    auto *first = new QTableWidgetItem(QString::number(address));
-    first->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    first->setData(Qt::UserRole, int(device->deviceId()));
-    first->setCheckState(state);
-    ui->twDevices->setItem(row, 0, first);
-    const QStringList texts{deviceTypeName(device->deviceType()),
-                            QStringLiteral("%1").arg(device->serialNumber(), 10, 10, QLatin1Char('0')),
-                            versionToString(device->hardwareVersion()), versionToString(device->firmwareVersion()),
-                            QString::number(device->buildNumber())};
-    for (int column = 1; column <= 5; ++column) {
-        auto *item = new QTableWidgetItem(texts.at(column - 1));
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        ui->twDevices->setItem(row, column, item);
-    }
-    for (int column = 0; column < 3; ++column)
-        ui->twDevices->resizeColumnToContents(column);
-    ui->twDevices->horizontalHeader()->setStretchLastSection(true);
-}
-
 // A row names its device by number: a device that went leaves no dangling row.
 DeviceItem *CompositeUpdate::deviceOfRow(const QTableWidgetItem *item) const
 {
-    if (!item)
-        return nullptr;
-    bool ok = false;
-    const int number = item->data(Qt::UserRole).toInt(&ok);
-    if (!ok)
-        return nullptr;
+    const int number = deviceNumberOfRow(item);
     for (DeviceItem *device : liveDevices())
         if (device->deviceId() == number)
             return device;
@@ -587,11 +414,11 @@ bool CompositeUpdate::fillMasterSections()
 {
     overlayLabel->hide();
     bool added = false;
-    for (const auto &entry : masterSections) {
+    for (const auto &entry : classes.masterSections) {
         const HUBRO32BootSectionHeader_t header = entry.first->fileHeader();
         const Qt::CheckState state =
             ::masterSectionNewer(header, entry.second, master) ? Qt::Checked : Qt::Unchecked;
-        if (!addFirmwareRow(header, state, 1).isEmpty())
+        if (!addFirmwareRow(ui->twFirmwares, header, state, 1).isEmpty())
             added = true;
     }
     return added;
@@ -600,27 +427,13 @@ bool CompositeUpdate::fillMasterSections()
 bool CompositeUpdate::fillDeviceFirmwares()
 {
     overlayLabel->hide();
-    noOnlineDevice = true;
+    const QList<FirmwareRow> rows =
+        deviceFirmwareRows(classes.deviceFirmwares, liveDevices(), preselected(), masterFactsOf(master).type);
+    noOnlineDevice = rows.isEmpty();
     bool added = false;
-    for (const auto &entry : deviceFirmwares) {
-        const HUBRO32BootSectionHeader_t header = entry.first->fileHeader();
-        int c = 0;
-        int p = 0;
-        for (DeviceItem *device : liveDevices()) {
-            const int level = matchFirmware(header, device);
-            if (level <= IncompatibleHardware || !device->isOnline())
-                continue;
-            ++c;
-            noOnlineDevice = false;
-            if (level == Newer && preselectedDevices.contains(device))
-                ++p;
-        }
-        if (c == 0)
-            continue;
-        const Qt::CheckState state = p == 0 ? Qt::Unchecked : (p == c ? Qt::Checked : Qt::PartiallyChecked);
-        if (!addFirmwareRow(header, state, p).isEmpty())
+    for (const FirmwareRow &row : rows)
+        if (!addFirmwareRow(ui->twFirmwares, row.header, row.state(), row.chosen).isEmpty())
             added = true;
-    }
     ui->twFirmwares->clearSelection();
     return added;
 }
@@ -634,23 +447,18 @@ void CompositeUpdate::fillSavedFirmware(const QHash<int, bool> &kept)
         ui->twDevices->setRowCount(0);
         ui->twFirmwares->setRowCount(0);
     }
-    int c = 0;
+    const QList<QPair<DeviceItem *, bool>> fitting =
+        storedImageDevices(savedHeader, liveDevices(), kept, masterFactsOf(master).type);
+    const int c = fitting.size();
     int p = 0;
     {
         const QSignalBlocker blocker(ui->twDevices);
-        for (DeviceItem *device : liveDevices()) {
-            if (!device->isOnline())
-                continue;
-            const int level = matchFirmware(savedHeader, device);
-            if (level <= IncompatibleHardware)
-                continue;
+        for (const auto &device : fitting) {
             overlayLabel->hide();
-            ++c;
-            const bool checked = kept.value(device->deviceId(), level == Newer);
-            addDeviceRow(device, checked ? Qt::Checked : Qt::Unchecked);
-            if (checked) {
+            addDeviceRow(ui->twDevices, device.first, device.second ? Qt::Checked : Qt::Unchecked);
+            if (device.second) {
                 ++p;
-                preselectedDevices << device;
+                preselectedDevices << device.first;
             }
         }
     }
@@ -663,18 +471,16 @@ void CompositeUpdate::fillSavedFirmware(const QHash<int, bool> &kept)
     } else {
         ui->cbDevices->setEnabled(true);
         const QSignalBlocker blocker(ui->cbDevices);
-        ui->cbDevices->setCheckState(p == c ? Qt::Checked : (p > 0 ? Qt::PartiallyChecked : Qt::Unchecked));
+        ui->cbDevices->setCheckState(checkStateOf(p, c));
         ui->lblDeviceCount->setText(QStringLiteral("%1/%2").arg(p).arg(c));
     }
-    const Qt::CheckState state = c != 0 && p == c ? Qt::Checked : (p > 0 && p < c ? Qt::PartiallyChecked : Qt::Unchecked);
+    const Qt::CheckState state = checkStateOf(p, c);
     {
         const QSignalBlocker blocker(ui->twFirmwares);
-        addFirmwareRow(savedHeader, state, std::max(p, state == Qt::Unchecked ? 0 : 1));
-        const int row = findFirmwareRow(savedHeader);
-        if (row >= 0) {
+        addFirmwareRow(ui->twFirmwares, savedHeader, state, std::max(p, state == Qt::Unchecked ? 0 : 1));
+        const int row = findFirmwareRow(ui->twFirmwares, savedHeader);
+        if (row >= 0)
             ui->twFirmwares->item(row, 0)->setCheckState(state);
-            ui->twFirmwares->item(row, 0)->setData(SavedRole, true);
-        }
     }
     ui->lblFirmwareCount->setText(state == Qt::Unchecked ? QStringLiteral("0/1") : QStringLiteral("1/1"));
 }
@@ -719,11 +525,12 @@ void CompositeUpdate::showSavedFirmware()
         showOverlay(tr("The master is not connected"));
         return;
     }
-    if (savedHeader.deviceType == 0 && (savedHeader.hardwareVersion == 0 || savedHeader.hardwareVersion == 0x00FF)) {
+    const StoredImage stored = storedImageKind(savedHeader);
+    if (stored == StoredImage::None) {
         ui->leFilename->setText(tr("There is no saved firmware in flash"));
         ui->rbOfflineMode->setEnabled(false);
         ui->rbPackageMode->setChecked(true);
-    } else if (savedHeader.deviceType == KernelType) {
+    } else if (stored == StoredImage::Kernel) {
         ui->leFilename->setText(tr("Open a file"));
         ui->rbOfflineMode->setEnabled(false);
         ui->rbPackageMode->setEnabled(false);
@@ -772,47 +579,31 @@ void CompositeUpdate::fillDevices()
     QTableWidgetItem *current = row >= 0 ? ui->twFirmwares->item(row, 0) : nullptr;
     if (!current)
         return;
-    const HUBRO32BootSectionHeader_t header = headerOf(current);
+    const DeviceFit fit = fitDevices(headerOfRow(current), liveDevices(), masterFactsOf(master).type);
     {
         const QSignalBlocker blocker(ui->twDevices);
         ui->twDevices->setRowCount(0);
         overlayLabel->hide();
-        for (DeviceItem *device : liveDevices()) {
-            if (!device->isOnline() || matchFirmware(header, device) <= IncompatibleHardware)
-                continue;
-            addDeviceRow(device, preselectedDevices.contains(device) ? Qt::Checked : Qt::Unchecked);
-        }
+        for (DeviceItem *device : fit.onlineDevices)
+            addDeviceRow(ui->twDevices, device, preselectedDevices.contains(device) ? Qt::Checked : Qt::Unchecked);
     }
     ui->twDevices->resizeColumnToContents(0);
-    if (ui->twDevices->rowCount() == 0) {
-        bool offlineOnly = false;
-        for (DeviceItem *device : liveDevices())
-            if (matchFirmware(header, device) > IncompatibleHardware)
-                offlineOnly = true;
-        overlayLabel->setText(offlineOnly ? tr("All devices of this type are not connected")
-                                          : tr("There are no devices of the selected type"));
-        overlayLabel->resize(ui->twDevices->viewport()->size());
-        overlayLabel->show();
-    }
+    if (ui->twDevices->rowCount() == 0)
+        showOverlay(fit.any ? tr("All devices of this type are not connected")
+                            : tr("There are no devices of the selected type"));
     updateDeviceCounters();
     updateFirmwareCount();
 }
 
 void CompositeUpdate::updateFirmwareCount()
 {
-    int checked = 0;
-    for (int row = 0; row < ui->twFirmwares->rowCount(); ++row)
-        if (ui->twFirmwares->item(row, 0)->checkState() != Qt::Unchecked)
-            ++checked;
-    ui->lblFirmwareCount->setText(QStringLiteral("%1/%2").arg(checked).arg(ui->twFirmwares->rowCount()));
+    ui->lblFirmwareCount->setText(
+        QStringLiteral("%1/%2").arg(tickedRows(ui->twFirmwares, true)).arg(ui->twFirmwares->rowCount()));
 }
 
 void CompositeUpdate::updateDeviceCounters()
 {
-    int checked = 0;
-    for (int row = 0; row < ui->twDevices->rowCount(); ++row)
-        if (ui->twDevices->item(row, 0)->checkState() == Qt::Checked)
-            ++checked;
+    const int checked = tickedRows(ui->twDevices, false);
     const int all = ui->twDevices->rowCount();
     ui->lblDeviceCount->setText(QStringLiteral("%1/%2").arg(checked).arg(all));
     const QSignalBlocker blocker(ui->cbDevices);
@@ -821,14 +612,13 @@ void CompositeUpdate::updateDeviceCounters()
         ui->cbDevices->setCheckState(Qt::Unchecked);
     } else {
         ui->cbDevices->setEnabled(true);
-        ui->cbDevices->setCheckState(checked == all ? Qt::Checked : (checked > 0 ? Qt::PartiallyChecked : Qt::Unchecked));
+        ui->cbDevices->setCheckState(checkStateOf(checked, all));
     }
     const int row = ui->twFirmwares->currentRow();
     if (QTableWidgetItem *current = row >= 0 ? ui->twFirmwares->item(row, 0) : nullptr) {
         if (all > 0 && m_updateMode != SavedFirmware) {
             const QSignalBlocker firmwareBlocker(ui->twFirmwares);
             current->setCheckState(ui->cbDevices->checkState());
-            current->setData(PreselectedRole, checked);
         }
     }
 }
@@ -871,7 +661,7 @@ void CompositeUpdate::onFirmwareItemChanged(QTableWidgetItem *item)
         ui->twFirmwares->setCurrentItem(item);
         fillDevices();
     }
-    const HUBRO32BootSectionHeader_t header = headerOf(item);
+    const HUBRO32BootSectionHeader_t header = headerOfRow(item);
     {
         const QSignalBlocker blocker(ui->twFirmwares);
         if (item->checkState() == Qt::Checked) {
@@ -879,18 +669,13 @@ void CompositeUpdate::onFirmwareItemChanged(QTableWidgetItem *item)
                 QTableWidgetItem *other = ui->twFirmwares->item(row, 0);
                 if (other == item)
                     continue;
-                const HUBRO32BootSectionHeader_t h = headerOf(other);
-                if (m_updateMode == OfflineMode
-                    || (h.deviceType == header.deviceType && h.hardwareVersion == header.hardwareVersion))
+                if (m_updateMode == OfflineMode || sameTargets(headerOfRow(other), header))
                     other->setCheckState(Qt::Unchecked);
             }
         }
     }
     updateFirmwareCount();
-    int checked = 0;
-    for (int row = 0; row < ui->twFirmwares->rowCount(); ++row)
-        if (ui->twFirmwares->item(row, 0)->checkState() == Qt::Checked)
-            ++checked;
+    const int checked = tickedRows(ui->twFirmwares, false);
     if (checked == ui->twFirmwares->rowCount())
         ui->pbSelectAll->setChecked(true);
     else if (checked == 0)
@@ -913,35 +698,18 @@ void CompositeUpdate::onFirmwareDoubleClicked(QTableWidgetItem *item)
 void CompositeUpdate::selectAll(bool checked)
 {
     if (checked) {
-        std::map<std::pair<int, int>, int> best;
-        for (int row = 0; row < ui->twFirmwares->rowCount(); ++row) {
-            const HUBRO32BootSectionHeader_t h = headerOf(ui->twFirmwares->item(row, 0));
-            const std::pair<int, int> key(h.deviceType, h.hardwareVersion);
-            const auto found = best.find(key);
-            if (found == best.end()) {
-                best[key] = row;
-                continue;
-            }
-            const HUBRO32BootSectionHeader_t b = headerOf(ui->twFirmwares->item(found->second, 0));
-            if (h.firmwareVersion > b.firmwareVersion
-                || (h.firmwareVersion == b.firmwareVersion && h.buildNumber > b.buildNumber))
-                found->second = row;
-        }
-        {
-            const QSignalBlocker blocker(ui->twFirmwares);
-            for (int row = 0; row < ui->twFirmwares->rowCount(); ++row)
-                ui->twFirmwares->item(row, 0)->setCheckState(Qt::Unchecked);
-        }
-        for (const auto &entry : best) {
-            QTableWidgetItem *item = ui->twFirmwares->item(entry.second, 0);
+        QList<HUBRO32BootSectionHeader_t> headers;
+        for (int row = 0; row < ui->twFirmwares->rowCount(); ++row)
+            headers << headerOfRow(ui->twFirmwares->item(row, 0));
+        untickRows(ui->twFirmwares);
+        for (const int row : newestPerTargets(headers)) {
+            QTableWidgetItem *item = ui->twFirmwares->item(row, 0);
             ui->twFirmwares->setCurrentItem(item);
             const QSignalBlocker blocker(ui->twFirmwares);
             item->setCheckState(Qt::Checked);
         }
     } else {
-        const QSignalBlocker blocker(ui->twFirmwares);
-        for (int row = 0; row < ui->twFirmwares->rowCount(); ++row)
-            ui->twFirmwares->item(row, 0)->setCheckState(Qt::Unchecked);
+        untickRows(ui->twFirmwares);
     }
     ui->pbSelectAll->setChecked(checked);
     preselectedDevices.clear();
@@ -959,11 +727,7 @@ void CompositeUpdate::switchToOffline()
 {
     if (m_updateMode == OfflineMode)
         return;
-    {
-        const QSignalBlocker blocker(ui->twDevices);
-        for (int row = 0; row < ui->twDevices->rowCount(); ++row)
-            ui->twDevices->item(row, 0)->setCheckState(Qt::Unchecked);
-    }
+    untickRows(ui->twDevices);
     if (m_updateMode == SavedFirmware)
         return;
     m_updateMode = OfflineMode;
@@ -978,11 +742,7 @@ void CompositeUpdate::switchToPackage()
 {
     if (m_updateMode == PackageMode || ui->twFirmwares->rowCount() == 0)
         return;
-    {
-        const QSignalBlocker blocker(ui->twDevices);
-        for (int row = 0; row < ui->twDevices->rowCount(); ++row)
-            ui->twDevices->item(row, 0)->setCheckState(Qt::Unchecked);
-    }
+    untickRows(ui->twDevices);
     if (m_updateMode == SavedFirmware)
         return;
     m_updateMode = PackageMode;
@@ -995,19 +755,18 @@ void CompositeUpdate::switchMode(bool offline)
     if (offline) {
         for (int row = ui->twFirmwares->rowCount() - 1; row >= 0; --row) {
             QTableWidgetItem *item = ui->twFirmwares->item(row, 0);
-            if (masterSectionTypes().contains(headerOf(item).deviceType))
+            if (masterSectionTypes().contains(headerOfRow(item).deviceType))
                 ui->twFirmwares->removeRow(row);
             else
                 item->setCheckState(Qt::Unchecked);
         }
-        for (const auto &entry : deviceFirmwares)
-            addFirmwareRow(entry.first->fileHeader(), Qt::Unchecked, 0);
+        for (const auto &entry : classes.deviceFirmwares)
+            addFirmwareRow(ui->twFirmwares, entry.first->fileHeader(), Qt::Unchecked, 0);
     } else {
         ui->twFirmwares->setRowCount(0);
         ui->twDevices->setRowCount(0);
-        masterSections.clear();
+        classes = FirmwareClasses();
         preselectedDevices.clear();
-        deviceFirmwares.clear();
         classifyContainers(m_loadedFirmwares);
         fillMasterSections();
         fillDeviceFirmwares();
@@ -1022,23 +781,11 @@ void CompositeUpdate::switchMode(bool offline)
 
 void CompositeUpdate::onDevicesChanged(const QList<DeviceItem *> &newDevices)
 {
-    devices.clear();
-    for (DeviceItem *device : newDevices) {
-        const int state = device->connectionState();
-        if (state == 0 || state > 3) {
-            qDebug() << "Removed device found";
-            continue;
-        }
-        devices << device;
-    }
+    devices = guarded(presentDevices(newDevices));
     if (m_updateMode == SavedFirmware) {
         if (ui->twFirmwares->rowCount() == 0)
             return; // nothing saved to offer
-        QHash<int, bool> kept;
-        for (int row = 0; row < ui->twDevices->rowCount(); ++row) {
-            const QTableWidgetItem *item = ui->twDevices->item(row, 0);
-            kept.insert(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
-        }
+        const QHash<int, bool> kept = deviceTicks(ui->twDevices);
         const int scroll = ui->twDevices->verticalScrollBar()->value();
         fillSavedFirmware(kept);
         ui->twDevices->verticalScrollBar()->setValue(scroll);
@@ -1118,7 +865,7 @@ void CompositeUpdate::startUpdate()
     for (int row = 0; row < ui->twFirmwares->rowCount(); ++row) {
         const QTableWidgetItem *item = ui->twFirmwares->item(row, 0);
         if (item->checkState() != Qt::Unchecked)
-            chosen << BatchChoice::Firmware{headerOf(item), item->text()};
+            chosen << BatchChoice::Firmware{headerOfRow(item), item->text()};
     }
     if (chosen.isEmpty()) {
         showWarningMessage(tr("There are no selected/compatible firmwares.") + QString(49, QLatin1Char(' ')),
@@ -1151,22 +898,19 @@ void CompositeUpdate::startUpdate()
             QTableWidgetItem *item = ui->twFirmwares->item(row, 0);
             if (item->checkState() != Qt::Checked)
                 continue;
-            for (const auto &entry : deviceFirmwares)
-                if (entry.first->fileHeader() == headerOf(item)) {
-                    emit offlineUpdate(entry.first);
-                    close();
-                    return;
-                }
+            if (const pVORL image = containerOf(classes.deviceFirmwares, headerOfRow(item))) {
+                emit offlineUpdate(image);
+                close();
+                return;
+            }
         }
         return;
     }
 
     BatchChoice choice;
     choice.firmwares = chosen;
-    for (const auto &entry : masterSections)
-        choice.masterSections << qMakePair(entry.first, entry.second);
-    for (const auto &entry : deviceFirmwares)
-        choice.deviceFirmwares << qMakePair(entry.first, entry.second != 0);
+    choice.masterSections = classes.masterSections;
+    choice.deviceFirmwares = classes.deviceFirmwares;
     choice.devices = preselected();
     choice.master = masterFactsOf(master);
     choice.masterItem = master.data();

@@ -12,8 +12,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <map>
-
 namespace Ui {
 class CompositeUpdate;
 }
@@ -34,18 +32,12 @@ class CompositeUpdate : public QWidget
     Q_OBJECT
 public:
     enum UpdateMode { SavedFirmware = 0, PackageMode = 1, OfflineMode = 2 };
-    enum RowRole { HeaderRole = Qt::UserRole, PreselectedRole, MasterUncheckedRole, SavedRole };
 
     CompositeUpdate(const HUBRO32BootSectionHeader_t &savedHeader, const QList<DeviceItem *> &devices,
                     HubroItem *master, QWidget *parent = nullptr);
     ~CompositeUpdate() override;
 
     bool loadFirmwareFiles(const QStringList &fileNames);
-
-    // The matching rules against this window's master.
-    int matchFirmware(const HUBRO32BootSectionHeader_t &header, const DeviceItem *device) const;
-    bool isMasterSection(const pVORL &container) const;
-    bool fitsMaster(const HUBRO32BootSectionHeader_t &header) const;
 
     int updateMode() const { return m_updateMode; }
     QList<DeviceItem *> preselected() const;
@@ -80,12 +72,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    struct VorlOrder
-    {
-        bool operator()(const pVORL &a, const pVORL &b) const;
-    };
-    using ContainerMap = std::map<pVORL, int, VorlOrder>;
-
     void buildForm();
     void queueItemChanges(QTableWidget *table, void (CompositeUpdate::*handler)(QTableWidgetItem *));
     bool checkExtensions(QStringList &files);
@@ -94,9 +80,11 @@ private:
     bool readFiles(const QStringList &files, QList<QList<pVORL>> &containers);
     bool hasUsableFirmware(const QList<QList<pVORL>> &files);
     // False when the file's containers ended the load (complex update answered).
-    // Outside the user's load (`interactive` false) a complex-update container
+    // Outside the user's load (`asking` false) a complex-update container
     // asks nothing and ends the file's classification.
-    bool classifyContainers(const QList<pVORL> &containers, bool interactive = true);
+    bool classifyContainers(const QList<pVORL> &containers, bool asking = true);
+    // The files read last, in order, up to a container that ends the load.
+    bool classifyFiles(bool asking);
     // The rows of the classified containers and the mode that fits them.
     void showClassified();
     // The loaded files again against the current master and devices.
@@ -113,9 +101,6 @@ private:
     // are checked when the image is newer than what they run.
     void fillSavedFirmware(const QHash<int, bool> &kept = {});
     void fillDevices();
-    QString addFirmwareRow(const HUBRO32BootSectionHeader_t &header, Qt::CheckState state, int preselected);
-    void addDeviceRow(DeviceItem *device, Qt::CheckState state);
-    int findFirmwareRow(const HUBRO32BootSectionHeader_t &header) const;
     void onFirmwareItemChanged(QTableWidgetItem *item);
     void onFirmwareDoubleClicked(QTableWidgetItem *item);
     void onDeviceItemChanged(QTableWidgetItem *item);
@@ -130,8 +115,7 @@ private:
     QSet<int> liveNumbers() const;
     void setFilenameStyle(bool error);
 
-    ContainerMap masterSections;
-    ContainerMap deviceFirmwares;
+    FirmwareClasses classes;
     QList<QPointer<DeviceItem>> devices;
     QList<QPointer<DeviceItem>> preselectedDevices;
 
@@ -146,7 +130,6 @@ private:
     QStringList draggedFiles;
     QLabel *overlayLabel = nullptr;
     bool incompatibleShown = false;
-    QList<pVORL> m_loadOrder; // keys in the order they were first classified
     QList<QList<pVORL>> m_readFiles; // the containers of the last load, per file
     QSet<int> m_classifiedNumbers;   // the devices the loaded files were matched against
 };

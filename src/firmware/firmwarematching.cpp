@@ -36,6 +36,7 @@ MasterFacts masterFactsOf(const HubroItem *master)
         return facts;
     facts.type = master->deviceType() & 0xFF;
     facts.hardwareMajor = master->hardwareVersion().majorVersion();
+    facts.hardware = master->hardwareVersion();
     facts.radioFirmware = master->radioFirmwareVersion();
     facts.coreFirmware = master->firmwareVersion();
     facts.buildNumber = master->buildNumber();
@@ -141,6 +142,7 @@ DeviceFit fitDevices(const HUBRO32BootSectionHeader_t &header, const QList<Devic
         fit.any = true;
         if (device->isOnline()) {
             fit.online = true;
+            fit.onlineDevices << device;
             if (level == Newer)
                 fit.newerFor << device;
         }
@@ -270,6 +272,146 @@ QString firmwareImageText(const pVORL &firmware)
 }
 
 // ---------------------------------------------------------------- the batch window's plan
+
+QList<DeviceItem *> presentDevices(const QList<DeviceItem *> &devices)
+{
+    QList<DeviceItem *> present;
+    for (DeviceItem *device : devices) {
+        const int state = device->connectionState();
+        if (state == 0 || state > 3) {
+            qDebug() << "Removed device found";
+            continue;
+        }
+        present << device;
+    }
+    return present;
+}
+
+bool ContainerOrder::operator()(const pVORL &a, const pVORL &b) const
+{
+    const QByteArray ha = a ? a->rawHeader() : QByteArray();
+    const QByteArray hb = b ? b->rawHeader() : QByteArray();
+    if (ha != hb)
+        return ha < hb;
+    return a.data() < b.data();
+}
+
+KernelFound classifyContainers(const QList<pVORL> &containers, const MasterFacts &master,
+                               const QList<DeviceItem *> &devices, bool asking, FirmwareClasses &classes)
+{
+    for (const pVORL &container : containers) {
+        const int type = container->deviceType();
+        if (skippedDeviceTypes().contains(type))
+            continue;
+        if (type == KernelType) {
+            if (master.type == 0 || !asking)
+                return {KernelImage::PassedOver, container};
+            if (master.hardware != container->hardwareVersion())
+                return {KernelImage::Incompatible, container};
+            return {KernelImage::Offered, container};
+        }
+        if (isMasterSectionFor(container->fileHeader(), master)) {
+            if (radioSectionTypes(master.type).contains(type))
+                classes.masterSections[container] = 0;
+            if (coreSectionTypes(master.type).contains(type))
+                classes.masterSections[container] = 1;
+        }
+        if (classes.deviceFirmwares.count(container) == 0) {
+            const DeviceFit fit = fitDevices(container->fileHeader(), devices, master.type);
+            if (fit.any)
+                classes.deviceFirmwares[container] = fit.online ? 1 : 0;
+            for (DeviceItem *device : fit.newerFor)
+                if (!classes.newerFor.contains(device))
+                    classes.newerFor << device;
+        }
+    }
+    return {};
+}
+
+Qt::CheckState checkStateOf(int chosen, int of)
+{
+    if (chosen <= 0)
+        return Qt::Unchecked;
+    return chosen >= of ? Qt::Checked : Qt::PartiallyChecked;
+}
+
+QList<FirmwareRow> deviceFirmwareRows(const ContainerMap &deviceFirmwares, const QList<DeviceItem *> &devices,
+                                      const QList<DeviceItem *> &chosen, int masterType)
+{
+    QList<FirmwareRow> rows;
+    for (const auto &entry : deviceFirmwares) {
+        FirmwareRow row;
+        row.header = entry.first->fileHeader();
+        const DeviceFit fit = fitDevices(row.header, devices, masterType);
+        row.fitting = fit.onlineDevices.size();
+        for (DeviceItem *device : fit.newerFor)
+            if (chosen.contains(device))
+                ++row.chosen;
+        if (row.fitting > 0)
+            rows << row;
+    }
+    return rows;
+}
+
+QList<QPair<DeviceItem *, bool>> storedImageDevices(const HUBRO32BootSectionHeader_t &stored,
+                                                    const QList<DeviceItem *> &devices, const QHash<int, bool> &kept,
+                                                    int masterType)
+{
+    QList<QPair<DeviceItem *, bool>> fitting;
+    for (DeviceItem *device : devices) {
+        if (!device->isOnline())
+            continue;
+        const int level = matchLevel(stored, deviceFactsOf(device), masterType);
+        if (level > IncompatibleHardware)
+            fitting << qMakePair(device, kept.value(device->deviceId(), level == Newer));
+    }
+    return fitting;
+}
+
+StoredImage storedImageKind(const HUBRO32BootSectionHeader_t &stored)
+{
+    if (stored.deviceType == 0 && (stored.hardwareVersion == 0 || stored.hardwareVersion == 0x00FF))
+        return StoredImage::None;
+    return stored.deviceType == KernelType ? StoredImage::Kernel : StoredImage::ForDevices;
+}
+
+bool sameTargets(const HUBRO32BootSectionHeader_t &a, const HUBRO32BootSectionHeader_t &b)
+{
+    return a.deviceType == b.deviceType && a.hardwareVersion == b.hardwareVersion;
+}
+
+bool sameFirmwareRow(const HUBRO32BootSectionHeader_t &a, const HUBRO32BootSectionHeader_t &b)
+{
+    return sameTargets(a, b) && a.firmwareVersion == b.firmwareVersion && a.buildNumber == b.buildNumber
+           && a.buildTime == b.buildTime;
+}
+
+QList<int> newestPerTargets(const QList<HUBRO32BootSectionHeader_t> &headers)
+{
+    std::map<std::pair<int, int>, int> best;
+    for (int row = 0; row < headers.size(); ++row) {
+        const HUBRO32BootSectionHeader_t &h = headers.at(row);
+        const auto found = best.emplace(std::make_pair(int(h.deviceType), int(h.hardwareVersion)), row);
+        if (found.second)
+            continue;
+        const HUBRO32BootSectionHeader_t &b = headers.at(found.first->second);
+        if (h.firmwareVersion > b.firmwareVersion
+            || (h.firmwareVersion == b.firmwareVersion && h.buildNumber > b.buildNumber))
+            found.first->second = row;
+    }
+    QList<int> rows;
+    for (const auto &entry : best)
+        rows << entry.second;
+    return rows;
+}
+
+pVORL containerOf(const ContainerMap &containers, const HUBRO32BootSectionHeader_t &header)
+{
+    for (const auto &entry : containers)
+        if (entry.first->fileHeader() == header)
+            return entry.first;
+    return pVORL();
+}
 
 FirmwareMap planBatch(const BatchChoice &choice, const AskOutdated &ask)
 {

@@ -8,12 +8,14 @@
 #include "firmwaremap.h"
 #include "vorl.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVersionNumber>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 class DeviceItem;
@@ -32,6 +34,7 @@ struct MasterFacts
 {
     int type = 0;                        // the master's device-type code
     int hardwareMajor = 0;
+    QVersionNumber hardware;
     QVersionNumber radioFirmware;        // the radio part's firmware version
     QVersionNumber coreFirmware;         // the core's firmware version
     int buildNumber = 0;                 // of the radio part
@@ -64,11 +67,12 @@ bool fitsMasterRadio(const HUBRO32BootSectionHeader_t &header, const MasterFacts
 bool isMasterSectionFor(const HUBRO32BootSectionHeader_t &header, const MasterFacts &master);
 
 // The devices whose hardware an image fits: whether there is one, whether
-// one of them is online, and the online ones it is newer for, in order.
+// one of them is online, the online ones, and those it is newer for, in order.
 struct DeviceFit
 {
     bool any = false;
     bool online = false;
+    QList<DeviceItem *> onlineDevices;
     QList<DeviceItem *> newerFor;
 };
 DeviceFit fitDevices(const HUBRO32BootSectionHeader_t &header, const QList<DeviceItem *> &devices, int masterType);
@@ -112,6 +116,78 @@ QString firmwareImageText(const pVORL &firmware);
 
 // ---------------------------------------------------------------- the batch window's plan
 
+// The devices of a connection that are there (an item being removed is not).
+QList<DeviceItem *> presentDevices(const QList<DeviceItem *> &devices);
+
+// Containers in a steady order: by their raw header, then one container
+// before another with the same header.
+struct ContainerOrder
+{
+    bool operator()(const pVORL &a, const pVORL &b) const;
+};
+using ContainerMap = std::map<pVORL, int, ContainerOrder>;
+
+// What the loaded files hold for a master and its devices.
+struct FirmwareClasses
+{
+    ContainerMap masterSections;  // each with its kind: 0 radio, 1 core
+    ContainerMap deviceFirmwares; // each with 1 when a device it fits is online, else 0
+    QList<DeviceItem *> newerFor; // the online devices an image is newer for, once each
+};
+
+// A kernel image among the containers: passed over (not asked outside the
+// user's load, nor of a master of the first model), not for this master's
+// hardware, or offered to the user.
+enum class KernelImage { None, PassedOver, Incompatible, Offered };
+struct KernelFound
+{
+    KernelImage kind = KernelImage::None;
+    pVORL image;
+};
+
+// Adds what a file's containers hold to `classes`, in the file's order,
+// up to a kernel image (the file's classification ends there). `asking`:
+// the user loads the files and can be asked of the kernel image.
+KernelFound classifyContainers(const QList<pVORL> &containers, const MasterFacts &master,
+                               const QList<DeviceItem *> &devices, bool asking, FirmwareClasses &classes);
+
+// The check of a row standing for `of` items, `chosen` of them ticked.
+Qt::CheckState checkStateOf(int chosen, int of);
+
+// A row of the firmware table: an image, the online devices it fits and,
+// of those, the chosen ones it is newer for.
+struct FirmwareRow
+{
+    HUBRO32BootSectionHeader_t header;
+    int fitting = 0;
+    int chosen = 0;
+    Qt::CheckState state() const { return checkStateOf(chosen, fitting); }
+};
+// The device images' rows, in the map's order; an image that fits no online
+// device has none.
+QList<FirmwareRow> deviceFirmwareRows(const ContainerMap &deviceFirmwares, const QList<DeviceItem *> &devices,
+                                      const QList<DeviceItem *> &chosen, int masterType);
+
+// The online devices the image stored in the master fits, each ticked as
+// `kept` says by device number, otherwise when the image is newer for it.
+QList<QPair<DeviceItem *, bool>> storedImageDevices(const HUBRO32BootSectionHeader_t &stored,
+                                                    const QList<DeviceItem *> &devices, const QHash<int, bool> &kept,
+                                                    int masterType);
+
+// What the master keeps in its flash: nothing, the kernel, or an image for devices.
+enum class StoredImage { None, Kernel, ForDevices };
+StoredImage storedImageKind(const HUBRO32BootSectionHeader_t &stored);
+
+// Images for the same targets: the same device type and hardware.
+bool sameTargets(const HUBRO32BootSectionHeader_t &a, const HUBRO32BootSectionHeader_t &b);
+// The same row of the firmware table: same targets, firmware, build number and time.
+bool sameFirmwareRow(const HUBRO32BootSectionHeader_t &a, const HUBRO32BootSectionHeader_t &b);
+// "Select all": of the rows' images, the newest (firmware, then build number)
+// for each device type and hardware; their indexes, by type and hardware.
+QList<int> newestPerTargets(const QList<HUBRO32BootSectionHeader_t> &headers);
+// The container of a device image shown as this header; none when none is.
+pVORL containerOf(const ContainerMap &containers, const HUBRO32BootSectionHeader_t &header);
+
 // The answer to "the selected software is outdated".
 enum class OutdatedAnswer { NotAsked = -1, No = 0, Yes = 1, NoToAll = 2, YesToAll = 3 };
 
@@ -132,12 +208,12 @@ struct BatchChoice
         HUBRO32BootSectionHeader_t header;
         QString name;
     };
-    QList<Firmware> firmwares;                 // the chosen rows, in the table's order
-    QList<QPair<pVORL, int>> masterSections;   // each with its kind: 0 radio, 1 core
-    QList<QPair<pVORL, bool>> deviceFirmwares; // each with whether a device it fits was online
-    QList<DeviceItem *> devices;               // the chosen devices
+    QList<Firmware> firmwares;    // the chosen rows, in the table's order
+    ContainerMap masterSections;  // as classified
+    ContainerMap deviceFirmwares;
+    QList<DeviceItem *> devices;  // the chosen devices
     MasterFacts master;
-    DeviceItem *masterItem = nullptr;          // the target of the master's sections
+    DeviceItem *masterItem = nullptr; // the target of the master's sections
 };
 
 // The images and their targets for the chosen rows. The master's outdated

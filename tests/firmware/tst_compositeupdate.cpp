@@ -445,6 +445,34 @@ private slots:
         QCOMPARE(sent, QList<DeviceItem *>{b.devices[0].get()});
     }
 
+    // A tick is handled once the event loop turns (where the window used to
+    // turn it itself): the master and its devices going before then leave
+    // no row for it, and "Update" says there is nothing to send.
+    void tickOutlivedByItsRow()
+    {
+        Bench b;
+        MessageBoxRecorder boxes;
+        CompositeUpdate *w = b.window();
+        QVERIFY(w->loadFirmwareFiles({b.file(QStringLiteral("t.vorl"), {container(40, 0x0200), container(4, 0x0107)})}));
+        QCOMPARE(b.firmwares()->rowCount(), 2);
+        QSignalSpy batch(w, &CompositeUpdate::defaultUpdate);
+        b.firmwares()->item(1, 0)->setCheckState(Qt::Unchecked);
+        b.firmwares()->item(0, 0)->setCheckState(Qt::Checked);
+        w->onDevicesChanged({});
+        w->setMaster(nullptr);
+        b.devices.clear();
+        b.master.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(b.firmwares()->rowCount(), 0);
+        QCOMPARE(b.deviceRows(), QStringList());
+        QCOMPARE(b.find<QLabel>("overlayLabel")->text(), QStringLiteral("The master is not connected"));
+        QCOMPARE(boxes.count(), 0);
+        w->startUpdate();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Device update failed"));
+        QCOMPARE(batch.size(), 0);
+    }
+
     void filesByExtension()
     {
         const QStringList files{"a.vorl", "B.VoRl", "c.conf", "d.sim", "notasim", "e.vorl.txt"};

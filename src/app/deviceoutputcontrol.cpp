@@ -25,7 +25,7 @@ void DeviceOutputControl::run(const QList<DeviceItem *> &devices)
 {
     if (m_running) // the dialog is already open
         return;
-    m_devices = guardDevices(devices);
+    m_devices = guarded(devices);
     if (m_devices.isEmpty())
         return;
     m_running = true;
@@ -48,7 +48,7 @@ void DeviceOutputControl::run(const QList<DeviceItem *> &devices)
 // none does.
 bool DeviceOutputControl::sendCommand()
 {
-    const QList<DeviceItem *> live = liveDevices(m_devices);
+    const QList<DeviceItem *> live = stillThere(m_devices);
     if (live.isEmpty())
         return false;
     const QByteArray payload = outputControlPayload(m_dialog->output(), m_dialog->mask(), m_dialog->endState(),

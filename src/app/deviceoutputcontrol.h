@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devicelist.h"
+#include "deviceguards.h"
 
 #include <QList>
 #include <QObject>

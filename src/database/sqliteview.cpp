@@ -3,6 +3,7 @@
 #include "appglobals.h"
 #include "datetimerange.h"
 #include "deferredlinegraph.h"
+#include "deviceguards.h"
 #include "deviceitem.h"
 #include "hubroitem.h"
 #include "messageboxes.h"
@@ -281,22 +282,14 @@ void SQLiteView::onTimeRangeChanged(const QCPRange &range)
 
 void SQLiteView::setDevices(const QList<DeviceItem *> &devices)
 {
-    QList<QPointer<DeviceItem>> guarded;
-    for (DeviceItem *device : devices)
-        guarded << QPointer<DeviceItem>(device);
-    if (guarded != m_devices)
-        m_devices = guarded;
+    m_devices = guarded(devices);
     if (m_dialog)
         m_dialog->setDevices(devices);
 }
 
 QList<DeviceItem *> SQLiteView::devices() const
 {
-    QList<DeviceItem *> alive;
-    for (const QPointer<DeviceItem> &device : m_devices)
-        if (device)
-            alive << device.data();
-    return alive;
+    return stillThere(m_devices);
 }
 
 void SQLiteView::setMaster(HubroItem *master)

@@ -29,14 +29,9 @@ QString addressText(const DeviceItem *device)
 
 } // namespace
 
-QList<DeviceItem *> liveDevicesOf(const QList<QPointer<DeviceItem>> &list)
-{
-    return stillThere(list);
-}
-
 QList<DeviceItem *> FirmwareBatchRun::Entry::liveDevices() const
 {
-    return liveDevicesOf(devices);
+    return stillThere(devices);
 }
 
 bool FirmwareBatchRun::Group::contains(int deviceNumber) const
@@ -652,7 +647,7 @@ bool FirmwareBatchRun::updateDevices(const QList<DeviceItem *> &devices, const H
 
 QList<DeviceItem *> FirmwareBatchRun::takeDeferred()
 {
-    const QList<DeviceItem *> deferred = liveDevicesOf(m_deferred);
+    const QList<DeviceItem *> deferred = stillThere(m_deferred);
     m_deferred.clear();
     return deferred;
 }

@@ -2,6 +2,7 @@
 
 #include "bootsectionheader.h"
 #include "connectiontypes.h"
+#include "deviceguards.h"
 #include "firmwaremap.h"
 #include "firmwaretypes.h"
 #include "firmwareuploadmanager.h"
@@ -18,9 +19,6 @@
 class DeviceItem;
 class HubroItem;
 class UpdateManager;
-
-// The devices of the list still there.
-QList<DeviceItem *> liveDevicesOf(const QList<QPointer<DeviceItem>> &list);
 
 // A firmware batch without a window: the radio-device images, each uploaded
 // into the master and then applied to its groups of devices, and the master's
@@ -61,7 +59,7 @@ public:
         int state = NotStarted;
         QList<int> updated; // device numbers
         QList<int> failed;
-        QList<DeviceItem *> liveDevices() const { return liveDevicesOf(devices); }
+        QList<DeviceItem *> liveDevices() const { return stillThere(devices); }
         bool contains(int deviceNumber) const;
     };
 
@@ -88,7 +86,7 @@ public:
     void setConfirmTimeout(int ms) { m_delays.confirm = ms; }
     // The radio devices of the connection, offered for updates.
     void setAvailableDevices(const QList<DeviceItem *> &devices);
-    QList<DeviceItem *> availableDevices() const { return liveDevicesOf(m_availableDevices); }
+    QList<DeviceItem *> availableDevices() const { return stillThere(m_availableDevices); }
 
     // ------------------------------------------------------------ requests
     // A batch of images and their targets (the master item for its own

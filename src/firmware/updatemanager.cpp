@@ -1,5 +1,6 @@
 #include "updatemanager.h"
 
+#include "deviceguards.h"
 #include "deviceitem.h"
 #include "firmwareprogress.h"
 
@@ -17,15 +18,6 @@ constexpr int MaxRestartStarts = 4; // start requests of a device whose link is 
 int numberOf(const DeviceItem *device)
 {
     return device->data(DeviceRole::RadioAddress).toInt();
-}
-
-QList<DeviceItem *> liveDevices(const QList<QPointer<DeviceItem>> &list)
-{
-    QList<DeviceItem *> devices;
-    for (const QPointer<DeviceItem> &device : list)
-        if (device)
-            devices << device.data();
-    return devices;
 }
 
 } // namespace
@@ -48,7 +40,7 @@ UpdateManager::UpdateManager(QObject *parent) : QObject(parent)
 
 QList<DeviceItem *> UpdateManager::queue() const
 {
-    return liveDevices(updateQueue);
+    return stillThere(updateQueue);
 }
 
 UpdateState *UpdateManager::stateOf(const DeviceItem *device)
@@ -177,8 +169,8 @@ void UpdateManager::finishIfEmpty()
 {
     if (!updateQueue.isEmpty())
         return;
-    const QList<DeviceItem *> updated = liveDevices(updatedDevices);
-    const QList<DeviceItem *> failed = liveDevices(failedDevices);
+    const QList<DeviceItem *> updated = stillThere(updatedDevices);
+    const QList<DeviceItem *> failed = stillThere(failedDevices);
     updatedDevices.clear();
     failedDevices.clear();
     emit updateFinished(updated, failed);

@@ -1,27 +1,31 @@
 #pragma once
 
-// Device items held across a modal dialog or question, which may see some
-// of them go.
+// Device items held across a dialog, a question or a wait, during which any
+// of them may be deleted.
 
 #include "deviceitem.h"
 
 #include <QList>
 #include <QPointer>
 
-inline QList<QPointer<DeviceItem>> guarded(const QList<DeviceItem *> &items)
+using GuardedDevices = QList<QPointer<DeviceItem>>;
+
+// The non-null items, guarded, in order.
+inline GuardedDevices guarded(const QList<DeviceItem *> &items)
 {
-    QList<QPointer<DeviceItem>> guards;
+    GuardedDevices guards;
     for (DeviceItem *item : items)
-        guards << item;
+        if (item)
+            guards << item;
     return guards;
 }
 
 // The guarded items that still exist, in order.
-inline QList<DeviceItem *> stillThere(const QList<QPointer<DeviceItem>> &guards)
+inline QList<DeviceItem *> stillThere(const GuardedDevices &guards)
 {
     QList<DeviceItem *> items;
     for (const QPointer<DeviceItem> &item : guards)
         if (item)
-            items << item;
+            items << item.data();
     return items;
 }

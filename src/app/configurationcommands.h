@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connectionowner.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -28,8 +30,8 @@ public:
     {
         // Parent of the dialogs.
         QWidget *window = nullptr;
-        // The current connection, or none.
-        std::function<Connection *()> connection;
+        // Holds the current connection.
+        const ConnectionOwner *connections = nullptr;
         DeviceTableModel *model = nullptr;
         std::function<HubroItem *()> master;
         // The waiting window: made when there is none; the one there is, or none.
@@ -49,7 +51,7 @@ public slots:
     bool isConfigCorrupted();
 
 private:
-    Connection *connection() const { return scope.connection(); }
+    Connection *connection() const { return scope.connections->current(); }
     QStatusBar *statusBar() const { return scope.statusBar; }
     // The device model's radio devices (the master left out), by device number.
     QList<DeviceItem *> radioDevicesInAddressOrder() const;

@@ -2,6 +2,7 @@
 
 #include "configurationcommands.h"
 #include "connection.h"
+#include "connectionowner.h"
 #include "firmwaredockfeed.h"
 #include "hubroitem.h"
 #include "settings.h"
@@ -41,7 +42,7 @@ void ConnectionFollowUps::schedule(HubroItem *master)
 
 void ConnectionFollowUps::updateMK1Header()
 {
-    Connection *connection = scope.connection();
+    Connection *connection = scope.connections->current();
     if (!connection || !connection->interface()) {
         qDebug().noquote() << tr("Connection interface closed");
         return;
@@ -56,7 +57,7 @@ void ConnectionFollowUps::updateMK1Header()
 
 void ConnectionFollowUps::postConnectionCheck()
 {
-    Connection *connection = scope.connection();
+    Connection *connection = scope.connections->current();
     if (!connection || !connection->master())
         return;
     scope.firmwareFeed->offerUpload();
@@ -68,7 +69,7 @@ void ConnectionFollowUps::postConnectionCheck()
 
 void ConnectionFollowUps::techRunCheck()
 {
-    Connection *connection = scope.connection();
+    Connection *connection = scope.connections->current();
     HubroItem *master = connection ? connection->master() : nullptr;
     if (master && appSettings.value(QLatin1String(SettingsKey::EnableTechrun)).toBool())
         master->enableTechRun();

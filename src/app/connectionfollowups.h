@@ -2,10 +2,9 @@
 
 #include <QObject>
 
-#include <functional>
-
 class ConfigurationCommands;
 class Connection;
+class ConnectionOwner;
 class FirmwareDockFeed;
 class HubroItem;
 class QHeaderView;
@@ -20,8 +19,8 @@ class ConnectionFollowUps : public QObject
 public:
     struct Scope
     {
-        // The window's current connection (none: nullptr).
-        std::function<Connection *()> connection;
+        // Holds the current connection.
+        const ConnectionOwner *connections = nullptr;
         FirmwareDockFeed *firmwareFeed = nullptr;
         ConfigurationCommands *configuration = nullptr;
         // The device table's header, given the stored sorting.

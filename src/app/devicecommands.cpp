@@ -2,7 +2,7 @@
 
 #include "appglobals.h"
 #include "autonumberdialog.h"
-#include "autonumbering.h"
+#include "addressallocation.h"
 #include "commandreport.h"
 #include "connection.h"
 #include "deviceeeprommanager.h"
@@ -397,16 +397,16 @@ void DeviceCommands::autoNumber()
     for (DeviceItem *device : devicesToChange)
         extraZones << quint8(device->data(DeviceRole::ExtraAddresses).toUInt());
     QList<DeviceItem *> others;
-    QList<AutoNumbering::Occupant> occupants;
+    QList<AddressAllocation::Occupant> occupants;
     const QSet<DeviceItem *> changing(devicesToChange.cbegin(), devicesToChange.cend());
     for (DeviceItem *device : connection()->devices()) {
         if (changing.contains(device))
             continue;
         others << device;
-        occupants << AutoNumbering::Occupant{device->wiredAddress(),
+        occupants << AddressAllocation::Occupant{device->wiredAddress(),
                                              quint8(device->data(DeviceRole::ExtraAddresses).toUInt())};
     }
-    const AutoNumbering::BlockPlan plan = AutoNumbering::planBlock(start, step, extraZones, master->maxDeviceCount(),
+    const AddressAllocation::BlockPlan plan = AddressAllocation::planBlock(start, step, extraZones, master->maxDeviceCount(),
                                                                    master->wiredAddress(), occupants);
     for (const int extra : plan.extraZones)
         qDebug() << "extraZonesCount =" << extra << "step" << plan.step;
@@ -414,19 +414,19 @@ void DeviceCommands::autoNumber()
     qDebug() << "newAddresses.size() =" << plan.addresses.size();
 
     switch (plan.result) {
-    case AutoNumbering::BlockPlan::OutOfAddressSpace:
+    case AddressAllocation::BlockPlan::OutOfAddressSpace:
         showWarningMessage(tr("Autoaddressing can not be proceeded.\nOut of address space."), tr("Warning"));
         return;
-    case AutoNumbering::BlockPlan::TakenByMaster:
-    case AutoNumbering::BlockPlan::TakenByDevice: {
+    case AddressAllocation::BlockPlan::TakenByMaster:
+    case AddressAllocation::BlockPlan::TakenByDevice: {
         const DeviceItem *holder =
-            plan.result == AutoNumbering::BlockPlan::TakenByMaster ? master : others.at(plan.conflict);
+            plan.result == AddressAllocation::BlockPlan::TakenByMaster ? master : others.at(plan.conflict);
         showWarningDetails(tr("Autoaddressing can not be proceeded"),
                            tr("Selected address range is already occupied by device: %1").arg(holder->itemTypeName()),
                            tr("Warning"));
         return;
     }
-    case AutoNumbering::BlockPlan::Accepted:
+    case AddressAllocation::BlockPlan::Accepted:
         break;
     }
 
@@ -435,7 +435,7 @@ void DeviceCommands::autoNumber()
     for (DeviceItem *device : devicesToChange)
         devices << device;
     QList<int> addresses = plan.addresses;
-    QTimer::singleShot(AutoNumbering::finishDelay(), this, [this, devices, addresses]() mutable {
+    QTimer::singleShot(AddressAllocation::finishDelay(), this, [this, devices, addresses]() mutable {
         std::sort(addresses.begin(), addresses.end());
         for (int i = 0; i < devices.size() && i < addresses.size(); ++i)
             if (devices.at(i))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectionowner.h"
 #include "devicecontextmenu.h"
 
 #include <QList>
@@ -36,8 +37,8 @@ public:
     {
         // Parent of the menus and dialogs.
         QWidget *window = nullptr;
-        // The current connection, or none.
-        std::function<Connection *()> connection;
+        // Holds the current connection.
+        const ConnectionOwner *connections = nullptr;
         DeviceTableModel *model = nullptr;
         // The device view in use.
         std::function<QAbstractItemView *()> view;
@@ -100,7 +101,7 @@ signals:
     void devicesRenumbered();
 
 private:
-    Connection *connection() const { return scope.connection(); }
+    Connection *connection() const { return scope.connections->current(); }
     QAbstractItemView *currentItemView() const { return scope.view(); }
     QStatusBar *statusBar() const { return scope.statusBar; }
     bool isSimulation() const;

@@ -1,5 +1,7 @@
 #include "devicelisthandover.h"
 
+#include "connection.h"
+#include "connectionowner.h"
 #include "paintpacer.h"
 
 DeviceListHandOver::DeviceListHandOver(Scope scope, QObject *parent) : QObject(parent), scope(std::move(scope))
@@ -46,9 +48,10 @@ void DeviceListHandOver::handOn()
     const bool dock = dockDue;
     dockDue = false;
     scope.updateViews();
-    if (!scope.connected() || !dock)
+    const Connection *connection = scope.connections->current();
+    if (!connection || !dock)
         return;
-    scope.handOnToDock();
+    scope.handOnToDock(connection->devices());
     // While devices stream in, what the window shows of the list follows
     // before the next repaint (two periods later at the latest).
     if (!scope.pacer->isPacing())
@@ -60,9 +63,10 @@ void DeviceListHandOver::handOn()
 void DeviceListHandOver::showState()
 {
     stateTimer.stop();
-    if (!scope.connected())
+    const Connection *connection = scope.connections->current();
+    if (!connection)
         return;
-    scope.showCount();
+    scope.showCount(connection->devices().size());
     if (!arrivalsDue)
         return;
     arrivalsDue = false;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
 
+class ConnectionOwner;
+class DeviceItem;
 class PaintPacer;
 
 // Devices arriving in one burst hand the device list on once, when the burst
@@ -16,14 +19,15 @@ public:
     struct Scope
     {
         PaintPacer *pacer = nullptr;
-        // True while the window has a connection.
-        std::function<bool()> connected;
+        // Holds the current connection: without one nothing goes to the
+        // dock and the count.
+        const ConnectionOwner *connections = nullptr;
         // The viewer of measurements gets the current devices.
         std::function<void()> updateViews;
         // The firmware dock gets the connection's devices.
-        std::function<void()> handOnToDock;
-        // The device count.
-        std::function<void()> showCount;
+        std::function<void(const QList<DeviceItem *> &devices)> handOnToDock;
+        // The number of the connection's devices.
+        std::function<void(int count)> showCount;
         // The filter and the actions the new devices allow.
         std::function<void()> showArrivals;
     };

@@ -1,6 +1,7 @@
 #include "expanderreconnect.h"
 
 #include "connection.h"
+#include "connectionowner.h"
 #include "waitwidget.h"
 
 #include <QDebug>
@@ -14,8 +15,8 @@ int &expanderReconnectDelay()
 }
 } // namespace
 
-ExpanderReconnect::ExpanderReconnect(std::function<Connection *()> connection, Reopen reopen, QObject *parent)
-    : QObject(parent), connection(std::move(connection)), reopen(std::move(reopen))
+ExpanderReconnect::ExpanderReconnect(const ConnectionOwner *connections, Reopen reopen, QObject *parent)
+    : QObject(parent), connections(connections), reopen(std::move(reopen))
 {
 }
 
@@ -28,7 +29,7 @@ void ExpanderReconnect::waitForUpdate()
 {
     if (expanderUpdateWait)
         return;
-    auto *wait = new WaitWidget(0, connection());
+    auto *wait = new WaitWidget(0, connections->current());
     expanderUpdateWait = wait;
     connect(wait, &WaitWidget::finish, this, &ExpanderReconnect::reconnectAfterExpanderUpdate);
     wait->show();
@@ -42,7 +43,7 @@ void ExpanderReconnect::updateFinished()
 
 void ExpanderReconnect::reconnectAfterExpanderUpdate()
 {
-    Connection *current = connection();
+    Connection *current = connections->current();
     if (!current)
         return;
     const ConnectionType kind = current->connectionType();
@@ -57,7 +58,7 @@ void ExpanderReconnect::reconnectAfterExpanderUpdate()
         if (expanderUpdateWait)
             expanderUpdateWait->forceClose();
         // The user has opened something else meanwhile.
-        if (!closed || connection() != closed)
+        if (!closed || connections->current() != closed)
             return;
         qDebug().noquote() << QStringLiteral("Establish connection ") + QString::number(int(kind))
                                   + QStringLiteral(" with ") + address;

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class Connection;
+class ConnectionOwner;
 class WaitWidget;
 
 // The expander that updates itself: the waiting window while it does, then
@@ -20,8 +20,8 @@ class ExpanderReconnect : public QObject
 public:
     // `reopen` makes the connection anew with the master type it had.
     using Reopen = std::function<void(ConnectionType kind, const QString &address, MasterType type)>;
-    // `connection` answers the window's current connection (none: nullptr).
-    ExpanderReconnect(std::function<Connection *()> connection, Reopen reopen, QObject *parent = nullptr);
+    // The expander reconnected is the master of the current connection of `connections`.
+    ExpanderReconnect(const ConnectionOwner *connections, Reopen reopen, QObject *parent = nullptr);
 
     // How long the reconnection waits after closing the link (20000 ms).
     // Tests shorten it.
@@ -36,7 +36,7 @@ private:
     // Closes the link after an expander update and opens it again.
     void reconnectAfterExpanderUpdate();
 
-    std::function<Connection *()> connection;
+    const ConnectionOwner *connections;
     Reopen reopen;
     QPointer<WaitWidget> expanderUpdateWait;
 };

@@ -1,6 +1,7 @@
 #include "firmwaredockfeed.h"
 
 #include "connection.h"
+#include "connectionowner.h"
 #include "expanderreconnect.h"
 #include "firmwareuploadmanager.h"
 #include "hubroitem.h"
@@ -29,7 +30,7 @@ void FirmwareDockFeed::follow(HubroItem *master, ConnectionType kind)
 
 void FirmwareDockFeed::offerUpload()
 {
-    Connection *connection = scope.connection();
+    Connection *connection = scope.connections->current();
     UpdateStatusDock *updateDock = scope.dock;
     if (connection->interface() && !updateDock->isUploading() && !updateDock->isUpdating()
         && !FirmwareUploadManager::instance()->isUploading() && !UpdateManager::instance()->isBusy())
@@ -52,7 +53,7 @@ void FirmwareDockFeed::onStartUpload()
 
 void FirmwareDockFeed::onFirmwareHeadersUpdated()
 {
-    Connection *connection = scope.connection();
+    Connection *connection = scope.connections->current();
     if (!connection)
         return;
     UpdateStatusDock *updateDock = scope.dock;
@@ -64,14 +65,14 @@ void FirmwareDockFeed::onFirmwareHeadersUpdated()
 
 void FirmwareDockFeed::onMasterUpdated()
 {
-    if (Connection *connection = scope.connection())
+    if (Connection *connection = scope.connections->current())
         scope.dock->setAvailableDevices(connection->devices());
 }
 
 void FirmwareDockFeed::onUpdateInProgress(int address)
 {
     qDebug().noquote() << tr("Update in progress. device %1").arg(address);
-    Connection *connection = scope.connection();
+    Connection *connection = scope.connections->current();
     if (!connection)
         return;
     if (address != 255) {

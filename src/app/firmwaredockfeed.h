@@ -5,9 +5,8 @@
 
 #include <QObject>
 
-#include <functional>
-
 class Connection;
+class ConnectionOwner;
 class ExpanderReconnect;
 class HubroItem;
 class UpdateStatusDock;
@@ -21,8 +20,8 @@ class FirmwareDockFeed : public QObject
 public:
     struct Scope
     {
-        // The window's current connection (none: nullptr).
-        std::function<Connection *()> connection;
+        // Holds the current connection.
+        const ConnectionOwner *connections = nullptr;
         UpdateStatusDock *dock = nullptr;
         // Waits for the expander that updates itself.
         ExpanderReconnect *expanderReconnect = nullptr;

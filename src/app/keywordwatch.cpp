@@ -1,6 +1,7 @@
 #include "keywordwatch.h"
 
 #include "connection.h"
+#include "connectionowner.h"
 #include "deviceitem.h"
 #include "devicetablemodel.h"
 #include "hiddenkeywords.h"
@@ -69,7 +70,7 @@ void KeyWordWatch::onTypedKey(int key)
         parts.logDock->show();
         break;
     case HiddenKeyWords::ShowServiceProperties:
-        if (Connection *connection = parts.connection())
+        if (Connection *connection = parts.connections->current())
             for (DeviceItem *device : connection->devices())
                 device->setHiddenPropertiesVisible(true);
         parts.treeView->setColumnHidden(DeviceTableModel::ChargeColumn, false);

@@ -5,6 +5,7 @@
 #include <functional>
 
 class Connection;
+class ConnectionOwner;
 class QAction;
 class QDockWidget;
 class QTreeView;
@@ -23,7 +24,8 @@ public:
         QWidget *window = nullptr;
         // The property browser, whose editors take the letters typed.
         std::function<QWidget *()> propertyBrowser;
-        std::function<Connection *()> connection;
+        // Holds the current connection.
+        const ConnectionOwner *connections = nullptr;
         QDockWidget *logDock = nullptr;
         QTreeView *treeView = nullptr;
         QAction *measurementsLogging = nullptr;

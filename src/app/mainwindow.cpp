@@ -4,13 +4,13 @@
 
 #include "aboutdialog.h"
 #include "appglobals.h"
-#include "automaticnumbering.h"
 #include "collectorsession.h"
 #include "commandreport.h"
 #include "configurationcommands.h"
 #include "configurationview.h"
 #include "connectionfollowups.h"
 #include "connection.h"
+#include "connectionowner.h"
 #include "deviceinfocollector.h"
 #include "deviceitem.h"
 #include "devicelisthandover.h"
@@ -22,6 +22,7 @@
 #include "expanderreconnect.h"
 #include "firmwaredockfeed.h"
 #include "hubroitem.h"
+#include "joineddevicenumbering.h"
 #include "keywordwatch.h"
 #include "languagemenu.h"
 #include "logpanel.h"
@@ -72,6 +73,11 @@ void MainWindow::setDeviceSelection(DeviceSelection selection)
     deviceSelection() = std::move(selection);
 }
 
+Connection *MainWindow::currentConnection() const
+{
+    return connections->current();
+}
+
 QString MainWindow::statusBarText()
 {
     return aboutVersionText(QCoreApplication::applicationVersion()) + QLatin1Char(' ')
@@ -82,6 +88,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     : QMainWindow(parent), ui(new Ui::MainWindow), startupFile(filePath)
 {
     registerPacketMetaTypes();
+    connections = new ConnectionOwner(this);
     taskbarButton = new TaskbarIndicator(this);
     deviceModel = new DeviceTableModel(this);
     nearbyModel = new NearbyHubroModel(this);
@@ -96,14 +103,13 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     deviceModel->setArrivalPacer(paintPacer);
     DeviceListHandOver::Scope listScope;
     listScope.pacer = paintPacer;
-    listScope.connected = [this] { return connection != nullptr; };
+    listScope.connections = connections;
     listScope.updateViews = [this] { measurements->updateView(); };
-    listScope.handOnToDock = [this] {
+    listScope.handOnToDock = [this](const QList<DeviceItem *> &devices) {
         updateDock->checkIfUpdateRequired();
-        const QList<DeviceItem *> devices = connection->devices();
         updateDock->setAvailableDevices(devices);
     };
-    listScope.showCount = [this] { showDeviceCount(connection->devices().size()); };
+    listScope.showCount = [this](int count) { showDeviceCount(count); };
     listScope.showArrivals = [this] {
         setFilter();
         ui->acEnableConfig->setEnabled(isConfigEnabled());
@@ -186,23 +192,24 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     properties = new PropertyWindow(propertyParts, this);
 
     NearbyDetection::Scope nearbyScope;
-    nearbyScope.window = this;
-    nearbyScope.listView = ui->listView;
-    nearbyScope.treeView = ui->treeView;
-    nearbyScope.connection = [this] { return connection; };
+    nearbyScope.connections = connections;
     nearbyScope.master = [this] { return masterItem(); };
     nearbyScope.model = nearbyModel;
     nearbyScope.view = nearbyView;
+    nearbyScope.deviceModel = sortedModel;
     nearbyScope.detect = ui->acDetectNearbyHubro;
-    nearbyScope.followCurrentIndex = [this] { followCurrentIndex(); };
     nearby = new NearbyDetection(nearbyScope, this);
+    connect(nearby, &NearbyDetection::deviceListLeaving, this, &MainWindow::leaveCurrentDevice);
+    // After the switch: the change of view mode selects the current device anew.
+    connect(nearby, &NearbyDetection::deviceListLeft, properties, &PropertyWindow::clear);
+    connect(nearby, &NearbyDetection::deviceListBack, this, &MainWindow::followDeviceListBack);
 
     setupActions();
 
     KeyWordWatch::Parts keyWordParts;
     keyWordParts.window = this;
     keyWordParts.propertyBrowser = [this]() -> QWidget * { return properties->browser(); };
-    keyWordParts.connection = [this] { return connection; };
+    keyWordParts.connections = connections;
     keyWordParts.logDock = ui->logDock;
     keyWordParts.treeView = ui->treeView;
     keyWordParts.measurementsLogging = ui->acMeasurementsLogging;
@@ -246,7 +253,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     connect(ui->pbExpandTree, &QPushButton::clicked, ui->treeView, &QTreeView::expandAll);
     connect(ui->pbCollapseTree, &QPushButton::clicked, ui->treeView, &QTreeView::collapseAll);
 
-    rebootWatch = new MasterRebootWatch([this] { return connection; }, [this] { return waitWindow(); }, this);
+    rebootWatch = new MasterRebootWatch(connections, [this] { return waitWindow(); }, this);
     connect(rebootWatch, &MasterRebootWatch::statusMessage, this, [this](const QString &text, int timeout) {
         if (text.isEmpty())
             statusBar()->clearMessage();
@@ -254,7 +261,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
             statusBar()->showMessage(text, timeout);
     });
     masterReactions = new MasterReactions(
-        {[this] { return connection; }, ui->acEnableConfig, ui->acOpenDevice, rebootWatch, this, ui->acChangePassword,
+        {connections, ui->acEnableConfig, ui->acOpenDevice, rebootWatch, this, ui->acChangePassword,
          ui->acKeyboardLock},
         this);
     connect(rebootWatch, &MasterRebootWatch::givenUp, this, &MainWindow::closeAfterGivenUpWait);
@@ -262,16 +269,16 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
 
     collectorSession = new CollectorSession(collector, ui->statusBar, this);
     expanderReconnect = new ExpanderReconnect(
-        [this] { return connection; },
+        connections,
         [this](ConnectionType kind, const QString &address, MasterType type) {
             masterType = type;
             establishConnection(kind, address);
         },
         this);
-    firmwareFeed = new FirmwareDockFeed({[this] { return connection; }, updateDock, expanderReconnect}, this);
-    followUps = new ConnectionFollowUps({[this] { return connection; }, firmwareFeed, configuration, ui->treeView->header()},
+    firmwareFeed = new FirmwareDockFeed({connections, updateDock, expanderReconnect}, this);
+    followUps = new ConnectionFollowUps({connections, firmwareFeed, configuration, ui->treeView->header()},
                                         this);
-    numbering = new AutomaticNumbering([this] { return connection; }, this);
+    numbering = new JoinedDeviceNumbering(connections, this);
 
     connect(ui->pbClearSerial, &QPushButton::clicked, this, [this] {
         if (HubroItem *master = masterItem())
@@ -302,7 +309,7 @@ MainWindow::~MainWindow()
     // The measurements window goes first: when it goes it unticks the
     // window's action, which must still be there.
     measurements->deleteView();
-    delete connection;
+    connections->drop();
     delete ui;
     delete propertyBrowser;
     delete updateDock;
@@ -345,7 +352,7 @@ void MainWindow::setupDeviceCommands()
 {
     DeviceCommands::Scope scope;
     scope.window = this;
-    scope.connection = [this] { return connection; };
+    scope.connections = connections;
     scope.model = deviceModel;
     scope.view = [this] { return currentItemView(); };
     scope.updateDock = updateDock;
@@ -403,7 +410,7 @@ void MainWindow::setupActions()
     connect(ui->acCloseDevice, &QAction::triggered, this, &MainWindow::deviceClose);
     ConfigurationCommands::Scope configurationScope;
     configurationScope.window = this;
-    configurationScope.connection = [this] { return connection; };
+    configurationScope.connections = connections;
     configurationScope.model = deviceModel;
     configurationScope.master = [this] { return masterItem(); };
     configurationScope.waitWindow = [this] { return waitWindow(); };
@@ -427,7 +434,7 @@ void MainWindow::setupActions()
     connect(ui->acViewConfig, &QAction::triggered, this, &MainWindow::openConfigurationView);
     ReportCommands::Scope reportScope;
     reportScope.window = this;
-    reportScope.connection = [this] { return connection; };
+    reportScope.connections = connections;
     reportScope.nearbyModel = nearbyModel;
     reportScope.rssiTestDock = rssiTestDock;
     reportScope.statusBar = ui->statusBar;

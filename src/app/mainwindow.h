@@ -15,12 +15,12 @@ namespace Ui {
 class MainWindow;
 }
 class AboutDialog;
-class AutomaticNumbering;
 class CollectorSession;
 class ConfigurationCommands;
 class ConfigurationView;
 class Connection;
 class ConnectionFollowUps;
+class ConnectionOwner;
 class DeviceInfoCollector;
 class DeviceItem;
 class DeviceColumnFit;
@@ -31,6 +31,7 @@ class DeviceTableModel;
 class KeyWordWatch;
 class LanguageMenu;
 class HubroItem;
+class JoinedDeviceNumbering;
 class LogPanel;
 class MasterRebootWatch;
 class MeasurementWindows;
@@ -55,7 +56,8 @@ class UpdateStatusDock;
 
 // The program's main window: the device views over the device model, the log
 // and property docks, the firmware, link-quality and statistics docks, and
-// the menus and toolbar. It owns the current connection.
+// the menus and toolbar. It makes the current connection, which its
+// ConnectionOwner holds, and follows it.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -72,7 +74,8 @@ public:
     using DeviceSelection = std::function<void(MainWindow *window)>;
     static void setDeviceSelection(DeviceSelection selection);
 
-    Connection *currentConnection() const { return connection; }
+    Connection *currentConnection() const;
+    ConnectionOwner *connectionOwner() const { return connections; }
     bool isMasterConnected() const { return masterIsConnected; }
     bool isCollectorRunning() const;
 
@@ -89,7 +92,7 @@ public:
     DeviceCommands *deviceCommands() const { return commands; }
     ReportCommands *reportCommands() const { return report; }
     ConfigurationCommands *configurationCommands() const { return configuration; }
-    AutomaticNumbering *automaticNumbering() const { return numbering; }
+    JoinedDeviceNumbering *joinedDeviceNumbering() const { return numbering; }
     LogPanel *logView() const { return logPanel; }
     NearbyDetection *nearbyDetection() const { return nearby; }
     FirmwareDockFeed *firmwareDockFeed() const { return firmwareFeed; }
@@ -123,8 +126,11 @@ public slots:
     void deviceOpen();
     void deviceClose();
     bool establishConnection(ConnectionType connectionType, const QString &connectionAddress);
-    void onDeviceConnected(DeviceItem *device);
-    void deviceConnected(DeviceItem *device);
+    // The master or a radio device came: a row in the views.
+    void addItemToViews(DeviceItem *device);
+    // A radio device of a live connection came: counted, numbered when it
+    // has no address, and able to start the master's tech run.
+    void radioDeviceJoined(DeviceItem *device);
     void deviceStateChanged(int newState);
     void masterConnected();
     void masterDisconnected();
@@ -188,9 +194,14 @@ private:
     bool radioDevicesLinked() const;
     // Shows the view's current device when it is selected, else nothing.
     void followCurrentIndex();
+    // While nearby masters are listed: no device shown, and back to the
+    // first device, selected, when the device list is back.
+    void leaveCurrentDevice();
+    void followDeviceListBack();
     void onDeviceModelError(int code);
     void onDeviceModelErrorText(const QString &text);
     HubroItem *masterItem() const;
+    Connection *connection() const { return currentConnection(); }
 
     Ui::MainWindow *ui;
     // Goes first when the window goes.
@@ -199,8 +210,8 @@ private:
     QActionGroup *connectionActions = nullptr;
     MasterType masterType = MasterOrdinary;
     TaskbarIndicator *taskbarButton = nullptr;
-    // Made by the connection road; none until then.
-    Connection *connection = nullptr;
+    // Holds the connection the connection road makes; none until then.
+    ConnectionOwner *connections = nullptr;
     DeviceTableModel *deviceModel = nullptr;
     NearbyHubroModel *nearbyModel = nullptr;
     // Shows nearbyModel in the tree view while nearby masters are detected.
@@ -231,7 +242,7 @@ private:
     DeviceCommands *commands = nullptr;
     ReportCommands *report = nullptr;
     ConfigurationCommands *configuration = nullptr;
-    AutomaticNumbering *numbering = nullptr;
+    JoinedDeviceNumbering *numbering = nullptr;
     DeviceColumnFit *columnFit = nullptr;
     // Hands the device list on to what shows it once a burst of arrivals is over.
     DeviceListHandOver *deviceList = nullptr;

@@ -25,13 +25,13 @@ ProgressWidget *MainWindow::waitWindow()
 
 void MainWindow::closeAfterGivenUpWait()
 {
-    Connection *current = connection;
+    Connection *current = connection();
     deviceClose();
     if (auto *live = qobject_cast<DeviceConnection *>(current))
         live->breakReconnect();
     // A rebooting master reports no disconnection: leave it here, so that
     // Open device is enabled again.
-    if (masterIsConnected && (!connection || !connection->master()))
+    if (masterIsConnected && (!connection() || !connection()->master()))
         masterDisconnected();
 }
 

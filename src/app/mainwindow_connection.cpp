@@ -5,10 +5,10 @@
 #include "ui_mainwindow.h"
 
 #include "addressdelegate.h"
-#include "automaticnumbering.h"
 #include "collectorsession.h"
 #include "configurationcommands.h"
 #include "connectioninterface.h"
+#include "connectionowner.h"
 #include "deviceconnection.h"
 #include "deviceinfocollector.h"
 #include "deviceitem.h"
@@ -23,6 +23,7 @@
 #include "firmwaredockfeed.h"
 #include "fileconnection.h"
 #include "hubroitem.h"
+#include "joineddevicenumbering.h"
 #include "logpanel.h"
 #include "managerlinks.h"
 #include "lqitestmanager.h"
@@ -80,7 +81,7 @@ void MainWindow::deviceOpen()
     const int result = UiSeams::execDialog(dialog.get());
     if (result != QDialog::Accepted) {
         // Nothing to work on and nothing chosen at start: the program ends.
-        if (result == QDialog::Rejected && startupChoice && !connection) {
+        if (result == QDialog::Rejected && startupChoice && !connection()) {
             qDebug().noquote() << QStringLiteral("No device chosen at start-up");
             QCoreApplication::exit(0);
         }
@@ -91,8 +92,8 @@ void MainWindow::deviceOpen()
     // The dialog's agents stop before the chosen port is opened.
     dialog.reset();
 
-    if (connection) {
-        if (connection->connectionType() == File)
+    if (connection()) {
+        if (connection()->connectionType() == File)
             deviceClose();
         dropConnection();
     }
@@ -113,19 +114,17 @@ void MainWindow::dropConnection()
     // The rows of the old connection's items go before the items do.
     if (masterIsConnected)
         masterDisconnected();
-    Connection *old = connection;
-    connection = nullptr;
-    delete old;
+    connections->drop();
 }
 
 void MainWindow::installDeviceDelegates()
 {
     QAbstractItemDelegate *oldList = ui->listView->itemDelegate();
-    ui->listView->setItemDelegate(new DeviceItemDelegate(connection, this));
+    ui->listView->setItemDelegate(new DeviceItemDelegate(connection(), this));
     QAbstractItemDelegate *oldStatus = ui->treeView->itemDelegateForColumn(DeviceTableModel::StatusColumn);
     ui->treeView->setItemDelegateForColumn(DeviceTableModel::StatusColumn, new DeviceStatusDelegate(this));
     QAbstractItemDelegate *oldAddress = ui->treeView->itemDelegateForColumn(DeviceTableModel::AddressColumn);
-    ui->treeView->setItemDelegateForColumn(DeviceTableModel::AddressColumn, new AddressDelegate(connection, this));
+    ui->treeView->setItemDelegateForColumn(DeviceTableModel::AddressColumn, new AddressDelegate(connection(), this));
     // Only the delegates of an earlier connection go; the views' own stay.
     for (QAbstractItemDelegate *old : {oldList, oldStatus, oldAddress})
         if (old && old->parent() == this)
@@ -136,18 +135,7 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
 {
     qDebug().noquote() << tr("MainWindow::establishConnection %1 connection with %2")
                               .arg(connectionTypeName(connectionType), connectionAddress);
-    Connection *made = nullptr;
-    switch (connectionType) {
-    case Serial:
-    case Kastrel:
-    case Bluetooth:
-        made = new DeviceConnection;
-        break;
-    case File:
-    case Simulation:
-        made = OfflineConnections::create(connectionType);
-        break;
-    }
+    Connection *made = ConnectionOwner::make(connectionType);
     if (!made) {
         // An unknown kind: the current connection and the actions stay as they are.
         qWarning().noquote() << QStringLiteral("Establish failed");
@@ -155,39 +143,38 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
         return false;
     }
     dropConnection();
-    connection = made;
+    connections->replace(made);
 
     const bool live = isLiveKind(connectionType);
     docks->setLive(live);
 
-    numbering->restart();
     // The stored measurement selection as it is now, for this connection's devices.
     collector->rereadStoringMap();
 
     deviceModel->setConnectionKind(connectionType);
 
-    connect(connection, &Connection::deviceConnected, this, &MainWindow::onDeviceConnected);
-    connect(connection, &Connection::masterConnected, this, &MainWindow::onDeviceConnected);
-    connect(connection, &Connection::deviceConnected, this, &MainWindow::deviceConnected);
-    connect(connection, &Connection::deviceStateChanged, this, &MainWindow::deviceStateChanged);
-    connect(connection, &Connection::masterConnected, this, &MainWindow::masterConnected);
-    connect(connection, &Connection::masterDisconnected, this, &MainWindow::masterDisconnected);
-    connect(connection, &Connection::masterRestarted, this, &MainWindow::masterRestarted);
-    connect(connection, &Connection::masterRestarted, rebootWatch, &MasterRebootWatch::onMasterRestarted);
+    connect(connection(), &Connection::deviceConnected, this, &MainWindow::addItemToViews);
+    connect(connection(), &Connection::masterConnected, this, &MainWindow::addItemToViews);
+    connect(connection(), &Connection::deviceConnected, this, &MainWindow::radioDeviceJoined);
+    connect(connection(), &Connection::deviceStateChanged, this, &MainWindow::deviceStateChanged);
+    connect(connection(), &Connection::masterConnected, this, &MainWindow::masterConnected);
+    connect(connection(), &Connection::masterDisconnected, this, &MainWindow::masterDisconnected);
+    connect(connection(), &Connection::masterRestarted, this, &MainWindow::masterRestarted);
+    connect(connection(), &Connection::masterRestarted, rebootWatch, &MasterRebootWatch::onMasterRestarted);
     // A master that comes back, or that the connection gives up, ends the wait at once.
-    connect(connection, &Connection::masterConnected, rebootWatch, [this] { rebootWatch->onMasterBackOrGone(true); });
-    connect(connection, &Connection::masterDisconnected, rebootWatch,
+    connect(connection(), &Connection::masterConnected, rebootWatch, [this] { rebootWatch->onMasterBackOrGone(true); });
+    connect(connection(), &Connection::masterDisconnected, rebootWatch,
             [this] { rebootWatch->onMasterBackOrGone(false); });
-    connect(connection, &Connection::deviceRemoved, this, &MainWindow::onDeviceRemoved);
-    connect(connection, &Connection::masterCoreUpdateProgress, firmwareFeed,
+    connect(connection(), &Connection::deviceRemoved, this, &MainWindow::onDeviceRemoved);
+    connect(connection(), &Connection::masterCoreUpdateProgress, firmwareFeed,
             &FirmwareDockFeed::onMasterCoreUpdateProgress);
-    connect(connection, &Connection::startUpload, firmwareFeed, &FirmwareDockFeed::onStartUpload);
-    connect(connection, &Connection::connectionLost, this, &MainWindow::onConnectionLost);
-    connect(logPanel, &LogPanel::packetLogFilterChanged, connection, &Connection::setLogFilter);
+    connect(connection(), &Connection::startUpload, firmwareFeed, &FirmwareDockFeed::onStartUpload);
+    connect(connection(), &Connection::connectionLost, this, &MainWindow::onConnectionLost);
+    connect(logPanel, &LogPanel::packetLogFilterChanged, connection(), &Connection::setLogFilter);
 
     installDeviceDelegates();
 
-    if (!connection->connectToMaster(connectionType, connectionAddress, masterType)) {
+    if (!connection()->connectToMaster(connectionType, connectionAddress, masterType)) {
         qWarning().noquote() << QStringLiteral("Establish failed");
         // Nothing is open: nothing to close.
         ui->acCloseDevice->setEnabled(false);
@@ -195,7 +182,7 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
         emit establishFailed();
         if (connectionType == Serial || connectionType == Kastrel) {
             // The system's reason (missing, busy, no access) below the text.
-            const QString reason = connection->errorString();
+            const QString reason = connection()->errorString();
             const QString text = tr("The port %1 cannot be opened.").arg(connectionAddress);
             if (reason.isEmpty())
                 showWarningMessage(text, tr("Device opening"));
@@ -203,7 +190,7 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
                 showWarningDetails(text, reason, tr("Device opening"));
         }
         if (connectionType == File || connectionType == Simulation) {
-            OfflineConnections::reportFailure(connectionType, connection);
+            OfflineConnections::reportFailure(connectionType, connection());
             // The user chooses again.
             runDeviceSelection();
         }
@@ -213,7 +200,7 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
     if (connectionType == File || connectionType == Simulation)
         deviceActions->setEnabled(true);
     ui->statusBar->clearMessage();
-    if (auto *simulation = qobject_cast<SimulatedConnection *>(connection)) {
+    if (auto *simulation = qobject_cast<SimulatedConnection *>(connection())) {
         connect(simulation->follower(), &FileFollower::lostChanged, this, [this, connectionAddress](bool lost) {
             if (lost)
                 ui->statusBar->showMessage(
@@ -223,12 +210,12 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
                 ui->statusBar->clearMessage();
         });
     }
-    if (auto *file = qobject_cast<FileConnection *>(connection)) {
+    if (auto *file = qobject_cast<FileConnection *>(connection())) {
         // Opened again as another program left it, once the question is through.
-        const QPointer<Connection> asked(connection);
+        const QPointer<Connection> asked(connection());
         connect(file, &FileConnection::reloadRequested, this, [this, asked](const QString &path) {
             QTimer::singleShot(0, this, [this, asked, path] {
-                if (asked && connection == asked)
+                if (asked && connection() == asked)
                     establishConnection(File, path);
             });
         });
@@ -241,7 +228,7 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
     }
     if (connectionType == File) {
         setWindowTitle(fileNameOf(connectionAddress));
-        if (HubroItem *master = connection->master()) {
+        if (HubroItem *master = connection()->master()) {
             master->setOffline();
             master->applyIntervalProperty();
             properties->refresh(master);
@@ -259,7 +246,7 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
 
 // ---------------------------------------------------------------- devices
 
-void MainWindow::onDeviceConnected(DeviceItem *device)
+void MainWindow::addItemToViews(DeviceItem *device)
 {
     if (!device)
         return;
@@ -276,23 +263,23 @@ void MainWindow::onDeviceConnected(DeviceItem *device)
     deviceList->changed(false);
 }
 
-void MainWindow::deviceConnected(DeviceItem *device)
+void MainWindow::radioDeviceJoined(DeviceItem *device)
 {
-    if (!connection || !device || connection->connectionType() == File)
+    if (!connection() || !device || connection()->connectionType() == File)
         return;
     // The count, the filter and what the new devices allow follow with the
     // next hand-over of the device list.
     deviceList->devicesArrived();
 
     numbering->deviceJoined(device);
-    if (HubroItem *master = connection->master())
+    if (HubroItem *master = connection()->master())
         connect(device, &DeviceItem::techRunModeEnabled, master, &HubroItem::enableTechRun, Qt::UniqueConnection);
 }
 
 void MainWindow::deviceStateChanged(int newState)
 {
     Q_UNUSED(newState)
-    if (!connection)
+    if (!connection())
         return;
     deviceList->changed(true);
 }
@@ -306,7 +293,7 @@ void MainWindow::onDeviceRemoved(DeviceItem *device)
     StatisticsManager::instance()->removeDevice(device);
     UpdateManager::instance()->removeDevice(device);
     numbering->deviceRemoved(device);
-    const QList<DeviceItem *> remaining = connection ? connection->devices() : QList<DeviceItem *>();
+    const QList<DeviceItem *> remaining = connection() ? connection()->devices() : QList<DeviceItem *>();
     updateDock->setAvailableDevices(remaining);
     showDeviceCount(remaining.size());
     ui->acEnableConfig->setEnabled(true);
@@ -315,9 +302,9 @@ void MainWindow::onDeviceRemoved(DeviceItem *device)
 void MainWindow::onConnectionLost()
 {
     qWarning().noquote() << QStringLiteral("Connection lost");
-    if (!connection)
+    if (!connection())
         return;
-    const ConnectionType kind = connection->connectionType();
+    const ConnectionType kind = connection()->connectionType();
     const bool wasConnected = masterIsConnected;
     updateDock->closeCompasiteUpdateWidget();
     // An upload or a statistics run cut here leaves its word in its dock, not only this box.
@@ -325,8 +312,8 @@ void MainWindow::onConnectionLost()
     updateDock->uploadCut(lost);
     statisticsDock->cut(lost);
     // Why the connection ended, when it says so (a master it could not read).
-    const QString cause = connection->errorString();
-    connection->forceDisconnect();
+    const QString cause = connection()->errorString();
+    connection()->forceDisconnect();
     if (!cause.isEmpty())
         showWarningMessage(cause, tr("Connection lost"));
     else if (kind != Bluetooth && wasConnected)
@@ -348,9 +335,9 @@ void MainWindow::deviceClose()
 
 bool MainWindow::closeCurrentDevice()
 {
-    if (!connection)
+    if (!connection())
         return true;
-    if (!UpdateInterruption::confirm() || !connection->disconnectFromMaster())
+    if (!UpdateInterruption::confirm() || !connection()->disconnectFromMaster())
         return false;
     qDebug().noquote() << QStringLiteral("Device closed");
     deviceModel->clear();
@@ -363,7 +350,7 @@ bool MainWindow::closeCurrentDevice()
 void MainWindow::masterConnected()
 {
     measurements->updateView();
-    HubroItem *master = connection ? connection->master() : nullptr;
+    HubroItem *master = connection() ? connection()->master() : nullptr;
     if (!master)
         return;
     masterIsConnected = true;
@@ -373,11 +360,11 @@ void MainWindow::masterConnected()
     collectorSession->begin();
 
     StatisticsManager::instance()->setExtendedReply(master->supportsFeature(4));
-    if (ConnectionInterface *link = connection->interface())
+    if (ConnectionInterface *link = connection()->interface())
         ManagerLinks::connectTo(link);
 
     nearby->follow(master);
-    firmwareFeed->follow(master, connection->connectionType());
+    firmwareFeed->follow(master, connection()->connectionType());
     connect(master, &DeviceItem::updated, deviceModel, &DeviceTableModel::itemUpdated, Qt::UniqueConnection);
     masterReactions->follow(master);
 
@@ -392,11 +379,11 @@ void MainWindow::masterConnected()
     ui->treeView->setColumnHidden(DeviceTableModel::RouteColumn, !master->supportsFeature(4));
     ui->treeView->setColumnHidden(DeviceTableModel::ChargeColumn, true);
 
-    const ConnectionType kind = connection->connectionType();
+    const ConnectionType kind = connection()->connectionType();
     if (kind != File) {
         // The wired-bus entry of the device dialog reaches the expander as "Zentar-TROMBEL".
         const QString title =
-            connection->masterType() == MasterTrombel ? tr("Zentar-TROMBEL") : master->itemTypeName();
+            connection()->masterType() == MasterTrombel ? tr("Zentar-TROMBEL") : master->itemTypeName();
         if (title != windowTitle())
             setWindowTitle(title);
     }
@@ -460,7 +447,7 @@ void MainWindow::masterDisconnected()
     leaveMaster(false);
     ui->leFilter->setEnabled(false);
     ui->acCloseDevice->setEnabled(false);
-    if (connection && connection->connectionType() == Bluetooth)
+    if (connection() && connection()->connectionType() == Bluetooth)
         QTimer::singleShot(3000, ui->acOpenDevice, [this] { ui->acOpenDevice->setEnabled(true); });
     else
         ui->acOpenDevice->setEnabled(true);
@@ -480,18 +467,18 @@ void MainWindow::masterRestarted()
 
 void MainWindow::restartMaster()
 {
-    if (!connection || !connection->master())
+    if (!connection() || !connection()->master())
         return;
     if (askQuestion(tr("Restart the device now?\nIt is out of service until it comes back."), tr("Device restart"),
                     QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     // The master may have gone while the question was open.
-    HubroItem *master = connection ? connection->master() : nullptr;
+    HubroItem *master = connection() ? connection()->master() : nullptr;
     if (!master)
         return;
     const int reconnectTimeout = master->hardwareVersion() < QVersionNumber(1, 14) ? 20000 : 40000;
-    connection->restartMaster(reconnectTimeout);
+    connection()->restartMaster(reconnectTimeout);
 }
 
 // ---------------------------------------------------------------- reactions to the master
@@ -552,7 +539,7 @@ void MainWindow::dropEvent(QDropEvent *event)
             showWarningMessage(tr("Only one config file can be loaded"), tr("Warning!"));
             return;
         }
-        if (connection && !connection->disconnectFromMaster())
+        if (connection() && !connection()->disconnectFromMaster())
             return;
         dropConnection();
         establishConnection(Simulation, simulations.first());

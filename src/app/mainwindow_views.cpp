@@ -173,6 +173,29 @@ void MainWindow::followCurrentIndex()
         itemViewCurrentItemChanged(item ? current : QModelIndex(), QModelIndex());
 }
 
+void MainWindow::leaveCurrentDevice()
+{
+    const QModelIndexList selected = currentItemView()->selectionModel()->selectedIndexes();
+    itemViewCurrentItemChanged(QModelIndex(), selected.isEmpty() ? QModelIndex() : selected.first());
+}
+
+void MainWindow::followDeviceListBack()
+{
+    // The tree view has a new selection model after the change of model.
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(ui->listView),
+                                    static_cast<QAbstractItemView *>(ui->treeView)})
+        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &MainWindow::itemViewCurrentItemChanged, Qt::UniqueConnection);
+
+    // The first device again, selected, so that the property window shows
+    // the row that is marked.
+    const QModelIndex first = sortedModel->index(0, 0);
+    if (first.isValid())
+        currentItemView()->selectionModel()->setCurrentIndex(
+            first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    followCurrentIndex();
+}
+
 void MainWindow::unlockMainwindow(bool state)
 {
     ui->centralWidget->setEnabled(state);

@@ -2,6 +2,7 @@
 
 #include "channelscan.h"
 #include "connection.h"
+#include "connectionowner.h"
 #include "hubroitem.h"
 #include "masterpasswordflows.h"
 #include "masterrebootwatch.h"
@@ -16,7 +17,7 @@ MasterReactions::MasterReactions(Scope scope, QObject *parent) : QObject(parent)
 
 HubroItem *MasterReactions::master() const
 {
-    Connection *connection = scope.connection();
+    Connection *connection = scope.connections->current();
     return connection ? connection->master() : nullptr;
 }
 
@@ -62,7 +63,7 @@ void MasterReactions::onConfigStateChanged(int state)
 {
     scope.enableConfig->setText(state == 1 ? tr("Disable config") : tr("Enable config"));
     HubroItem *master = this->master();
-    scope.enableConfig->setEnabled(master && scope.connection()->devices().size() < master->maxDeviceCount());
+    scope.enableConfig->setEnabled(master && scope.connections->current()->devices().size() < master->maxDeviceCount());
 }
 
 void MasterReactions::onKeyboardLockChanged(bool locked)

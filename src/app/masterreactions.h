@@ -2,9 +2,8 @@
 
 #include <QObject>
 
-#include <functional>
-
 class Connection;
+class ConnectionOwner;
 class HubroItem;
 class MasterRebootWatch;
 class QAction;
@@ -19,8 +18,8 @@ class MasterReactions : public QObject
 public:
     struct Scope
     {
-        // The window's current connection (none: nullptr).
-        std::function<Connection *()> connection;
+        // Holds the current connection.
+        const ConnectionOwner *connections = nullptr;
         QAction *enableConfig = nullptr;
         QAction *openDevice = nullptr;
         MasterRebootWatch *rebootWatch = nullptr;

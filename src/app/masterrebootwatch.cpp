@@ -1,6 +1,7 @@
 #include "masterrebootwatch.h"
 
 #include "connection.h"
+#include "connectionowner.h"
 #include "hubroitem.h"
 #include "messageboxes.h"
 #include "offlineconnections.h"
@@ -22,12 +23,17 @@ int &eraseReconnectTime()
 }
 } // namespace
 
-MasterRebootWatch::MasterRebootWatch(std::function<Connection *()> connection,
-                                     std::function<ProgressWidget *()> waitWindow, QObject *parent)
-    : QObject(parent), currentConnection(std::move(connection)), waitWindow(std::move(waitWindow))
+MasterRebootWatch::MasterRebootWatch(const ConnectionOwner *connections, std::function<ProgressWidget *()> waitWindow,
+                                     QObject *parent)
+    : QObject(parent), connections(connections), waitWindow(std::move(waitWindow))
 {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &MasterRebootWatch::onTimeout);
+}
+
+Connection *MasterRebootWatch::currentConnection() const
+{
+    return connections->current();
 }
 
 void MasterRebootWatch::setWaitMargin(int ms)

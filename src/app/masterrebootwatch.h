@@ -9,6 +9,7 @@
 #include <functional>
 
 class Connection;
+class ConnectionOwner;
 class HubroItem;
 class ProgressWidget;
 
@@ -20,9 +21,10 @@ class MasterRebootWatch : public QObject
 {
     Q_OBJECT
 public:
-    // `connection` answers the window's current connection (none: nullptr);
-    // `waitWindow` its waiting window, a new one when the last was closed.
-    MasterRebootWatch(std::function<Connection *()> connection, std::function<ProgressWidget *()> waitWindow,
+    // The master awaited is the one of the current connection of
+    // `connections`; `waitWindow` answers the waiting window, a new one when
+    // the last was closed.
+    MasterRebootWatch(const ConnectionOwner *connections, std::function<ProgressWidget *()> waitWindow,
                       QObject *parent = nullptr);
 
     // How long the master may take to come back after a firmware update
@@ -73,7 +75,9 @@ private:
     void reportMasterNotBack();
     void onTimeout();
 
-    std::function<Connection *()> currentConnection;
+    Connection *currentConnection() const;
+
+    const ConnectionOwner *connections;
     std::function<ProgressWidget *()> waitWindow;
     // Runs while a rebooted master is awaited on waitedConnection.
     QTimer timer;

@@ -1,15 +1,12 @@
 #include "nearbydetection.h"
 
 #include "connection.h"
+#include "connectionowner.h"
 #include "hubroitem.h"
-#include "mainwindow.h"
 #include "messageboxes.h"
 #include "nearbyexpanderview.h"
 #include "nearbyhubromodel.h"
-#include "propertywindow.h"
-#include "sorteddevicemodel.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 
 NearbyDetection::NearbyDetection(Scope scope, QObject *parent) : QObject(parent), scope(std::move(scope))
@@ -57,33 +54,17 @@ void NearbyDetection::stop()
 
 void NearbyDetection::modeEnabled()
 {
-    MainWindow *window = scope.window;
-    const QModelIndexList selected = window->currentItemView()->selectionModel()->selectedIndexes();
-    window->itemViewCurrentItemChanged(QModelIndex(), selected.isEmpty() ? QModelIndex() : selected.first());
-    Connection *connection = scope.connection();
+    emit deviceListLeaving();
+    Connection *connection = scope.connections->current();
     if (HubroItem *master = connection ? connection->master() : nullptr)
         connect(master, &HubroItem::nearbyMasterInfoUpdated, scope.model, &NearbyHubroModel::updateData,
                 Qt::UniqueConnection);
     scope.view->enter();
-    // After the switch: the change of view mode selects the current device anew.
-    window->propertyWindow()->clear();
+    emit deviceListLeft();
 }
 
 void NearbyDetection::modeDisabled()
 {
-    MainWindow *window = scope.window;
-    SortedDeviceModel *sortedModel = window->sortedDeviceModel();
-    scope.view->leave(sortedModel);
-    // The tree view has a new selection model after the change of model.
-    for (QAbstractItemView *view : {scope.listView, scope.treeView})
-        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, window,
-                &MainWindow::itemViewCurrentItemChanged, Qt::UniqueConnection);
-
-    // The first device again, selected, so that the property window shows
-    // the row that is marked.
-    const QModelIndex first = sortedModel->index(0, 0);
-    if (first.isValid())
-        window->currentItemView()->selectionModel()->setCurrentIndex(
-            first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scope.followCurrentIndex();
+    scope.view->leave(scope.deviceModel);
+    emit deviceListBack();
 }

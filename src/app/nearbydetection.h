@@ -4,35 +4,32 @@
 
 #include <functional>
 
-class Connection;
+class ConnectionOwner;
 class HubroItem;
-class MainWindow;
 class NearbyExpanderView;
 class NearbyHubroModel;
-class QAbstractItemView;
+class QAbstractItemModel;
 class QAction;
 
 // Nearby-master detection, for the toggle and the system report: the master
 // asked to listen and to stop, its findings into the nearby list, and the
-// window's device view handed to that list and back as the master reports.
+// device view handed to that list and back as the master reports. What shows
+// the current device follows the signals.
 class NearbyDetection : public QObject
 {
     Q_OBJECT
 public:
     struct Scope
     {
-        MainWindow *window = nullptr;
-        QAbstractItemView *listView = nullptr;
-        QAbstractItemView *treeView = nullptr;
-        // The window's current connection (none: nullptr).
-        std::function<Connection *()> connection;
+        // Holds the current connection.
+        const ConnectionOwner *connections = nullptr;
         // The master among the listed devices (none: nullptr).
         std::function<HubroItem *()> master;
         NearbyHubroModel *model = nullptr;
         NearbyExpanderView *view = nullptr;
+        // What the view shows again when the master stops.
+        QAbstractItemModel *deviceModel = nullptr;
         QAction *detect = nullptr; // checkable
-        // Shows the view's current device when it is selected, else nothing.
-        std::function<void()> followCurrentIndex;
     };
     explicit NearbyDetection(Scope scope, QObject *parent = nullptr);
 
@@ -45,8 +42,17 @@ public:
 
     // The master listens: the nearby list takes the device view.
     void modeEnabled();
-    // The master stopped: the device list comes back, its first row current.
+    // The master stopped: the device list comes back.
     void modeDisabled();
+
+signals:
+    // The device list is about to leave the view: its current device is
+    // shown no more.
+    void deviceListLeaving();
+    // The nearby list has the view.
+    void deviceListLeft();
+    // The device list has the view again.
+    void deviceListBack();
 
 private:
     Scope scope;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connectionowner.h"
+
 #include <QObject>
 
 #include <functional>
@@ -21,8 +23,8 @@ public:
     {
         // Parent of the dialogs.
         QWidget *window = nullptr;
-        // The current connection, or none.
-        std::function<Connection *()> connection;
+        // Holds the current connection.
+        const ConnectionOwner *connections = nullptr;
         NearbyHubroModel *nearbyModel = nullptr;
         RSSITestDock *rssiTestDock = nullptr;
         QStatusBar *statusBar = nullptr;
@@ -43,7 +45,7 @@ public slots:
     void checkReport();
 
 private:
-    Connection *connection() const { return scope.connection(); }
+    Connection *connection() const { return scope.connections->current(); }
     QStatusBar *statusBar() const { return scope.statusBar; }
 
     const Scope scope;

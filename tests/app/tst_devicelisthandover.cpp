@@ -1,4 +1,6 @@
+#include "connectionowner.h"
 #include "devicelisthandover.h"
+#include "idleconnection.h"
 #include "paintpacer.h"
 
 #include <QSignalSpy>
@@ -15,18 +17,20 @@ class DeviceListHandOverTest : public QObject
     {
         QWidget window;
         PaintPacer pacer{&window};
-        bool connected = true;
+        ConnectionOwner connections;
         int views = 0, docks = 0, counts = 0, arrivals = 0;
         DeviceListHandOver handOver{scope()};
+
+        Bench() { connections.replace(new IdleConnection); }
 
         DeviceListHandOver::Scope scope()
         {
             DeviceListHandOver::Scope s;
             s.pacer = &pacer;
-            s.connected = [this] { return connected; };
+            s.connections = &connections;
             s.updateViews = [this] { ++views; };
-            s.handOnToDock = [this] { ++docks; };
-            s.showCount = [this] { ++counts; };
+            s.handOnToDock = [this](const QList<DeviceItem *> &) { ++docks; };
+            s.showCount = [this](int) { ++counts; };
             s.showArrivals = [this] { ++arrivals; };
             return s;
         }
@@ -50,7 +54,8 @@ private slots:
         QFETCH(bool, connected);
         QFETCH(QList<int>, expected);
         Bench bench;
-        bench.connected = connected;
+        if (!connected)
+            bench.connections.drop();
         for (int call : calls) {
             if (call == 2)
                 bench.handOver.devicesArrived();

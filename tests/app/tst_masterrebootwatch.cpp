@@ -1,6 +1,7 @@
 // The wait for a rebooting master without a window: how it ends (back, gone,
 // out of time, given up, another connection) and what each end says.
-#include "connection.h"
+#include "connectionowner.h"
+#include "idleconnection.h"
 #include "masterrebootwatch.h"
 #include "progresswidget.h"
 #include "testsupport.h"
@@ -10,16 +11,6 @@
 #include <QtTest>
 
 namespace {
-// A connection whose master is rebooting: it has none.
-class RebootingConnection : public Connection
-{
-public:
-    bool connectToMaster(ConnectionType, const QString &, MasterType) override { return true; }
-    bool disconnectFromMaster() override { return true; }
-    void forceDisconnect() override {}
-    void removeDevice(int) override {}
-};
-
 const QString NoResponse = QStringLiteral("No response from device");
 
 int noResponseBoxes(const MessageBoxRecorder &boxes)
@@ -59,9 +50,9 @@ private slots:
         QFETCH(bool, reported);
         QFETCH(bool, givenUp);
         MessageBoxRecorder boxes; // the give-up question: Yes
-        RebootingConnection first;
-        RebootingConnection second;
-        Connection *current = &first;
+        // A connection whose master is rebooting: it has none.
+        ConnectionOwner current;
+        current.replace(new IdleConnection);
         QPointer<ProgressWidget> wait = new ProgressWidget;
         // A new waiting window when the last was closed, as the window makes it.
         const auto waitWindow = [&wait] {
@@ -69,7 +60,7 @@ private slots:
                 wait = new ProgressWidget;
             return wait.data();
         };
-        MasterRebootWatch watch([&current] { return current; }, waitWindow);
+        MasterRebootWatch watch(&current, waitWindow);
         QSignalSpy status(&watch, &MasterRebootWatch::statusMessage);
         QSignalSpy notBack(&watch, &MasterRebootWatch::notBack);
         QSignalSpy gaveUp(&watch, &MasterRebootWatch::givenUp);
@@ -94,7 +85,7 @@ private slots:
         } else if (end == QLatin1String("stop")) {
             QTest::keyClick(wait, Qt::Key_Escape);
         } else if (end == QLatin1String("switch")) {
-            current = &second;
+            current.replace(new IdleConnection);
             // The other connection's master ends nothing of this wait.
             watch.onMasterBackOrGone(false);
             QVERIFY(watch.isWaiting());
@@ -122,16 +113,10 @@ private slots:
     void simulationNotBackNamesItsFile()
     {
         MessageBoxRecorder boxes;
-        struct BrokenSimulation : RebootingConnection
-        {
-            BrokenSimulation()
-            {
-                m_connectionType = Simulation;
-                m_errorString = QStringLiteral("line 3: unknown device type");
-            }
-        } simulation;
+        ConnectionOwner simulation;
+        simulation.replace(new IdleConnection(Simulation, QStringLiteral("line 3: unknown device type")));
         ProgressWidget wait;
-        MasterRebootWatch watch([&simulation] { return &simulation; }, [&wait] { return &wait; });
+        MasterRebootWatch watch(&simulation, [&wait] { return &wait; });
         QSignalSpy notBack(&watch, &MasterRebootWatch::notBack);
         watch.onMasterRestarted(0);
         watch.onMasterBackOrGone(false);

@@ -1,8 +1,8 @@
 // The main window's device actions over the fake master on a pseudo-terminal:
 // deleting devices, automatic addressing, the context menu, the hidden key
 // words, the configuration-mode warning and the product code.
-#include "automaticnumbering.h"
-#include "autonumbering.h"
+#include "joineddevicenumbering.h"
+#include "addressallocation.h"
 #include "devicecommands.h"
 #include "devicecontextmenu.h"
 #include "masterrebootwatch.h"
@@ -77,7 +77,7 @@ private slots:
     {
         prepareConnectionTests();
         MainWindow::setDeviceSelection([](MainWindow *) {});
-        AutoNumbering::setFinishDelay(0);
+        AddressAllocation::setFinishDelay(0);
     }
     void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
     void cleanup()
@@ -346,11 +346,11 @@ private slots:
         QVERIFY(bench.open(4));
 
         MessageBoxRecorder boxes;
-        bench.window->automaticNumbering()->step();
+        bench.window->joinedDeviceNumbering()->step();
         QTRY_COMPARE(bench.requests(PT_SET_DEV_ADDRESS), requests);
         QCOMPARE(boxes.count(), 0);
         // A later step numbers nobody twice.
-        bench.window->automaticNumbering()->step();
+        bench.window->joinedDeviceNumbering()->step();
         QCoreApplication::processEvents();
         if (leftQueued == 0)
             QCOMPARE(bench.requests(PT_SET_DEV_ADDRESS), requests);

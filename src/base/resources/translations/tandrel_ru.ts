@@ -58,17 +58,6 @@ Phone: +0 000 000-00-00</source>
     </message>
 </context>
 <context>
-    <name>AutomaticNumbering</name>
-    <message>
-        <source>Auto numbering</source>
-        <translation>Автонумерация</translation>
-    </message>
-    <message>
-        <source>Wait 5 seconds</source>
-        <translation>Подождите 5 секунд</translation>
-    </message>
-</context>
-<context>
     <name>BluetoothDeviceDiscoveryAgent</name>
     <message>
         <source>Current OS do not support Bluetooth connection with device</source>
@@ -4888,6 +4877,17 @@ Will be need to confirm by pressing case button.</source>
     <message>
         <source>Indication control</source>
         <translation>Управление индикацией</translation>
+    </message>
+</context>
+<context>
+    <name>JoinedDeviceNumbering</name>
+    <message>
+        <source>Auto numbering</source>
+        <translation>Автонумерация</translation>
+    </message>
+    <message>
+        <source>Wait 5 seconds</source>
+        <translation>Подождите 5 секунд</translation>
     </message>
 </context>
 <context>

@@ -1,20 +1,22 @@
-#include "automaticnumbering.h"
+#include "joineddevicenumbering.h"
 
 #include "connection.h"
+#include "connectionowner.h"
 #include "deviceitem.h"
 #include "settings.h"
 #include "waitmovie.h"
 
 #include <QDebug>
 
-AutomaticNumbering::AutomaticNumbering(std::function<Connection *()> connection, QObject *parent)
-    : QObject(parent), currentConnection(std::move(connection))
+JoinedDeviceNumbering::JoinedDeviceNumbering(const ConnectionOwner *connections, QObject *parent)
+    : QObject(parent), connections(connections)
 {
+    connect(connections, &ConnectionOwner::changed, this, &JoinedDeviceNumbering::restart);
     timer.setInterval(2000);
-    connect(&timer, &QTimer::timeout, this, &AutomaticNumbering::step);
+    connect(&timer, &QTimer::timeout, this, &JoinedDeviceNumbering::step);
 }
 
-void AutomaticNumbering::restart()
+void JoinedDeviceNumbering::restart()
 {
     queue.clear();
     pending.clear();
@@ -24,7 +26,7 @@ void AutomaticNumbering::restart()
     wait = nullptr;
 }
 
-void AutomaticNumbering::deviceJoined(DeviceItem *device)
+void JoinedDeviceNumbering::deviceJoined(DeviceItem *device)
 {
     if (device->data(Qt::UserRole + 2).toInt() != 0)
         return;
@@ -38,27 +40,27 @@ void AutomaticNumbering::deviceJoined(DeviceItem *device)
     }
 }
 
-void AutomaticNumbering::deviceRemoved(DeviceItem *device)
+void JoinedDeviceNumbering::deviceRemoved(DeviceItem *device)
 {
     queue.removeAll(device);
 }
 
-void AutomaticNumbering::forgetDevices()
+void JoinedDeviceNumbering::forgetDevices()
 {
     queue.clear();
     pending.clear();
 }
 
-void AutomaticNumbering::step()
+void JoinedDeviceNumbering::step()
 {
     if (!appSettings.value(QLatin1String(SettingsKey::AutoNumbering)).toBool())
         return;
     bool stalled = false;
-    Connection *connection = currentConnection();
+    Connection *connection = connections->current();
     if (connection && !queue.isEmpty()) {
-        QList<AutoNumbering::Occupant> occupied;
+        QList<AddressAllocation::Occupant> occupied;
         for (DeviceItem *device : connection->devices())
-            occupied << AutoNumbering::Occupant{device->data(DeviceRole::WireloopAddress).toInt(),
+            occupied << AddressAllocation::Occupant{device->data(DeviceRole::WireloopAddress).toInt(),
                                                 quint8(device->data(DeviceRole::ExtraAddresses).toUInt())};
         // Handed out earlier, not confirmed yet: still taken.
         for (auto it = pending.begin(); it != pending.end();) {
@@ -73,13 +75,13 @@ void AutomaticNumbering::step()
         QList<int> queuedZones;
         for (DeviceItem *device : qAsConst(queue))
             queuedZones << quint8(device->data(DeviceRole::ExtraAddresses).toUInt());
-        const QList<int> addresses = AutoNumbering::stepAddresses(
+        const QList<int> addresses = AddressAllocation::stepAddresses(
             appSettings.value(QLatin1String(SettingsKey::StartNumber)).toInt(), occupied, queuedZones);
         for (const int address : addresses) {
             DeviceItem *device = queue.takeFirst();
             qDebug() << device->radioAddress() << "address need autonumber";
             const int zones = quint8(device->data(DeviceRole::ExtraAddresses).toUInt());
-            pending.append({QPointer<DeviceItem>(device), AutoNumbering::Occupant{address, zones}});
+            pending.append({QPointer<DeviceItem>(device), AddressAllocation::Occupant{address, zones}});
             device->changeAddress(quint8(address));
         }
         if (!queue.isEmpty()) {

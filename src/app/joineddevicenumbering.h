@@ -1,6 +1,6 @@
 #pragma once
 
-#include "autonumbering.h"
+#include "addressallocation.h"
 
 #include <QList>
 #include <QObject>
@@ -8,24 +8,22 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <functional>
-
-class Connection;
+class ConnectionOwner;
 class DeviceItem;
 class WaitMovie;
 
 // Radio devices that join without an address get one automatically, a step
 // every 2 s, while the settings ask for it, with the "Auto numbering" wait
 // window.
-class AutomaticNumbering : public QObject
+class JoinedDeviceNumbering : public QObject
 {
     Q_OBJECT
 public:
-    // `connection` answers the window's current connection, or none.
-    explicit AutomaticNumbering(std::function<Connection *()> connection, QObject *parent = nullptr);
+    // Each new connection of `connections` starts a fresh numbering pass.
+    explicit JoinedDeviceNumbering(const ConnectionOwner *connections, QObject *parent = nullptr);
 
-    // A new connection: a fresh numbering pass; a wait window of the last one
-    // must not stay up.
+    // A fresh numbering pass: nothing queued, and a wait window of the last
+    // one does not stay up.
     void restart();
     // A device joined: queued when it has no address yet.
     void deviceJoined(DeviceItem *device);
@@ -38,11 +36,11 @@ public slots:
     void step();
 
 private:
-    std::function<Connection *()> currentConnection;
+    const ConnectionOwner *connections;
     QList<DeviceItem *> queue;
     // Addresses handed out that the devices do not report yet: they count as
     // occupied until then, so a later step never hands them out again.
-    QList<QPair<QPointer<DeviceItem>, AutoNumbering::Occupant>> pending;
+    QList<QPair<QPointer<DeviceItem>, AddressAllocation::Occupant>> pending;
     QPointer<WaitMovie> wait;
     QTimer timer;
 };

@@ -1,8 +1,8 @@
-#include "autonumbering.h"
+#include "addressallocation.h"
 
 #include <algorithm>
 
-namespace AutoNumbering {
+namespace AddressAllocation {
 namespace {
 int &finishDelayMs()
 {
@@ -92,4 +92,4 @@ QList<int> stepAddresses(int startNumber, const QList<Occupant> &occupied, const
     return addresses;
 }
 
-} // namespace AutoNumbering
+} // namespace AddressAllocation

@@ -1,15 +1,15 @@
 // Address allocation of the automatic addressing: the block for chosen
 // devices and the step for devices that joined without an address.
-#include "autonumbering.h"
+#include "addressallocation.h"
 
 #include <QtTest>
 
-using AutoNumbering::BlockPlan;
-using AutoNumbering::Occupant;
+using AddressAllocation::BlockPlan;
+using AddressAllocation::Occupant;
 
 Q_DECLARE_METATYPE(QList<Occupant>)
 
-class AutoNumberingTest : public QObject
+class AddressAllocationTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -63,7 +63,7 @@ private slots:
         QFETCH(QList<int>, addresses);
         QFETCH(int, end);
 
-        const BlockPlan plan = AutoNumbering::planBlock(start, step, extras, 125, masterAddress, others);
+        const BlockPlan plan = AddressAllocation::planBlock(start, step, extras, 125, masterAddress, others);
         QCOMPARE(int(plan.result), result);
         QCOMPARE(plan.addresses, addresses);
         QCOMPARE(plan.end, end);
@@ -100,9 +100,9 @@ private slots:
         QFETCH(QList<Occupant>, occupied);
         QFETCH(QList<int>, queuedExtras);
         QFETCH(QList<int>, addresses);
-        QCOMPARE(AutoNumbering::stepAddresses(startNumber, occupied, queuedExtras), addresses);
+        QCOMPARE(AddressAllocation::stepAddresses(startNumber, occupied, queuedExtras), addresses);
     }
 };
 
-QTEST_GUILESS_MAIN(AutoNumberingTest)
-#include "tst_autonumbering.moc"
+QTEST_GUILESS_MAIN(AddressAllocationTest)
+#include "tst_addressallocation.moc"

@@ -6,7 +6,7 @@
 // contiguous block for chosen devices, and the addresses of one step of the
 // numbering of devices that joined without an address. Addresses live in
 // 1 to 127; a device takes its address and the extra zones after it.
-namespace AutoNumbering {
+namespace AddressAllocation {
 
 constexpr int FirstAddress = 1;
 constexpr int LastAddress = 127;
@@ -62,4 +62,4 @@ QList<int> stepAddresses(int startNumber, const QList<Occupant> &occupied, const
 int finishDelay();
 void setFinishDelay(int ms);
 
-} // namespace AutoNumbering
+} // namespace AddressAllocation

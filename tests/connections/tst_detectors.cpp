@@ -1,8 +1,7 @@
 // The detectors over the link and offline: the heat and smoke detectors'
 // alarm levels read and written through the fake master, the demo's
 // detectors, and a saved file carrying the detectors' settings.
-#include "configurationexporter.h"
-#include "connectionfixture.h"
+#include "devicefamilies.h"
 #include "devicebench.h"
 #include "di_bexil.h"
 #include "di_lumeq.h"
@@ -12,10 +11,7 @@
 #include "di_yolvik.h"
 #include "fileconnection.h"
 #include "hubroitem.h"
-#include "mastersim.h"
-#include "senddatamanager.h"
 #include "simdetectors.h"
-#include "simulatedconnection.h"
 #include "widgetdevicewritesettings.h"
 
 #include <QFile>
@@ -86,13 +82,9 @@ private slots:
         detectors.setRecord(BexilNumber, QByteArray::fromHex("02de46")); // B, warning at 70
         detectors.setRecord(MavoNumber, QByteArray::fromHex("02a9d532")); // 120, 100, 80, 75
 
-        DeviceConnection connection;
-        QSignalSpy deviceConnected(&connection, &Connection::deviceConnected);
-        QVERIFY(sim.fake.isValid());
-        QVERIFY(connection.connectToMaster(Serial, sim.address(), MasterOrdinary));
-        connect(SendDataManager::instance(), &SendDataManager::sendPacket, connection.interface(),
-                &ConnectionInterface::sendPacket, Qt::UniqueConnection);
-        QTRY_COMPARE(deviceConnected.size(), 2);
+        LinkedConnection connection;
+        QVERIFY(connection.open(sim));
+        QTRY_COMPARE(connection.deviceConnected.size(), 2);
         QPointer<DI_Bexil> bexil = qobject_cast<DI_Bexil *>(connection.device(BexilNumber));
         QPointer<DI_Mavo> mavo = qobject_cast<DI_Mavo *>(connection.device(MavoNumber));
         QVERIFY(bexil && mavo);
@@ -150,14 +142,13 @@ private slots:
             QVERIFY(!anyModified(*mavo, "Smoke sensor"));
         }
 
-        disconnect(SendDataManager::instance(), &SendDataManager::sendPacket, connection.interface(), nullptr);
-        QVERIFY(connection.disconnectFromMaster());
+        QVERIFY(connection.close());
     }
 
     void theDemoShowsThem()
     {
         SimulatedConnection simulation;
-        QVERIFY(simulation.connectToMaster(Simulation, QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.sim"), MasterOrdinary));
+        QVERIFY(openDemo(simulation));
         const ShownDevices expected{
             {30, {"DI_Bexil", "Temperature: 23°C, Normal"}},
             {31, {"DI_Mavo", "Fire, Smoke: 0.12 dB/m, Alarm"}},
@@ -198,7 +189,7 @@ private slots:
     void savedFileCarriesTheSettings()
     {
         SimulatedConnection simulation;
-        QVERIFY(simulation.connectToMaster(Simulation, QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.sim"), MasterOrdinary));
+        QVERIFY(openDemo(simulation));
         auto *lumeq = qobject_cast<DI_Lumeq *>(simulation.device(36));
         auto *taskel = qobject_cast<DI_Taskel *>(simulation.device(40));
         auto *yolvik = qobject_cast<DI_Yolvik *>(simulation.device(33));
@@ -213,15 +204,9 @@ private slots:
         isp1->setShiftDetection(0);
         isp1->setTiltSensitivity(7);
 
-        QList<int> numbers;
-        for (DeviceItem *item : simulation.devices())
-            numbers << item->deviceId();
-        ConfigurationExporter *exporter = simulation.master()->createConfigurationExporter(numbers);
-        exporter->writeHeader();
-        exporter->applyExtendedSettings(simulation.devices());
         QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("detectors.conf"));
-        QVERIFY(exporter->saveToFile(path));
+        const QString path = savedConfiguration(simulation, folder, QStringLiteral("detectors.conf"));
+        QVERIFY(!path.isEmpty());
 
         const QList<QPair<int, QJsonObject>> keys{
             {36, {{"specRange", 1}, {"specSpeed", 1}}},

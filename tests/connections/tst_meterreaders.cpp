@@ -1,20 +1,16 @@
 // The meter readers over the link: a master on a pseudo-terminal with a
 // water-meter reader and a pulse-counter adapter behind it, the live
 // connection, its poller and the command queue.
-#include "configurationexporter.h"
-#include "connectionfixture.h"
+#include "devicefamilies.h"
 #include "devicecard.h"
 #include "di_nilvo.h"
 #include "di_zelvo.h"
 #include "fileconnection.h"
 #include "hubroitem.h"
-#include "mastersim.h"
 #include "qteditorfactory.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
-#include "senddatamanager.h"
 #include "simmeters.h"
-#include "simulatedconnection.h"
 #include "widgetdevicewritesettings.h"
 
 #include <QComboBox>
@@ -83,14 +79,9 @@ private slots:
         meterSim.setRecord(ZelvoNumber, QByteArray::fromHex("10270000" "15cd5b070000" "000000000000"));
         meterSim.setRecord(NilvoNumber, QByteArray::fromHex("0000") + le32(1500) + le32(27) + QByteArray(8, '\0'));
 
-        DeviceConnection connection;
-        QSignalSpy deviceConnected(&connection, &Connection::deviceConnected);
-        QVERIFY(sim.fake.isValid());
-        QVERIFY(connection.connectToMaster(Serial, sim.address(), MasterOrdinary));
-        // The command queue goes over the link, as the main window wires it.
-        connect(SendDataManager::instance(), &SendDataManager::sendPacket, connection.interface(),
-                &ConnectionInterface::sendPacket, Qt::UniqueConnection);
-        QTRY_COMPARE(deviceConnected.size(), 2);
+        LinkedConnection connection;
+        QVERIFY(connection.open(sim));
+        QTRY_COMPARE(connection.deviceConnected.size(), 2);
 
         QPointer<DI_Zelvo> zelvo = qobject_cast<DI_Zelvo *>(connection.device(ZelvoNumber));
         QPointer<DI_Nilvo> nilvo = qobject_cast<DI_Nilvo *>(connection.device(NilvoNumber));
@@ -165,14 +156,13 @@ private slots:
         QCOMPARE(meterSim.received(PT_DEVICE_EEPROM_WRITE_REQ).last(), QByteArray::fromHex("6604540000010100" "00"));
         QCOMPARE(meterSim.received(PT_REBOOT_DEVICE).last(), QByteArray::fromHex("c004"));
 
-        disconnect(SendDataManager::instance(), &SendDataManager::sendPacket, connection.interface(), nullptr);
-        QVERIFY(connection.disconnectFromMaster());
+        QVERIFY(connection.close());
     }
 
     void theDemoShowsThem()
     {
         SimulatedConnection simulation;
-        QVERIFY(simulation.connectToMaster(Simulation, QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.sim"), MasterOrdinary));
+        QVERIFY(openDemo(simulation));
         const ShownDevices expected{
             {90, {"DI_Zelvo", "Input: Requesting data..., s/n 0, 15 sec, Normal"}},
             {92, {"DI_Nilvo", "Input 1: Reading (Ok), Input2: Reading (Ok), sensor: Unknown, Transmit interval: 30 sec"}},
@@ -195,15 +185,9 @@ private slots:
         auto *adapter = qobject_cast<DI_Nilvo *>(simulation.device(92));
         QVERIFY(adapter);
         adapter->setSpeedMode(3);
-        QList<int> numbers;
-        for (DeviceItem *item : simulation.devices())
-            numbers << item->deviceId();
-        ConfigurationExporter *exporter = simulation.master()->createConfigurationExporter(numbers);
-        exporter->writeHeader();
-        exporter->applyExtendedSettings(simulation.devices());
         QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("meters.conf"));
-        QVERIFY(exporter->saveToFile(path));
+        const QString path = savedConfiguration(simulation, folder, QStringLiteral("meters.conf"));
+        QVERIFY(!path.isEmpty());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QJsonObject saved;

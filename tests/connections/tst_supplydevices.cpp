@@ -1,8 +1,7 @@
 // The supply and output devices over the link, in the demo and in files: a
 // master on a pseudo-terminal with a two-line repeater, a relay module and a
 // mains sign behind it; the simulated demo in the tree; a saved file.
-#include "configurationexporter.h"
-#include "connectionfixture.h"
+#include "devicefamilies.h"
 #include "devicesettings.h"
 #include "devicetablemodel.h"
 #include "di_fotra.h"
@@ -10,13 +9,10 @@
 #include "di_sebrel.h"
 #include "fileconnection.h"
 #include "hubroitem.h"
-#include "mastersim.h"
 #include "qteditorfactory.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
-#include "senddatamanager.h"
 #include "signtest.h"
-#include "simulatedconnection.h"
 #include "widgetdevicewritesettings.h"
 
 #include <QComboBox>
@@ -114,13 +110,9 @@ private slots:
         SimMaster sim(healthyRecord());
         for (const SimDevice &device : devices())
             sim.setDevice(device);
-        DeviceConnection connection;
-        QSignalSpy deviceConnected(&connection, &Connection::deviceConnected);
-        QVERIFY(sim.fake.isValid());
-        QVERIFY(connection.connectToMaster(Serial, sim.address(), MasterOrdinary));
-        connect(SendDataManager::instance(), &SendDataManager::sendPacket, connection.interface(),
-                &ConnectionInterface::sendPacket, Qt::UniqueConnection);
-        QTRY_COMPARE(deviceConnected.size(), 3);
+        LinkedConnection connection;
+        QVERIFY(connection.open(sim));
+        QTRY_COMPARE(connection.deviceConnected.size(), 3);
         QPointer<DeviceItem> repeater = connection.device(RepeaterNumber);
         QPointer<DeviceItem> relay = connection.device(RelayNumber);
         QPointer<DI_Pondra_24_220> sign = qobject_cast<DI_Pondra_24_220 *>(connection.device(SignNumber));
@@ -161,14 +153,13 @@ private slots:
         QCOMPARE(commands(sim).last(), turnOff);
         QVERIFY(!sign->signTest()->watchdog().isActive());
 
-        disconnect(SendDataManager::instance(), &SendDataManager::sendPacket, connection.interface(), nullptr);
-        QVERIFY(connection.disconnectFromMaster());
+        QVERIFY(connection.close());
     }
 
     void theDemoShowsThem()
     {
         SimulatedConnection simulation;
-        QVERIFY(simulation.connectToMaster(Simulation, QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.sim"), MasterOrdinary));
+        QVERIFY(openDemo(simulation));
         const ShownDevices expected{
             {10, {"DI_Sebrel", "Normal"}},
             {61, {"DI_Plimsa", "Turned on by button, Voltage: 230 V, Current: 1.5 A, Power: 345.6 W"}},
@@ -210,22 +201,16 @@ private slots:
     void settingsInFiles()
     {
         SimulatedConnection simulation;
-        QVERIFY(simulation.connectToMaster(Simulation, QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.sim"), MasterOrdinary));
+        QVERIFY(openDemo(simulation));
         auto *sign = qobject_cast<DI_Pondra_24_220 *>(simulation.device(64));
         auto *smallSign = qobject_cast<DI_Pondra_24_220 *>(simulation.device(65));
         QVERIFY(sign && smallSign);
         QVERIFY(DeviceSettings::setValue(sign, "brightness", 1));
         QVERIFY(DeviceSettings::setValue(sign, "wallControl", 0));
 
-        QList<int> numbers;
-        for (DeviceItem *item : simulation.devices())
-            numbers << item->deviceId();
-        ConfigurationExporter *exporter = simulation.master()->createConfigurationExporter(numbers);
-        exporter->writeHeader();
-        exporter->applyExtendedSettings(simulation.devices());
         QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("signs.conf"));
-        QVERIFY(exporter->saveToFile(path));
+        const QString path = savedConfiguration(simulation, folder, QStringLiteral("signs.conf"));
+        QVERIFY(!path.isEmpty());
         QVERIFY(simulation.disconnectFromMaster());
 
         const QJsonObject saved = savedDeviceEntry(path, 64);

@@ -58,7 +58,7 @@ enum class Master { Acknowledges, Refuses, Silent, SilentFor12 };
 // type code.
 const QList<quint8> commandTypes{PT_DEVICE_SEND_DATA, PT_DEVICE_EEPROM_WRITE_REQ, PT_REBOOT_DEVICE,
                                  PT_KEYBOARD_LOCK,    PT_USB_CONFIG_ENABLE,       PT_LOG_CLEAR,
-                                 PT_STATISTIC_RESET};
+                                 PT_STATISTIC_RESET,  PT_RESET_DEV_ADDRESS};
 
 struct Bench : WindowOnMaster
 {
@@ -222,6 +222,7 @@ const QList<Command> &commands()
         {"dual infrared rough", QString(), {9}, 3, "Rough mode", "{9}", {}, {}, {}, {}},
         {"zone state", QString(), {4}, DeviceItem::ToggleZoneStateAction, "Toggle zone state", "{4}", {}, {}, {}, {}},
         {"custom data", QString(), {4}, DeviceItem::SendCustomDataAction, "Send custom data", "{4}", {}, {}, {}, {}},
+        {"address reset", QString(), {4}, DeviceItem::ResetAddressAction, "Reset address", "{4}", {}, {}, {}, {}},
         {"keyboard lock", "Lock keyboard", {255}, -1, "Lock keyboard", "{255}", {}, "acKeyboardLock",
          "Unlock keyboard", "Lock keyboard"},
         {"configuration mode", "Enable config", {255}, -1, "Enable config", "{255}", {}, "acEnableConfig",

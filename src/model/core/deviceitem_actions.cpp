@@ -71,7 +71,10 @@ bool DeviceItem::setAddressResponse(const Packet &reply)
 void DeviceItem::resetAddress()
 {
     m_addressResetEnd.setRemainingTime(qMax(0, addressResetHoldMs()));
-    emit sendPacket(packetBytes({PT_RESET_DEV_ADDRESS, deviceId(), 0x00}), matchPacketType(PT_RESET_DEV_ADDRESS_ACK));
+    // Answered on screen: sent, then accepted, refused or timed out.
+    CommandReport::run(tr("Reset address"), {this},
+                       {CommandReport::Step::direct(QString(), packetBytes({PT_RESET_DEV_ADDRESS, deviceId(), 0x00}),
+                                                    PT_RESET_DEV_ADDRESS_ACK)});
     emit addressReseted(this);
 }
 

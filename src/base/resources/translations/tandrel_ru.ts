@@ -3862,6 +3862,10 @@ s/n: %5</source>
         <source>there is no data to send</source>
         <translation>нет данных для отправки</translation>
     </message>
+    <message>
+        <source>Reset address</source>
+        <translation>Сбросить адрес</translation>
+    </message>
 </context>
 <context>
     <name>DeviceItemDelegate</name>

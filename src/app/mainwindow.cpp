@@ -33,6 +33,7 @@
 #include "nearbydetection.h"
 #include "nearbyexpanderview.h"
 #include "nearbyhubromodel.h"
+#include "notices.h"
 #include "packet.h"
 #include "paintpacer.h"
 #include "progresswidget.h"
@@ -124,6 +125,9 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     ui->statusBar->addWidget(statusLabel);
     // Every command sent to radio devices answers here: sent, then its outcome.
     connect(CommandFeed::instance(), &CommandFeed::reported, this,
+            [this](const QString &text) { statusBar()->showMessage(text); });
+    // So does every notice and question of a job that runs on.
+    connect(Notices::Feed::instance(), &Notices::Feed::told, this,
             [this](const QString &text) { statusBar()->showMessage(text); });
 
     logPanel = new LogPanel({ui->ptLog, ui->pbClearLog, ui->cbLogLevel, ui->lwPacketFilter, ui->pbFilterSelectAll,

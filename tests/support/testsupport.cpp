@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "notices.h"
 #include "resources.h"
 
 #include <QApplication>
@@ -17,15 +18,39 @@ MessageBoxRecorder::MessageBoxRecorder() : m_previous(UiSeams::messageBoxHook())
 {
     UiSeams::setMessageBoxHook([this](const UiSeams::MessageBoxRequest &request) {
         m_requests.append(request);
-        if (!request.modal)
-            return 0;
+        if (!request.modal && !request.awaitsAnswer)
+            return m_holdNotices ? UiSeams::KeepOpen : 0;
+        if (request.awaitsAnswer && m_holdQuestions)
+            return UiSeams::KeepOpen;
         return m_answers.isEmpty() ? defaultAnswer(request) : m_answers.dequeue();
     });
 }
 
 MessageBoxRecorder::~MessageBoxRecorder()
 {
+    // What was left open goes with the recorder: no later test meets it.
+    Notices::closeAll();
     UiSeams::setMessageBoxHook(m_previous);
+}
+
+MessageBoxRecorder &MessageBoxRecorder::holdQuestions(bool hold)
+{
+    m_holdQuestions = hold;
+    return *this;
+}
+
+MessageBoxRecorder &MessageBoxRecorder::holdNotices(bool hold)
+{
+    m_holdNotices = hold;
+    return *this;
+}
+
+int MessageBoxRecorder::noticeCount() const
+{
+    int notices = 0;
+    for (const UiSeams::MessageBoxRequest &request : m_requests)
+        notices += !request.modal && !request.awaitsAnswer;
+    return notices;
 }
 
 MessageBoxRecorder &MessageBoxRecorder::answer(int value)

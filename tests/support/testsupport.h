@@ -26,7 +26,11 @@ void initTestResources();
 //   Cancel, Close, No, Abort (a retry loop ends); else the lowest offered
 //   button; Ok when none is offered;
 //   Choice: 2 (the escape answer), or the last position with fewer labels.
-// Non-modal requests are recorded but take no answer from the queue.
+// Non-modal notices are recorded but take no answer from the queue; questions
+// that do not block (awaitsAnswer) are answered like modal ones, through the
+// event loop, unless held: then they stay open for the test to answer
+// (Notices::Question::open()). Held notices stand until withdrawn, as a box
+// the technician leaves open.
 class MessageBoxRecorder
 {
 public:
@@ -38,6 +42,11 @@ public:
     // Queues the answer of the next modal box.
     MessageBoxRecorder &answer(int value);
     int pendingAnswers() const { return m_answers.size(); }
+    // Leaves questions that do not block open, and notices standing.
+    MessageBoxRecorder &holdQuestions(bool hold = true);
+    MessageBoxRecorder &holdNotices(bool hold = true);
+    // The notices recorded (modal = false, awaitsAnswer = false).
+    int noticeCount() const;
 
     const QList<UiSeams::MessageBoxRequest> &requests() const { return m_requests; }
     int count() const { return m_requests.size(); }
@@ -50,6 +59,8 @@ private:
     UiSeams::MessageBoxHook m_previous;
     QList<UiSeams::MessageBoxRequest> m_requests;
     QQueue<int> m_answers;
+    bool m_holdQuestions = false;
+    bool m_holdNotices = false;
 };
 
 // Installs a file-dialog hook for its lifetime: answers from a queue of path

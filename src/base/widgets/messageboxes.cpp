@@ -237,6 +237,21 @@ QPointer<QMessageBox> showHeldBox(QMessageBox::Icon icon, const QString &text, Q
     return box;
 }
 
+QList<QAbstractButton *> addChoiceButtons(QMessageBox &box, const QStringList &labels)
+{
+    static const QMessageBox::ButtonRole roles[] = {QMessageBox::YesRole, QMessageBox::NoRole,
+                                                    QMessageBox::RejectRole};
+    QList<QAbstractButton *> added;
+    for (int i = 0; i < labels.size() && i < 3; ++i)
+        added.append(box.addButton(labels.at(i), roles[i]));
+    // The last label answers Enter as well as Escape: the first would act.
+    if (!added.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton *>(added.last()));
+        box.setEscapeButton(added.last());
+    }
+    return added;
+}
+
 int askChoice(const QString &text, const QString &title, const QStringList &buttons)
 {
     const QStringList labels = buttons.mid(0, 3);
@@ -244,19 +259,10 @@ int askChoice(const QString &text, const QString &title, const QStringList &butt
     request.defaultChoice = request.escapeChoice = int(labels.size()) - 1;
     if (const auto answer = hooked(request))
         return *answer;
-    static const QMessageBox::ButtonRole roles[] = {QMessageBox::YesRole, QMessageBox::NoRole,
-                                                    QMessageBox::RejectRole};
     QMessageBox box(QMessageBox::Question, title, text);
     setTextFormats(box);
-    QList<QAbstractButton *> added;
-    for (int i = 0; i < labels.size(); ++i)
-        added.append(box.addButton(labels.at(i), roles[i]));
+    const QList<QAbstractButton *> added = addChoiceButtons(box, labels);
     setMinimumBoxSize(box, 800, 0);
-    // The last label answers Enter as well as Escape: the first would act.
-    if (!added.isEmpty()) {
-        box.setDefaultButton(qobject_cast<QPushButton *>(added.last()));
-        box.setEscapeButton(added.last());
-    }
     box.exec();
     return added.indexOf(box.clickedButton());
 }

@@ -69,6 +69,9 @@ QPointer<QMessageBox> showHeldBox(QMessageBox::Icon icon, const QString &text, Q
 // the escape answer: with three, Enter, Escape and the close button give 2.
 // With none the box shows Ok and returns -1.
 int askChoice(const QString &text, const QString &title, const QStringList &buttons);
+// Adds the buttons of such a choice (up to three labels, roles yes, no and
+// reject, the last the default and escape answer) and returns them in order.
+QList<QAbstractButton *> addChoiceButtons(QMessageBox &box, const QStringList &labels);
 
 // A warning with a smaller informative text and the caller's buttons, one of
 // which may carry a text of the caller's (`renamed` shown as `renamedText`);

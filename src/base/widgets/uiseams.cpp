@@ -38,22 +38,6 @@ ColorDialogHook &colorHook()
     return hook;
 }
 
-MessageBoxRequest::Kind kindOfIcon(QMessageBox::Icon icon)
-{
-    switch (icon) {
-    case QMessageBox::Critical:
-        return MessageBoxRequest::Critical;
-    case QMessageBox::Warning:
-        return MessageBoxRequest::Warning;
-    case QMessageBox::Question:
-        return MessageBoxRequest::Question;
-    case QMessageBox::Information:
-    case QMessageBox::NoIcon:
-        break;
-    }
-    return MessageBoxRequest::Information;
-}
-
 // The file model writes its dates in the system's locale.
 class DefaultLocaleDates : public QIdentityProxyModel
 {
@@ -94,6 +78,22 @@ QStringList askFileHook(FileDialogRequest::Kind kind, const QString &caption, co
 }
 } // namespace
 
+MessageBoxRequest::Kind kindOfIcon(QMessageBox::Icon icon, bool details)
+{
+    switch (icon) {
+    case QMessageBox::Critical:
+        return MessageBoxRequest::Critical;
+    case QMessageBox::Warning:
+        return details ? MessageBoxRequest::WarningDetails : MessageBoxRequest::Warning;
+    case QMessageBox::Question:
+        return MessageBoxRequest::Question;
+    case QMessageBox::Information:
+    case QMessageBox::NoIcon:
+        break;
+    }
+    return MessageBoxRequest::Information;
+}
+
 void setMessageBoxHook(MessageBoxHook hook)
 {
     boxHook() = std::move(hook);
@@ -108,7 +108,7 @@ void showNonModalMessage(QMessageBox::Icon icon, const QString &text, const QStr
                          QWidget *parent, const QString &informativeText)
 {
     if (boxHook()) {
-        MessageBoxRequest request{kindOfIcon(icon), text, informativeText, title, QMessageBox::Ok, {}};
+        MessageBoxRequest request{kindOfIcon(icon, false), text, informativeText, title, QMessageBox::Ok, {}};
         request.modal = false;
         const MessageBoxHook hook = boxHook(); // the hook may replace itself
         hook(request);

@@ -27,6 +27,9 @@ struct MessageBoxRequest
     QMessageBox::StandardButtons buttons;
     QStringList choices;
     bool modal = true;
+    // A question that does not block: the hook's answer comes back later
+    // through the event loop (notices.h).
+    bool awaitsAnswer = false;
     // A warning question: the standard button shown with a text of the caller's.
     QMessageBox::StandardButton renamedButton = QMessageBox::NoButton;
     QString renamedText = QString();
@@ -43,9 +46,15 @@ struct MessageBoxRequest
 };
 
 // Returns what the box would return: a standard button value, or for a
-// choice the position of the chosen label. Ignored for non-modal boxes.
+// choice the position of the chosen label. For a box that does not block,
+// KeepOpen leaves it open (a notice standing, a question to answer later);
+// any other answer closes a notice at once.
+constexpr int KeepOpen = -2;
 using MessageBoxHook = std::function<int(const MessageBoxRequest &)>;
 void setMessageBoxHook(MessageBoxHook hook); // empty: real boxes
+// The kind a hook sees for a box of this icon (a warning with details when
+// it has an informative text); NoIcon is reported as Information.
+MessageBoxRequest::Kind kindOfIcon(QMessageBox::Icon icon, bool details);
 MessageBoxHook messageBoxHook();
 
 // A message box that does not block, with an informative text when one is

@@ -1,0 +1,266 @@
+#include "notices.h"
+
+#include "messageboxes.h"
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QTimer>
+
+using UiSeams::MessageBoxRequest;
+
+namespace Notices {
+
+namespace {
+
+// A notice that stands: its box, or with a hook only its text.
+struct Standing
+{
+    QPointer<QMessageBox> box;
+    QString text;
+    QString informativeText;
+};
+
+QHash<QString, Standing> &standing()
+{
+    static QHash<QString, Standing> notices;
+    return notices;
+}
+
+QList<Question *> &openQuestions()
+{
+    static QList<Question *> questions;
+    return questions;
+}
+
+QMessageBox::Icon questionIcon(MessageBoxRequest::Kind kind)
+{
+    switch (kind) {
+    case MessageBoxRequest::User:
+        return QMessageBox::NoIcon;
+    case MessageBoxRequest::WarningQuestion:
+        return QMessageBox::Warning;
+    default:
+        return QMessageBox::Question;
+    }
+}
+
+QString statusText(const QString &text, const QString &informativeText)
+{
+    QString line = text.simplified();
+    const QString more = informativeText.simplified();
+    if (!more.isEmpty())
+        line += QStringLiteral(": ") + more;
+    return line;
+}
+
+} // namespace
+
+Feed *Feed::instance()
+{
+    static Feed *feed = new Feed;
+    return feed;
+}
+
+void tell(QMessageBox::Icon icon, const QString &text, const QString &title, const QString &informativeText,
+          const QString &key)
+{
+    const QString id = key.isEmpty() ? title + QLatin1Char('\n') + text : key;
+    auto &notices = standing();
+    auto found = notices.find(id);
+    const bool closed = found != notices.end() && !UiSeams::messageBoxHook()
+                        && (!found->box || !found->box->isVisible());
+    if (closed) // by the technician
+        found = (notices.erase(found), notices.end());
+    if (found != notices.end()) {
+        if (found->text == text && found->informativeText == informativeText)
+            return;
+        found->text = text;
+        found->informativeText = informativeText;
+        if (found->box) {
+            found->box->setText(text);
+            found->box->setInformativeText(informativeText);
+        }
+        emit Feed::instance()->told(statusText(text, informativeText));
+        return;
+    }
+
+    emit Feed::instance()->told(statusText(text, informativeText));
+    if (const UiSeams::MessageBoxHook hook = UiSeams::messageBoxHook()) {
+        MessageBoxRequest request{UiSeams::kindOfIcon(icon, !informativeText.isEmpty()), text, informativeText, title,
+                                  QMessageBox::Ok, {}};
+        request.modal = false;
+        if (hook(request) == UiSeams::KeepOpen)
+            notices.insert(id, {nullptr, text, informativeText});
+        return;
+    }
+    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok);
+    box->setInformativeText(informativeText);
+    setTextFormats(*box);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    QObject::connect(box, &QObject::destroyed, box, [id] {
+        auto &all = standing();
+        const auto it = all.find(id);
+        if (it != all.end() && !it->box)
+            all.erase(it);
+    });
+    notices.insert(id, {box, text, informativeText});
+    box->show();
+}
+
+void withdraw(const QString &key)
+{
+    const Standing notice = standing().take(key);
+    if (notice.box)
+        notice.box->close();
+}
+
+bool isStanding(const QString &key)
+{
+    const auto &notices = standing();
+    const auto found = notices.constFind(key);
+    return found != notices.constEnd() && ((found->box && found->box->isVisible()) || UiSeams::messageBoxHook());
+}
+
+void closeAll()
+{
+    const QStringList keys = standing().keys();
+    for (const QString &key : keys)
+        withdraw(key);
+    const QList<Question *> questions = openQuestions();
+    for (Question *question : questions)
+        question->withdraw();
+}
+
+MessageBoxRequest question(MessageBoxRequest::Kind kind, const QString &text, const QString &informativeText,
+                           const QString &title, QMessageBox::StandardButtons buttons,
+                           QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton escapeButton)
+{
+    MessageBoxRequest request{kind, text, informativeText, title, buttons, {}};
+    const QMessageBox::StandardButton safe = safeAnswer(buttons);
+    request.defaultButton = defaultButton != QMessageBox::NoButton ? defaultButton : safe;
+    request.escapeButton = escapeButton != QMessageBox::NoButton ? escapeButton : safe;
+    return request;
+}
+
+Question *Question::ask(QObject *context, MessageBoxRequest request, Answered answered)
+{
+    request.modal = false;
+    request.awaitsAnswer = true;
+    auto *asked = new Question(context, std::move(request), std::move(answered));
+    emit Feed::instance()->told(statusText(asked->m_request.text, asked->m_request.informativeText));
+    if (const UiSeams::MessageBoxHook hook = UiSeams::messageBoxHook()) {
+        QPointer<Question> guard(asked);
+        const int answer = hook(asked->m_request);
+        if (guard && answer != UiSeams::KeepOpen)
+            guard->answer(answer);
+        return guard;
+    }
+    asked->showBox();
+    return asked;
+}
+
+Question *Question::askChoice(QObject *context, const QString &text, const QString &title,
+                              const QStringList &labels, Answered answered)
+{
+    MessageBoxRequest request{MessageBoxRequest::Choice, text, QString(), title, QMessageBox::NoButton,
+                              labels.mid(0, 3)};
+    request.defaultChoice = request.escapeChoice = int(request.choices.size()) - 1;
+    return ask(context, std::move(request), std::move(answered));
+}
+
+QList<Question *> Question::open()
+{
+    return openQuestions();
+}
+
+Question::Question(QObject *context, MessageBoxRequest request, Answered answered)
+    : m_request(std::move(request)), m_context(context), m_hasContext(context != nullptr),
+      m_answered(std::move(answered))
+{
+    openQuestions().append(this);
+    if (context)
+        connect(context, &QObject::destroyed, this, &Question::withdraw);
+}
+
+Question::~Question()
+{
+    openQuestions().removeAll(this);
+    if (m_box)
+        delete m_box.data();
+}
+
+void Question::showBox()
+{
+    auto *box = new QMessageBox(questionIcon(m_request.kind), m_request.title, m_request.text);
+    box->setInformativeText(m_request.informativeText);
+    setTextFormats(*box, m_request.richText ? Qt::RichText : Qt::PlainText,
+                   m_request.richInformativeText ? Qt::RichText : Qt::PlainText);
+    if (m_request.kind == MessageBoxRequest::Choice) {
+        m_choiceButtons = addChoiceButtons(*box, m_request.choices);
+    } else {
+        box->setStandardButtons(m_request.buttons);
+        if (QAbstractButton *button = m_request.renamedButton != QMessageBox::NoButton
+                                          ? box->button(m_request.renamedButton)
+                                          : nullptr)
+            button->setText(m_request.renamedText);
+        setSafeAnswers(*box, m_request.defaultButton, m_request.escapeButton);
+    }
+    box->setWindowModality(Qt::ApplicationModal);
+    connect(box, &QMessageBox::finished, this, [this, box] {
+        QAbstractButton *clicked = box->clickedButton();
+        int answer = 0;
+        if (m_request.kind == MessageBoxRequest::Choice)
+            answer = clicked ? int(m_choiceButtons.indexOf(clicked)) : int(m_choiceButtons.size()) - 1;
+        else if (clicked)
+            answer = box->standardButton(clicked);
+        else
+            answer = m_request.escapeButton;
+        box->deleteLater();
+        this->answer(answer);
+    });
+    m_box = box;
+    box->show();
+}
+
+bool Question::contextLives() const
+{
+    return m_context || !m_hasContext;
+}
+
+void Question::answer(int answer)
+{
+    finish(answer, true);
+}
+
+void Question::withdraw()
+{
+    finish(0, false);
+}
+
+void Question::finish(int answer, bool answered)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    openQuestions().removeAll(this);
+    if (m_box) {
+        m_box->disconnect(this);
+        m_box->close();
+        m_box->deleteLater();
+    }
+    emit closed();
+    // The answer is acted on from the event loop, as a button's would be, and
+    // only while what was asked about lives.
+    if (!answered || !contextLives()) {
+        deleteLater();
+        return;
+    }
+    QTimer::singleShot(0, this, [this, answer] {
+        if (contextLives() && m_answered)
+            m_answered(answer);
+        deleteLater();
+    });
+}
+
+} // namespace Notices

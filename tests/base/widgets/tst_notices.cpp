@@ -1,0 +1,195 @@
+// Notices and questions that do not block: a notice told again while it
+// stands shows nothing new; a question's answer comes from the event loop and
+// only while what it asked about lives; real boxes open without a nested loop.
+#include "notices.h"
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Notices::Question;
+
+class NoticesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        Notices::closeAll();
+        QTRY_VERIFY(!anyBoxShown());
+    }
+
+    void aStandingNoticeIsToldOnce()
+    {
+        MessageBoxRecorder boxes;
+        boxes.holdNotices();
+        QSignalSpy feed(Notices::Feed::instance(), &Notices::Feed::told);
+        for (int retry = 0; retry < 5; ++retry)
+            Notices::tell(QMessageBox::Warning, QStringLiteral("Cannot write the file"), QStringLiteral("Files"),
+                          QString(), QStringLiteral("file"));
+        QCOMPARE(boxes.noticeCount(), 1);
+        QCOMPARE(feed.count(), 1);
+        QVERIFY(Notices::isStanding(QStringLiteral("file")));
+
+        // A changed text under the same key is told, in the standing notice.
+        Notices::tell(QMessageBox::Warning, QStringLiteral("Cannot write the file (2)"), QStringLiteral("Files"),
+                      QString(), QStringLiteral("file"));
+        QCOMPARE(boxes.noticeCount(), 1);
+        QCOMPARE(feed.count(), 2);
+        QCOMPARE(feed.last().first().toString(), QStringLiteral("Cannot write the file (2)"));
+
+        // Withdrawn, the next one is a new notice.
+        Notices::withdraw(QStringLiteral("file"));
+        QVERIFY(!Notices::isStanding(QStringLiteral("file")));
+        Notices::tell(QMessageBox::Warning, QStringLiteral("Cannot write the file"), QStringLiteral("Files"),
+                      QString(), QStringLiteral("file"));
+        QCOMPARE(boxes.noticeCount(), 2);
+    }
+
+    void aNoticeClosedAtOnceIsToldAgain()
+    {
+        MessageBoxRecorder boxes;
+        Notices::tell(QMessageBox::Information, QStringLiteral("Done"), QStringLiteral("Job"));
+        Notices::tell(QMessageBox::Information, QStringLiteral("Done"), QStringLiteral("Job"));
+        QCOMPARE(boxes.noticeCount(), 2);
+        QVERIFY(!boxes.last().modal);
+    }
+
+    void theAnswerComesFromTheEventLoop()
+    {
+        MessageBoxRecorder boxes;
+        boxes.answer(QMessageBox::No);
+        QObject context;
+        int answer = -1;
+        const QSignalSpy feed(Notices::Feed::instance(), &Notices::Feed::told);
+        Question::ask(&context,
+                      Notices::question(UiSeams::MessageBoxRequest::Question, QStringLiteral("Go on?"), QString(),
+                                        QStringLiteral("Job"), QMessageBox::Yes | QMessageBox::No),
+                      [&answer](int given) { answer = given; });
+        QCOMPARE(answer, -1); // not inside ask()
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(boxes.last().awaitsAnswer);
+        QVERIFY(!boxes.last().modal);
+        QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
+        QCOMPARE(feed.count(), 1);
+        QTRY_COMPARE(answer, int(QMessageBox::No));
+    }
+
+    // A question held open while what it asked about goes: no answer comes.
+    void noAnswerOnceTheContextHasGone_data()
+    {
+        QTest::addColumn<bool>("goesBeforeTheAnswer");
+        QTest::newRow("context gone, then answered") << true;
+        QTest::newRow("answered, context gone before the loop") << false;
+    }
+
+    void noAnswerOnceTheContextHasGone()
+    {
+        QFETCH(bool, goesBeforeTheAnswer);
+        MessageBoxRecorder boxes;
+        boxes.holdQuestions();
+        auto *context = new QObject;
+        bool called = false;
+        QPointer<Question> asked = Question::ask(
+            context,
+            Notices::question(UiSeams::MessageBoxRequest::User, QStringLiteral("Upload?"), QString(),
+                              QStringLiteral("Job"), QMessageBox::Yes | QMessageBox::No),
+            [&called](int) { called = true; });
+        QVERIFY(asked);
+        QCOMPARE(Question::open().size(), 1);
+        if (goesBeforeTheAnswer) {
+            delete context;
+            QVERIFY(Question::open().isEmpty());
+            if (asked)
+                asked->answer(QMessageBox::Yes);
+        } else {
+            asked->answer(QMessageBox::Yes);
+            delete context;
+        }
+        QTRY_VERIFY(!asked);
+        QVERIFY(!called);
+    }
+
+    void aChoiceAnswersWithThePosition()
+    {
+        MessageBoxRecorder boxes;
+        boxes.answer(0);
+        QObject context;
+        int answer = -1;
+        Question::askChoice(&context, QStringLiteral("Changed elsewhere"), QStringLiteral("File"),
+                            {QStringLiteral("Reload"), QStringLiteral("Keep"), QStringLiteral("Cancel")},
+                            [&answer](int given) { answer = given; });
+        QCOMPARE(boxes.last().escapeChoice, 2);
+        QTRY_COMPARE(answer, 0);
+    }
+
+    // The real box opens and ask() returns at once; its button answers.
+    void aRealBoxAnswersWithoutANestedLoop()
+    {
+        QObject context;
+        int answer = -1;
+        QPointer<Question> asked = Question::ask(
+            &context,
+            Notices::question(UiSeams::MessageBoxRequest::WarningQuestion, QStringLiteral("Backup failed"),
+                              QStringLiteral("Upload without it?"), QStringLiteral("Firmware"),
+                              QMessageBox::Yes | QMessageBox::No),
+            [&answer](int given) { answer = given; });
+        QMessageBox *box = shownBox();
+        QVERIFY(box);
+        QCOMPARE(static_cast<QAbstractButton *>(box->defaultButton()), box->button(QMessageBox::No));
+        QCOMPARE(answer, -1);
+        box->button(QMessageBox::Yes)->click();
+        QTRY_COMPARE(answer, int(QMessageBox::Yes));
+        QTRY_VERIFY(!asked);
+
+        // Closed with its context, unanswered.
+        auto *other = new QObject;
+        answer = -1;
+        Question::ask(other,
+                      Notices::question(UiSeams::MessageBoxRequest::Question, QStringLiteral("Again?"), QString(),
+                                        QStringLiteral("Firmware"), QMessageBox::Yes | QMessageBox::No),
+                      [&answer](int given) { answer = given; });
+        QTRY_VERIFY(shownBox());
+        delete other;
+        QTRY_VERIFY(!shownBox());
+        QCOMPARE(answer, -1);
+    }
+
+    void aRealNoticeStandsUntilClosed()
+    {
+        Notices::tell(QMessageBox::Warning, QStringLiteral("Lost"), QStringLiteral("Link"));
+        QMessageBox *box = shownBox();
+        QVERIFY(box);
+        QVERIFY(!box->isModal());
+        Notices::tell(QMessageBox::Warning, QStringLiteral("Lost"), QStringLiteral("Link"));
+        QCOMPARE(shownBoxes(), 1);
+        box->close();
+        QTRY_COMPARE(shownBoxes(), 0);
+        Notices::tell(QMessageBox::Warning, QStringLiteral("Lost"), QStringLiteral("Link"));
+        QCOMPARE(shownBoxes(), 1);
+    }
+
+private:
+    static int shownBoxes()
+    {
+        int shown = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            shown += qobject_cast<QMessageBox *>(widget) && widget->isVisible();
+        return shown;
+    }
+    static QMessageBox *shownBox()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                return box;
+        return nullptr;
+    }
+    static bool anyBoxShown() { return shownBox() != nullptr; }
+};
+
+QTEST_MAIN(NoticesTest)
+#include "tst_notices.moc"

@@ -323,6 +323,10 @@ The session file takes none: %2.</source>
         <source>not sent to %1 (%2)</source>
         <translation>не отправлено на %1 (%2)</translation>
     </message>
+    <message>
+        <source>%1: stopped</source>
+        <translation>%1: остановлено</translation>
+    </message>
 </context>
 <context>
     <name>CompositeUpdate</name>

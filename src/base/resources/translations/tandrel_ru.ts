@@ -3870,6 +3870,26 @@ s/n: %5</source>
         <source>Reset address</source>
         <translation>Сбросить адрес</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <translation>«%1»</translation>
+    </message>
+    <message>
+        <source>the setting %1</source>
+        <translation>настройка %1</translation>
+    </message>
+    <message>
+        <source>the settings %1</source>
+        <translation>настройки %1</translation>
+    </message>
+    <message>
+        <source>the reboot</source>
+        <translation>перезагрузка</translation>
+    </message>
+    <message>
+        <source>Write settings</source>
+        <translation>Записать настройки</translation>
+    </message>
 </context>
 <context>
     <name>DeviceItemDelegate</name>

@@ -12,6 +12,7 @@
 #include "eepromreadwindow.h"
 #include "firedetector.h"
 #include "firmwarereplies.h"
+#include "masterlogreaderwidget.h"
 #include "propertywindow.h"
 #include "qteditorfactory.h"
 #include "qttreepropertybrowser.h"
@@ -311,6 +312,18 @@ QtProperty *settingAt(const DeviceItem *item, const QStringList &path)
         level = found->subProperties();
     }
     return found;
+}
+
+// One entry of the master's event log, as PT_LOG_FIND_ACK carries it.
+QByteArray logEntryReply()
+{
+    const auto field = [](const QByteArray &text, int width) -> QByteArray {
+        return text + QByteArray(width - text.size(), '\0');
+    };
+    QByteArray reply(1, char(PT_LOG_FIND_ACK));
+    reply += char(0) + field("POR", 23) + char(1) + field("Main", 16) + QByteArray::fromHex("6400") + char(50);
+    reply += QByteArray::fromHex("c0ecf565") + QByteArray::fromHex("01000000") + field("Restart", 72);
+    return reply;
 }
 
 } // namespace
@@ -721,6 +734,111 @@ private slots:
                 QVERIFY(bench.requests(PT_REBOOT_DEVICE).isEmpty());
             }
         }
+    }
+
+    // The master's event-log window answers its read and its clearing like
+    // every command, in its own answer line and in the status bar.
+    void logWindowAnswers_data()
+    {
+        QTest::addColumn<bool>("clear"); // else the read
+        QTest::addColumn<int>("master");
+        QTest::addColumn<int>("refusal"); // the refusal's type when refused
+        QTest::addColumn<QString>("reason");
+
+        const QString logError = QStringLiteral("the master could not %1 its log");
+        for (const bool clear : {false, true}) {
+            const QString label = clear ? QStringLiteral("log clear") : QStringLiteral("log read");
+            const auto row = [&](const char *answer) -> QTestData & {
+                return QTest::newRow(qPrintable(label + QStringLiteral(", ") + QLatin1String(answer)));
+            };
+            row("accepted") << clear << int(Master::Acknowledges) << 0 << QString();
+            row("refused") << clear << int(Master::Refuses) << int(PT_PASSWORD_ACCESS_DENIED) << Denied;
+            row("log error") << clear << int(Master::Refuses) << int(PT_LOG_ERR)
+                             << logError.arg(clear ? QStringLiteral("clear") : QStringLiteral("read"));
+            row("ignored") << clear << int(Master::Silent) << 0 << QString();
+        }
+    }
+    void logWindowAnswers()
+    {
+        QFETCH(bool, clear);
+        QFETCH(int, master);
+        QFETCH(int, refusal);
+        QFETCH(QString, reason);
+        const Master answer = Master(master);
+        MessageBoxRecorder boxes;
+        Bench bench;
+        // The read: one entry, then no more; the clearing acknowledged.
+        bench.sim.setScript(PT_LOG_FIND_FIRST, [](const FakeMaster::Received &) -> QVector<FakeMaster::Reply> {
+            return {FakeMaster::Reply(logEntryReply())};
+        });
+        bench.sim.setScript(PT_LOG_FIND_NEXT, [](const FakeMaster::Received &) -> QVector<FakeMaster::Reply> {
+            return {FakeMaster::Reply(QByteArray(1, char(PT_LOG_FIND_NOT_FOUND)))};
+        });
+        bench.sim.setScript(PT_LOG_CLEAR, [](const FakeMaster::Received &) -> QVector<FakeMaster::Reply> {
+            return {FakeMaster::Reply(QByteArray(1, char(PT_LOG_CLEAR_ACK)))};
+        });
+        QVERIFY(bench.openShown());
+        const int wait = answer == Master::Silent ? 300 : 10000;
+        CommandReport::setAnswerTimeout(wait);
+        const quint8 asked = clear ? PT_LOG_CLEAR : PT_LOG_FIND_FIRST;
+        const auto answerAsTheRowSays = [&] {
+            if (answer == Master::Acknowledges)
+                return;
+            bench.sim.setScript(asked, [answer, refusal](const FakeMaster::Received &) -> QVector<FakeMaster::Reply> {
+                if (answer == Master::Silent)
+                    return {};
+                return {FakeMaster::Reply(QByteArray(1, char(refusal)))};
+            });
+        };
+        if (!clear)
+            answerAsTheRowSays(); // before the window's first read
+
+        const QString masterName = bench.named(QStringLiteral("{255}"));
+        const QString command = clear ? QStringLiteral("Clear log") : QStringLiteral("Read log");
+        const auto outcomeOf = [&](const QString &command, Master answer) -> QString {
+            switch (answer) {
+            case Master::Acknowledges:
+                return QStringLiteral("%1: accepted by the master for %2").arg(command, masterName);
+            case Master::Refuses:
+                return QStringLiteral("%1: refused by the master for %2 (%3)").arg(command, masterName, reason);
+            default:
+                return QStringLiteral("%1: no answer from the master for %2").arg(command, masterName) + SlowAnswer;
+            }
+        };
+        bench.connection()->master()->executeAction(HubroItem::LogReaderAction);
+        MasterLogReaderWidget *log = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<MasterLogReaderWidget *>(widget))
+                log = window;
+        QVERIFY(log);
+        const QPointer<MasterLogReaderWidget> guard(log);
+        // Sent, then the outcome in the status bar; the outcome in the window too.
+        const auto answers = [&](const QString &command, const QString &outcome) {
+            const QStringList expected{
+                QStringLiteral("%1: sent to %2, waiting for the master's answer...").arg(command, masterName), outcome};
+            if (!QTest::qWaitFor([&] { return inOrder(bench.shown, expected); }, 10000)) {
+                qWarning().noquote() << bench.shown.join(QLatin1Char('\n'));
+                return false;
+            }
+            auto *answerLine = log->findChild<QLabel *>(QStringLiteral("lblAnswer"));
+            return bench.window->statusBar()->currentMessage() == outcome && answerLine
+                   && answerLine->text() == outcome && answerLine->isVisibleTo(log);
+        };
+
+        const Master readAnswer = clear ? Master::Acknowledges : answer;
+        QVERIFY(answers(QStringLiteral("Read log"), outcomeOf(QStringLiteral("Read log"), readAnswer)));
+        QCOMPARE(log->table()->rowCount(), readAnswer == Master::Acknowledges ? 1 : 0);
+        if (clear) {
+            answerAsTheRowSays();
+            boxes.answer(QMessageBox::Yes); // the question before the clearing
+            QTest::mouseClick(log->findChild<QPushButton *>(QStringLiteral("pbClearLog")), Qt::LeftButton);
+            QVERIFY(answers(command, outcomeOf(command, answer)));
+            // The table empties only when the master cleared its log.
+            QCOMPARE(log->table()->rowCount(), answer == Master::Acknowledges ? 0 : 1);
+        }
+        QCOMPARE(bench.requests(asked).size(), 1);
+        log->close();
+        QTRY_VERIFY(!guard);
     }
 
     // The question before a memory write names the device, the address and

@@ -5668,6 +5668,14 @@ The events in it cannot be read again.</source>
         <source>Event log</source>
         <translation>Журнал событий</translation>
     </message>
+    <message>
+        <source>the master could not read its log</source>
+        <translation>мастер не смог прочитать свой журнал</translation>
+    </message>
+    <message>
+        <source>the master could not clear its log</source>
+        <translation>мастер не смог очистить свой журнал</translation>
+    </message>
 </context>
 <context>
     <name>MasterNoise</name>

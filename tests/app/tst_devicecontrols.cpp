@@ -17,9 +17,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSpinBox>
-#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -349,12 +347,8 @@ private slots:
         QFETCH(bool, russian);
         QFETCH(int, answer);
         QFETCH(QString, ending);
-        QTranslator translator;
-        if (russian) {
-            QVERIFY(translator.load(QStringLiteral(":/tr/tandrel_ru")));
-            QCoreApplication::installTranslator(&translator);
-        }
-        const auto restore = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+        const RussianTexts texts(russian);
+        QCOMPARE(texts.loaded(), russian);
         this->answer = quint8(answer);
         auto a = makeDevice(21, 4);
         auto b = makeDevice(22, 4);

@@ -7,7 +7,6 @@
 #include "deviceitem.h"
 #include "testsupport.h"
 
-#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -21,17 +20,17 @@ class CommandReportTest : public QObject
 {
     Q_OBJECT
 
-    QTranslator russian;
+    std::unique_ptr<RussianTexts> russian;
 
 private slots:
     void initTestCase()
     {
         initTestResources();
         registerDeviceModelNames();
-        QVERIFY(russian.load(QStringLiteral(":/tr/tandrel_ru")));
-        QCoreApplication::installTranslator(&russian);
+        russian = std::make_unique<RussianTexts>();
+        QVERIFY(russian->loaded());
     }
-    void cleanupTestCase() { QCoreApplication::removeTranslator(&russian); }
+    void cleanupTestCase() { russian.reset(); }
 
     // The steps as the device classes and the window name them, in their
     // own translation contexts; the first is answered as the row says, the

@@ -404,6 +404,7 @@ void MainWindow::masterConnected()
     followUps->schedule(master);
 
     docks->setEnabled(true);
+    statisticsDock->followMaster(master->serialNumber());
     statisticsDock->resetProgress();
     deviceActions->setEnabled(true);
     ui->leFilter->setEnabled(true);

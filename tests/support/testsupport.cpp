@@ -6,10 +6,28 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QTranslator>
 
 void initTestResources()
 {
     initTandrelResources();
+}
+
+RussianTexts::RussianTexts(bool on)
+{
+    if (!on)
+        return;
+    m_translator = new QTranslator;
+    m_loaded = m_translator->load(QStringLiteral(":/tr/tandrel_ru"));
+    if (m_loaded)
+        QCoreApplication::installTranslator(m_translator);
+}
+
+RussianTexts::~RussianTexts()
+{
+    if (m_loaded)
+        QCoreApplication::removeTranslator(m_translator);
+    delete m_translator;
 }
 
 // ---------------------------------------------------------------- MessageBoxRecorder

@@ -13,10 +13,28 @@
 
 class QDialog;
 class QTimer;
+class QTranslator;
 class QWidget;
 
 // Registers the embedded pictures and translations (safe to repeat).
 void initTestResources();
+
+// The program's Russian texts while it lives, when `on` (the embedded
+// catalogue; initTestResources() first). loaded() tells whether it was found.
+class RussianTexts
+{
+public:
+    explicit RussianTexts(bool on = true);
+    ~RussianTexts();
+    RussianTexts(const RussianTexts &) = delete;
+    RussianTexts &operator=(const RussianTexts &) = delete;
+
+    bool loaded() const { return m_loaded; }
+
+private:
+    QTranslator *m_translator = nullptr;
+    bool m_loaded = false;
+};
 
 // Installs a message-box hook for its lifetime and restores the previous one
 // when destroyed. Every request is recorded; modal boxes are answered from the

@@ -707,9 +707,12 @@ QString DeviceItem::typeName() const
 QString DeviceItem::shownName() const
 {
     const int address = wiredAddress();
-    if (address == 0)
-        return tr("%1 (radio %2)").arg(typeName()).arg(deviceId());
-    return QStringLiteral("%1. %2").arg(address).arg(typeName());
+    if (address != 0)
+        return QStringLiteral("%1. %2").arg(address).arg(typeName());
+    // The master's own row: its number 255 is no radio address.
+    if (masterDeviceTypes.contains(deviceType()))
+        return typeName();
+    return tr("%1 (radio %2)").arg(typeName()).arg(deviceId());
 }
 
 QString DeviceItem::toolTip() const

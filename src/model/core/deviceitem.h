@@ -152,7 +152,8 @@ public:
     QString itemTypeName() const;
     // The device as results, questions and window titles name it, by the
     // device table's Address and Type columns: "12. <model>"; a device
-    // without an address by its Radio column: "<model> (radio 5)".
+    // without an address by its Radio column: "<model> (radio 5)"; the
+    // master without an address by its model alone.
     QString shownName() const;
     QString serialText() const;
     QString statusText() const;

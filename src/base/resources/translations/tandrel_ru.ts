@@ -309,7 +309,8 @@ The session file takes none: %2.</source>
     </message>
     <message>
         <source>%1; %2 not sent</source>
-        <translation>%1; %2 не отправлено</translation>
+        <extracomment>%2: the steps left, as &quot;the reboot&quot; or &quot;the repeater&apos;s choice, the reboot&quot;: word it so that no other word has to agree with them.</extracomment>
+        <translation>%1; не отправлено: %2</translation>
     </message>
     <message>
         <source>timed out</source>

@@ -555,17 +555,6 @@ DeviceDescription HubroItem::description()
     return d;
 }
 
-bool HubroItem::prepareDisconnect()
-{
-    if (!isNearbyDetectionActive())
-        return true;
-    const int answer = askUser(tr("To ensure optimal performance \"Nearby master detection\" mode need to be "
-                                  "disabled before disconnecting"),
-                               tr("Press Ignore to disconnect without disabling"), tr("Warning"),
-                               QMessageBox::Ok | QMessageBox::Ignore, QMessageBox::Ok, QMessageBox::Ok);
-    return answer == QMessageBox::Ignore;
-}
-
 int HubroItem::deviceType() const
 {
     return m_info.bDevType;

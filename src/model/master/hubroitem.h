@@ -68,7 +68,6 @@ public:
 
     // ---- Operations of the device item ---------------------------------------
     bool isFeatureSupported(int feature) const override;
-    bool prepareDisconnect() override;
     int deviceType() const override;
     QString typeName() const override;
     QString toolTip() const override;

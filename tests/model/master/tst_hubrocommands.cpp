@@ -395,21 +395,14 @@ private slots:
         QCOMPARE(heard.count(), 1);
         QVERIFY(m_link->results.count(true) >= 4);
 
-        // Disconnecting asks while detection is on: Ok stays, Ignore goes.
-        boxes.answer(QMessageBox::Ok).answer(QMessageBox::Ignore);
-        QVERIFY(!m_item->prepareDisconnect());
+        // The item lets its connection close without asking: a lost link
+        // closes it all the same. The window asks before it closes one.
         QVERIFY(m_item->prepareDisconnect());
-        QCOMPARE(boxes.last().text, QStringLiteral("To ensure optimal performance \"Nearby master detection\" mode "
-                                                   "need to be disabled before disconnecting"));
-        // Enter and Escape keep the device open.
-        QCOMPARE(boxes.last().defaultButton, QMessageBox::Ok);
-        QCOMPARE(boxes.last().escapeButton, QMessageBox::Ok);
+        QCOMPARE(boxes.count(), 0);
 
         m_item->stopNearbyMasterDetection();
         QVERIFY(m_link->respond(PT_NEARBY_HUBRO_INFO_READ_STOP, bytesOf({0x85})));
         QVERIFY(!m_item->isNearbyDetectionActive());
-        QVERIFY(m_item->prepareDisconnect());
-        QCOMPARE(boxes.count(), 2);
     }
 
     void clockIsSetWhenItIsOff()

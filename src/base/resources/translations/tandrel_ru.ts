@@ -4511,14 +4511,6 @@ Save the configuration shown here as a file of your choice?</source>
         <translation>Внимание!</translation>
     </message>
     <message>
-        <source>To ensure optimal performance &quot;Nearby master detection&quot; mode need to be disabled before disconnecting</source>
-        <translation>Для корректной работы режим «Обнаружение соседних мастеров» нужно выключить перед отключением</translation>
-    </message>
-    <message>
-        <source>Press Ignore to disconnect without disabling</source>
-        <translation>Нажмите «Пропустить», чтобы отключиться без выключения режима</translation>
-    </message>
-    <message>
         <source>Zentar-TROMBEL</source>
         <translation>Zentar-TROMBEL</translation>
     </message>
@@ -5939,6 +5931,18 @@ Storing will be stopped.                     </source>
     <message>
         <source>Attention!</source>
         <translation>Внимание!</translation>
+    </message>
+    <message>
+        <source>To ensure optimal performance &quot;Nearby master detection&quot; mode need to be disabled before disconnecting</source>
+        <translation>Для корректной работы режим «Обнаружение соседних мастеров» нужно выключить перед отключением</translation>
+    </message>
+    <message>
+        <source>Press Ignore to disconnect without disabling</source>
+        <translation>Нажмите «Пропустить», чтобы отключиться без выключения режима</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
     </message>
 </context>
 <context>

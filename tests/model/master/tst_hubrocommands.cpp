@@ -214,8 +214,12 @@ private slots:
                 QCOMPARE(spy->first(), arguments);
         }
         QTRY_COMPARE(boxes.count(), boxTitle.isEmpty() ? 0 : 1);
-        if (!boxTitle.isEmpty())
+        if (!boxTitle.isEmpty()) {
             QCOMPARE(boxes.last().title, boxTitle);
+            // Told beside the window: the item waits for no box.
+            QVERIFY(!boxes.last().modal);
+            QVERIFY(!boxes.last().awaitsAnswer);
+        }
     }
 
     void answersRecordTheirState()

@@ -4768,6 +4768,18 @@ Will be need to confirm by pressing case button.</source>
         <source>Disable config</source>
         <translation>Запретить конфигурирование</translation>
     </message>
+    <message>
+        <source>the connection to the master is closing</source>
+        <translation>соединение с мастером закрывается</translation>
+    </message>
+    <message>
+        <source>Log in</source>
+        <translation>Вход по паролю</translation>
+    </message>
+    <message>
+        <source>Restart device</source>
+        <translation>Перезапустить устройство</translation>
+    </message>
 </context>
 <context>
     <name>HubroStatus</name>

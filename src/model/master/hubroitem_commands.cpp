@@ -367,6 +367,8 @@ CommandReport *HubroItem::toggleConfigurationMode(bool enable)
             self->m_info.Options.btfRFMode = 0;
             break;
         case PT_USB_CONFIG_ENABLE_ERROR:
+            // Beside the command's answer in the status bar.
+            Notices::tell(QMessageBox::Warning, tr("Failed to enable configuration mode"), tr("Error"));
             break;
         default:
             // Refused: the mode stays as it was.

@@ -144,7 +144,7 @@ private slots:
                                         << QByteArray(SIGNAL(configStateChanged(int))) << QVariantList{1} << QString();
         QTest::newRow("config on: refused") << "config on" << false << bytesOf({0x5A}) << bytesOf({0x4F}) << true
                                             << QByteArray(SIGNAL(configStateChanged(int))) << QVariantList{0}
-                                            << QString();
+                                            << QStringLiteral("Error");
         QTest::newRow("config on: unknown request") << "config on" << false << bytesOf({0x5A}) << other << true
                                           << QByteArray(SIGNAL(configStateChanged(int))) << none << QString();
         QTest::newRow("config off: ack") << "config off" << false << bytesOf({0x5C}) << bytesOf({0x5D}) << true

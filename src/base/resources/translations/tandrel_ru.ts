@@ -4773,6 +4773,10 @@ Will be need to confirm by pressing case button.</source>
         <translation>соединение с мастером закрывается</translation>
     </message>
     <message>
+        <source>Failed to enable configuration mode</source>
+        <translation>Не удалось включить режим конфигурирования</translation>
+    </message>
+    <message>
         <source>Log in</source>
         <translation>Вход по паролю</translation>
     </message>

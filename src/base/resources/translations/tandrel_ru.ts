@@ -3457,10 +3457,6 @@ Do you want to proceed?</source>
         <translation>Радиостатистика не записана</translation>
     </message>
     <message>
-        <source>a configuration file or a simulation has no master to answer it</source>
-        <translation>у файла конфигурации или симуляции нет мастера, который ответил бы</translation>
-    </message>
-    <message>
         <source>Set preferred RS</source>
         <translation>Задать предпочтительный ретранслятор</translation>
     </message>
@@ -3491,6 +3487,10 @@ Do you want to proceed?</source>
     <message>
         <source>the device answered with an error</source>
         <translation>устройство ответило ошибкой</translation>
+    </message>
+    <message>
+        <source>a configuration file has no master to answer it</source>
+        <translation>у файла конфигурации нет мастера, который ответил бы</translation>
     </message>
 </context>
 <context>

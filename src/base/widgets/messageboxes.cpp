@@ -54,6 +54,8 @@ void applyAnswers(QMessageBox &box, const Answers &answers)
         box.setEscapeButton(answers.escapeButton);
 }
 
+} // namespace
+
 // The box computes its own fixed size from its layout when shown. The button
 // row moves one row down; the freed row takes the width and, through a spacer
 // beside the text rows, the extra height, so the texts stay at the top and the
@@ -76,8 +78,6 @@ void setMinimumBoxSize(QMessageBox &box, int width, int height)
     if (height > 0)
         grid->addItem(new QSpacerItem(0, height, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, columns, row + 2, 1);
 }
-
-} // namespace
 
 void setTextFormats(QMessageBox &box, Qt::TextFormat text, Qt::TextFormat informativeText)
 {

@@ -42,6 +42,10 @@ QMessageBox::StandardButton safeAnswer(QMessageBox::StandardButtons buttons);
 void setTextFormats(QMessageBox &box, Qt::TextFormat text = Qt::PlainText,
                     Qt::TextFormat informativeText = Qt::PlainText);
 
+// Makes a box at least this large, its texts at the top and its buttons at the
+// bottom. Call after the texts and buttons are set.
+void setMinimumBoxSize(QMessageBox &box, int width, int height);
+
 // Gives a box built by hand the default and escape buttons by the same rule.
 void setSafeAnswers(QMessageBox &box, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
                     QMessageBox::StandardButton escapeButton = QMessageBox::NoButton);

@@ -3458,10 +3458,6 @@ Do you want to proceed?</source>
         <translation>Радиостатистика не записана</translation>
     </message>
     <message>
-        <source>a configuration file or a simulation has no master to answer it</source>
-        <translation>у файла конфигурации или симуляции нет мастера, который ответил бы</translation>
-    </message>
-    <message>
         <source>Set preferred RS</source>
         <translation>Задать предпочтительный ретранслятор</translation>
     </message>
@@ -3492,6 +3488,10 @@ Do you want to proceed?</source>
     <message>
         <source>the device answered with an error</source>
         <translation>устройство ответило ошибкой</translation>
+    </message>
+    <message>
+        <source>a configuration file has no master to answer it</source>
+        <translation>у файла конфигурации нет мастера, который ответил бы</translation>
     </message>
 </context>
 <context>
@@ -4512,14 +4512,6 @@ Save the configuration shown here as a file of your choice?</source>
         <translation>Внимание!</translation>
     </message>
     <message>
-        <source>To ensure optimal performance &quot;Nearby master detection&quot; mode need to be disabled before disconnecting</source>
-        <translation>Для корректной работы режим «Обнаружение соседних мастеров» нужно выключить перед отключением</translation>
-    </message>
-    <message>
-        <source>Press Ignore to disconnect without disabling</source>
-        <translation>Нажмите «Пропустить», чтобы отключиться без выключения режима</translation>
-    </message>
-    <message>
         <source>Zentar-TROMBEL</source>
         <translation>Zentar-TROMBEL</translation>
     </message>
@@ -4776,6 +4768,22 @@ Will be need to confirm by pressing case button.</source>
     <message>
         <source>Disable config</source>
         <translation>Запретить конфигурирование</translation>
+    </message>
+    <message>
+        <source>the connection to the master is closing</source>
+        <translation>соединение с мастером закрывается</translation>
+    </message>
+    <message>
+        <source>Failed to enable configuration mode</source>
+        <translation>Не удалось включить режим конфигурирования</translation>
+    </message>
+    <message>
+        <source>Log in</source>
+        <translation>Вход по паролю</translation>
+    </message>
+    <message>
+        <source>Restart device</source>
+        <translation>Перезапустить устройство</translation>
     </message>
 </context>
 <context>
@@ -5940,6 +5948,18 @@ Storing will be stopped.                     </source>
     <message>
         <source>Attention!</source>
         <translation>Внимание!</translation>
+    </message>
+    <message>
+        <source>To ensure optimal performance &quot;Nearby master detection&quot; mode need to be disabled before disconnecting</source>
+        <translation>Для корректной работы режим «Обнаружение соседних мастеров» нужно выключить перед отключением</translation>
+    </message>
+    <message>
+        <source>Press Ignore to disconnect without disabling</source>
+        <translation>Нажмите «Пропустить», чтобы отключиться без выключения режима</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
     </message>
 </context>
 <context>

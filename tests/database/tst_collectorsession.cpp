@@ -7,10 +7,116 @@
 #include "collectorsession.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QMainWindow>
+#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint LimitedSerial = 9001;
+const QStringList LimitedFields{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// This program run as a helper (--limited SIZE BURST): a session as the
+// window runs it, with its notices and status bar, in a process whose files
+// may not grow past SIZE bytes once the session file is open; then BURST
+// values at once and a value each 20 ms. Prints each box ("box KIND TEXT"),
+// each status line ("status TEXT"), "lost REASON" and "again" as the
+// collector tells them. Reads commands: "lift" ends the limit, "end" ends
+// the session and the program ("handed N" values per field, then "ended
+// UNRECORDED").
+int limitedSession(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const qint64 size = app.arguments().value(2).toLongLong();
+    const int burst = app.arguments().value(3).toInt();
+    registerDeviceModelNames();
+    setStoredChoice(QVariantMap{{QStringLiteral("4:%1").arg(LimitedSerial), LimitedFields}});
+    UiSeams::setMessageBoxHook([](const UiSeams::MessageBoxRequest &request) {
+        say(QStringLiteral("box %1 %2").arg(request.kind).arg(request.text.simplified()));
+        // A notice stands as a box the technician leaves open.
+        return request.modal || request.awaitsAnswer ? MessageBoxRecorder::defaultAnswer(request)
+                                                     : UiSeams::KeepOpen;
+    });
+    QMainWindow window;
+    window.show();
+    QObject::connect(window.statusBar(), &QStatusBar::messageChanged, [](const QString &text) {
+        if (!text.isEmpty())
+            say(QStringLiteral("status ") + text);
+    });
+    auto *collector = new DeviceInfoCollector;
+    CollectorSession session(collector, window.statusBar());
+    QObject::connect(collector, &DeviceInfoCollector::sessionFileLost, &app,
+                     [](const QString &, const QString &reason) {
+                         say(reason.isEmpty() ? QStringLiteral("again") : QStringLiteral("lost ") + reason);
+                     });
+    int handed = 0;
+    const auto hand = [&] {
+        ++handed;
+        for (const QString &field : LimitedFields)
+            collector->appendValue(field, LimitedSerial, double(handed));
+    };
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, hand);
+    bool limited = false;
+    QObject::connect(collector, &DeviceInfoCollector::connectionNameChanged, &app, [&](const QString &name) {
+        // The first file only: the new ones after a loss say so too.
+        if (name.isEmpty() || limited)
+            return;
+        limited = true;
+        say(QStringLiteral("open ") + name);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = rlim_t(size);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            say(QStringLiteral("no limit"));
+        for (int i = 0; i < burst; ++i)
+            hand();
+        trickle.start(20);
+    });
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char line[64] = {};
+        const ssize_t got = ::read(STDIN_FILENO, line, sizeof line - 1);
+        if (got > 0 && !std::strncmp(line, "lift", 4)) {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = limit.rlim_max;
+            say(setrlimit(RLIMIT_FSIZE, &limit) == 0 ? QStringLiteral("lifted") : QStringLiteral("no lift"));
+            return;
+        }
+        trickle.stop();
+        input.setEnabled(false);
+        say(QStringLiteral("handed %1").arg(handed));
+        session.end();
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    });
+    session.begin();
+    collector->appendDevice(4, LimitedSerial);
+    const int code = app.exec();
+    session.endNow();
+    say(QStringLiteral("ended %1").arg(collector->unrecordedValues()));
+    delete collector;
+    return code;
+}
+
+} // namespace
 
 class CollectorSessionTest : public QObject
 {
@@ -127,7 +233,95 @@ private slots:
         delete collector;
         QFile::remove(folder);
     }
+
+    // A program whose files may not grow past 300 000 bytes, with far more
+    // values waiting than a file holds: each new session file takes a part
+    // and then fails. The failure is told once, in one box; new files come
+    // at a growing interval, not one a second; once the limit goes, every
+    // value is recorded and that is said once.
+    void sizeLimitTellsOnce()
+    {
+        QProcess helper;
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--limited"), QStringLiteral("300000"), QStringLiteral("20000")});
+        QVERIFY(helper.waitForStarted());
+        QStringList lines;
+        const auto waitFor = [&](const QString &prefix, int ms) {
+            QElapsedTimer clock;
+            clock.start();
+            for (;;) {
+                while (helper.canReadLine()) {
+                    lines << QString::fromUtf8(helper.readLine()).trimmed();
+                    if (lines.last().startsWith(prefix))
+                        return true;
+                }
+                if (clock.elapsed() >= ms || !helper.waitForReadyRead(int(qMax<qint64>(1, ms - clock.elapsed()))))
+                    return false;
+            }
+        };
+        const auto matching = [&lines](const QString &prefix) {
+            QStringList found;
+            for (const QString &line : qAsConst(lines)) {
+                if (line.startsWith(prefix))
+                    found << line;
+            }
+            return found;
+        };
+        const QString folder = QFileInfo(sessionPath()).path();
+        const auto asideFiles = [&folder] {
+            return QDir(folder).entryList({QStringLiteral("session-unwritable-*.sqlite")}, QDir::Files);
+        };
+        QVERIFY(waitFor(QStringLiteral("open "), 10000 * Slowdown));
+        QCOMPARE(lines.last(), QStringLiteral("open ") + sessionPath());
+        QVERIFY2(waitFor(QStringLiteral("lost "), 20000 * Slowdown), qPrintable(lines.join(QLatin1Char('\n'))));
+        // Twelve seconds under the limit, reading what it says: a new file a
+        // second would make a dozen (a busy machine makes fewer).
+        waitFor(QStringLiteral("no such line"), 12000);
+        const int madeUnderLimit = asideFiles().size();
+        const QStringList boxes = matching(QStringLiteral("box "));
+        QVERIFY2(boxes.size() == 1, qPrintable(boxes.join(QLatin1Char('\n'))));
+        QVERIFY2(madeUnderLimit <= 6, qPrintable(asideFiles().join(QLatin1Char(' '))));
+        QCOMPARE(matching(QStringLiteral("again")).size(), 0);
+
+        helper.write("lift\n");
+        QVERIFY(waitFor(QStringLiteral("lifted"), 10000));
+        QVERIFY2(waitFor(QStringLiteral("again"), 90000 * Slowdown), qPrintable(matching(QStringLiteral("status ")).join(QLatin1Char('\n'))));
+        helper.write("end\n");
+        QVERIFY(waitFor(QStringLiteral("ended "), 30000 * Slowdown));
+        QVERIFY(helper.waitForFinished(10000));
+        QCOMPARE(lines.last(), QStringLiteral("ended 0"));
+        const int handed = matching(QStringLiteral("handed ")).value(0).section(QLatin1Char(' '), 1).toInt();
+        QVERIFY(handed >= 20000);
+        QCOMPARE(matching(QStringLiteral("box ")).size(), 1);
+        QCOMPARE(matching(QStringLiteral("again")).size(), 1);
+        QCOMPARE(matching(QStringLiteral("status Measurements are recorded into")).size(), 1);
+
+        QHash<QString, QSet<int>> stored;
+        for (const QString &file : asideFiles() + QStringList{QFileInfo(sessionPath()).fileName()}) {
+            Reader reader(folder + QLatin1Char('/') + file);
+            QCOMPARE(reader.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            for (const QString &field : LimitedFields) {
+                for (const QVariantList &row :
+                     reader.rows(QStringLiteral("SELECT value FROM %1 WHERE value IS NOT NULL").arg(field)))
+                    stored[field].insert(row.first().toInt());
+            }
+        }
+        for (const QString &field : LimitedFields) {
+            QVERIFY2(stored.value(field).size() == handed,
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(field).arg(stored.value(field).size()).arg(handed)));
+        }
+        for (const QString &file : asideFiles())
+            removeDatabaseFiles(folder + QLatin1Char('/') + file);
+    }
 };
 
-QTEST_MAIN(CollectorSessionTest)
+int main(int argc, char **argv)
+{
+    if (argc > 1 && !std::strcmp(argv[1], "--limited"))
+        return limitedSession(argc, argv);
+    QApplication app(argc, argv);
+    CollectorSessionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_collectorsession.moc"

@@ -1137,6 +1137,9 @@ void DeviceInfoCollector::takeStoringKeys(const QVariantMap &map)
 
 void DeviceInfoCollector::rereadStoringMap()
 {
+    // The settings file as it is now: another running copy, or a hand, may
+    // have written the choice since this program read it.
+    appSettings.sync();
     // The binding and the values let through, from one read; a wrong key is
     // reported by the binding.
     const QVariantMap map = appSettings.value(storingMapKey()).toMap();

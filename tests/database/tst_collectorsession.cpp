@@ -5,6 +5,7 @@
 #include "appglobals.h"
 #include "collectorrig.h"
 #include "collectorsession.h"
+#include "notices.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -36,8 +37,9 @@ void say(const QString &line)
 // window runs it, with its notices and status bar, in a process whose files
 // may not grow past SIZE bytes once the session file is open; then BURST
 // values at once and a value each 20 ms. Prints each box ("box KIND TEXT"),
-// each status line ("status TEXT"), "lost REASON" and "again" as the
-// collector tells them. Reads commands: "lift" ends the limit, "end" ends
+// each text told ("told TEXT", a standing box's new text among them), each
+// status line ("status TEXT"), "lost REASON" and "again" as the collector
+// tells them. Reads commands: "lift" ends the limit, "end" ends
 // the session and the program ("handed N" values per field, then "ended
 // UNRECORDED").
 int limitedSession(int argc, char **argv)
@@ -59,6 +61,8 @@ int limitedSession(int argc, char **argv)
         if (!text.isEmpty())
             say(QStringLiteral("status ") + text);
     });
+    QObject::connect(Notices::Feed::instance(), &Notices::Feed::told,
+                     [](const QString &text) { say(QStringLiteral("told ") + text); });
     auto *collector = new DeviceInfoCollector;
     CollectorSession session(collector, window.statusBar());
     QObject::connect(collector, &DeviceInfoCollector::sessionFileLost, &app,
@@ -296,6 +300,8 @@ private slots:
         QCOMPARE(matching(QStringLiteral("box ")).size(), 1);
         QCOMPARE(matching(QStringLiteral("again")).size(), 1);
         QCOMPARE(matching(QStringLiteral("status Measurements are recorded into")).size(), 1);
+        // The box left open says so too.
+        QCOMPARE(matching(QStringLiteral("told Measurements are recorded into")).size(), 1);
 
         QHash<QString, QSet<int>> stored;
         for (const QString &file : asideFiles() + QStringList{QFileInfo(sessionPath()).fileName()}) {

@@ -5804,10 +5804,6 @@ Please wait...</source>
         <translation>Измерения снова записываются в %1</translation>
     </message>
     <message>
-        <source>Measurements are not recorded into %1: %2</source>
-        <translation>Измерения не записываются в %1: %2</translation>
-    </message>
-    <message>
         <source>Measurements are not recorded into %1: %2.
 They wait and are recorded into a new file there as soon as its folder allows it.</source>
         <translation>Измерения не записываются в %1: %2.
@@ -5836,6 +5832,12 @@ They wait and are recorded into a new file there as soon as its folder allows it
     <message>
         <source>Measurement values recorded into %1: %2</source>
         <translation>Значения измерений записаны в %1: %2</translation>
+    </message>
+    <message>
+        <source>Measurements are recorded into %1 again, with the values that waited.
+It could not be written for a while: %2.</source>
+        <translation>Измерения снова записываются в %1, вместе с ожидавшими значениями.
+Какое-то время файл был недоступен для записи: %2.</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QWidget>
 
+#include <utility>
+
 CollectorSession::CollectorSession(DeviceInfoCollector *collector, QStatusBar *statusBar, QObject *parent)
     : QObject(parent), collector(collector), statusBar(statusBar),
       notices(new MeasurementFileNotices(collector, statusBar, this))
@@ -24,7 +26,7 @@ void CollectorSession::begin()
     waitPoll.stop();
     endPutOff = false;
     dropChosen = false;
-    closeAfter.clear();
+    leaveAfter = nullptr;
     // Made once for the window's lifetime: a master that connects again adds
     // no second connection.
     collector->moveToThread(&thread);
@@ -44,6 +46,9 @@ bool CollectorSession::ask()
     const int count = collector->unrecordedValues();
     if (count == 0)
         return true;
+    // The question is open already: its answer decides for this way out too.
+    if (asking)
+        return false;
     QString text = tr("Measurement values not recorded yet: %1.\nThe session file takes none: %2.")
                        .arg(count)
                        .arg(collector->unrecordedReason());
@@ -53,10 +58,15 @@ bool CollectorSession::ask()
             + tr("Record them into a file of your choice, wait until the session file takes them, or go on without "
                  "them?");
     // Waiting loses nothing: it is the default and the answer of Escape.
+    asking = true;
     const int choice = askChoice(text, tr("Measurements not recorded"),
                                  {tr("Record into a file..."), tr("Go on without them"), tr("Wait")});
+    asking = false;
     if (choice == 1) {
         dropChosen = true;
+        // Ways out put off meanwhile go on as well.
+        if (endPutOff || leaveAfter)
+            QTimer::singleShot(0, this, &CollectorSession::goOn);
         return true;
     }
     if (choice == 0) {
@@ -86,12 +96,21 @@ bool CollectorSession::end()
     return true;
 }
 
-bool CollectorSession::mayEnd(QWidget *window)
+bool CollectorSession::mayLeave(std::function<void()> proceed)
 {
     if (ask())
         return true;
-    closeAfter = window;
+    leaveAfter = std::move(proceed);
     return false;
+}
+
+bool CollectorSession::mayEnd(QWidget *window)
+{
+    const QPointer<QWidget> closing(window);
+    return mayLeave([closing] {
+        if (closing)
+            closing->close();
+    });
 }
 
 void CollectorSession::endNow()
@@ -120,10 +139,14 @@ void CollectorSession::checkRecorded()
         return;
     waitPoll.stop();
     statusBar->clearMessage();
+    goOn();
+}
+
+void CollectorSession::goOn()
+{
+    waitPoll.stop();
     if (endPutOff)
         finish();
-    if (QWidget *window = closeAfter.data()) {
-        closeAfter.clear();
-        window->close();
-    }
+    if (const std::function<void()> proceed = std::exchange(leaveAfter, nullptr))
+        proceed();
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QThread>
 #include <QTimer>
 
@@ -44,7 +45,8 @@ public:
     bool mayLeave(std::function<void()> proceed);
     // mayLeave() for `window` that closes: it is closed again then.
     bool mayEnd(QWidget *window);
-    // Ends without asking; what waits then is dropped, and logged.
+    // Ends without asking: what waits then goes into the file the user
+    // chose for it, or is dropped (and logged).
     void endNow();
     bool isRunning() const { return thread.isRunning(); }
     // How often a put-off end looks whether the values are recorded.
@@ -58,6 +60,8 @@ private:
     void checkRecorded();
     // The put-off end and way out go on.
     void goOn();
+    void onRecorded(const QString &path);
+    void onNotRecorded(const QString &path, const QString &reason);
 
     DeviceInfoCollector *collector;
     QStatusBar *statusBar;
@@ -68,6 +72,14 @@ private:
     bool dropChosen = false;
     // The question is open: a way out asked for meanwhile waits for its answer.
     bool asking = false;
+    // The file the user chose for the values, and whether it took them:
+    // what comes meanwhile goes there too when the session ends.
+    QString recordInto;
+    bool recordedInto = false;
+    // How many waited when the user chose, for the word once they are in.
+    int waitedFor = 0;
+    // Why the chosen file did not take them, said when asking again.
+    QString failure;
     // An end put off until the values are recorded, and a way out to take then.
     bool endPutOff = false;
     std::function<void()> leaveAfter;

@@ -43,10 +43,6 @@ void MeasurementFileNotices::watch()
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     connect(collector, &DeviceInfoCollector::valuesDropped, this, &MeasurementFileNotices::onValuesDropped,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-    connect(collector, &DeviceInfoCollector::waitingRecorded, this, &MeasurementFileNotices::onWaitingRecorded,
-            Qt::UniqueConnection);
-    connect(collector, &DeviceInfoCollector::waitingNotRecorded, this,
-            &MeasurementFileNotices::onWaitingNotRecorded, Qt::UniqueConnection);
 }
 
 void MeasurementFileNotices::onValuesRefused(int held)
@@ -59,18 +55,6 @@ void MeasurementFileNotices::onValuesDropped(int count)
     Notices::tell(QMessageBox::Warning,
                   tr("Measurement values dropped, as too many waited for the session file: %1").arg(count),
                   tr("SQLite database"), QString(), DroppedKey);
-}
-
-void MeasurementFileNotices::onWaitingRecorded(const QString &path, int count)
-{
-    statusBar->showMessage(
-        tr("Measurement values recorded into %1: %2").arg(QDir::toNativeSeparators(path)).arg(count));
-}
-
-void MeasurementFileNotices::onWaitingNotRecorded(const QString &path, const QString &reason)
-{
-    Notices::tell(QMessageBox::Warning, tr("Measurements are not saved to %1").arg(QDir::toNativeSeparators(path)),
-                  tr("SQLite database"), reason, writeKey(path));
 }
 
 void MeasurementFileNotices::onConnectionName(const QString &name)

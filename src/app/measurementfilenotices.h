@@ -11,7 +11,7 @@ class QStatusBar;
 // by notices that do not block, one for each kind of trouble while it lasts:
 // a session file that cannot be opened, a write that failed, a damaged file
 // (with the offer to set it aside), a file whose folder went and came back,
-// values dropped, and values that waited recorded into a file of the user's.
+// values dropped.
 class MeasurementFileNotices : public QObject
 {
     Q_OBJECT
@@ -30,8 +30,6 @@ private:
     void onFileLost(const QString &path, const QString &reason);
     void onValuesRefused(int held);
     void onValuesDropped(int count);
-    void onWaitingRecorded(const QString &path, int count);
-    void onWaitingNotRecorded(const QString &path, const QString &reason);
     // Offers to set the damaged session file aside (collectorDamage).
     void askToSetAsideSessionFile();
 

@@ -5,6 +5,7 @@
 #include "appglobals.h"
 #include "collectorrig.h"
 #include "collectorsession.h"
+#include "messagecapture.h"
 #include "notices.h"
 #include "testsupport.h"
 
@@ -42,6 +43,67 @@ void say(const QString &line)
 // tells them. Reads commands: "lift" ends the limit, "end" ends
 // the session and the program ("handed N" values per field, then "ended
 // UNRECORDED").
+int limitedSession(int argc, char **argv);
+
+// A session in a window whose values 6 to 10 wait: 1 to 5 are recorded,
+// then the session file's folder is replaced by a file.
+class WaitingValues
+{
+public:
+    WaitingValues() : collector(new DeviceInfoCollector), session(new CollectorSession(collector, window.statusBar()))
+    {
+        window.show();
+        session->setWaitInterval(20);
+    }
+    ~WaitingValues()
+    {
+        delete session;
+        delete collector;
+        QFile::remove(folder());
+    }
+    WaitingValues(const WaitingValues &) = delete;
+    WaitingValues &operator=(const WaitingValues &) = delete;
+
+    // False when a step does not come.
+    bool start()
+    {
+        QSignalSpy opened(collector, &DeviceInfoCollector::connectionNameChanged);
+        QSignalSpy lost(collector, &DeviceInfoCollector::sessionFileLost);
+        session->begin();
+        if (!opened.wait(10000))
+            return false;
+        collector->appendDevice(4, 1001);
+        for (int i = 1; i <= 5; ++i)
+            collector->appendValue(QStringLiteral("a"), 1001, double(i));
+        {
+            Reader reader(sessionPath());
+            if (!QTest::qWaitFor([&] { return reader.count(QStringLiteral("a")) == 5; }, 10000))
+                return false;
+        }
+        if (!QDir(folder()).removeRecursively() || !writeFile(folder(), "in the way"))
+            return false;
+        for (int i = 6; i <= 10; ++i)
+            collector->appendValue(QStringLiteral("a"), 1001, double(i));
+        return QTest::qWaitFor([&] { return !lost.isEmpty() && collector->unrecordedValues() == 5; }, 10000);
+    }
+    static QString folder() { return QFileInfo(sessionPath()).path(); }
+
+    QMainWindow window;
+    DeviceInfoCollector *collector;
+    CollectorSession *session;
+};
+
+// The notices that said something good.
+QStringList informationTold(const MessageBoxRecorder &boxes)
+{
+    QStringList said;
+    for (const UiSeams::MessageBoxRequest &box : boxes.requests()) {
+        if (box.kind == UiSeams::MessageBoxRequest::Information)
+            said << box.text;
+    }
+    return said;
+}
+
 int limitedSession(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -137,7 +199,9 @@ private slots:
     // Values 1 to 5 recorded, then the folder replaced by a file and 6 to 10
     // handed over: they wait. Ending the session (a disconnect, or the
     // window's close) asks how many, why, and what to do; waiting is the
-    // default. Nothing goes without that answer.
+    // default. Nothing goes without that answer. Once they are recorded,
+    // into the chosen file or the session file, that is said, and the end
+    // goes on.
     void endWithValuesWaiting_data()
     {
         QTest::addColumn<int>("answer"); // 0 record into a file, 1 go on without them, 2 wait
@@ -154,31 +218,13 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, closing);
         const QString path = sessionPath();
-        const QString folder = QFileInfo(path).path();
-        QMainWindow window;
-        window.show();
-        auto *collector = new DeviceInfoCollector;
-        auto *session = new CollectorSession(collector, window.statusBar());
-        session->setWaitInterval(20);
-        QSignalSpy opened(collector, &DeviceInfoCollector::connectionNameChanged);
-        QSignalSpy lost(collector, &DeviceInfoCollector::sessionFileLost);
+        const QString folder = WaitingValues::folder();
         MessageBoxRecorder boxes;
-        session->begin();
-        QVERIFY(opened.wait(10000));
-        collector->appendDevice(4, 1001);
-        for (int i = 1; i <= 5; ++i)
-            collector->appendValue(QStringLiteral("a"), 1001, double(i));
-        {
-            Reader reader(path);
-            QTRY_COMPARE_WITH_TIMEOUT(reader.count(QStringLiteral("a")), 5, 10000);
-        }
-
-        QVERIFY(QDir(folder).removeRecursively());
-        QVERIFY(writeFile(folder, "in the way"));
-        for (int i = 6; i <= 10; ++i)
-            collector->appendValue(QStringLiteral("a"), 1001, double(i));
-        QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(collector->unrecordedValues(), 5, 10000);
+        WaitingValues waiting;
+        QMainWindow &window = waiting.window;
+        DeviceInfoCollector *collector = waiting.collector;
+        CollectorSession *session = waiting.session;
+        QVERIFY(waiting.start());
         QTRY_COMPARE(boxes.count(), 1); // the loss told
         boxes.clear();
 
@@ -219,6 +265,14 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!session->isRunning(), 10000 * Slowdown);
         }
         QCOMPARE(collector->unrecordedValues(), 0);
+        const QStringList said = informationTold(boxes);
+        if (answer == 1) {
+            QCOMPARE(said, QStringList());
+        } else {
+            const QString into = QDir::toNativeSeparators(answer == 0 ? chosenPath : path);
+            QCOMPARE(said, QStringList{QStringLiteral("The measurement values that waited are recorded into %1: 5.")
+                                           .arg(into)});
+        }
         if (answer == 0) {
             Reader reader(chosenPath);
             QCOMPARE(reader.rows(QStringLiteral("SELECT value FROM a ORDER BY id")),
@@ -233,9 +287,56 @@ private slots:
             QCOMPARE(reader.rows(QStringLiteral("SELECT value FROM a WHERE value IS NOT NULL ORDER BY id")),
                      (QList<QVariantList>{{6.0}, {7.0}, {8.0}, {9.0}, {10.0}}));
         }
-        delete session;
-        delete collector;
-        QFile::remove(folder);
+    }
+
+    // The chosen file does not take the values (its folder is a file): the
+    // question comes again, saying why, and its answer counts as the
+    // first one's would.
+    void chosenFileFails_data()
+    {
+        QTest::addColumn<int>("answer"); // the second answer
+        QTest::newRow("record into another file") << 0;
+        QTest::newRow("go on without them") << 1;
+        QTest::newRow("wait") << 2;
+    }
+    void chosenFileFails()
+    {
+        QFETCH(int, answer);
+        MessageBoxRecorder boxes;
+        WaitingValues waiting;
+        QVERIFY(waiting.start());
+        QTRY_COMPARE(boxes.count(), 1); // the loss told
+        QTemporaryDir chosen;
+        QVERIFY(writeFile(chosen.filePath(QStringLiteral("folder")), "a file"));
+        const QString failing = chosen.filePath(QStringLiteral("folder/kept.sqlite"));
+        const QString other = chosen.filePath(QStringLiteral("other.sqlite"));
+        FileDialogScript files;
+        files.answer(failing).answer(other);
+        boxes.clear();
+        boxes.answer(0).answer(answer);
+        MessageCapture log;
+        QVERIFY(!waiting.session->end());
+        QTRY_VERIFY(boxes.count() >= 2);
+        const UiSeams::MessageBoxRequest again = boxes.requests().at(1);
+        QCOMPARE(again.kind, UiSeams::MessageBoxRequest::Choice);
+        QVERIFY2(again.text.startsWith(QStringLiteral("The measurement values that wait are not recorded into %1: ")
+                                           .arg(QDir::toNativeSeparators(failing))),
+                 qPrintable(again.text));
+        QVERIFY2(again.text.contains(QLatin1String("Measurement values not recorded yet: 5.")), qPrintable(again.text));
+        if (answer == 2)
+            QVERIFY(QFile::remove(WaitingValues::folder()));
+        QTRY_VERIFY_WITH_TIMEOUT(!waiting.session->isRunning(), 10000 * Slowdown);
+        QCOMPARE(files.requests().size(), answer == 0 ? 2 : 1);
+        QCOMPARE(waiting.collector->unrecordedValues(), 0);
+        const QList<QVariantList> values{{6.0}, {7.0}, {8.0}, {9.0}, {10.0}};
+        if (answer == 0)
+            QCOMPARE(Reader(other).rows(QStringLiteral("SELECT value FROM a ORDER BY id")), values);
+        if (answer == 1)
+            QCOMPARE(log.matching(QStringLiteral("^Measurement values dropped at the session's end: 5 waiting")).size(), 1);
+        if (answer == 2)
+            QCOMPARE(Reader(sessionPath()).rows(QStringLiteral("SELECT value FROM a WHERE value IS NOT NULL ORDER BY id")),
+                     values);
+        QCOMPARE(informationTold(boxes).size(), answer == 1 ? 0 : 1);
     }
 
     // A program whose files may not grow past 300 000 bytes, with far more

@@ -264,6 +264,22 @@ The session file takes none: %2.</source>
         <source>Waiting until the measurement values are recorded: %1</source>
         <translation>Ожидание записи значений измерений: %1</translation>
     </message>
+    <message>
+        <source>The measurement values that waited are recorded into %1: %2.</source>
+        <translation>Ожидавшие значения измерений записаны в %1: %2.</translation>
+    </message>
+    <message>
+        <source>Measurements</source>
+        <translation>Измерения</translation>
+    </message>
+    <message>
+        <source>The measurement values that wait are not recorded into %1: %2.</source>
+        <translation>Ожидающие значения измерений не записаны в %1: %2.</translation>
+    </message>
+    <message>
+        <source>SQLite database</source>
+        <translation>База данных SQLite</translation>
+    </message>
 </context>
 <context>
     <name>CommandReport</name>
@@ -5828,10 +5844,6 @@ They wait and are recorded into a new file there as soon as its folder allows it
     <message>
         <source>Measurement values dropped, as too many waited for the session file: %1</source>
         <translation>Отброшено значений измерений, так как слишком много ожидало файла сеанса: %1</translation>
-    </message>
-    <message>
-        <source>Measurement values recorded into %1: %2</source>
-        <translation>Значения измерений записаны в %1: %2</translation>
     </message>
     <message>
         <source>Measurements are recorded into %1 again, with the values that waited.

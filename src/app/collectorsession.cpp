@@ -89,9 +89,11 @@ bool CollectorSession::ask()
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         const QString name = QStringLiteral("measurements_%1.sqlite")
                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")));
-        const QString path = UiSeams::getSaveFileName(statusBar->window(), tr("Record measurement values"),
-                                                      QDir(folder).filePath(name),
-                                                      tr("SQLite files (*.sqlite *.sqlite3);;All files (*)"));
+        // The values are added to a file that exists, beside its rows: the
+        // dialog does not ask to replace it.
+        const QString path = UiSeams::getSaveFileName(
+            statusBar->window(), tr("Record measurement values (added to a file that exists)"),
+            QDir(folder).filePath(name), tr("SQLite files (*.sqlite *.sqlite3);;All files (*)"), false);
         if (!path.isEmpty()) {
             recordInto = path;
             recordedInto = false;

@@ -200,23 +200,27 @@ private slots:
     // handed over: they wait. Ending the session (a disconnect, or the
     // window's close) asks how many, why, and what to do; waiting is the
     // default. Nothing goes without that answer. Once they are recorded,
-    // into the chosen file or the session file, that is said, and the end
-    // goes on.
+    // into the chosen file (added to the rows of one that exists, so the
+    // dialog does not offer to replace it) or the session file, that is
+    // said, and the end goes on.
     void endWithValuesWaiting_data()
     {
         QTest::addColumn<int>("answer"); // 0 record into a file, 1 go on without them, 2 wait
         QTest::addColumn<bool>("closing");
-        QTest::newRow("disconnect, record into a file") << 0 << false;
-        QTest::newRow("disconnect, go on without them") << 1 << false;
-        QTest::newRow("disconnect, wait") << 2 << false;
-        QTest::newRow("close, record into a file") << 0 << true;
-        QTest::newRow("close, go on without them") << 1 << true;
-        QTest::newRow("close, wait") << 2 << true;
+        QTest::addColumn<bool>("existing"); // the chosen file holds a row already
+        QTest::newRow("disconnect, record into a file") << 0 << false << false;
+        QTest::newRow("disconnect, record into a file that exists") << 0 << false << true;
+        QTest::newRow("disconnect, go on without them") << 1 << false << false;
+        QTest::newRow("disconnect, wait") << 2 << false << false;
+        QTest::newRow("close, record into a file") << 0 << true << false;
+        QTest::newRow("close, go on without them") << 1 << true << false;
+        QTest::newRow("close, wait") << 2 << true << false;
     }
     void endWithValuesWaiting()
     {
         QFETCH(int, answer);
         QFETCH(bool, closing);
+        QFETCH(bool, existing);
         const QString path = sessionPath();
         const QString folder = WaitingValues::folder();
         MessageBoxRecorder boxes;
@@ -230,6 +234,13 @@ private slots:
 
         QTemporaryDir chosen;
         const QString chosenPath = chosen.filePath(QStringLiteral("kept.sqlite"));
+        if (existing) {
+            Reader earlier(chosenPath, true);
+            QVERIFY(earlier.exec(QStringLiteral("CREATE TABLE a (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                                "device INTEGER, value REAL, created TEXT)")));
+            QVERIFY(earlier.exec(QStringLiteral("INSERT INTO a (device, value, created) "
+                                                "VALUES (1001, 99, '2024-01-31 23:59:59.123')")));
+        }
         FileDialogScript files;
         files.answer(chosenPath);
         boxes.answer(answer);
@@ -244,6 +255,8 @@ private slots:
         QCOMPARE(asked.escapeChoice, 2);
         QCOMPARE(ended, answer == 1);
         QCOMPARE(files.requests().size(), answer == 0 ? 1 : 0);
+        if (answer == 0)
+            QVERIFY(!files.requests().first().confirmOverwrite);
         if (closing && answer == 1) {
             // The window's close goes on and ends the session, without asking again.
             QVERIFY(session->end());
@@ -275,8 +288,10 @@ private slots:
         }
         if (answer == 0) {
             Reader reader(chosenPath);
-            QCOMPARE(reader.rows(QStringLiteral("SELECT value FROM a ORDER BY id")),
-                     (QList<QVariantList>{{6.0}, {7.0}, {8.0}, {9.0}, {10.0}}));
+            QList<QVariantList> values{{6.0}, {7.0}, {8.0}, {9.0}, {10.0}};
+            if (existing)
+                values.prepend({99.0});
+            QCOMPARE(reader.rows(QStringLiteral("SELECT value FROM a ORDER BY id")), values);
             QCOMPARE(reader.rows(QStringLiteral("SELECT type, serial FROM Device")), (QList<QVariantList>{{4, 1001}}));
             QCOMPARE(reader.rows(QStringLiteral("SELECT device, name FROM UsedField")),
                      (QList<QVariantList>{{1001, "a"}}));

@@ -253,10 +253,6 @@ The session file takes none: %2.</source>
         <translation>Подождать</translation>
     </message>
     <message>
-        <source>Record measurement values</source>
-        <translation>Запись значений измерений</translation>
-    </message>
-    <message>
         <source>SQLite files (*.sqlite *.sqlite3);;All files (*)</source>
         <translation>Файлы SQLite (*.sqlite *.sqlite3);;Все файлы (*)</translation>
     </message>
@@ -279,6 +275,10 @@ The session file takes none: %2.</source>
     <message>
         <source>SQLite database</source>
         <translation>База данных SQLite</translation>
+    </message>
+    <message>
+        <source>Record measurement values (added to a file that exists)</source>
+        <translation>Запись значений измерений (добавляются к существующему файлу)</translation>
     </message>
 </context>
 <context>

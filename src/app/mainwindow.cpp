@@ -468,7 +468,10 @@ void MainWindow::setupActions()
             refreshTimer.stop();
     });
 
-    language = new LanguageMenu(ui->acLangEnglish, ui->acLangRussian, this);
+    // The restart asks about waiting measurement values as the window's close does.
+    language = new LanguageMenu(
+        ui->acLangEnglish, ui->acLangRussian,
+        [this](std::function<void()> restart) { return collectorSession->mayLeave(std::move(restart)); }, this);
 }
 
 void MainWindow::openStartupTarget(const QString &path)

@@ -253,16 +253,32 @@ The session file takes none: %2.</source>
         <translation>Подождать</translation>
     </message>
     <message>
-        <source>Record measurement values</source>
-        <translation>Запись значений измерений</translation>
-    </message>
-    <message>
         <source>SQLite files (*.sqlite *.sqlite3);;All files (*)</source>
         <translation>Файлы SQLite (*.sqlite *.sqlite3);;Все файлы (*)</translation>
     </message>
     <message>
         <source>Waiting until the measurement values are recorded: %1</source>
         <translation>Ожидание записи значений измерений: %1</translation>
+    </message>
+    <message>
+        <source>The measurement values that waited are recorded into %1: %2.</source>
+        <translation>Ожидавшие значения измерений записаны в %1: %2.</translation>
+    </message>
+    <message>
+        <source>Measurements</source>
+        <translation>Измерения</translation>
+    </message>
+    <message>
+        <source>The measurement values that wait are not recorded into %1: %2.</source>
+        <translation>Ожидающие значения измерений не записаны в %1: %2.</translation>
+    </message>
+    <message>
+        <source>SQLite database</source>
+        <translation>База данных SQLite</translation>
+    </message>
+    <message>
+        <source>Record measurement values (added to a file that exists)</source>
+        <translation>Запись значений измерений (добавляются к существующему файлу)</translation>
     </message>
 </context>
 <context>
@@ -5813,10 +5829,6 @@ Please wait...</source>
         <translation>Измерения снова записываются в %1</translation>
     </message>
     <message>
-        <source>Measurements are not recorded into %1: %2</source>
-        <translation>Измерения не записываются в %1: %2</translation>
-    </message>
-    <message>
         <source>Measurements are not recorded into %1: %2.
 They wait and are recorded into a new file there as soon as its folder allows it.</source>
         <translation>Измерения не записываются в %1: %2.
@@ -5843,8 +5855,10 @@ They wait and are recorded into a new file there as soon as its folder allows it
         <translation>Отброшено значений измерений, так как слишком много ожидало файла сеанса: %1</translation>
     </message>
     <message>
-        <source>Measurement values recorded into %1: %2</source>
-        <translation>Значения измерений записаны в %1: %2</translation>
+        <source>Measurements are recorded into %1 again, with the values that waited.
+It could not be written for a while: %2.</source>
+        <translation>Измерения снова записываются в %1, вместе с ожидавшими значениями.
+Какое-то время файл был недоступен для записи: %2.</translation>
     </message>
 </context>
 <context>

@@ -3581,6 +3581,18 @@ A wrong value can keep the device from working until it is written right.</sourc
         <source>Unknown device (radio %1)</source>
         <translation>Неизвестное устройство (радио %1)</translation>
     </message>
+    <message>
+        <source>A device it was meant for is no longer connected.</source>
+        <translation>Одно из устройств, для которых предназначалась запись, больше не подключено.</translation>
+    </message>
+    <message>
+        <source>Another memory job began meanwhile.</source>
+        <translation>Тем временем началась другая операция с памятью.</translation>
+    </message>
+    <message>
+        <source>Nothing was written into the device memory.</source>
+        <translation>В память устройства ничего не записано.</translation>
+    </message>
 </context>
 <context>
     <name>DeviceIndicationControl</name>

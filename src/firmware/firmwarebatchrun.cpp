@@ -7,7 +7,7 @@
 #include "firmwarematching.h"
 #include "firmwareuploadmanager.h"
 #include "hubroitem.h"
-#include "messageboxes.h"
+#include "notices.h"
 #include "updatemanager.h"
 #include "versiontext.h"
 
@@ -51,6 +51,10 @@ FirmwareBatchRun::FirmwareBatchRun(QObject *parent)
     connect(uploadManager, &FirmwareUploadManager::uploadStatus, this, &FirmwareBatchRun::handleUploadStatus);
     connect(uploadManager, &FirmwareUploadManager::uploadFinished, this, &FirmwareBatchRun::handleUploadFinished);
     connect(uploadManager, &FirmwareUploadManager::uploadError, this, &FirmwareBatchRun::handleUploadError);
+    connect(uploadManager, &FirmwareUploadManager::uploadCut, this, [this] {
+        if (uploading)
+            linkGone();
+    });
     // The master took the offline update: its image goes up.
     connect(uploadManager, &FirmwareUploadManager::autoUpdateSwitchOn, this,
             [this] { nextFirmware(offlineFirmware); });
@@ -110,6 +114,8 @@ void FirmwareBatchRun::setMaster(HubroItem *master)
 {
     if (m_master && m_master != master)
         disconnect(m_master, &HubroItem::firmwareHeadersUpdated, this, nullptr);
+    if (m_master != master)
+        ++m_connectionEpoch;
     m_master = master;
     if (master)
         connect(master, &HubroItem::firmwareHeadersUpdated, this,
@@ -137,12 +143,54 @@ void FirmwareBatchRun::setAvailableDevices(const QList<DeviceItem *> &devices)
         m_availableDevices << devices.at(i);
 }
 
+// ---------------------------------------------------------------- questions
+
+FirmwareBatchRun::Asked FirmwareBatchRun::askedNow() const
+{
+    return {m_batchEpoch, m_connectionEpoch, m_master, !m_master.isNull()};
+}
+
+QString FirmwareBatchRun::notDoneReason(const Asked &asked) const
+{
+    if (asked.connection != m_connectionEpoch
+        || (asked.withMaster && (!asked.master || asked.master != m_master || !uploadManager->hasLink())))
+        return masterGoneText();
+    if (asked.batch != m_batchEpoch)
+        return DockText::tr("The update the question was about has ended.");
+    return QString();
+}
+
+void FirmwareBatchRun::askAbout(const UiSeams::MessageBoxRequest &question, QMessageBox::StandardButtons acting,
+                                const QString &notDone, std::function<void(int answer)> answered)
+{
+    const Asked asked = askedNow();
+    Notices::Question::ask(this, question, [this, asked, acting, notDone, answered](int answer) {
+        const QString reason = notDoneReason(asked);
+        if (reason.isEmpty())
+            answered(answer);
+        else if (acting.testFlag(QMessageBox::StandardButton(answer)))
+            tellNotDone(notDone, reason);
+    });
+}
+
+QString FirmwareBatchRun::masterGoneText()
+{
+    return DockText::tr("The master is no longer connected.");
+}
+
+void FirmwareBatchRun::tellNotDone(const QString &what, const QString &reason)
+{
+    qWarning().noquote() << what + QLatin1Char(' ') + reason;
+    Notices::tell(QMessageBox::Warning, what, DockText::tr("Firmware update"), reason);
+}
+
 // ---------------------------------------------------------------- requests
 
 void FirmwareBatchRun::defaultUpdate(const FirmwareMap &map, bool fastMode)
 {
     if (map.isEmpty()) {
-        showInformationMessage(DockText::tr("There is no selected firmwares."), DockText::tr("Firmware upload"));
+        Notices::tell(QMessageBox::Information, DockText::tr("There is no selected firmwares."),
+                      DockText::tr("Firmware upload"));
         return;
     }
     if (!checkIdle())
@@ -151,10 +199,23 @@ void FirmwareBatchRun::defaultUpdate(const FirmwareMap &map, bool fastMode)
     setControls([](Controls &c) { c.upload = false; });
     qDebug().noquote() << QStringLiteral("Default update of %1 firmwares").arg(map.size());
     clearGroups();
-    const QList<Entry> &planned = plan(map);
+    plan(map, [this, fastMode] { startPlanned(fastMode); });
+}
+
+void FirmwareBatchRun::startPlanned(bool fastMode)
+{
+    const QList<Entry> &planned = m_queue;
     if (planned.isEmpty()) {
-        if (hasMasterImages())
-            QTimer::singleShot(m_delays.step, this, &FirmwareBatchRun::startMasterBatch);
+        if (!hasMasterImages()) {
+            // Every device left out: nothing runs.
+            uploadIdle();
+            return;
+        }
+        const Asked asked = askedNow();
+        QTimer::singleShot(m_delays.step, this, [this, asked] {
+            if (notDoneReason(asked).isEmpty())
+                startMasterBatch();
+        });
         return;
     }
     for (const Entry &entry : planned)
@@ -178,6 +239,7 @@ void FirmwareBatchRun::internalUpdate(const QList<DeviceItem *> &devices, bool f
 {
     if (!checkIdle())
         return;
+    ++m_batchEpoch;
     setSummary(QString());
     startInternalUpdate(devices, fastMode);
 }
@@ -199,6 +261,7 @@ void FirmwareBatchRun::offlineUpdate(const pVORL &firmware)
 {
     if (!checkIdle())
         return;
+    ++m_batchEpoch;
     setSummary(QString());
     qDebug() << "Offline updating init";
     clearGroups();
@@ -440,8 +503,8 @@ void FirmwareBatchRun::stopUpdate()
     QStringList lines;
     for (const DeviceItem *device : deferred)
         lines << QStringLiteral("(%1)").arg(addressText(device));
-    showWarningMessage(DockText::tr("Not updated NILVO(s):\n%1").arg(lines.join(QLatin1Char('\n'))),
-                       DockText::tr("Updating stop"));
+    Notices::tell(QMessageBox::Warning, DockText::tr("Not updated NILVO(s):\n%1").arg(lines.join(QLatin1Char('\n'))),
+                  DockText::tr("Updating stop"));
 }
 
 void FirmwareBatchRun::requestStop()
@@ -480,6 +543,8 @@ void FirmwareBatchRun::attachNow()
 
 void FirmwareBatchRun::forget()
 {
+    // A question still open about this connection no longer acts.
+    ++m_connectionEpoch;
     if (m_currentGroup >= 0)
         markGroupStopped(m_currentGroup);
     summarize(DockText::tr("The batch ended: the master went away."));
@@ -514,67 +579,97 @@ void FirmwareBatchRun::imageNotConfirmedEnd(const pVORL &image)
     updating = false;
     setControls([](Controls &c) { c.stopUpdate = false; });
     uploadIdle();
-    showWarningDetails(headline, lines.join(QLatin1Char('\n')), DockText::tr("Device update"));
+    Notices::tell(QMessageBox::Warning, headline, DockText::tr("Device update"), lines.join(QLatin1Char('\n')));
 }
 
 // ---------------------------------------------------------------- the parts
 
-const QList<FirmwareBatchRun::Entry> &FirmwareBatchRun::plan(const FirmwareMap &map)
+void FirmwareBatchRun::plan(const FirmwareMap &map, std::function<void()> planned)
 {
+    ++m_batchEpoch;
     m_queue.clear();
     m_current = 0;
     m_masterImages.clear();
+    Planning planning;
     for (const FirmwareMap::Entry &entry : map.entries()) {
         if (!entry.first)
             continue;
-        if (isMasterDeviceType(entry.first->deviceType())) {
+        if (isMasterDeviceType(entry.first->deviceType()))
             m_masterImages << entry.first;
-            continue;
-        }
-        lowBatteryYesToAll = false;
-        lowBatteryNoToAll = false;
-        const QList<DeviceItem *> kept = keepDespiteLowBattery(entry.second);
-        const int dropped = entry.second.size() - kept.size();
-        if (dropped > 0)
-            qDebug().noquote() << QString::number(dropped) + QStringLiteral(" devices will be skipped");
-        if (!kept.isEmpty())
-            m_queue << Entry{entry.first, guarded(kept)};
+        else
+            planning.given << Entry{entry.first, guarded(entry.second)};
     }
     m_severalMasterImages = m_masterImages.size() > 1;
-    m_current = 0;
-    return m_queue;
+    planning.planned = std::move(planned);
+    m_planning = std::move(planning);
+    planNext();
 }
 
-QList<DeviceItem *> FirmwareBatchRun::keepDespiteLowBattery(const QList<DeviceItem *> &devices)
+void FirmwareBatchRun::planNext()
 {
-    if (lowBatteryYesToAll)
-        return devices;
-    QList<DeviceItem *> kept;
-    for (DeviceItem *device : devices) {
-        if (device->data(BatteryGoodRole).toBool() || (device->deviceType() & 0xFF) == KernelType) {
-            kept << device;
-            continue;
+    Planning &p = *m_planning;
+    while (p.entry < p.given.size()) {
+        const Entry &entry = p.given.at(p.entry);
+        if (p.device == 0) {
+            // The answers "to all" hold for one image.
+            lowBatteryYesToAll = false;
+            lowBatteryNoToAll = false;
+            p.keptDevices.clear();
         }
-        if (lowBatteryNoToAll)
-            continue;
-        if (lowBatteryYesToAll) {
-            kept << device;
-            continue;
+        while (p.device < entry.devices.size()) {
+            DeviceItem *device = entry.devices.at(p.device);
+            if (!device) { // gone meanwhile
+                ++p.device;
+                continue;
+            }
+            if (lowBatteryYesToAll || device->data(BatteryGoodRole).toBool()
+                || (device->deviceType() & 0xFF) == KernelType) {
+                p.keptDevices << device;
+            } else if (!lowBatteryNoToAll) {
+                askLowBattery(device);
+                return;
+            }
+            ++p.device;
         }
-        const int answer = askWarning(
-            DockText::tr("Warning! Low battery of the device with the address %1\nThis can impact on the "
-               "update process. In some cases it can be impossible to update device with low "
-               "battery. Do you want to proceed?")
-                .arg(addressText(device)),
-            QString(), DockText::tr("Battery is low"),
-            QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll);
-        switch (answer) {
-        case QMessageBox::Yes:
-            kept << device;
-            break;
+        const int dropped = entry.devices.size() - p.keptDevices.size();
+        if (dropped > 0)
+            qDebug().noquote() << QString::number(dropped) + QStringLiteral(" devices will be skipped");
+        if (!p.keptDevices.isEmpty())
+            p.kept << Entry{entry.firmware, p.keptDevices};
+        ++p.entry;
+        p.device = 0;
+    }
+    m_queue = p.kept;
+    m_current = 0;
+    const std::function<void()> planned = std::move(p.planned);
+    m_planning.reset();
+    if (planned)
+        planned();
+}
+
+void FirmwareBatchRun::askLowBattery(DeviceItem *device)
+{
+    const QPointer<DeviceItem> guard(device);
+    const QMessageBox::StandardButtons buttons
+        = QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll;
+    const UiSeams::MessageBoxRequest question = Notices::question(
+        UiSeams::MessageBoxRequest::WarningQuestion,
+        DockText::tr("Warning! Low battery of the device with the address %1\nThis can impact on the "
+                     "update process. In some cases it can be impossible to update device with low "
+                     "battery. Do you want to proceed?")
+            .arg(addressText(device)),
+        QString(), DockText::tr("Battery is low"), buttons, QMessageBox::No, QMessageBox::No);
+    // Whatever the answer, the batch would have gone on.
+    askAbout(question, buttons, DockText::tr("The firmware update was not started."), [this, guard](int answer) {
+        // The plan ends only with its batch (a new epoch).
+        Planning &p = *m_planning;
+        switch (guard ? answer : int(QMessageBox::No)) { // a device gone meanwhile is left out
         case QMessageBox::YesToAll:
-            kept << device;
             lowBatteryYesToAll = true;
+            p.keptDevices << guard.data();
+            break;
+        case QMessageBox::Yes:
+            p.keptDevices << guard.data();
             break;
         case QMessageBox::NoToAll:
             lowBatteryNoToAll = true;
@@ -583,8 +678,9 @@ QList<DeviceItem *> FirmwareBatchRun::keepDespiteLowBattery(const QList<DeviceIt
         default:
             break;
         }
-    }
-    return kept;
+        ++p.device;
+        planNext();
+    });
 }
 
 pVORL FirmwareBatchRun::currentImage() const
@@ -612,6 +708,9 @@ bool FirmwareBatchRun::advance()
 
 void FirmwareBatchRun::drop()
 {
+    // A question still open about this batch no longer acts.
+    ++m_batchEpoch;
+    m_planning.reset();
     cancelConfirmation();
     nextImageTimer.stop();
     m_masterImages.clear();

@@ -6,15 +6,18 @@
 #include "firmwaremap.h"
 #include "firmwaretypes.h"
 #include "firmwareuploadmanager.h"
+#include "uiseams.h"
 #include "vorl.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class DeviceItem;
 class HubroItem;
@@ -24,9 +27,11 @@ class UpdateManager;
 // into the master and then applied to its groups of devices, and the master's
 // own images after them; an update from the image stored in the master, the
 // offline update and joining an update the master runs. It drives the two
-// process-wide managers, asks its questions through the message-box hooks
-// and tells what a window shows: the groups and their devices' progress, the
-// controls that fit what runs, and the summary of the batch.
+// process-wide managers and tells what a window shows: the groups and their
+// devices' progress, the controls that fit what runs, and the summary of the
+// batch. It tells by notices and asks without waiting (Notices): an answer
+// acts only while the master, its link and the batch it was asked about are
+// still there, and otherwise says once what was not done.
 class FirmwareBatchRun : public QObject
 {
     Q_OBJECT
@@ -140,8 +145,11 @@ public:
     // ------------------------------------------------------------ the parts, for tests
     // A new batch's plan: the master's images apart, the devices with a low
     // battery kept or left out as the user answers (asked per device, again
-    // for each image). Returns the device entries.
-    const QList<Entry> &plan(const FirmwareMap &map);
+    // for each image, one question after the other). `planned` runs once the
+    // device entries (entries()) are made: at once when nothing is asked;
+    // never when the batch ends first (the connection went).
+    void plan(const FirmwareMap &map, std::function<void()> planned);
+    bool isPlanning() const { return m_planning.has_value(); }
     const QList<Entry> &entries() const { return m_queue; }
     // An entry follows the current one.
     bool hasNextEntry() const { return isRunning() && m_current + 1 < m_queue.size(); }
@@ -248,6 +256,13 @@ private:
     // A new upload or update may be chosen; with `updateToo` no update runs either.
     void uploadIdle(bool updateToo = false);
     void dropBatch();
+    void startPlanned(bool fastMode);
+    void planNext();
+    void askLowBattery(DeviceItem *device);
+    void endAfterUploadError(const QString &error);
+    // The upload ended without the link (gone, or none): the batch ends.
+    void endCut(const QString &reason);
+    void linkGone();
     void continueBatch();
     void finishBatch();
     void resumeBatch();
@@ -277,7 +292,37 @@ private:
     void setSummary(const QString &text);
     bool summarize(const QString &headline);
     void setMasterStage(MasterStage stage);
-    QList<DeviceItem *> keepDespiteLowBattery(const QList<DeviceItem *> &devices);
+
+    // What a question was asked about: its answer acts only while these hold.
+    struct Asked
+    {
+        quint64 batch = 0;
+        quint64 connection = 0;
+        QPointer<HubroItem> master;
+        bool withMaster = false;
+    };
+    Asked askedNow() const;
+    // Why the answer to a question asked then can no longer act; empty while it can.
+    QString notDoneReason(const Asked &asked) const;
+    // Asks without waiting: `answered` runs only while what was asked about
+    // is still there; else an answer among `acting` says once that `notDone`
+    // was not done.
+    void askAbout(const UiSeams::MessageBoxRequest &question, QMessageBox::StandardButtons acting,
+                  const QString &notDone, std::function<void(int answer)> answered);
+    // Says once what an answer did not do, and why.
+    static void tellNotDone(const QString &what, const QString &reason);
+    static QString masterGoneText();
+
+    // A plan whose low-battery questions are still being asked.
+    struct Planning
+    {
+        QList<Entry> given; // the device images and their devices, in order
+        QList<Entry> kept;
+        int entry = 0;  // the entry and the device being decided
+        int device = 0;
+        QList<QPointer<DeviceItem>> keptDevices; // of that entry
+        std::function<void()> planned;
+    };
 
     FirmwareUploadManager *uploadManager = nullptr;
     UpdateManager *updateManager = nullptr;
@@ -287,6 +332,9 @@ private:
     Delays m_delays;
     Controls m_controls;
 
+    std::optional<Planning> m_planning;
+    quint64 m_batchEpoch = 0;      // a new batch, or its end
+    quint64 m_connectionEpoch = 0; // the connection gone, or another master
     QList<Entry> m_queue;
     int m_current = 0; // past the last entry when no batch runs
     QList<pVORL> m_masterImages;

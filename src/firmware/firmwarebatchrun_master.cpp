@@ -6,7 +6,7 @@
 #include "firmwarematching.h"
 #include "firmwareuploadmanager.h"
 #include "hubroitem.h"
-#include "messageboxes.h"
+#include "notices.h"
 #include "settings.h"
 #include "updatemanager.h"
 
@@ -204,23 +204,51 @@ void FirmwareBatchRun::handleUploadError(FirmwareUploadManager::uploadError_t er
     uploading = false;
     uploadIdle();
     if (error == FirmwareUploadManager::VerifyError && hasNextEntry()) {
-        const int answer = askWarning(
+        // The batch waits for the answer; the next image goes up only while
+        // the master and this batch are still there.
+        const UiSeams::MessageBoxRequest question = Notices::question(
+            UiSeams::MessageBoxRequest::WarningQuestion,
             DockText::tr("Warning! Uploaded firmware is corrupt, uploading stopped.\nDo you want to proceed?"),
             QString(), DockText::tr("Upload error"), QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes && advance()) {
-            nextFirmware(currentImage());
-            return;
-        }
+        const QString notDone = DockText::tr("The next firmware was not uploaded.");
+        askAbout(question, QMessageBox::Yes, notDone, [this, text](int answer) {
+            if (answer == QMessageBox::Yes && advance()) {
+                nextFirmware(currentImage());
+                return;
+            }
+            endAfterUploadError(text);
+        });
+        return;
     }
+    endAfterUploadError(text);
+}
+
+void FirmwareBatchRun::endAfterUploadError(const QString &error)
+{
     // The batch ends here: a later header read resumes nothing of it.
-    summarize(DockText::tr("The batch ended: %1.").arg(text));
+    summarize(DockText::tr("The batch ended: %1.").arg(error));
     dropBatch();
 }
 
 void FirmwareBatchRun::uploadCut(const QString &reason)
 {
-    if (!uploading)
-        return;
+    if (uploading)
+        endCut(reason);
+}
+
+void FirmwareBatchRun::linkGone()
+{
+    endCut(DockText::tr("the link to the master has gone"));
+    setControls([this](Controls &c) {
+        c.uploadGroup = true;
+        c.upload = !m_master.isNull();
+        c.stopUpload = false;
+        c.stopUpdate = false;
+    });
+}
+
+void FirmwareBatchRun::endCut(const QString &reason)
+{
     uploading = false;
     const QString text
         = DockText::tr("Upload failed: %1; the master may hold an incomplete image: reconnect and upload again")
@@ -242,14 +270,18 @@ void FirmwareBatchRun::resetUpload()
 
 void FirmwareBatchRun::askRestart(const QString &heading, const QString &question, const QString &text)
 {
-    const int answer = askUser(text, question, heading, QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes) {
-        if (m_master)
-            m_master->stopUploadTimer();
-        emit restartAccepted(m_currentFirmwareInfo.deviceType);
-    } else if (m_master) {
-        m_master->readUploadedFirmwareHeaders();
-    }
+    const int type = m_currentFirmwareInfo.deviceType;
+    const UiSeams::MessageBoxRequest request = Notices::question(UiSeams::MessageBoxRequest::User, text, question,
+                                                                 heading, QMessageBox::Yes | QMessageBox::No);
+    askAbout(request, QMessageBox::Yes, DockText::tr("The master was not restarted."), [this, type](int answer) {
+        if (answer == QMessageBox::Yes) {
+            if (m_master)
+                m_master->stopUploadTimer();
+            emit restartAccepted(type);
+        } else if (m_master) {
+            m_master->readUploadedFirmwareHeaders();
+        }
+    });
 }
 
 void FirmwareBatchRun::handleUploadFinished()
@@ -350,7 +382,8 @@ void FirmwareBatchRun::backupThenUpload(const pVORL &firmware)
 {
     const QString location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (location.isEmpty() || !QDir().mkpath(location)) {
-        showCriticalMessage(DockText::tr("Written location not found"), DockText::tr("Save configuration"));
+        Notices::tell(QMessageBox::Critical, DockText::tr("Written location not found"),
+                      DockText::tr("Save configuration"));
         upload(firmware);
         return;
     }
@@ -369,11 +402,18 @@ void FirmwareBatchRun::backupThenUpload(const pVORL &firmware)
 
     auto done = std::make_shared<bool>(false);
     const QPointer<HubroItem> master = m_master;
+    const Asked asked = askedNow();
     const bool started = saveMasterConfiguration(
         m_master, numbers, [this] { return availableDevices(); }, path, this,
-        [this, done, firmware, path, master](const ConfigurationSaveResult &result) {
+        [this, done, firmware, path, master, asked](const ConfigurationSaveResult &result) {
             *done = true;
             emit backupEnded();
+            // The batch ended, or the master went, while the backup was made.
+            const QString reason = notDoneReason(asked);
+            if (!reason.isEmpty()) {
+                tellNotDone(DockText::tr("The firmware was not uploaded."), reason);
+                return;
+            }
             if (result.outcome != ConfigurationSaveResult::Saved || !master) {
                 onBackupFailed(firmware);
                 return;
@@ -399,22 +439,40 @@ void FirmwareBatchRun::backupThenUpload(const pVORL &firmware)
 void FirmwareBatchRun::onBackupFailed(const pVORL &firmware)
 {
     emit backupEnded();
-    const int answer
-        = askUser(DockText::tr("Configuration backup failed."), DockText::tr("Upload the firmware without a backup?"),
-                  DockText::tr("Save configuration"), QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes) {
-        qDebug() << "uploadManager->upload(vorl);";
-        upload(firmware);
+    const auto endBatch = [this] {
+        // No upload without the backup: the batch ends.
+        dropBatch();
+        uploadIdle();
+    };
+    const QString notDone = DockText::tr("The firmware was not uploaded.");
+    if (!m_master) {
+        tellNotDone(notDone, masterGoneText());
+        endBatch();
         return;
     }
-    // No upload without the backup: the batch ends.
-    dropBatch();
-    uploadIdle();
+    const UiSeams::MessageBoxRequest question = Notices::question(
+        UiSeams::MessageBoxRequest::User, DockText::tr("Configuration backup failed."),
+        DockText::tr("Upload the firmware without a backup?"), DockText::tr("Save configuration"),
+        QMessageBox::Yes | QMessageBox::No);
+    askAbout(question, QMessageBox::Yes, notDone, [this, firmware, endBatch](int answer) {
+        if (answer != QMessageBox::Yes) {
+            endBatch();
+            return;
+        }
+        qDebug() << "uploadManager->upload(vorl);";
+        upload(firmware);
+    });
 }
 
 void FirmwareBatchRun::upload(const pVORL &firmware)
 {
     uploadManager->setMaxLineLength(FirmwareUploadManager::maxLineLengthFor(m_connectionKind));
+    // Into no link the upload would wait for ever.
+    if (!uploadManager->hasLink()) {
+        qWarning().noquote() << QStringLiteral("No link to the master: the firmware upload is not started");
+        linkGone();
+        return;
+    }
     uploadManager->upload(firmware);
 }
 

@@ -5,7 +5,7 @@
 #include "deviceitem.h"
 #include "firmwarebatchtext.h"
 #include "firmwarematching.h"
-#include "messageboxes.h"
+#include "notices.h"
 #include "versiontext.h"
 
 #include <QDebug>
@@ -136,6 +136,8 @@ QString FirmwareBatchRun::runningWork() const
     if (hasMasterImages())
         return DockText::tr("A batch update is running: the master's firmware %1 is next.")
             .arg(firmwareImageText(nextMasterImage()));
+    if (isPlanning())
+        return DockText::tr("A batch update is being prepared: a question about it waits for an answer.");
     return QString();
 }
 
@@ -145,9 +147,8 @@ bool FirmwareBatchRun::checkIdle()
     if (running.isEmpty())
         return true;
     qWarning().noquote() << QStringLiteral("Update refused: ") + running;
-    showWarningDetails(running,
-                       DockText::tr("Wait until it ends, or stop it, before starting another upload or update."),
-                       DockText::tr("Firmware update is running"));
+    Notices::tell(QMessageBox::Warning, running, DockText::tr("Firmware update is running"),
+                  DockText::tr("Wait until it ends, or stop it, before starting another upload or update."));
     return false;
 }
 

@@ -296,9 +296,9 @@ private slots:
     }
 
     // The plan keeps the master's images apart and asks of each device with a
-    // low battery, again for each image: "yes to all" and "no to all" hold
-    // for the rest of that image only; Enter, Escape and the close button
-    // leave the device out.
+    // low battery, one question after the other, again for each image: "yes
+    // to all" and "no to all" hold for the rest of that image only; Enter,
+    // Escape and the close button leave the device out.
     void planAsksOfLowBatteries_data()
     {
         QTest::addColumn<QList<int>>("answers");
@@ -334,7 +334,11 @@ private slots:
         map.insert(core, {});
 
         FirmwareBatchRun run;
-        const QList<FirmwareBatchRun::Entry> &planned = run.plan(map);
+        bool done = false;
+        run.plan(map, [&done] { done = true; });
+        QTRY_VERIFY(done);
+        QVERIFY(!run.isPlanning());
+        const QList<FirmwareBatchRun::Entry> &planned = run.entries();
         QCOMPARE(boxes.count(), answers.size());
         for (const auto &r : boxes.requests()) {
             QCOMPARE(r.title, QStringLiteral("Battery is low"));
@@ -377,7 +381,8 @@ private slots:
         map.insert(image(12), {e});
         map.insert(image(40), {});
         FirmwareBatchRun run;
-        QCOMPARE(run.plan(map).size(), 4);
+        run.plan(map, {}); // nothing to ask: planned at once
+        QCOMPARE(run.entries().size(), 4);
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(run.currentImage()->deviceType(), 4);
         QCOMPARE(run.currentDevices(), QList<DeviceItem *>{a});

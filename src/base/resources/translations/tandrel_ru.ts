@@ -3598,6 +3598,18 @@ A wrong value can keep the device from working until it is written right.</sourc
         <source>Unknown device (radio %1)</source>
         <translation>Неизвестное устройство (радио %1)</translation>
     </message>
+    <message>
+        <source>A device it was meant for is no longer connected.</source>
+        <translation>Одно из устройств, для которых предназначалась запись, больше не подключено.</translation>
+    </message>
+    <message>
+        <source>Another memory job began meanwhile.</source>
+        <translation>Тем временем началась другая операция с памятью.</translation>
+    </message>
+    <message>
+        <source>Nothing was written into the device memory.</source>
+        <translation>В память устройства ничего не записано.</translation>
+    </message>
 </context>
 <context>
     <name>DeviceIndicationControl</name>
@@ -8142,6 +8154,38 @@ This can impact on the update process. In some cases it can be impossible to upd
     <message>
         <source>Radio devices done; the master&apos;s firmware was not uploaded.</source>
         <translation>Радиоустройства обработаны; прошивка мастера не загружена.</translation>
+    </message>
+    <message>
+        <source>The update the question was about has ended.</source>
+        <translation>Обновление, к которому относился вопрос, уже завершено.</translation>
+    </message>
+    <message>
+        <source>The master is no longer connected.</source>
+        <translation>Мастер больше не подключён.</translation>
+    </message>
+    <message>
+        <source>The firmware update was not started.</source>
+        <translation>Обновление ПО не запущено.</translation>
+    </message>
+    <message>
+        <source>The next firmware was not uploaded.</source>
+        <translation>Следующая прошивка не загружена.</translation>
+    </message>
+    <message>
+        <source>the link to the master has gone</source>
+        <translation>связь с мастером пропала</translation>
+    </message>
+    <message>
+        <source>The master was not restarted.</source>
+        <translation>Мастер не перезапущен.</translation>
+    </message>
+    <message>
+        <source>The firmware was not uploaded.</source>
+        <translation>Прошивка не загружена.</translation>
+    </message>
+    <message>
+        <source>A batch update is being prepared: a question about it waits for an answer.</source>
+        <translation>Готовится пакетное обновление: вопрос о нём ждёт ответа.</translation>
     </message>
 </context>
 <context>

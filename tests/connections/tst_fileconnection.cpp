@@ -918,6 +918,7 @@ private slots:
         QCOMPARE(boxes->count(), 1);
         QCOMPARE(boxes->last().kind, UiSeams::MessageBoxRequest::WarningDetails);
         QCOMPARE(boxes->last().title, title);
+        QVERIFY(!boxes->last().modal); // the window goes on to the next choice
         QCOMPARE(boxes->last().text, text);
         QVERIFY2(boxes->last().informativeText.contains(QLatin1String("absent")), qPrintable(boxes->last().informativeText));
     }

@@ -313,7 +313,7 @@ private slots:
             return QJsonDocument::fromJson(contents(edited)).object().value("master").toObject().value("interval").toInt();
         };
         if (saveAs) {
-            QCOMPARE(window.windowTitle(), QStringLiteral("mine.conf"));
+            QTRY_COMPARE(window.windowTitle(), QStringLiteral("mine.conf"));
             QVERIFY(window.statusBar()->currentMessage().contains(mine));
             QCOMPARE(window.currentConnection()->master()->serialNumber(), serial);
             QCOMPARE(window.deviceTableModel()->devices().size(), devices);

@@ -17,6 +17,7 @@
 #include "hubroitem.h"
 #include "mainwindow.h"
 #include "masterbench.h"
+#include "notices.h"
 #include "registerdeviceclasses.h"
 #include "testsupport.h"
 
@@ -312,7 +313,7 @@ private slots:
             return QJsonDocument::fromJson(contents(edited)).object().value("master").toObject().value("interval").toInt();
         };
         if (saveAs) {
-            QCOMPARE(window.windowTitle(), QStringLiteral("mine.conf"));
+            QTRY_COMPARE(window.windowTitle(), QStringLiteral("mine.conf"));
             QVERIFY(window.statusBar()->currentMessage().contains(mine));
             QCOMPARE(window.currentConnection()->master()->serialNumber(), serial);
             QCOMPARE(window.deviceTableModel()->devices().size(), devices);
@@ -403,22 +404,23 @@ private slots:
 
         QString text, informative;
         Qt::TextFormat textFormat = Qt::AutoText, informativeFormat = Qt::AutoText;
-        ModalAction action([&](QWidget *w) {
-            if (auto *box = qobject_cast<QMessageBox *>(w)) {
-                const auto *main = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-                const auto *under = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
-                if (main && under) {
-                    text = main->text();
-                    textFormat = main->textFormat();
-                    informative = under->text();
-                    informativeFormat = under->textFormat();
-                }
-            }
-            w->close();
-        });
         MainWindow window{QString()};
         QVERIFY(!window.establishConnection(File, path));
-        QVERIFY(action.ran());
+        // The notice's box, shown beside the window.
+        QMessageBox *box = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *shown = qobject_cast<QMessageBox *>(widget); shown && shown->isVisible())
+                box = shown;
+        QVERIFY(box);
+        QCOMPARE(box->windowModality(), Qt::NonModal); // the window goes on
+        const auto *main = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        const auto *under = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        QVERIFY(main && under);
+        text = main->text();
+        textFormat = main->textFormat();
+        informative = under->text();
+        informativeFormat = under->textFormat();
+        Notices::closeAll();
         QCOMPARE(text, QStringLiteral("Error while configuration file opening"));
         QCOMPARE(textFormat, Qt::PlainText);
         QVERIFY2(informative.contains(QStringLiteral("the key \"") + QString::fromUtf8(key) + QStringLiteral("\" appears twice")),

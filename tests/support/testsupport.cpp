@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <QTranslator>
+#include <QtTest>
 
 void initTestResources()
 {
@@ -103,6 +104,16 @@ int MessageBoxRecorder::defaultAnswer(const UiSeams::MessageBoxRequest &request)
         break;
     }
     return QMessageBox::Ok;
+}
+
+bool answerOpenQuestion(int answer, int timeoutMs)
+{
+    if (!QTest::qWaitFor([] { return !Notices::Question::open().isEmpty(); }, timeoutMs))
+        return false;
+    // A question goes once its callback has run.
+    const QPointer<Notices::Question> question = Notices::Question::open().first();
+    question->answer(answer);
+    return QTest::qWaitFor([&question] { return question.isNull(); }, timeoutMs);
 }
 
 // ---------------------------------------------------------------- FileDialogScript

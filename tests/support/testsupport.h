@@ -81,6 +81,11 @@ private:
     bool m_holdNotices = false;
 };
 
+// Answers the oldest question left open (MessageBoxRecorder::holdQuestions)
+// as its button would, once one is open, and returns once the answer has been
+// acted on; false when none opened or the answer was not through in time.
+bool answerOpenQuestion(int answer, int timeoutMs = 5000);
+
 // Installs a file-dialog hook for its lifetime: answers from a queue of path
 // lists (an empty list, or an empty queue, is a cancelled dialog) and records
 // every request.

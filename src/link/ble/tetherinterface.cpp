@@ -3,7 +3,7 @@
 #include "blelibraries.h"
 #include "frame.h"
 #include "framelogtext.h"
-#include "messageboxes.h"
+#include "notices.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -182,7 +182,8 @@ bool TetherInterface::connectToDevice(const QString &address)
     }
     qWarning().noquote() << QStringLiteral("Error(s) occurred while BLE device connecting:")
                          << errors.join(QStringLiteral(", "));
-    showWarningMessage(tr("Unable to connect to BLE device."), tr("Connection lost"));
+    // Told once while it stands: tries to connect again add no box.
+    Notices::tell(QMessageBox::Warning, tr("Unable to connect to BLE device."), tr("Connection lost"));
     return false;
 }
 
@@ -479,5 +480,5 @@ void TetherInterface::abortConnection(const QString &reason)
     if (self)
         emit connectionLost();
     if (!quiet)
-        showWarningMessage(tr("Unable to connect to BLE device."), tr("Connection lost"));
+        Notices::tell(QMessageBox::Warning, tr("Unable to connect to BLE device."), tr("Connection lost"));
 }

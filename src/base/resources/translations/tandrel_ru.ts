@@ -6204,6 +6204,10 @@ Unknown file format</source>
         <source>%1 is not a serial port.</source>
         <translation>%1 не является последовательным портом.</translation>
     </message>
+    <message>
+        <source>Bluetooth LE masters cannot be listed: %1.</source>
+        <translation>Мастеры Bluetooth LE не могут быть найдены: %1.</translation>
+    </message>
 </context>
 <context>
     <name>OutputControlDialog</name>

@@ -88,18 +88,18 @@ bool TetherInterface::ownsLibraryObject() const
 
 bool TetherInterface::bindLibrary()
 {
-    QString refused;
-    const QString path = BleLibraries::locate(QStringLiteral("Tether"), &refused);
-    if (!QFileInfo::exists(path)) {
-        qWarning().noquote() << QStringLiteral("File ") + path + QStringLiteral(" not found");
+    const BleLibraries::Found found = BleLibraries::find(QStringLiteral("Tether"));
+    if (!QFileInfo::exists(found.path)) {
+        qWarning().noquote() << QStringLiteral("File ") + found.path + QStringLiteral(" not found");
         return false;
     }
-    if (!refused.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("BLE connection DLL ") + path + QStringLiteral(" not loaded: ") + refused;
+    QString failure = found.refusal;
+    if (!failure.isEmpty() || !BleLibraries::load(m_library, found, &failure)) {
+        qWarning().noquote() << QStringLiteral("BLE connection DLL ") + found.path + QStringLiteral(" not loaded: ")
+                                    + failure;
         return false;
     }
-    qDebug().noquote() << QStringLiteral("BLE connection DLL found ") + path;
-    m_library.setFileName(path);
+    qDebug().noquote() << QStringLiteral("BLE connection DLL found ") + found.path;
     if (!resolveApi()) {
         qWarning().noquote() << QStringLiteral("Can't resolve BLE connection API: ") + m_library.errorString();
         qWarning().noquote() << tr("Can't make BLE connection");

@@ -58,6 +58,33 @@ Phone: +0 000 000-00-00</source>
     </message>
 </context>
 <context>
+    <name>BleLibraries</name>
+    <message>
+        <source>%1 belongs to user %2</source>
+        <translation>%1 принадлежит пользователю %2</translation>
+    </message>
+    <message>
+        <source>%1 may be written by others than its owner</source>
+        <translation>запись в %1 разрешена не только владельцу</translation>
+    </message>
+    <message>
+        <source>%1 cannot be checked</source>
+        <translation>не удаётся проверить %1</translation>
+    </message>
+    <message>
+        <source>%1 is no file</source>
+        <translation>%1 не является файлом</translation>
+    </message>
+    <message>
+        <source>%1 was replaced after it was checked</source>
+        <translation>файл %1 был заменён после проверки</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>не удаётся прочитать %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>BluetoothDeviceDiscoveryAgent</name>
     <message>
         <source>Current OS do not support Bluetooth connection with device</source>
@@ -86,6 +113,18 @@ Phone: +0 000 000-00-00</source>
     <message>
         <source>BLE support is unknown</source>
         <translation>Поддержка BLE неизвестна</translation>
+    </message>
+    <message>
+        <source>the library %1 was not found</source>
+        <translation>библиотека %1 не найдена</translation>
+    </message>
+    <message>
+        <source>the library %1 was not loaded: %2. The library and the folders on the way to it must belong to you or to root, and nobody else may write to them</source>
+        <translation>библиотека %1 не загружена: %2. Библиотека и папки на пути к ней должны принадлежать вам или root, и никто другой не должен иметь права записи в них</translation>
+    </message>
+    <message>
+        <source>the library %1 lacks functions this program needs</source>
+        <translation>в библиотеке %1 нет функций, нужных программе</translation>
     </message>
 </context>
 <context>
@@ -6211,6 +6250,10 @@ Unknown file format</source>
     <message>
         <source>%1 is not a serial port.</source>
         <translation>%1 не является последовательным портом.</translation>
+    </message>
+    <message>
+        <source>Bluetooth LE masters cannot be listed: %1.</source>
+        <translation>Мастеры Bluetooth LE не могут быть найдены: %1.</translation>
     </message>
 </context>
 <context>

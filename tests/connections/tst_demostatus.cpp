@@ -59,6 +59,9 @@ QStringList disagreements(const DeviceItem &item)
         // A device that does not answer shows nothing of a state it has not reported.
         if (colour != OfflineColour)
             found << QStringLiteral("offline, painted %1").arg(colour.name());
+        // A file's device has no link that could be lost, and no status.
+        if (item.isFromFile() && !status.isEmpty())
+            found << QStringLiteral("from a file, but has a status");
         return found;
     }
     if ((colour == AlarmColour || colour == FaultColour) && parts.contains(normal))

@@ -81,6 +81,8 @@ QStringList disagreements(const DeviceItem &item)
         found << QStringLiteral("a title without its value");
     if (status.contains(QRegularExpression(QStringLiteral("^\\s*,|,\\s*,|,\\s*$|\\s$"))))
         found << QStringLiteral("an empty part");
+    if (!status.isEmpty() && status.at(0).isLower())
+        found << QStringLiteral("starts in lower case");
     return found;
 }
 } // namespace

@@ -2,8 +2,11 @@
 
 #include "uiseams.h"
 
-#include <QPushButton>
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QScreen>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSpacerItem>
@@ -77,7 +80,46 @@ void setMinimumBoxSize(QMessageBox &box, int width, int height)
         grid->addItem(new QSpacerItem(0, height, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, columns, row + 2, 1);
 }
 
+// The title as the window system shows it: the program's name after it.
+QString shownTitle(const QString &title)
+{
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (title.isEmpty())
+        return program;
+    if (program.isEmpty() || title.endsWith(program))
+        return title;
+    return title + QStringLiteral(" \u2014 ") + program;
+}
+
+int titleWidth(const QString &title)
+{
+    const QString shown = shownTitle(title);
+    if (shown.isEmpty())
+        return 0;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // Beside the text the title bar has its icon and buttons.
+    const int wanted = metrics.horizontalAdvance(shown) + 6 * metrics.height();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? qMin(wanted, screen->availableGeometry().width() * 2 / 3) : wanted;
+}
+
+// At least the given size, and wide enough for the whole title: a box as
+// narrow as a short text would show the title cut in the middle.
+void fitBox(QMessageBox &box, int width = 0, int height = 0)
+{
+    width = qMax(width, titleWidth(box.windowTitle()));
+    if (width > 0 || height > 0)
+        setMinimumBoxSize(box, width, height);
+}
+
 } // namespace
+
+void fitToTitle(QMessageBox &box)
+{
+    fitBox(box);
+}
 
 void setTextFormats(QMessageBox &box, Qt::TextFormat text, Qt::TextFormat informativeText)
 {
@@ -110,6 +152,7 @@ void showCriticalMessage(const QString &text, const QString &title)
     // No button set: the box adds its single Ok itself.
     QMessageBox box(QMessageBox::Critical, title, text);
     setTextFormats(box);
+    fitBox(box);
     box.exec();
 }
 
@@ -122,6 +165,7 @@ void showInformation(const QString &text, Qt::TextFormat format, const QString &
         return;
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
     setTextFormats(box, format);
+    fitBox(box);
     box.exec();
 }
 } // namespace
@@ -142,6 +186,7 @@ void showWarningMessage(const QString &text, const QString &title)
         return;
     QMessageBox box(QMessageBox::Warning, title, text);
     setTextFormats(box);
+    fitBox(box);
     box.exec();
 }
 
@@ -157,6 +202,7 @@ void showDetails(MessageBoxRequest::Kind kind, QMessageBox::Icon icon, const QSt
     QMessageBox box(icon, title, text, QMessageBox::Ok);
     box.setInformativeText(informativeText);
     setTextFormats(box, Qt::PlainText, informativeFormat);
+    fitBox(box);
     box.exec();
 }
 } // namespace
@@ -188,6 +234,7 @@ int askQuestion(const QString &text, const QString &title, QMessageBox::Standard
     QMessageBox box(QMessageBox::Question, title, text, buttons);
     setTextFormats(box);
     applyAnswers(box, answers);
+    fitBox(box);
     return box.exec();
 }
 
@@ -203,8 +250,10 @@ int askUser(QPointer<QMessageBox> *openBox, const QString &text, const QString &
     applyAnswers(box, answers);
     if (openBox) {
         // The master's restart question keeps the large box it always had.
-        setMinimumBoxSize(box, 660, 520);
+        fitBox(box, 660, 520);
         *openBox = &box;
+    } else {
+        fitBox(box);
     }
     return box.exec();
 }
@@ -262,7 +311,7 @@ int askChoice(const QString &text, const QString &title, const QStringList &butt
     QMessageBox box(QMessageBox::Question, title, text);
     setTextFormats(box);
     const QList<QAbstractButton *> added = addChoiceButtons(box, labels);
-    setMinimumBoxSize(box, 800, 0);
+    fitBox(box, 800);
     box.exec();
     return added.indexOf(box.clickedButton());
 }
@@ -285,5 +334,6 @@ int askWarning(const QString &text, const QString &informativeText, const QStrin
     if (QAbstractButton *button = renamed != QMessageBox::NoButton ? box.button(renamed) : nullptr)
         button->setText(renamedText);
     applyAnswers(box, answers);
+    fitBox(box);
     return box.exec();
 }

@@ -68,7 +68,6 @@ public slots:
 
 private:
     void showCurrentItemValues(DeviceItem *item);
-    void markEditableRows(DeviceItem *item);
     void removeWritePanel();
     // The title column as wide as the titles of a new item; on a first start
     // also the dock as wide as titles and values need.

@@ -6,6 +6,7 @@
 #include "lqitestmanager.h"
 #include "masterlogreaderwidget.h"
 #include "masterstackusagedialog.h"
+#include "nearbyhubromodel.h"
 #include "plotclock.h"
 #include "rssitestdock.h"
 #include "settings.h"
@@ -25,6 +26,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTreeView>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -619,10 +621,19 @@ private slots:
         QTRY_VERIFY(bench.connection()->master()->hasChannelGroup());
         QCOMPARE(boxes.count(), 0);
         QVERIFY(toggle->isChecked());
+        // The nearby list shows every column of its own (its RSSI sits where
+        // the device list keeps its hidden battery column) ...
+        auto *tree = bench.child<QTreeView>("treeView");
+        QTRY_VERIFY(qobject_cast<NearbyHubroModel *>(tree->model()));
+        for (int column = 0; column < NearbyHubroModel::ColumnCount; ++column)
+            QVERIFY2(!tree->isColumnHidden(column), qPrintable(QString::number(column)));
         toggle->trigger();
         QTRY_VERIFY(!bench.connection()->master()->hasChannelGroup());
         QCOMPARE(bench.requests(PT_NEARBY_HUBRO_INFO_READ_STOP).size(), 1);
         QVERIFY(!toggle->isChecked());
+        // ... and the device list has it hidden again.
+        QTRY_COMPARE(tree->model(), static_cast<QAbstractItemModel *>(bench.window->sortedDeviceModel()));
+        QVERIFY(tree->isColumnHidden(DeviceTableModel::ChargeColumn));
     }
 
 private:

@@ -131,7 +131,8 @@ QList<QtProperty *> shownProperties(QtTreePropertyBrowser *browser)
     return browser->properties();
 }
 
-// Rows of properties whose manager is editable, and whether each has an editor factory.
+// Rows of properties whose manager is editable, whether each has an editor
+// factory, and how many carry a colour (a status would give them one).
 struct Editable
 {
     int rows = 0;
@@ -150,7 +151,7 @@ Editable editableRows(QtTreePropertyBrowser *browser)
         if (browser->factoryForManager(manager))
             ++result.withFactory;
         for (QtBrowserItem *row : browser->items(property))
-            if (browser->backgroundColor(row) == QColor(196, 196, 255))
+            if (browser->backgroundColor(row).isValid() && browser->backgroundColor(row) != QColor(Qt::white))
                 ++result.marked;
     };
     for (QtProperty *top : browser->properties()) {
@@ -185,7 +186,8 @@ private slots:
         const Editable editable = editableRows(f.browser);
         QVERIFY(editable.rows > 0);
         QCOMPARE(editable.withFactory, editable.rows);
-        QCOMPARE(editable.marked, editable.rows);
+        // A colour tells a status, not that a row can be edited.
+        QCOMPARE(editable.marked, 0);
         QVERIFY(f.dock->isEnabled());
         // The device's write-settings panel sits under the tree, with a time-out.
         QCOMPARE(f.panelShown(), static_cast<QWidget *>(device->writeSettingsPanel()));
@@ -265,12 +267,34 @@ private slots:
         QVERIFY(!f.dock->isEnabled());
         device->updateState(record(7, 4, 2), normalState());
         QVERIFY(f.dock->isEnabled());
-        QCOMPARE(editableRows(f.browser).marked, editableRows(f.browser).rows);
+        QCOMPARE(editableRows(f.browser).marked, 0);
 
         // Updates of a device not shown change nothing.
         f.devices[1]->updateState(record(3, 4, 0), normalState());
         QCOMPARE(f.window->propertyWindowItem(), device);
         QVERIFY(f.dock->isEnabled());
+    }
+
+    // The rows' colours change with the device's status only: not with the
+    // kind of update that repaints them, nor when the tree is built again
+    // (as after the nearby list, which a report shows).
+    void rowColoursChangeWithTheStatusOnly()
+    {
+        Fixture f;
+        DeviceItem *device = f.devices[0].get();
+        f.select(device);
+        const auto colours = [&f] {
+            QStringList names;
+            for (QTreeWidgetItemIterator it(f.browser->treeWidget()); *it; ++it)
+                names << (*it)->background(0).color().name();
+            return names;
+        };
+        const QStringList shown = colours();
+        QVERIFY(!shown.isEmpty());
+        device->updateState(record(7, 4), normalState()); // the same state again
+        QCOMPARE(colours(), shown);
+        f.window->propertyWindow()->refresh(device);
+        QCOMPARE(colours(), shown);
     }
 
     void noCurrentDeviceClearsTheWindow()

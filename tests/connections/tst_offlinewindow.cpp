@@ -87,6 +87,15 @@ QString demoCopy(const QTemporaryDir &dir, const QString &name)
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     return path;
 }
+// The value text of the item's row of that title (top-level or one level down).
+QString rowText(DeviceItem *item, const QString &title)
+{
+    for (QtProperty *top : item->topProperties())
+        for (QtProperty *property : QList<QtProperty *>{top} + top->subProperties())
+            if (property->propertyName() == title)
+                return property->valueText();
+    return QString();
+}
 } // namespace
 
 class OfflineWindowTest : public QObject
@@ -190,14 +199,6 @@ private slots:
         const QString path = demoCopy(dir, QStringLiteral("edits.conf"));
         QVERIFY(!path.isEmpty());
 
-        const auto rowText = [](HubroItem *master, const QString &title) {
-            for (QtProperty *top : master->topProperties())
-                for (QtProperty *property : QList<QtProperty *>{top} + top->subProperties())
-                    if (property->propertyName() == title)
-                        return property->valueText();
-            return QString();
-        };
-
         QMap<QString, QString> edited;
         {
             MainWindow window{QString()};
@@ -231,6 +232,54 @@ private slots:
         // channel mode then names the channel it uses: "Auto: 3").
         for (auto it = edited.cbegin(); it != edited.cend(); ++it)
             QTRY_VERIFY2(rowText(reopened.master(), it.key()).startsWith(it.value()), qPrintable(it.key()));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void aFileShowsOnlyWhatItHolds()
+    {
+        // A configuration file holds settings, not a link, a signal, a supply
+        // or a reading: the window shows none of those, and what the file holds.
+        MessageBoxRecorder boxes;
+        const QString path = demoCopy(dir, QStringLiteral("shown.conf"));
+        QVERIFY(!path.isEmpty());
+        MainWindow window{QString()};
+        QVERIFY(window.establishConnection(File, path));
+        Connection *connection = window.currentConnection();
+        HubroItem *master = connection->master();
+        DeviceTableModel *model = window.deviceTableModel();
+        QTRY_COMPARE(model->devices().size(), connection->devices().size() + 1);
+
+        for (DeviceItem *device : connection->devices()) {
+            const QModelIndex row = model->indexOfItem(device);
+            for (const int column : {DeviceTableModel::RssiColumn, DeviceTableModel::ChargeColumn,
+                                     DeviceTableModel::StatusColumn}) {
+                const QString text = row.sibling(row.row(), column).data().toString();
+                QVERIFY2(text.isEmpty(), qPrintable(QStringLiteral("%1, column %2: %3")
+                                                        .arg(device->shownName()).arg(column).arg(text)));
+            }
+        }
+
+        // The master's tree as the window shows it: its settings, none of the
+        // readings of a live master; the interval with its unit.
+        QTRY_COMPARE(window.propertyWindowItem(), static_cast<DeviceItem *>(master));
+        QStringList shown;
+        for (QtProperty *property : window.propertyTreeBrowser()->properties())
+            shown << property->propertyName();
+        for (const char *title : {"Case", "Free memory left", "Stack usage %", "Task name", "Radio noise", "Power"})
+            QVERIFY2(!shown.contains(QLatin1String(title)), title);
+        QVERIFY(shown.contains(QStringLiteral("Radio channel")));
+        QCOMPARE(rowText(master, QStringLiteral("Interval")), QStringLiteral("180 s"));
+
+        // A device's readings: none where its entry holds no state (the climate
+        // sensor), the file's where it holds them (the relay's outputs).
+        DeviceItem *climate = connection->device(97);
+        DeviceItem *relay = connection->device(62);
+        QVERIFY(climate && relay);
+        for (const char *title : {"Temperature", "Humidity", "Case", "Main battery state"})
+            QVERIFY2(rowText(climate, QLatin1String(title)).isEmpty(), title);
+        QCOMPARE(rowText(relay, QStringLiteral("Out 1")), QStringLiteral("On"));
+        QCOMPARE(rowText(relay, QStringLiteral("Out 2")), QStringLiteral("Off"));
+        QCOMPARE(rowText(relay, QStringLiteral("Case")), QString());
         QCOMPARE(boxes.count(), 0);
     }
 

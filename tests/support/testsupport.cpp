@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
@@ -201,4 +202,13 @@ void ModalAction::poll()
         dialog->done(QDialog::Rejected);
     else
         m_target->close();
+}
+
+QString shownToolTip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText().replace(QChar(0x00a0), QLatin1Char(' '));
 }

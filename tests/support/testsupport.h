@@ -36,6 +36,10 @@ private:
     bool m_loaded = false;
 };
 
+// What a tool tip shows of `tip`: Qt renders a tip that looks like markup as
+// rich text (its blanks kept as no-break spaces, read here as blanks).
+QString shownToolTip(const QString &tip);
+
 // Installs a message-box hook for its lifetime and restores the previous one
 // when destroyed. Every request is recorded; modal boxes are answered from the
 // queue of scripted answers, or by default:

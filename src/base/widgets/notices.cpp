@@ -111,6 +111,7 @@ void tell(QMessageBox::Icon icon, const QString &text, const QString &title, con
     auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok);
     box->setInformativeText(informativeText);
     setTextFormats(*box);
+    fitToTitle(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     QObject::connect(box, &QObject::destroyed, box, [id] {
@@ -222,6 +223,7 @@ void Question::showBox()
             button->setText(m_request.renamedText);
         setSafeAnswers(*box, m_request.defaultButton, m_request.escapeButton);
     }
+    fitToTitle(*box);
     box->setWindowModality(Qt::ApplicationModal);
     connect(box, &QMessageBox::finished, this, [this, box] {
         QAbstractButton *clicked = box->clickedButton();

@@ -153,7 +153,7 @@ void HubroItem::buildMasterProperties(const hubroInfo_t &info)
 
     QStringList intervalNames;
     for (const int seconds : qAsConst(m_intervals))
-        intervalNames << QString::number(seconds) + tr(" s");
+        intervalNames << intervalText(seconds);
     m_propInterval = kit.editableEnum(nullptr, tr("Interval"), intervalNames);
     m_propPowerAdjustment = kit.editableEnum(nullptr, tr("Power adjustment"), {tr("Disabled"), tr("Enabled")});
     if (info.modules.bluetooth)
@@ -216,10 +216,25 @@ void HubroItem::buildActions()
     m_actions.append(DeviceAction{EraseFlashAction, tr("Erase flash")});
 }
 
+QString HubroItem::intervalText(int seconds)
+{
+    return QString::number(seconds) + tr(" s");
+}
+
+void HubroItem::setOffline()
+{
+    DeviceItem::setOffline();
+    removeLiveOnlyRows();
+}
+
 void HubroItem::removeLiveOnlyRows()
 {
-    for (QtProperty *row : {m_propFreeMemory, m_propStackUsage, m_propTaskName})
+    // A configuration file holds no case, supply, noise or memory reading.
+    for (QtProperty *row : {m_propCase, m_propFreeMemory, m_propStackUsage, m_propTaskName, m_propNoise,
+                            m_propPowerGroup})
         m_topProperties.removeAll(row);
+    // A window that shows the tree already shows it without them.
+    emit updateProperties(this);
 }
 
 // ---------------------------------------------------------------- login and start-up
@@ -504,7 +519,7 @@ void HubroItem::applyIntervalProperty()
     const QString value = appSettings.value(QLatin1String(SettingsKey::Interval)).toString();
     if (!m_propIntervalText)
         m_propIntervalText = makeTextRow(tr("Interval"));
-    m_stringManager->setValue(m_propIntervalText, QString::number(value.toInt()));
+    m_stringManager->setValue(m_propIntervalText, intervalText(value.toInt()));
     if (m_propInterval) {
         const int row = m_topProperties.indexOf(m_propInterval);
         if (row >= 0)

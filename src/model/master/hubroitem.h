@@ -78,6 +78,8 @@ public:
     int deviceType() const override;
     QString typeName() const override;
     QString toolTip() const override;
+    // A master of a configuration file: without the rows of live readings.
+    void setOffline() override;
     QVersionNumber firmwareVersion() const override;
     QVersionNumber hardwareVersion() const override;
     quint8 buildNumber() const override;
@@ -226,6 +228,8 @@ private:
     void loginStep(const hubroInfo_t &record);
     void startupStep();
     void removeLiveOnlyRows();
+    // "180 s", as the interval's choices read.
+    static QString intervalText(int seconds);
     void writeDeviceRecord();
     void updateTypeRow();
     void updateChannelRows();

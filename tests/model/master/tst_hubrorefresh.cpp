@@ -682,8 +682,10 @@ private slots:
         QVERIFY(connected.wait(2000));
         QCOMPARE(m_item->data(DeviceRole::StatusText).toString(), QStringLiteral("Devices connected: 0, Viewing mode"));
         QCOMPARE(m_item->data(Qt::BackgroundRole).value<QColor>(), QColor(210, 210, 210));
-        QVERIFY(!findRow(*m_item, QStringLiteral("Free memory left")));
-        QVERIFY(findRow(*m_item, QStringLiteral("Main power")));
+        // A file holds no reading of the master: none of its rows shows.
+        for (const char *row : {"Free memory left", "Case", "Radio noise", "Main power", "Reserve power"})
+            QVERIFY2(!findRow(*m_item, QLatin1String(row)), row);
+        QVERIFY(findRow(*m_item, QStringLiteral("Power adjustment")));
         QSignalSpy sends(m_item.get(), &DeviceItem::sendPacket);
         QVERIFY(!sends.wait(50));
         QCOMPARE(m_link->countOf(PT_PASSWORD_LOGIN), 0);
@@ -696,7 +698,7 @@ private slots:
         m_item->applyIntervalProperty();
         QCOMPARE(rebuild.count(), 1);
         QtProperty *interval = findRow(*m_item, QStringLiteral("Interval"));
-        QCOMPARE(interval->valueText(), QStringLiteral("270"));
+        QCOMPARE(interval->valueText(), QStringLiteral("270 s"));
         QVERIFY(!interval->propertyManager()->isEditable());
         QCOMPARE(m_item->topProperties().count(interval), 1);
         QVERIFY(m_item->infoText().contains(QStringLiteral("Loss detection time: 270")));

@@ -1974,10 +1974,6 @@ Save changes?</source>
         <translation>%1 Вт</translation>
     </message>
     <message>
-        <source>Connection lost</source>
-        <translation>Связь потеряна</translation>
-    </message>
-    <message>
         <source>, Voltage: %1, Current: %2, Power: %3</source>
         <translation>, напряжение: %1, ток: %2, мощность: %3</translation>
     </message>
@@ -2311,10 +2307,6 @@ Save changes?</source>
         <translation>%1 В</translation>
     </message>
     <message>
-        <source>Connection lost</source>
-        <translation>Связь потеряна</translation>
-    </message>
-    <message>
         <source>External power: %1</source>
         <translation>Внешнее питание: %1</translation>
     </message>
@@ -2364,10 +2356,6 @@ Save changes?</source>
     <message>
         <source>%1 V</source>
         <translation>%1 В</translation>
-    </message>
-    <message>
-        <source>Connection lost</source>
-        <translation>Связь потеряна</translation>
     </message>
     <message>
         <source>External 1 power: %1</source>

@@ -19,6 +19,15 @@
 #include <algorithm>
 
 namespace {
+// Background of the rows whose values the user may edit.
+const QColor EditableRowColour(196, 196, 255, 255);
+
+bool isEditable(const QtProperty *property)
+{
+    const QtAbstractPropertyManager *manager = property ? property->propertyManager() : nullptr;
+    return manager && manager->isEditable();
+}
+
 // Titles of the groups and rows that stay expanded when the item comes from a
 // configuration file; the rest is collapsed there.
 QStringList expandedTitles(int deviceType)
@@ -152,6 +161,33 @@ void PropertyWindow::showCurrentItemValues(DeviceItem *item)
     parts.dock->setEnabled(isUsable(item));
 }
 
+void PropertyWindow::onRowsPainted(DeviceItem *item)
+{
+    // The item paints its rows with their status colours whenever its state
+    // changes; the editable ones keep their own colour under it.
+    if (item == currentItem && editableShown)
+        markEditableRows(item);
+}
+
+void PropertyWindow::markEditableRows(DeviceItem *item)
+{
+    // Rows with a status colour keep it while the device is online.
+    const auto paint = [this, item](QtProperty *property) {
+        const quint32 statusMarks = DeviceItem::MarkAlarm | DeviceItem::MarkFault | DeviceItem::MarkHighlight;
+        if (!isEditable(property) || (item->isOnline() && (item->propertyLevel(property) & statusMarks)))
+            return;
+        for (QtBrowserItem *row : propertyBrowser->items(property))
+            propertyBrowser->setBackgroundColor(row, EditableRowColour);
+    };
+    for (QtProperty *property : propertyBrowser->properties()) {
+        const QList<QtProperty *> subProperties = property->subProperties();
+        if (subProperties.isEmpty())
+            paint(property);
+        for (QtProperty *sub : subProperties)
+            paint(sub);
+    }
+}
+
 void PropertyWindow::refresh(DeviceItem *item)
 {
     const int scroll = propertyBrowser->scrollPosition();
@@ -188,9 +224,8 @@ void PropertyWindow::refresh(DeviceItem *item)
         }
     }
 
-    // A row's colour is the device's status (alarm, fault, a detector arming)
-    // alone: the item paints it, on every update alike. The settings are told
-    // by their pencils and editors, not by a colour of their own.
+    editableShown = editable;
+    connect(item, &DeviceItem::propertyRowsPainted, this, &PropertyWindow::onRowsPainted, Qt::UniqueConnection);
     item->refreshPropertyBrowser();
     parts.dock->setEnabled(isUsable(item));
 

@@ -132,7 +132,7 @@ QList<QtProperty *> shownProperties(QtTreePropertyBrowser *browser)
 }
 
 // Rows of properties whose manager is editable, whether each has an editor
-// factory, and how many carry a colour (a status would give them one).
+// factory, and how many carry the colour of an editable row.
 struct Editable
 {
     int rows = 0;
@@ -151,7 +151,7 @@ Editable editableRows(QtTreePropertyBrowser *browser)
         if (browser->factoryForManager(manager))
             ++result.withFactory;
         for (QtBrowserItem *row : browser->items(property))
-            if (browser->backgroundColor(row).isValid() && browser->backgroundColor(row) != QColor(Qt::white))
+            if (browser->backgroundColor(row) == QColor(196, 196, 255))
                 ++result.marked;
     };
     for (QtProperty *top : browser->properties()) {
@@ -186,8 +186,7 @@ private slots:
         const Editable editable = editableRows(f.browser);
         QVERIFY(editable.rows > 0);
         QCOMPARE(editable.withFactory, editable.rows);
-        // A colour tells a status, not that a row can be edited.
-        QCOMPARE(editable.marked, 0);
+        QCOMPARE(editable.marked, editable.rows);
         QVERIFY(f.dock->isEnabled());
         // The device's write-settings panel sits under the tree, with a time-out.
         QCOMPARE(f.panelShown(), static_cast<QWidget *>(device->writeSettingsPanel()));
@@ -267,7 +266,7 @@ private slots:
         QVERIFY(!f.dock->isEnabled());
         device->updateState(record(7, 4, 2), normalState());
         QVERIFY(f.dock->isEnabled());
-        QCOMPARE(editableRows(f.browser).marked, 0);
+        QCOMPARE(editableRows(f.browser).marked, editableRows(f.browser).rows);
 
         // Updates of a device not shown change nothing.
         f.devices[1]->updateState(record(3, 4, 0), normalState());
@@ -276,8 +275,8 @@ private slots:
     }
 
     // The rows' colours change with the device's status only: not with the
-    // kind of update that repaints them, nor when the tree is built again
-    // (as after the nearby list, which a report shows).
+    // kind of repaint, nor when the tree is built again (as after the nearby
+    // list, which a report shows).
     void rowColoursChangeWithTheStatusOnly()
     {
         Fixture f;
@@ -295,6 +294,11 @@ private slots:
         QCOMPARE(colours(), shown);
         f.window->propertyWindow()->refresh(device);
         QCOMPARE(colours(), shown);
+        // The item's own repaint, without an update for the window, keeps the
+        // editable rows' colour.
+        device->refreshPropertyBrowser();
+        QCOMPARE(colours(), shown);
+        QCOMPARE(editableRows(f.browser).marked, editableRows(f.browser).rows);
     }
 
     void noCurrentDeviceClearsTheWindow()

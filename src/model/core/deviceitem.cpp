@@ -447,6 +447,7 @@ void DeviceItem::refreshPropertyBrowser()
         for (QtProperty *child : property->subProperties())
             paint(child);
     }
+    emit propertyRowsPainted(this);
 }
 
 void DeviceItem::setHiddenPropertiesVisible(bool show)

@@ -286,6 +286,8 @@ public slots:
 
 signals:
     void updated(DeviceItem *item);
+    // The rows of its properties were painted with their status colours.
+    void propertyRowsPainted(DeviceItem *item);
     void updateProperties(DeviceItem *devItem);
     void addressChanged(DeviceItem *item);
     void addressReseted(DeviceItem *item);

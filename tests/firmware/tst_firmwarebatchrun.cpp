@@ -3,8 +3,8 @@
 // link, the summary), a batch ended in the wait between the master's
 // images, the plan with its low-battery questions, moving
 // through the entries as devices go, the master's confirmation of an
-// uploaded image, the meters an update defers, and the upload's line limit
-// per link.
+// uploaded image, the meters an update defers, groups no device can take,
+// and the upload's line limit per link.
 #include "appglobals.h"
 #include "connectionfixture.h"
 #include "containerbuilder.h"
@@ -36,15 +36,15 @@ pVORL image(quint16 type, const QByteArray &data = "abcdefgh")
 struct Devices
 {
     // A device of `type`; its battery good unless `lowBattery`; a meter on
-    // the 60-minute interval when `hourly`.
-    DeviceItem *add(quint8 radio, int type, bool lowBattery = false, bool hourly = false)
+    // the 60-minute interval when `hourly`; listed but out of reach unless `online`.
+    DeviceItem *add(quint8 radio, int type, bool lowBattery = false, bool hourly = false, bool online = true)
     {
         deviceInfo_t info;
         info.radioAddress = radio;
         info.wireloopAddress = radio;
         info.deviceType = quint8(type);
         info.hardwareVersion = 0x0100;
-        info.linkState = 2;
+        info.linkState = online ? 2 : 1;
         info.serialNumber = 1000u + radio;
         items.push_back(std::make_unique<DeviceItem>(info, false));
         DeviceItem *device = items.back().get();
@@ -500,6 +500,48 @@ private slots:
         QCOMPARE(modesSent(masterLink), (QList<int>{10, 100, 10}));
         d.remove(secondHourly);
         QVERIFY(groups.takeDeferred().isEmpty());
+    }
+
+    // Groups none of whose devices can take the image (out of reach, or of
+    // another type than the image's) fail at once instead of waiting for the
+    // update queue: the next group of the image follows, and the batch is
+    // told once, after the last, that the image is done.
+    void groupsNoDeviceCanTakeFailAtOnce()
+    {
+        Devices d;
+        DeviceItem *unreachable = d.add(3, 4, false, false, false);
+        DeviceItem *otherType = d.add(5, 6);
+        ScriptedLink queue(UpdateManager::instance());
+        FirmwareBatchScope scope;
+        FirmwareBatchControls controls;
+        FirmwareBatchPlan plan(scope);
+        FirmwareBatchGroups groups(scope, controls, plan);
+        HUBRO32BootSectionHeader_t header; // the image stored in the master
+        header.deviceType = 4;
+        scope.setCurrentHeader(header);
+        groups.make({unreachable, otherType}, header, pVORL());
+        QCOMPARE(groups.groups().size(), 2);
+        QSignalSpy results(&groups, &FirmwareBatchGroups::deviceResult);
+        QSignalSpy current(&groups, &FirmwareBatchGroups::groupCurrent);
+        QSignalSpy ended(&groups, &FirmwareBatchGroups::updateEnded);
+
+        groups.start(0);
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(current.size(), 2);
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(results.at(0).at(1).value<DeviceItem *>(), unreachable);
+        QCOMPARE(results.at(1).at(1).value<DeviceItem *>(), otherType);
+        for (int i = 0; i < 2; ++i) {
+            const FirmwareBatchGroups::Group &group = groups.groups().at(i);
+            QCOMPARE(results.at(i).at(0).toInt(), i);
+            QVERIFY(!results.at(i).at(2).toBool());
+            QCOMPARE(group.state, int(FirmwareBatchGroups::Group::LastFailed));
+            QCOMPARE(group.failed, QList<int>{group.liveDevices().first()->deviceId()});
+            QVERIFY(group.updated.isEmpty());
+        }
+        QVERIFY(!groups.isUpdating());
+        QVERIFY(!groups.isUpdateBusy());
+        QVERIFY(queue.pending.isEmpty()); // nothing asked of the master
     }
 
     // Before the master's own images: an older master of the first model

@@ -16,7 +16,7 @@ import sys
 import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
-                    "src", "app", "resources", "images")
+                    "src", "base", "resources", "images")
 
 
 # ---------------------------------------------------------------- geometry
@@ -1293,7 +1293,20 @@ ICONS = {
     "icons/32x32/status/folder-open.png": icon_open,
 }
 
+def draw_unknown_device():
+    """A plain housing with a question mark: a device of a model the program
+    does not know."""
+    sk = device_sketch()
+    sk.case(rrect(12, 8, 52, 58, 5), y0=8, y1=58)
+    mark = (104, 110, 122)
+    sk.fill(arc(32, 24, 8, -math.pi, math.pi / 2, 4.4), mark)
+    sk.fill(polyline([(32, 32), (32, 37)], 2.2), mark)
+    sk.fill(circle(32, 46, 2.9), mark)
+    return sk.canvas
+
+
 DEVICES = {
+    "unknown.png": draw_unknown_device,
     "zentar-hubro32.png": draw_expander,
     "zentar-sebrel.png": draw_repeater,
     "zentar-plimsa.png": draw_socket,

@@ -2,8 +2,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QThread>
 #include <QTimer>
+
+#include <functional>
 
 class DeviceInfoCollector;
 class MeasurementFileNotices;
@@ -15,8 +18,10 @@ class QWidget;
 // and what the collector reports about its files told in the status bar.
 //
 // A session ends at once while its file takes values. When values wait that
-// no file takes, the user is asked first: record them into a file of their
-// choice, wait until the session file takes them, or go on without them.
+// no file takes, every way out (the session's end at a disconnect, the
+// window's close, a restart) asks the user first, the same way: record them
+// into a file of their choice, wait until the session file takes them, or
+// go on without them. The way out then goes on once they are recorded.
 class CollectorSession : public QObject
 {
     Q_OBJECT
@@ -33,20 +38,30 @@ public:
     // the user records them into a file or waits: the session then ends by
     // itself once they are recorded.
     bool end();
-    // Asks as end() does, for `window` that closes: false when the user
-    // records or waits; the window is closed again once they are recorded.
+    // A way out of the program (the window's close, a restart) asks as end()
+    // does: true when it may go on now; false when the user records or
+    // waits: `proceed` then runs once the values are recorded (the way out
+    // asked for last).
+    bool mayLeave(std::function<void()> proceed);
+    // mayLeave() for `window` that closes: it is closed again then.
     bool mayEnd(QWidget *window);
-    // Ends without asking; what waits then is dropped, and logged.
+    // Ends without asking: what waits then goes into the file the user
+    // chose for it, or is dropped (and logged).
     void endNow();
     bool isRunning() const { return thread.isRunning(); }
     // How often a put-off end looks whether the values are recorded.
     void setWaitInterval(int ms) { waitPoll.setInterval(ms); }
 
 private:
-    // false: the user records or waits.
+    // true: the way out may go on now (nothing waits, or the user goes on
+    // without them); false: the user records or waits.
     bool ask();
     void finish();
     void checkRecorded();
+    // The put-off end and way out go on.
+    void goOn();
+    void onRecorded(const QString &path);
+    void onNotRecorded(const QString &path, const QString &reason);
 
     DeviceInfoCollector *collector;
     QStatusBar *statusBar;
@@ -55,7 +70,17 @@ private:
     QTimer waitPoll;
     // The user chose to go on without the values.
     bool dropChosen = false;
-    // An end put off until the values are recorded, and a window to close then.
+    // The question is open: a way out asked for meanwhile waits for its answer.
+    bool asking = false;
+    // The file the user chose for the values, and whether it took them:
+    // what comes meanwhile goes there too when the session ends.
+    QString recordInto;
+    bool recordedInto = false;
+    // How many waited when the user chose, for the word once they are in.
+    int waitedFor = 0;
+    // Why the chosen file did not take them, said when asking again.
+    QString failure;
+    // An end put off until the values are recorded, and a way out to take then.
     bool endPutOff = false;
-    QPointer<QWidget> closeAfter;
+    std::function<void()> leaveAfter;
 };

@@ -108,9 +108,8 @@ void ConfigurationCommands::loadConfiguration(const QString &fileName)
 
 void ConfigurationCommands::loadConfigurationFile(const QString &fileName, ConfigurationLoading::Confirm confirm)
 {
-    ProgressWidget *wait = scope.waitWindow();
-    wait->setClosable(false);
-    ConfigurationLoading::load(connection(), fileName, scope.window, wait, confirm);
+    scope.waitWindow()->setClosable(false);
+    ConfigurationLoading::load(connection(), fileName, scope.window, scope.waitWindow, confirm);
 }
 
 void ConfigurationCommands::checkConfiguration()

@@ -28,13 +28,14 @@ class LoadRun : public QObject
 {
 public:
     LoadRun(Connection *connection, ConfigurationImporter *importer, const QString &path,
-            QPointer<ProgressWidget> wait, QObject *parent)
+            std::function<ProgressWidget *()> waitWindow, QObject *parent)
         : QObject(parent),
           m_connection(connection),
           m_importer(importer),
           m_watch(new ConnectionEndWatch(connection, this)),
           m_path(path),
-          m_wait(std::move(wait)),
+          m_waitWindow(std::move(waitWindow)),
+          m_wait(m_waitWindow ? m_waitWindow() : nullptr),
           m_progress(importer->progress())
     {
         connect(importer, &ConfigurationImporter::progressed, this, [this] {
@@ -88,20 +89,24 @@ private:
         qDebug().noquote() << QCoreApplication::translate("MainWindow", "Configuration loaded. Device will be restarted");
         if (master)
             master->reboot(RebootReconnectTimeoutMs);
-        // Not modal: the wait for the rebooting master follows at once.
+        // Not modal: the wait for the rebooting master follows at once, in
+        // the waiting window, application-modal. The box is that window's
+        // child: above it and answerable while the master reboots, and still
+        // open after the wait.
+        QWidget *above = m_waitWindow ? m_waitWindow() : windowParent();
         const QString title = QCoreApplication::translate("MainWindow", "Configuration load");
         if (m_progress.failed == 0) {
             UiSeams::showNonModalMessage(QMessageBox::Information,
                                          QCoreApplication::translate("MainWindow", "Configuration loaded: %1 devices; the master restarts.")
                                              .arg(m_progress.added),
-                                         title, windowParent());
+                                         title, above);
         } else {
             UiSeams::showNonModalMessage(
                 QMessageBox::Warning,
                 QCoreApplication::translate("MainWindow", "Configuration loaded: %1 of %2 devices; the master restarts.")
                     .arg(m_progress.added)
                     .arg(m_progress.devices),
-                title, windowParent(),
+                title, above,
                 QCoreApplication::translate("MainWindow", "%1 devices of the file were refused by the master or could not be read from the file; "
                    "the log names them.")
                     .arg(m_progress.failed));
@@ -147,6 +152,7 @@ private:
     QPointer<ConfigurationImporter> m_importer;
     ConnectionEndWatch *m_watch;
     QString m_path;
+    std::function<ProgressWidget *()> m_waitWindow;
     QPointer<ProgressWidget> m_wait;
     ConfigurationImporter::Progress m_progress;
     QSet<DeviceItem *> m_deleting;
@@ -211,8 +217,8 @@ QString leftInMaster(int oldDevices, int deleted, const ConfigurationImporter::P
     return lines.join(QLatin1Char('\n'));
 }
 
-bool load(Connection *connection, const QString &fileName, QWidget *dialogParent, QPointer<ProgressWidget> wait,
-          Confirm confirm)
+bool load(Connection *connection, const QString &fileName, QWidget *dialogParent,
+          const std::function<ProgressWidget *()> &waitWindow, Confirm confirm)
 {
     if (!connection)
         return false;
@@ -285,11 +291,12 @@ bool load(Connection *connection, const QString &fileName, QWidget *dialogParent
     if (!importer || !guardedConnection)
         return false;
 
+    const QPointer<ProgressWidget> wait = waitWindow ? waitWindow() : nullptr;
     if (wait) {
         wait->setTitle(QCoreApplication::translate("MainWindow", "Load configuration"));
         wait->setText(QCoreApplication::translate("MainWindow", "Importing configuration.\nPlease wait..."));
     }
-    auto *run = new LoadRun(connection, importer, path, wait, dialogParent);
+    auto *run = new LoadRun(connection, importer, path, waitWindow, dialogParent);
     loadUnderWay() = run;
     // The file is good: the devices of the file replace the current ones.
     run->deleteDevices();

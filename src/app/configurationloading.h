@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class Connection;
 class ProgressWidget;
 class QWidget;
@@ -35,10 +37,12 @@ enum class Confirm { Ask, DontAsk };
 // of the connection. True when the load is under way: the devices' deletion
 // is sent, and the import starts at the next turn of the event loop. Every
 // refusal is logged or shown to the user and changes nothing; so is a second
-// load while one is under way into the same master. `wait` is shown during
-// the load and hidden when it ends.
-bool load(Connection *connection, const QString &fileName, QWidget *dialogParent, QPointer<ProgressWidget> wait,
-          Confirm confirm = Confirm::Ask);
+// load while one is under way into the same master. `waitWindow` answers the
+// window's waiting window (a new one when the last was closed), shown during
+// the load and hidden when it ends; the wait for the master's reboot follows
+// in it, and the box with the result of a finished load stands above it.
+bool load(Connection *connection, const QString &fileName, QWidget *dialogParent,
+          const std::function<ProgressWidget *()> &waitWindow, Confirm confirm = Confirm::Ask);
 
 // What a load that ended early has left in the master: `oldDevices` were
 // there, `deleted` of them were deleted, then the import made `progress`.

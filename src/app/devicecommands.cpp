@@ -99,8 +99,9 @@ DeviceCommands::DeviceCommands(const Scope &scope, const Actions &actions, QObje
             return;
         const bool locked = master->isKeyboardLocked();
         const QString command = locked ? tr("Unlock keyboard") : tr("Lock keyboard");
-        if (!radioDevicesLinked()) {
-            CommandReport::refuse(command, tr("a configuration file or a simulation has no master to answer it"));
+        // A simulated master answers as "Enable config" does; a file has none.
+        if (deviceModel->connectionKind() == File) {
+            CommandReport::refuse(command, tr("a configuration file has no master to answer it"));
             return;
         }
         master->setKeyboardLock(!locked);

@@ -7,8 +7,8 @@
 #include <QAction>
 #include <QCoreApplication>
 
-LanguageMenu::LanguageMenu(QAction *english, QAction *russian, QObject *parent)
-    : QObject(parent), english(english), russian(russian)
+LanguageMenu::LanguageMenu(QAction *english, QAction *russian, MayLeave mayLeave, QObject *parent)
+    : QObject(parent), english(english), russian(russian), mayLeave(std::move(mayLeave))
 {
     connect(english, &QAction::triggered, this, [this] { change(QStringLiteral("english")); });
     connect(russian, &QAction::triggered, this, [this] { change(QStringLiteral("russian")); });
@@ -39,8 +39,14 @@ void LanguageMenu::change(const QString &langName)
     appSettings.setValue(key, langName);
 
     if (askQuestion(question, tr("Language change"), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        // The current connection goes down with the window that the restart deletes.
-        QCoreApplication::exit(RestartExitCode);
+        // The current connection goes down with the window that the restart
+        // deletes; what would be lost with it is asked about first, and the
+        // restart may come later. The new language stays stored meanwhile.
+        const auto restart = [] { QCoreApplication::exit(RestartExitCode); };
+        if (!mayLeave || mayLeave(restart))
+            restart();
+        else
+            setChecked(langName); // the language of the restart to come
         return;
     }
     // Put the store back as it was: a key that was absent stays absent, so the

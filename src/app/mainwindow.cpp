@@ -60,12 +60,35 @@
 #include <QLabel>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QToolBar>
 
 namespace {
 MainWindow::DeviceSelection &deviceSelection()
 {
     static MainWindow::DeviceSelection selection;
     return selection;
+}
+
+// A separator shows only between two groups that show an action each: none at
+// either end of the bar, none beside another.
+void showSeparatorsBetweenActions(QToolBar *bar)
+{
+    QAction *pending = nullptr;
+    bool shownBefore = false;
+    for (QAction *action : bar->actions()) {
+        if (action->isSeparator()) {
+            action->setVisible(false);
+            if (shownBefore)
+                pending = action;
+            continue;
+        }
+        if (!action->isVisible())
+            continue;
+        if (pending)
+            pending->setVisible(true);
+        pending = nullptr;
+        shownBefore = true;
+    }
 }
 } // namespace
 
@@ -220,8 +243,9 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     keyWordParts.showMeasurements = ui->acShowMeasurements;
     keyWords = new KeyWordWatch(keyWordParts, this);
 
-    for (QAction *action : {ui->acRestart, ui->acEnableConfig, ui->acDeleteAllDevices, ui->acDetectNearbyHubro,
-                            ui->acDeactivateZelvo, ui->acGenerateReport})
+    // Nothing is open yet: nothing to close.
+    for (QAction *action : {ui->acCloseDevice, ui->acRestart, ui->acEnableConfig, ui->acDeleteAllDevices,
+                            ui->acDetectNearbyHubro, ui->acDeactivateZelvo, ui->acGenerateReport})
         action->setEnabled(false);
     ui->acTROMBELView->setVisible(false);
     ui->leFilter->setEnabled(false);
@@ -233,6 +257,12 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     properties->setDockWidthChosen(
         restoreState(appSettings.value(QLatin1String(SettingsKey::WindowState)).toByteArray()));
     ui->acTechrun->setVisible(false);
+    showSeparatorsBetweenActions(ui->toolBar);
+    for (QAction *action : ui->toolBar->actions())
+        if (!action->isSeparator())
+            connect(action, &QAction::changed, ui->toolBar, [bar = ui->toolBar] { showSeparatorsBetweenActions(bar); });
+    // The battery column belongs to the service view (a hidden key word shows it).
+    ui->treeView->setColumnHidden(DeviceTableModel::ChargeColumn, true);
 
     ui->splitter->setStretchFactor(0, 3);
     ui->splitter->setStretchFactor(1, 1);
@@ -468,7 +498,10 @@ void MainWindow::setupActions()
             refreshTimer.stop();
     });
 
-    language = new LanguageMenu(ui->acLangEnglish, ui->acLangRussian, this);
+    // The restart asks about waiting measurement values as the window's close does.
+    language = new LanguageMenu(
+        ui->acLangEnglish, ui->acLangRussian,
+        [this](std::function<void()> restart) { return collectorSession->mayLeave(std::move(restart)); }, this);
 }
 
 void MainWindow::openStartupTarget(const QString &path)

@@ -78,6 +78,8 @@ public:
     ConnectionOwner *connectionOwner() const { return connections; }
     bool isMasterConnected() const { return masterIsConnected; }
     bool isCollectorRunning() const;
+    // The session's measurement collector (it lives in its own thread while a master is connected).
+    DeviceInfoCollector *measurementCollector() const { return collector; }
 
     // "1.14.4043 05.12.2026": the program version, its build number padded to
     // three digits, and the build date.

@@ -337,7 +337,7 @@ bool MainWindow::closeCurrentDevice()
 {
     if (!connection())
         return true;
-    if (!UpdateInterruption::confirm() || !connection()->disconnectFromMaster())
+    if (!UpdateInterruption::confirm() || !nearby->mayDisconnect() || !connection()->disconnectFromMaster())
         return false;
     qDebug().noquote() << QStringLiteral("Device closed");
     deviceModel->clear();
@@ -404,6 +404,7 @@ void MainWindow::masterConnected()
     followUps->schedule(master);
 
     docks->setEnabled(true);
+    statisticsDock->followMaster(master->serialNumber());
     statisticsDock->resetProgress();
     deviceActions->setEnabled(true);
     ui->leFilter->setEnabled(true);
@@ -539,7 +540,7 @@ void MainWindow::dropEvent(QDropEvent *event)
             showWarningMessage(tr("Only one config file can be loaded"), tr("Warning!"));
             return;
         }
-        if (connection() && !connection()->disconnectFromMaster())
+        if (connection() && (!nearby->mayDisconnect() || !connection()->disconnectFromMaster()))
             return;
         dropConnection();
         establishConnection(Simulation, simulations.first());

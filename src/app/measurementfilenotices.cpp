@@ -1,12 +1,27 @@
 #include "measurementfilenotices.h"
 
 #include "deviceinfocollector.h"
-#include "messageboxes.h"
+#include "notices.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QStatusBar>
+
+namespace {
+
+// One notice for each kind of trouble: told again while it stands, it shows
+// nothing new.
+const QString SessionFileKey = QStringLiteral("measurements/session file");
+const QString OpenKey = QStringLiteral("measurements/open");
+const QString DroppedKey = QStringLiteral("measurements/dropped");
+
+QString writeKey(const QString &path)
+{
+    return QStringLiteral("measurements/write ") + path;
+}
+
+} // namespace
 
 MeasurementFileNotices::MeasurementFileNotices(DeviceInfoCollector *collector, QStatusBar *statusBar, QObject *parent)
     : QObject(parent), collector(collector), statusBar(statusBar)
@@ -28,10 +43,6 @@ void MeasurementFileNotices::watch()
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     connect(collector, &DeviceInfoCollector::valuesDropped, this, &MeasurementFileNotices::onValuesDropped,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-    connect(collector, &DeviceInfoCollector::waitingRecorded, this, &MeasurementFileNotices::onWaitingRecorded,
-            Qt::UniqueConnection);
-    connect(collector, &DeviceInfoCollector::waitingNotRecorded, this,
-            &MeasurementFileNotices::onWaitingNotRecorded, Qt::UniqueConnection);
 }
 
 void MeasurementFileNotices::onValuesRefused(int held)
@@ -41,21 +52,9 @@ void MeasurementFileNotices::onValuesRefused(int held)
 
 void MeasurementFileNotices::onValuesDropped(int count)
 {
-    const QString text = tr("Measurement values dropped, as too many waited for the session file: %1").arg(count);
-    statusBar->showMessage(text);
-    showWarningMessage(text, tr("SQLite database"));
-}
-
-void MeasurementFileNotices::onWaitingRecorded(const QString &path, int count)
-{
-    statusBar->showMessage(
-        tr("Measurement values recorded into %1: %2").arg(QDir::toNativeSeparators(path)).arg(count));
-}
-
-void MeasurementFileNotices::onWaitingNotRecorded(const QString &path, const QString &reason)
-{
-    showWarningDetails(tr("Measurements are not saved to %1").arg(QDir::toNativeSeparators(path)), reason,
-                       tr("SQLite database"));
+    Notices::tell(QMessageBox::Warning,
+                  tr("Measurement values dropped, as too many waited for the session file: %1").arg(count),
+                  tr("SQLite database"), QString(), DroppedKey);
 }
 
 void MeasurementFileNotices::onConnectionName(const QString &name)
@@ -66,12 +65,11 @@ void MeasurementFileNotices::onConnectionName(const QString &name)
         askToSetAsideSessionFile();
         return;
     }
-    if (name.isEmpty()) {
-        if (collectorError.isEmpty())
-            showWarningMessage(tr("SQLite database open error"), tr("SQLite database open"));
-        else
-            showWarningDetails(tr("SQLite database open error"), collectorError, tr("SQLite database open"));
-    }
+    if (name.isEmpty())
+        Notices::tell(QMessageBox::Warning, tr("SQLite database open error"), tr("SQLite database open"),
+                      collectorError, OpenKey);
+    else
+        Notices::withdraw(OpenKey);
     collectorError.clear();
 }
 
@@ -82,8 +80,8 @@ void MeasurementFileNotices::onDatabaseError(const QString &path, const QString 
         collectorError = reason;
         return;
     }
-    showWarningDetails(tr("Measurements are not saved to %1").arg(QDir::toNativeSeparators(path)), reason,
-                       tr("SQLite database"));
+    Notices::tell(QMessageBox::Warning, tr("Measurements are not saved to %1").arg(QDir::toNativeSeparators(path)),
+                  tr("SQLite database"), reason, writeKey(path));
 }
 
 void MeasurementFileNotices::onDatabaseDamaged(const QString &path, const QString &reason, const QString &asidePath)
@@ -98,14 +96,24 @@ void MeasurementFileNotices::onFileLost(const QString &path, const QString &reas
 {
     const QString file = QDir::toNativeSeparators(path);
     if (reason.isEmpty()) {
-        statusBar->showMessage(tr("Measurements are recorded into %1 again").arg(file));
+        // The trouble has gone. A box still open about it says so now rather
+        // than vanish unread (a new file often takes over at once).
+        const QString again = tr("Measurements are recorded into %1 again").arg(file);
+        if (Notices::isStanding(SessionFileKey))
+            Notices::tell(QMessageBox::Warning,
+                          tr("Measurements are recorded into %1 again, with the values that waited.\nIt could not "
+                             "be written for a while: %2.")
+                              .arg(file, lostReason),
+                          tr("SQLite database"), QString(), SessionFileKey);
+        statusBar->showMessage(again);
         return;
     }
-    statusBar->showMessage(tr("Measurements are not recorded into %1: %2").arg(file, reason));
-    showWarningMessage(tr("Measurements are not recorded into %1: %2.\nThey wait and are recorded into a new file "
-                          "there as soon as its folder allows it.")
-                           .arg(file, reason),
-                       tr("SQLite database"));
+    lostReason = reason;
+    Notices::tell(QMessageBox::Warning,
+                  tr("Measurements are not recorded into %1: %2.\nThey wait and are recorded into a new file "
+                     "there as soon as its folder allows it.")
+                      .arg(file, reason),
+                  tr("SQLite database"), QString(), SessionFileKey);
 }
 
 void MeasurementFileNotices::askToSetAsideSessionFile()
@@ -116,16 +124,21 @@ void MeasurementFileNotices::askToSetAsideSessionFile()
     collectorOpen = false;
     // Setting aside renames the file and loses nothing; without it nothing
     // is recorded: Yes is the default.
-    const int answer = askWarning(
+    UiSeams::MessageBoxRequest request = Notices::question(
+        UiSeams::MessageBoxRequest::WarningQuestion,
         tr("The measurement file %1 is damaged: %2").arg(QDir::toNativeSeparators(damage.path), damage.reason),
         tr("Measurements cannot be saved to it. Set it aside and record into a new file? The damaged file is "
            "kept beside the new one as %1.")
             .arg(QFileInfo(damage.asidePath).fileName()),
-        tr("SQLite database"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, tr("Set aside"),
-        QMessageBox::Yes);
-    if (answer == QMessageBox::Yes && collector)
-        collector->setAsideSessionDatabase(damage.asidePath);
-    else
-        qWarning() << "Measurements are not saved: the damaged file" << damage.path << "stays as it is";
+        tr("SQLite database"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    request.renamedButton = QMessageBox::Yes;
+    request.renamedText = tr("Set aside");
+    const QPointer<DeviceInfoCollector> asked(collector);
+    Notices::Question::ask(this, request, [asked, damage](int answer) {
+        // The collector sets aside only the file it reported damaged, and only once.
+        if (answer == QMessageBox::Yes && asked)
+            asked->setAsideSessionDatabase(damage.asidePath);
+        else
+            qWarning() << "Measurements are not saved: the damaged file" << damage.path << "stays as it is";
+    });
 }
-

@@ -52,6 +52,19 @@ void NearbyDetection::stop()
         master->stopNearbyMasterDetection();
 }
 
+bool NearbyDetection::mayDisconnect()
+{
+    Connection *connection = scope.connections->current();
+    HubroItem *master = connection ? connection->master() : nullptr;
+    if (!master || !master->isNearbyDetectionActive())
+        return true;
+    return askUser(tr("To ensure optimal performance \"Nearby master detection\" mode need to be disabled before "
+                      "disconnecting"),
+                   tr("Press Ignore to disconnect without disabling"), tr("Warning"),
+                   QMessageBox::Ok | QMessageBox::Ignore, QMessageBox::Ok, QMessageBox::Ok)
+           == QMessageBox::Ignore;
+}
+
 void NearbyDetection::modeEnabled()
 {
     emit deviceListLeaving();

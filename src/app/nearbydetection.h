@@ -39,6 +39,10 @@ public:
     // False when nothing was asked of the master (none, or no feature 6).
     bool request();
     void stop();
+    // Asked before the connection is closed while its master listens for
+    // nearby masters: false keeps the device open (the default answer), so
+    // that the detection can be stopped first.
+    bool mayDisconnect();
 
     // The master listens: the nearby list takes the device view.
     void modeEnabled();

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTreeView>
@@ -40,15 +41,26 @@ void NearbyExpanderView::enter()
     setControlsEnabled(false);
     m_widgets.viewMode->setCurrentIndex(1);
     m_nearbyModel->clear();
-    replaceModel(m_widgets.tree, m_nearbyModel);
+    // The columns the device list hides (the battery column among them) are
+    // columns of the nearby list too: it shows them all, and they go again with it.
+    QTreeView *tree = m_widgets.tree;
+    for (int column = 0; column < tree->header()->count(); ++column) {
+        if (tree->isColumnHidden(column) && !m_hiddenColumns.contains(column))
+            m_hiddenColumns << column;
+    }
+    replaceModel(tree, m_nearbyModel);
+    for (int column = 0; column < tree->header()->count(); ++column)
+        tree->setColumnHidden(column, false);
     m_widgets.detect->setChecked(true);
-    m_widgets.tree->setColumnHidden(ShownColumn, false);
 }
 
 void NearbyExpanderView::leave(QAbstractItemModel *deviceModel)
 {
     setControlsEnabled(true);
     replaceModel(m_widgets.tree, deviceModel);
+    for (const int column : qAsConst(m_hiddenColumns))
+        m_widgets.tree->setColumnHidden(column, true);
+    m_hiddenColumns.clear();
     m_widgets.detect->setChecked(false);
     m_widgets.viewMode->setCurrentIndex(m_savedViewMode);
     m_active = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 class NearbyHubroModel;
@@ -28,9 +29,6 @@ public:
 
     NearbyExpanderView(const Widgets &widgets, NearbyHubroModel *nearbyModel, QObject *parent = nullptr);
 
-    // Column of the tree view shown with the nearby list.
-    static constexpr int ShownColumn = 10;
-
     // Keeps the view mode, locks the controls, switches to Table and shows
     // the emptied nearby list.
     void enter();
@@ -47,5 +45,6 @@ private:
     Widgets m_widgets;
     NearbyHubroModel *m_nearbyModel;
     int m_savedViewMode = 1;
+    QList<int> m_hiddenColumns; // of the device list, while the nearby list shows
     bool m_active = false;
 };

@@ -90,6 +90,7 @@ OpenDeviceDialog::OpenDeviceDialog(QWidget *parent, Qt::WindowFlags flags)
     setModal(true);
     ui->pbOpen->setEnabled(false);
     ui->lblBLE->setEnabled(false);
+    ui->lblBleState->hide();
 
     // Over the list's empty area: the list itself paints nothing there.
     searchState = new QLabel(ui->lwDevices->viewport());
@@ -130,6 +131,8 @@ OpenDeviceDialog::OpenDeviceDialog(QWidget *parent, Qt::WindowFlags flags)
         connect(ble, SIGNAL(advReceived(QString, QString)), this, SLOT(onAdvReceived(QString, QString)));
         connect(ble, SIGNAL(deviceRemoved(QString)), this, SLOT(onRemovedReceived(QString)));
         connect(ble, SIGNAL(removeInactive()), this, SLOT(onRemoveInactive()));
+        if (ble->metaObject()->indexOfSignal("unavailable(QString)") >= 0)
+            connect(ble, SIGNAL(unavailable(QString)), this, SLOT(onBluetoothUnavailable(QString)));
         agents << ble;
     } else if (!BleLibraries::available()) {
         qWarning().noquote() << QStringLiteral("Current OS do not support Bluetooth connection with device");
@@ -285,6 +288,12 @@ void OpenDeviceDialog::onRemoveInactive()
     }
 }
 
+void OpenDeviceDialog::onBluetoothUnavailable(const QString &reason)
+{
+    ui->lblBleState->setText(tr("Bluetooth LE masters cannot be listed: %1.").arg(reason));
+    ui->lblBleState->show();
+}
+
 void OpenDeviceDialog::onRemovedReceived(const QString &deviceId)
 {
     deviceSelected();
@@ -308,6 +317,8 @@ void OpenDeviceDialog::startDiscovery()
     ui->pbRescan->setEnabled(false);
     ui->pbSearchPort->setEnabled(false);
     ui->lblPortState->clear();
+    ui->lblBleState->clear();
+    ui->lblBleState->hide();
     for (DeviceDiscoveryAgent *agent : qAsConst(agents))
         if (auto *ports = qobject_cast<PortDiscoveryAgent *>(agent))
             ports->setExtraPorts(typedPorts);

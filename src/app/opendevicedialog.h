@@ -101,6 +101,8 @@ private slots:
     void onAdvReceived(const QString &deviceAddress, const QString &info);
     void onRemovedReceived(const QString &deviceId);
     void onRemoveInactive();
+    // Says under the list why no Bluetooth LE master can be listed.
+    void onBluetoothUnavailable(const QString &reason);
 
 private:
     QListWidgetItem *addEntry(const QString &text, const DiscoveredDevice &device, MasterType type);

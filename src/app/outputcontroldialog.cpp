@@ -8,8 +8,12 @@ OutputControlDialog::OutputControlDialog(QWidget *parent)
 {
     ui->setupUi(this);
     ui->lblStatus->setTextFormat(Qt::PlainText); // the devices' names and answers, shown as they are
+    // An answer naming devices and a reason is longer than the form is wide:
+    // it wraps, and the form grows to show it whole.
+    ui->lblStatus->setWordWrap(true);
     setCloseButtonOnly(this);
-    setFixedSize(550, 120);
+    setFixedWidth(FormWidth);
+    fitHeight();
 
     for (int mask = 0; mask < 32; ++mask)
         ui->cbMask->addItem(QString::number(mask));
@@ -60,6 +64,17 @@ void OutputControlDialog::setStatus(const QString &text, bool failed)
 {
     ui->lblStatus->setText(text);
     ui->lblStatus->setStyleSheet(failed ? QStringLiteral("color: red") : QStringLiteral("color: green"));
+    fitHeight();
+}
+
+// The form's height grows by the lines the status takes beyond its first.
+void OutputControlDialog::fitHeight()
+{
+    // Laid out at the fixed width, the status line has its width.
+    layout()->activate();
+    QLabel *status = ui->lblStatus;
+    const int extra = qMax(0, status->heightForWidth(status->width()) - status->fontMetrics().height());
+    setFixedHeight(FormHeight + extra);
 }
 
 // An endless command runs in the longest steps; its end state and time do

@@ -29,11 +29,16 @@ public:
     quint8 time() const;
 
     void setOutputSelectable(bool selectable);
-    // Green, or red for a failure.
+    // Green, or red for a failure. The text wraps; the form grows in height
+    // to show it whole.
     void setStatus(const QString &text, bool failed = false);
 
 private:
+    static constexpr int FormWidth = 550;
+    static constexpr int FormHeight = 120; // with a status of one line or none
+
     void onEndlessToggled(bool endless);
+    void fitHeight();
 
     Ui::OutputControlDialog *ui;
 };

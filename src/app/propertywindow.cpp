@@ -158,8 +158,15 @@ void PropertyWindow::updatePropertyWindow(DeviceItem *item)
 void PropertyWindow::showCurrentItemValues(DeviceItem *item)
 {
     item->refreshPropertyBrowser();
-    markEditableRows(item);
     parts.dock->setEnabled(isUsable(item));
+}
+
+void PropertyWindow::onRowsPainted(DeviceItem *item)
+{
+    // The item paints its rows with their status colours whenever its state
+    // changes; the editable ones keep their own colour under it.
+    if (item == currentItem && editableShown)
+        markEditableRows(item);
 }
 
 void PropertyWindow::markEditableRows(DeviceItem *item)
@@ -217,9 +224,9 @@ void PropertyWindow::refresh(DeviceItem *item)
         }
     }
 
+    editableShown = editable;
+    connect(item, &DeviceItem::propertyRowsPainted, this, &PropertyWindow::onRowsPainted, Qt::UniqueConnection);
     item->refreshPropertyBrowser();
-    if (editable)
-        markEditableRows(item);
     parts.dock->setEnabled(isUsable(item));
 
     if (editable) {

@@ -69,6 +69,7 @@ public slots:
 private:
     void showCurrentItemValues(DeviceItem *item);
     void markEditableRows(DeviceItem *item);
+    void onRowsPainted(DeviceItem *item);
     void removeWritePanel();
     // The title column as wide as the titles of a new item; on a first start
     // also the dock as wide as titles and values need.
@@ -82,5 +83,7 @@ private:
     QtDoubleSpinBoxFactory *doubleSpinBoxFactory = nullptr;
     QtCheckBoxFactory *checkBoxFactory = nullptr;
     DeviceItem *currentItem = nullptr;
+    // The rows of the shown item may be edited: they keep their own colour.
+    bool editableShown = false;
     bool dockWidthChosen = false;
 };

@@ -8,7 +8,7 @@
 #include "devicesettings.h"
 #include "hubroitem.h"
 #include "hubrostatus.h"
-#include "messageboxes.h"
+#include "notices.h"
 #include "savefilename.h"
 #include "settings.h"
 #include "strictjson.h"
@@ -123,9 +123,10 @@ bool FileConnection::connectToMaster(ConnectionType type, const QString &address
         return false;
     }
 
-    // What a file opened before built goes first.
+    // What a file opened before built goes first, and any question about it.
     if (m_master || !m_devices.isEmpty())
         forceDisconnect();
+    endQuestion();
     m_errorString.clear();
     m_connectionType = File;
     m_locker = std::move(locker);
@@ -337,126 +338,145 @@ void FileConnection::writeBack(bool overwriteChanges)
         qWarning().noquote() << QStringLiteral("Configuration file (%1) no longer held, the change is not saved").arg(m_path);
         return;
     }
-    if (m_questionPending)
+    if (m_questionDue || m_question)
         return; // the answer decides what becomes of this edit too
     if (m_locker->replaceContents(ConfigurationJson::toBytes(m_document), overwriteChanges))
         return;
     if (m_locker->error() == FileLocker::Error::NotHeld)
         return; // closed: nothing is saved any more
     if (m_locker->error() == FileLocker::Error::Changed) {
-        askAboutOutsideChange();
+        askOnceTheEditIsThrough(&FileConnection::askAboutOutsideChange);
         return;
     }
     if (m_locker->error() == FileLocker::Error::LockLost) {
-        askAboutLostFile();
+        askOnceTheEditIsThrough(&FileConnection::askAboutLostFile);
         return;
     }
-    warnUser(tr("The change could not be saved in the configuration file."), m_locker->errorString());
+    // Told once the edit is through, in a notice that does not block: one
+    // per file while it stands, the next failure bringing its reason up to date.
+    const QString reason = m_locker->errorString();
+    const QString key = QStringLiteral("FileConnection/write\n") + m_path;
+    QTimer::singleShot(0, this, [reason, key] {
+        Notices::tell(QMessageBox::Warning, tr("The change could not be saved in the configuration file."),
+                      tr("Configuration file"), reason, key);
+    });
 }
 
-void FileConnection::warnUser(const QString &text, const QString &details)
+void FileConnection::askOnceTheEditIsThrough(void (FileConnection::*ask)())
 {
-    // One box for the writes of one edit, shown once the edit is through.
-    if (m_warningPending)
+    // Edits meanwhile wait for the answer too.
+    if (m_questionDue)
         return;
-    m_warningPending = true;
-    QTimer::singleShot(0, this, [this, text, details] {
-        const QPointer<FileConnection> self(this);
-        showWarningDetails(text, details, tr("Configuration file"));
-        if (self)
-            m_warningPending = false;
+    m_questionDue = true;
+    const quint64 session = m_session;
+    QTimer::singleShot(0, this, [this, session, ask] {
+        if (session != m_session)
+            return; // the file was let go meanwhile
+        m_questionDue = false;
+        (this->*ask)();
     });
+}
+
+bool FileConnection::stillHolds(quint64 session) const
+{
+    return session == m_session && m_locker->isLocked();
+}
+
+void FileConnection::endQuestion()
+{
+    // Whatever it was about is let go: its answer must touch nothing.
+    ++m_session;
+    m_questionDue = false;
+    if (m_question)
+        m_question->withdraw();
+    m_question = nullptr;
+}
+
+void FileConnection::askAboutFile(const QString &text, const QStringList &choices,
+                                  const std::function<void(int answer)> &act)
+{
+    // Asked without waiting: the answer comes from the event loop, and acts
+    // only while the file asked about is still the one held.
+    const quint64 session = m_session;
+    const QPointer<FileConnection> self(this);
+    Notices::Question *question = Notices::Question::askChoice(
+        this, text, tr("Configuration file"), choices, [this, session, act](int answer) {
+            m_question = nullptr;
+            if (stillHolds(session)) // else closed, or another file opened, meanwhile
+                act(answer);
+        });
+    if (self)
+        m_question = question;
 }
 
 void FileConnection::askAboutOutsideChange()
 {
-    // Asked once the edit is through, as the warnings are.
-    m_questionPending = true;
-    const FileLocker *asked = m_locker.get();
-    QTimer::singleShot(0, this, [this, asked] {
-        const QPointer<FileConnection> self(this);
-        const int answer =
-            askChoice(tr("The configuration file %1 was changed by another program since it was opened here.\n"
-                         "Reload it as it is now (the changes not yet saved here are lost), or overwrite it with "
-                         "the configuration shown here (the other program's changes are lost)?")
-                          .arg(m_path),
-                      tr("Configuration file"), {tr("Overwrite"), tr("Reload")});
-        if (!self)
-            return;
-        m_questionPending = false;
-        if (m_locker.get() != asked || !m_locker->isLocked())
-            return; // closed, or another file opened, meanwhile
-        if (answer == 0) {
-            writeBack(true);
-            return;
-        }
-        // Nothing more is written from the old contents.
-        m_writeRefused = true;
-        emit reloadRequested(m_path);
-    });
+    askAboutFile(tr("The configuration file %1 was changed by another program since it was opened here.\n"
+                    "Reload it as it is now (the changes not yet saved here are lost), or overwrite it with the "
+                    "configuration shown here (the other program's changes are lost)?")
+                     .arg(m_path),
+                 {tr("Overwrite"), tr("Reload")}, [this](int answer) {
+                     if (answer == 0) {
+                         writeBack(true);
+                         return;
+                     }
+                     // Nothing more is written from the old contents.
+                     m_writeRefused = true;
+                     emit reloadRequested(m_path);
+                 });
 }
 
 void FileConnection::askAboutLostFile()
 {
-    // Asked once the edit is through, as the other questions are.
-    m_questionPending = true;
-    const FileLocker *asked = m_locker.get();
-    QTimer::singleShot(0, this, [this, asked] {
-        const QPointer<FileConnection> self(this);
-        for (;;) {
-            // Reload is offered only when there is a file to reload.
-            const bool replaced = QFileInfo(m_path).isFile();
-            QStringList choices{tr("Save as...")};
-            if (replaced)
-                choices << tr("Reload");
-            choices << tr("Cancel");
-            const QString text =
-                replaced ? tr("The configuration file %1 was replaced by another program since it was opened here. "
-                              "The changes made here are not saved in it.\n"
-                              "Save the configuration shown here as a file of your choice, or reload the file as it "
-                              "is now (the changes not yet saved here are lost)?")
-                         : tr("The configuration file %1 was removed by another program. The changes made here are "
-                              "not saved.\nSave the configuration shown here as a file of your choice?");
-            const int answer = askChoice(text.arg(m_path), tr("Configuration file"), choices);
-            if (!self)
-                return;
-            if (m_locker.get() != asked || !m_locker->isLocked())
-                break; // closed, or another file opened, meanwhile
-            if (answer == 0) {
-                // A cancelled dialog or a failed write asks again.
-                if (saveAsChosenFile())
-                    break;
-                continue;
-            }
-            if (replaced && answer == 1) {
-                // Nothing more is written from the old contents.
-                m_questionPending = false;
-                m_writeRefused = true;
-                emit reloadRequested(m_path);
-                return;
-            }
-            // Cancel: the edits stay here only; the next one asks again.
-            break;
+    // Reload is offered only when there is a file to reload.
+    const bool replaced = QFileInfo(m_path).isFile();
+    QStringList choices{tr("Save as...")};
+    if (replaced)
+        choices << tr("Reload");
+    choices << tr("Cancel");
+    const QString text =
+        replaced ? tr("The configuration file %1 was replaced by another program since it was opened here. "
+                      "The changes made here are not saved in it.\n"
+                      "Save the configuration shown here as a file of your choice, or reload the file as it "
+                      "is now (the changes not yet saved here are lost)?")
+                 : tr("The configuration file %1 was removed by another program. The changes made here are "
+                      "not saved.\nSave the configuration shown here as a file of your choice?");
+    askAboutFile(text.arg(m_path), choices, [this, replaced](int answer) {
+        if (answer == 0) {
+            saveAsChosenFile(m_session);
+            return;
         }
-        m_questionPending = false;
+        if (replaced && answer == 1) {
+            // Nothing more is written from the old contents.
+            m_writeRefused = true;
+            emit reloadRequested(m_path);
+        }
+        // Cancel: the edits stay here only; the next one asks again.
     });
 }
 
-bool FileConnection::saveAsChosenFile()
+void FileConnection::saveAsChosenFile(quint64 session)
 {
     QString startAt = m_path;
+    const QPointer<FileConnection> self(this);
     const QString path = askSaveFileName(nullptr, tr("Save configuration as"), startAt, tr("Config files(*.conf)"),
                                          QStringLiteral("conf"));
-    if (path.isEmpty())
-        return false;
+    // The dialog waits for the technician: the file may have been let go meanwhile.
+    if (!self || !stillHolds(session))
+        return;
+    // A cancelled dialog or a failed write asks again.
+    if (path.isEmpty()) {
+        askAboutLostFile();
+        return;
+    }
     if (!m_locker->saveAs(path, ConfigurationJson::toBytes(m_document))) {
-        showWarningDetails(tr("The configuration could not be saved in %1.").arg(path), m_locker->errorString(),
-                           tr("Configuration file"));
-        return false;
+        Notices::tell(QMessageBox::Warning, tr("The configuration could not be saved in %1.").arg(path),
+                      tr("Configuration file"), m_locker->errorString());
+        askAboutLostFile();
+        return;
     }
     m_path = path;
     emit savedAs(path);
-    return true;
 }
 
 // ---------------------------------------------------------------- closing
@@ -471,6 +491,7 @@ void FileConnection::forceDisconnect()
 {
     const bool hadMaster = m_master != nullptr;
     detachItems();
+    endQuestion();
     m_locker->unlockFile();
     // The window drops its rows of the items before they go.
     if (hadMaster)

@@ -3,11 +3,14 @@
 #include "configurationfilereader.h"
 #include "connection.h"
 #include "filelocker.h"
+#include "notices.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -18,7 +21,7 @@
 //
 // A write-back replaces the file whole without letting go of the lock (see
 // FileLocker::replaceContents); when it fails, the file on disk stays as it
-// was and the user is warned once per edit. When another program has changed
+// was and the user is told in a notice that does not block. When another program has changed
 // the file's contents since they were read here, the edit is not written:
 // the user is asked whether to overwrite the file with the edits (Overwrite)
 // or to take the file as it now is (Reload, the default: reloadRequested()).
@@ -27,8 +30,9 @@
 // as (the configuration goes into a file of the user's choice, which the
 // connection holds and writes from then on: savedAs()), Reload where a file
 // is at the path, and Cancel (the default), after which the next edit asks
-// again. Edits made while a question is open are kept in the document and
-// go with the answer's write.
+// again. The questions do not block: edits made while one is open are kept
+// in the document and go with the answer's write, and an answer that comes
+// after the file was let go (closed, or another file opened) does nothing.
 class FileConnection : public Connection
 {
     Q_OBJECT
@@ -81,17 +85,26 @@ private:
     void setMasterValues(const QList<std::pair<QString, QJsonValue>> &values);
     // Another program's change to the file is overwritten only when told so.
     void writeBack(bool overwriteChanges = false);
-    void warnUser(const QString &text, const QString &details);
+    // The questions are asked once the edit that met the trouble is through,
+    // without waiting for the answer; each answer acts only while the file it
+    // was asked about is still held (`session`).
+    void askOnceTheEditIsThrough(void (FileConnection::*ask)());
     void askAboutOutsideChange();
     void askAboutLostFile();
-    // Asks for a file and writes the document there; false when cancelled or failed (told).
-    bool saveAsChosenFile();
+    void askAboutFile(const QString &text, const QStringList &choices, const std::function<void(int answer)> &act);
+    bool stillHolds(quint64 session) const;
+    // Closes the open question unanswered: the file it was about is let go.
+    void endQuestion();
+    // Asks for a file and writes the document there; a cancelled dialog or a
+    // failed write (told) asks again.
+    void saveAsChosenFile(quint64 session);
     void detachItems();
 
     QJsonObject m_document;
     std::unique_ptr<FileLocker> m_locker;
     int m_fileMasterType = 0; // the type code read from "device"
     bool m_writeRefused = false;
-    bool m_warningPending = false;
-    bool m_questionPending = false;
+    bool m_questionDue = false;             // a question is to be asked
+    QPointer<Notices::Question> m_question; // while open, edits wait for its answer
+    quint64 m_session = 0;                  // the file held: a new one with each open and close
 };

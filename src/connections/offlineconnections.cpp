@@ -1,7 +1,7 @@
 #include "offlineconnections.h"
 
 #include "fileconnection.h"
-#include "messageboxes.h"
+#include "notices.h"
 #include "simulatedconnection.h"
 
 #include <QCoreApplication>
@@ -25,13 +25,19 @@ Connection *create(ConnectionType type)
 
 void reportFailure(ConnectionType type, const Connection *connection)
 {
+    // A notice that does not block: the window goes on to the next choice.
+    // One per kind stands; a later failure replaces its reason.
     const QString details = connection ? connection->errorString() : QString();
     if (type == File)
-        showWarningDetails(QCoreApplication::translate("MainWindow", "Error while configuration file opening"), details,
-                           QCoreApplication::translate("MainWindow", "Configuration file opening"));
+        Notices::tell(QMessageBox::Warning,
+                      QCoreApplication::translate("MainWindow", "Error while configuration file opening"),
+                      QCoreApplication::translate("MainWindow", "Configuration file opening"), details,
+                      QStringLiteral("OfflineConnections/file"));
     else if (type == Simulation)
-        showWarningDetails(QCoreApplication::translate("MainWindow", "Error while simulation file opening"), details,
-                           QCoreApplication::translate("MainWindow", "Simulation file opening"));
+        Notices::tell(QMessageBox::Warning,
+                      QCoreApplication::translate("MainWindow", "Error while simulation file opening"),
+                      QCoreApplication::translate("MainWindow", "Simulation file opening"), details,
+                      QStringLiteral("OfflineConnections/simulation"));
 }
 
 } // namespace OfflineConnections

@@ -13,10 +13,10 @@ namespace OfflineConnections {
 // live kinds.
 Connection *create(ConnectionType type);
 
-// After connectToMaster of such a connection returned false: a warning box
-// ("Error while configuration file opening" under "Configuration file
-// opening", or the simulation's counterpart) with the reason the connection
-// gives. Nothing for the live kinds.
+// After connectToMaster of such a connection returned false: a warning
+// notice that does not block ("Error while configuration file opening" under
+// "Configuration file opening", or the simulation's counterpart) with the
+// reason the connection gives. Nothing for the live kinds.
 void reportFailure(ConnectionType type, const Connection *connection);
 
 } // namespace OfflineConnections

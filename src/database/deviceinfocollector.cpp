@@ -102,8 +102,8 @@ constexpr int GraphBusyTimeout = 2000;
 // An idle graph reading thread ends after this.
 constexpr int GraphThreadExpiry = 30000;
 
-// Waiting values written into a session file that has not yet taken a
-// commit since a loss: the rest follow once it has.
+// Waiting values written into a session file opened after a loss: the
+// first part, committed before the next one, twice as large, follows.
 constexpr size_t FirstPart = 1000;
 
 // Queue blocks: their length, and how many are kept for reuse.
@@ -460,6 +460,9 @@ void DeviceInfoCollector::_removeSessionDatabase()
     m_resuming = false;
     if (m_watch)
         m_watch->stop();
+    if (m_retry)
+        m_retry->stop();
+    m_retryDelay = FirstRetry;
     if (!handler) {
         refreshTaking();
         return;
@@ -568,20 +571,59 @@ void DeviceInfoCollector::appendValue(QString tableName, uint deviceId, QVariant
 
 void DeviceInfoCollector::writeWaiting()
 {
-    if (m_waiting.empty())
+    if (m_waiting.empty() || !handler || !m_session)
         return;
     qInfo() << "Measurement values that waited for the session file:" << m_waiting.size();
-    // A file opened again after a loss shows first that it takes rows: a
-    // failure that lasts costs little at each try.
-    size_t part = m_lost ? FirstPart : m_waiting.size();
-    while (part > 0 && !m_waiting.empty() && handler && m_session) {
-        appendRow(m_waiting.front());
-        m_waiting.pop_front();
-        --m_heldValues;
-        --part;
-    }
-    if (m_waiting.empty())
+    if (!m_lost) {
+        while (!m_waiting.empty()) {
+            appendRow(m_waiting.front());
+            m_waiting.pop_front();
+            --m_heldValues;
+        }
         reportRefused();
+        return;
+    }
+    // A file opened after a loss shows with a small part that it takes
+    // rows: a failure that lasts costs little at each try, and a file that
+    // fills up keeps the parts it took before.
+    size_t part = FirstPart;
+    while (!m_waiting.empty()) {
+        for (size_t row = 0; row < part && !m_waiting.empty(); ++row) {
+            appendRow(m_waiting.front());
+            m_waiting.pop_front();
+            --m_heldValues;
+        }
+        // A failure is reported by the worker's signal, and the file left.
+        if (!handler->commitValues() || handler->isFailing(sessionConnection) || !m_session)
+            return;
+        part *= 2;
+    }
+    reportRefused();
+    recordingAgain();
+}
+
+void DeviceInfoCollector::recordingAgain()
+{
+    m_lost = false;
+    m_retryDelay = FirstRetry;
+    qInfo() << "Session file recording again" << m_sessionPath;
+    refreshTaking();
+    emit sessionFileLost(m_sessionPath, QString());
+}
+
+void DeviceInfoCollector::retryLater()
+{
+    if (!m_retry) {
+        m_retry = new QTimer(this);
+        m_retry->setSingleShot(true);
+        connect(m_retry, &QTimer::timeout, this, [this] {
+            if (m_resuming && !handler && m_damagedPath.isEmpty())
+                resumeSession();
+        });
+    }
+    qInfo() << "Session file tried again in" << m_retryDelay << "ms";
+    m_retry->start(m_retryDelay);
+    m_retryDelay = std::min(m_retryDelay * 2, LongestRetry);
 }
 
 void DeviceInfoCollector::reportRefused()
@@ -710,6 +752,10 @@ void DeviceInfoCollector::resumeSessionFile()
     post([this] {
         if (handler || m_sessionPath.isEmpty() || !m_damagedPath.isEmpty())
             return;
+        // Asked for now: tried at the next look, and then as after a first failure.
+        if (m_retry)
+            m_retry->stop();
+        m_retryDelay = FirstRetry;
         m_resuming = true;
         startWatch();
     });
@@ -859,9 +905,10 @@ void DeviceInfoCollector::sessionUnwritable(const QString &reason)
     if (m_leaving)
         return;
     m_leaving = true;
-    // A file reopened after a loss that fails before it took anything is
-    // the same trouble: neither told again nor set aside again.
-    const bool reopened = m_lost && !handler->hasCommitted(sessionConnection);
+    // A file opened after a loss that fails too is the same trouble, not
+    // told again; one that failed before it took anything is not set aside.
+    const bool again = m_lost;
+    const bool tookNothing = m_lost && !handler->hasCommitted(sessionConnection);
     if (!m_lost) {
         m_lost = true;
         {
@@ -873,17 +920,17 @@ void DeviceInfoCollector::sessionUnwritable(const QString &reason)
     }
     refreshTaking();
     // Not from inside the worker's commit.
-    post([this, reopened] { leaveSessionFile(reopened); });
+    post([this, again, tookNothing] { leaveSessionFile(again, tookNothing); });
 }
 
-void DeviceInfoCollector::leaveSessionFile(bool reopened)
+void DeviceInfoCollector::leaveSessionFile(bool again, bool tookNothing)
 {
     m_leaving = false;
     if (!handler || !m_session)
         return;
     const bool inPlace = handler->lostReason(sessionConnection).isEmpty();
     closeSessionFile();
-    if (inPlace && !reopened) {
+    if (inPlace && !tookNothing) {
         // Still at its path but unwritable: kept whole beside the new one.
         const QString aside = nameBeside(m_sessionPath, QStringLiteral("unwritable"));
         const QString failure = moveDatabaseFiles(m_sessionPath, aside);
@@ -893,9 +940,13 @@ void DeviceInfoCollector::leaveSessionFile(bool reopened)
             qWarning() << "Unwritable session file not set aside" << m_sessionPath << failure;
     }
     m_resuming = true;
-    // One that failed again is tried by the watch, not at once: a failure
-    // that lasts leaves the thread idle between tries.
-    if (!reopened)
+    // The first failure of a run gets a new file at once (a full file is
+    // followed by the next); one that failed again waits, longer each
+    // time: a failure that lasts makes a handful of files, not one a
+    // second, and leaves the thread idle between tries.
+    if (again)
+        retryLater();
+    else
         resumeSession();
 }
 
@@ -917,19 +968,23 @@ void DeviceInfoCollector::resumeSession()
 void DeviceInfoCollector::watchSessionFile()
 {
     if (handler && m_session) {
-        if (m_lost && handler->hasCommitted(sessionConnection)) {
-            m_lost = false;
-            qInfo() << "Session file recording again" << m_sessionPath;
-            emit sessionFileLost(m_sessionPath, QString());
-            writeWaiting();
-        }
         const QString lost = handler->lostReason(sessionConnection);
-        if (!lost.isEmpty())
+        if (!lost.isEmpty()) {
             sessionUnwritable(lost);
+        } else if (m_lost && !handler->isFailing(sessionConnection)) {
+            // What waits still goes in; with nothing waiting the loss ends
+            // with the first commit.
+            if (!m_waiting.empty())
+                writeWaiting();
+            else if (handler->hasCommitted(sessionConnection))
+                recordingAgain();
+        }
         refreshTaking();
         return;
     }
-    if (m_resuming && m_damagedPath.isEmpty())
+    // A file that cannot be opened is tried at every look (that makes no
+    // file); one that failed again waits for its retry.
+    if (m_resuming && m_damagedPath.isEmpty() && !(m_retry && m_retry->isActive()))
         resumeSession();
 }
 
@@ -1082,6 +1137,9 @@ void DeviceInfoCollector::takeStoringKeys(const QVariantMap &map)
 
 void DeviceInfoCollector::rereadStoringMap()
 {
+    // The settings file as it is now: another running copy, or a hand, may
+    // have written the choice since this program read it.
+    appSettings.sync();
     // The binding and the values let through, from one read; a wrong key is
     // reported by the binding.
     const QVariantMap map = appSettings.value(storingMapKey()).toMap();

@@ -54,6 +54,11 @@ public:
     static constexpr int HeldValues = 500000;
     // How often the open session file is checked, and a lost one reopened.
     static constexpr int WatchInterval = 1000;
+    // A new session file after one that failed again within a run of loss
+    // (it took a part of what waits, or nothing): made after this long,
+    // twice as long each time, up to LongestRetry.
+    static constexpr int FirstRetry = WatchInterval;
+    static constexpr int LongestRetry = 60000;
 
     explicit DeviceInfoCollector(QObject *parent = nullptr);
     // Frees its worker (and so its connections) when that lives in this thread.
@@ -204,8 +209,9 @@ signals:
     void sessionDatabaseDamaged(const QString &path, const QString &reason, const QString &asidePath);
     // The session file at `path` can no longer be written (`reason`: it was
     // deleted, replaced, or its writes fail); the values wait and go into a
-    // new session file there once the folder allows it. Again with an empty
-    // reason once that file has taken them.
+    // new session file there once the folder allows it. Once a run of loss,
+    // however often new files fail meanwhile; again with an empty reason once
+    // a file there has taken every value that waited.
     void sessionFileLost(const QString &path, const QString &reason);
     // Values are refused: `held` wait already for a session file. Once a run.
     void valuesRefused(int held);
@@ -257,9 +263,15 @@ private:
     void drain();
     // `handedOverAt`: see SqliteHandler::insertRow().
     void appendRow(const Reading &reading, qint64 handedOverAt = -1);
-    // Values wait while no session file is open; written once one opens
-    // (a file that has not yet taken a commit gets a first part only).
+    // Values wait while no session file is open; written once one opens.
+    // After a loss, in parts committed one by one, each twice the one
+    // before: a file that fails takes what it can; once all are in, the
+    // loss has ended.
     void writeWaiting();
+    // The run of loss ends: the file took every value that waited.
+    void recordingAgain();
+    // A new session file after the growing delay.
+    void retryLater();
     // Whether the session file takes values now, and what waits when not,
     // for the other threads.
     void refreshTaking();
@@ -275,7 +287,9 @@ private:
     void dropSessionFile();
     // The session file cannot be written: told once, then left for a new one.
     void sessionUnwritable(const QString &reason);
-    void leaveSessionFile(bool reopened);
+    // `again`: the file was opened after a loss that goes on; `tookNothing`:
+    // it failed before any commit (it is tried again, not set aside).
+    void leaveSessionFile(bool again, bool tookNothing);
     // Opens a session file at the path again, with the session's devices.
     void resumeSession();
     // Every WatchInterval ms: the open file still at its path; a lost one
@@ -338,6 +352,8 @@ private:
     bool m_leaving = false;  // leaveSessionFile() is posted
     bool m_resuming = false; // opens are retried quietly
     QTimer *m_watch = nullptr;
+    QTimer *m_retry = nullptr; // single shot: the next new file after a repeated failure
+    int m_retryDelay = FirstRetry;
 
     // The connection this collector reads: the file opened last.
     QString m_readConnection;

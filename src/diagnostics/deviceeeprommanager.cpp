@@ -7,11 +7,12 @@
 #include "dialogreadeeprom.h"
 #include "dialogwriteeeprom.h"
 #include "eepromreadwindow.h"
-#include "messageboxes.h"
+#include "notices.h"
 #include "screenfit.h"
 #include "uiseams.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 
 namespace {
 QByteArray withAddress(quint8 type, DeviceItem *device, quint32 address)
@@ -75,20 +76,13 @@ void DeviceEepromManager::write(const QList<DeviceItem *> &devices)
     const quint32 address = dialog.address();
     const QByteArray data = dialog.data();
     // A wrong byte in a device's memory can stop it working: asked first.
-    if (!confirmWrite(stillThere(guards), address, data) || isBusy())
-        return;
-    m_writeAddress = address;
-    m_writeData = data;
-    const DeviceRequestRun::Job job{Mode::Single, 0, QString(),
-                                   QStringLiteral("No acknowledgement of the EEPROM write from device #%1")};
-    if (m_run.take(stillThere(guards), job))
-        m_run.begin();
+    confirmWrite(stillThere(guards), address, data);
 }
 
-bool DeviceEepromManager::confirmWrite(const QList<DeviceItem *> &devices, quint32 address, const QByteArray &data)
+void DeviceEepromManager::confirmWrite(const QList<DeviceItem *> &devices, quint32 address, const QByteArray &data)
 {
     if (devices.isEmpty())
-        return false;
+        return;
     QStringList names;
     for (const DeviceItem *device : devices)
         names << device->shownName();
@@ -103,8 +97,34 @@ bool DeviceEepromManager::confirmWrite(const QList<DeviceItem *> &devices, quint
                                "is written right.")
                                 .arg(bytes)
                                 .arg(data.size());
-    return askUser(text, details, tr("Write to device EEPROM"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    const QList<QPointer<DeviceItem>> guards = guarded(devices);
+    const UiSeams::MessageBoxRequest question
+        = Notices::question(UiSeams::MessageBoxRequest::User, text, details, tr("Write to device EEPROM"),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    Notices::Question::ask(this, question, [this, guards, address, data](int answer) {
+        if (answer != QMessageBox::Yes)
+            return;
+        // Written only while every device asked about, and a link, are still there.
+        const QList<DeviceItem *> still = stillThere(guards);
+        QString reason;
+        if (still.size() != guards.size()
+            || !isSignalConnected(QMetaMethod::fromSignal(&DeviceEepromManager::sendPacket)))
+            reason = tr("A device it was meant for is no longer connected.");
+        else if (isBusy())
+            reason = tr("Another memory job began meanwhile.");
+        if (!reason.isEmpty()) {
+            qWarning().noquote() << QStringLiteral("EEPROM write not sent: ") + reason;
+            Notices::tell(QMessageBox::Warning, tr("Nothing was written into the device memory."),
+                          tr("Write to device EEPROM"), reason);
+            return;
+        }
+        m_writeAddress = address;
+        m_writeData = data;
+        const DeviceRequestRun::Job job{Mode::Single, 0, QString(),
+                                       QStringLiteral("No acknowledgement of the EEPROM write from device #%1")};
+        if (m_run.take(still, job))
+            m_run.begin();
+    });
 }
 
 void DeviceEepromManager::readPing()

@@ -14,12 +14,13 @@ class DeviceItem;
 // Reads a stretch of the memory of radio devices one after the other, and
 // writes bytes into it; asks its parameters itself (DialogReadEeprom,
 // DialogWriteEeprom) and, before a write, whether to write them into those
-// devices (No the default). What it reads goes to the log and to a window of
-// results, with the statistics block (0x50) and the last assert code (0x7A)
-// decoded; each write is a row there that ends written, refused or timed
-// out. A read polls each
-// device (DeviceRequestRun, 30 pings a cycle; an answer from another device
-// uses a cycle); a write sends each device one request, and its
+// devices (No the default; asked without waiting, the answer writes only
+// while those devices and their link are still there). What it reads goes
+// to the log and to a window of results, with the statistics block (0x50)
+// and the last assert code (0x7A) decoded; each write is a row there that
+// ends written, refused or timed out. A read polls each device
+// (DeviceRequestRun, 30 pings a cycle; an answer from another device uses a
+// cycle); a write sends each device one request, and its
 // acknowledgement or the job time-out moves on. Devices destroyed during a job
 // leave it at once. One manager for the whole process, made on first use;
 // tests make their own.
@@ -70,7 +71,8 @@ private:
     void onReceived(const Packet &reply);
     // Adds an answer to the results window, made when the first one comes; its row.
     int showResult(const QString &device, int address, const QByteArray &data, const QString &decoded);
-    bool confirmWrite(const QList<DeviceItem *> &devices, quint32 address, const QByteArray &data);
+    // Asks whether to write; the answer writes while the devices and their link are still there.
+    void confirmWrite(const QList<DeviceItem *> &devices, quint32 address, const QByteArray &data);
     // The write to a device has gone out: its row says so until endWrite.
     void beginWrite(DeviceItem *device);
     // The open write's row gets `outcome`; an empty one: no answer came in time

@@ -1,5 +1,7 @@
 #include "eepromreadwindow.h"
 
+#include "itemtexts.h"
+
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -38,7 +40,8 @@ int EepromReadWindow::addResult(const QString &device, int address, const QByteA
     const QStringList texts{device, addressText(address), hexText(data), decoded.trimmed()};
     for (int column = 0; column < texts.size(); ++column) {
         auto *item = new QTableWidgetItem(texts.at(column));
-        item->setToolTip(texts.at(column));
+        // The device's bytes decoded: shown as they are, in the tip too.
+        item->setToolTip(plainToolTip(texts.at(column)));
         m_table->setItem(row, column, item);
     }
     m_table->resizeColumnsToContents();
@@ -53,7 +56,7 @@ void EepromReadWindow::setOutcome(int row, const QString &text, bool failed)
     if (!item)
         return;
     item->setText(text);
-    item->setToolTip(text);
+    item->setToolTip(plainToolTip(text));
     item->setForeground(failed ? QBrush(Qt::red) : QBrush());
     m_table->resizeColumnToContents(DecodedColumn);
 }

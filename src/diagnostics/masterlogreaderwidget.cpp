@@ -30,6 +30,91 @@ quint8 typeOf(const Packet &reply)
 {
     return reply.data.isEmpty() ? 0 : quint8(reply.data.at(0));
 }
+
+// The row numbers: wide enough for every number, each measured once as its
+// row comes. The base class measures 200 of them anew after every insertion,
+// which cost more than the rows themselves while the log streams in.
+class RowNumberHeader : public QHeaderView
+{
+public:
+    explicit RowNumberHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        // As the table's own header.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        if (count() < m_measured)
+            forget();
+        for (; m_measured < count(); ++m_measured)
+            if (!isSectionHidden(m_measured))
+                m_hint = m_hint.expandedTo(sectionSizeFromContents(m_measured));
+        return m_hint;
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            forget();
+        return QHeaderView::event(event);
+    }
+
+private:
+    void forget() const
+    {
+        m_measured = 0;
+        m_hint = QSize(0, 0);
+    }
+
+    mutable int m_measured = 0;
+    mutable QSize m_hint{0, 0};
+};
+
+// The log's table. Rows appended at its end leave the rows on screen as
+// they are: only the new ones are painted, where they show, and what
+// scrolling shows. The base class repaints the whole view after any
+// insertion, every text in it laid out anew.
+class LogTable : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+
+    // Appends rows (their cell texts in column order) and shows the last.
+    void appendRows(const QVector<QStringList> &rows)
+    {
+        const int first = rowCount();
+        m_appendedFrom = first;
+        setRowCount(first + rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const QStringList &texts = rows.at(i);
+            for (int column = 0; column < texts.size(); ++column)
+                setItem(first + i, column, new QTableWidgetItem(texts.at(column)));
+        }
+        scrollToBottom();
+        m_appendedFrom = -1;
+    }
+
+    // The layout the insertion asks for; appendRows() has it done at once.
+    void doItemsLayout() override
+    {
+        if (m_appendedFrom < 0) {
+            QTableWidget::doItemsLayout();
+            return;
+        }
+        updateGeometries();
+        // The cells of the new rows changed while the layout was pending,
+        // which the base class leaves to this repaint.
+        const int top = rowViewportPosition(m_appendedFrom);
+        if (top < viewport()->height())
+            viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+    }
+
+private:
+    int m_appendedFrom = -1;
+};
 } // namespace
 
 MasterLogReaderWidget::MasterLogReaderWidget(quint8 masterType, quint32 serialNumber, QWidget *parent)
@@ -61,8 +146,9 @@ MasterLogReaderWidget::MasterLogReaderWidget(quint8 masterType, quint32 serialNu
     m_grid->addWidget(m_indexValue, 0, 3);
     m_grid->addItem(new QSpacerItem(412, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 4);
     m_grid->addWidget(m_save, 0, 5);
-    m_table = new QTableWidget(0, 6, this);
+    m_table = new LogTable(0, 6, this);
     m_table->setObjectName(QStringLiteral("twLog"));
+    m_table->setVerticalHeader(new RowNumberHeader(m_table));
     m_table->setHorizontalHeaderLabels(
         {tr("Time"), tr("Event"), tr("Task"), tr("Stack"), tr("Description"), tr("Data")});
     m_table->horizontalHeader()->setDefaultSectionSize(120);
@@ -225,7 +311,7 @@ void MasterLogReaderWidget::onLogEntryRead(const t_Log_TROMBEL &logEntry)
     if (!streaming || m_heldRows.size() >= MostHeldRows) {
         showHeldRows();
     } else if (m_heldRows.size() == 1) {
-        m_table->viewport()->update();
+        m_pacer->requestRepaint();
         m_pacer->hold(m_rowsDue);
     }
 }
@@ -236,14 +322,8 @@ void MasterLogReaderWidget::showHeldRows()
     if (m_heldRows.isEmpty())
         return;
     const int first = m_table->rowCount();
-    m_table->setRowCount(first + m_heldRows.size());
-    for (int i = 0; i < m_heldRows.size(); ++i) {
-        const QStringList &texts = m_heldRows.at(i);
-        for (int column = 0; column < texts.size(); ++column)
-            m_table->setItem(first + i, column, new QTableWidgetItem(texts.at(column)));
-    }
+    static_cast<LogTable *>(m_table)->appendRows(m_heldRows);
     m_heldRows.clear();
-    m_table->scrollToBottom();
     widenColumns(first);
 }
 

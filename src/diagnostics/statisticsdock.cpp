@@ -215,6 +215,23 @@ void StatisticsDock::clearList()
     m_failureShown = false;
 }
 
+void StatisticsDock::followMaster(quint32 serialNumber)
+{
+    if (m_master == serialNumber)
+        return;
+    m_master = serialNumber;
+    // A run is over before another master connects; should one still go, it goes too.
+    if (m_running) {
+        m_running = false;
+        m_manager->stop();
+    }
+    m_pending.clear();
+    clearList();
+    ui->pbProgress->hide();
+    ui->pbStop->setEnabled(false);
+    showStatus(QString(), false);
+}
+
 void StatisticsDock::resetProgress()
 {
     ui->pbProgress->setValue(0);

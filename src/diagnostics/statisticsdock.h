@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class DeviceItem;
 class StatisticsManager;
@@ -31,8 +32,8 @@ public:
 // per device whose statistics arrived, newest at the bottom; a device that
 // gave none gets a frame saying why, and a run that ends early lists the
 // devices it did not read. The status line ends saying whether devices failed.
-// Frames, and a status line telling of failures, stay until Clear or the next
-// run. The run counts as going from its start until it finishes, is stopped or
+// Frames, and a status line telling of failures, stay until Clear, the next
+// run, or another master connecting. The run counts as going from its start until it finishes, is stopped or
 // cut: a failed device does not end it.
 class StatisticsDock : public QDockWidget
 {
@@ -56,6 +57,10 @@ public slots:
     void cut(const QString &reason);
     void clearList();
     void resetProgress();
+    // A master connected: the results shown are of the master with this
+    // serial number. Another master's go, with a failure told in the status
+    // line; the same master's (back after a restart) stay.
+    void followMaster(quint32 serialNumber);
 
 signals:
     void getStatistics();
@@ -78,5 +83,7 @@ private:
     int m_failures = 0;
     // The status line tells of failures: kept by resetProgress.
     bool m_failureShown = false;
+    // The master whose results are shown, once one has connected.
+    std::optional<quint32> m_master;
     std::unique_ptr<Ui::StatisticsDock> ui;
 };

@@ -4,6 +4,7 @@
 
 #include "appglobals.h"
 #include "deviceitem.h"
+#include "itemtexts.h"
 #include "networkmanager.h"
 #include "proxypassword.h"
 #include "proxysetup.h"
@@ -58,7 +59,7 @@ QTableWidgetItem *cellItem(const QString &text, const QString &url = QString(), 
     auto *item = new QTableWidgetItem(text);
     if (isWebAddress(url)) {
         item->setData(LinkRole, url);
-        item->setToolTip(url);
+        item->setToolTip(plainToolTip(url));
         item->setForeground(linkColor);
         QFont font = item->font();
         font.setUnderline(true);

@@ -41,8 +41,18 @@ int FirmwareUploadManager::maxLineLengthFor(ConnectionType type)
     }
 }
 
+bool FirmwareUploadManager::hasLink() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&FirmwareUploadManager::sendPacket));
+}
+
 void FirmwareUploadManager::send(const QByteArray &data)
 {
+    // A request into no link would never be answered: the upload would wait for ever.
+    if (!hasLink()) {
+        cut();
+        return;
+    }
     const quint32 request = ++m_lastRequest;
     QPointer<FirmwareUploadManager> self(this);
     emit sendPacket(data, [self, request](const Packet &reply) {
@@ -64,6 +74,11 @@ void FirmwareUploadManager::upload(const pVORL &firmware)
         emit uploadError(DataError);
         return;
     }
+    if (!hasLink()) {
+        qWarning().noquote() << QStringLiteral("No link to the master: the firmware upload is not started");
+        emit uploadCut();
+        return;
+    }
     stopLines();
     m_pingTimer.stop();
     m_waitTimer.stop();
@@ -78,6 +93,13 @@ void FirmwareUploadManager::upload(const pVORL &firmware)
 
 void FirmwareUploadManager::reset()
 {
+    dropUpload();
+    emit uploadStatus(Stopped, 0);
+    m_uploading = false;
+}
+
+void FirmwareUploadManager::dropUpload()
+{
     stopLines();
     m_pingTimer.stop();
     m_waitTimer.stop();
@@ -86,8 +108,6 @@ void FirmwareUploadManager::reset()
     m_pending.clear();
     m_total = 0;
     releaseFirmware();
-    emit uploadStatus(Stopped, 0);
-    m_uploading = false;
 }
 
 void FirmwareUploadManager::releaseFirmware()
@@ -217,6 +237,16 @@ void FirmwareUploadManager::fail(uploadError_t error)
     qCritical().noquote() << QStringLiteral("goto deleteFirmware;");
     m_uploading = false;
     releaseFirmware();
+}
+
+void FirmwareUploadManager::cut()
+{
+    if (!m_uploading && !m_firmware)
+        return;
+    dropUpload();
+    m_uploading = false;
+    qWarning().noquote() << QStringLiteral("No link to the master: the firmware upload ended");
+    emit uploadCut();
 }
 
 bool FirmwareUploadManager::onReply(quint32 request, const Packet &reply)

@@ -49,7 +49,8 @@ public:
 
     // Starts an upload; replaces any held firmware and pending lines. A
     // container with a line longer than maxLineLength() is refused with
-    // uploadError(DataError) and nothing is sent.
+    // uploadError(DataError) and nothing is sent; with no link to send on
+    // (hasLink) it is refused with uploadCut.
     void upload(const pVORL &firmware);
     // Sends the master's automatic update switch.
     void setAutoUpdate(bool on);
@@ -62,6 +63,8 @@ public:
 
     // True while an image is being uploaded into the master.
     bool isUploading() const { return m_uploading; }
+    // True while a link takes the requests (sendPacket is connected).
+    bool hasLink() const;
     // The master's automatic update switch as last reported.
     bool isAutoUpdateOn() const { return m_autoUpdateOn; }
     // The firmware held (null when none).
@@ -83,6 +86,9 @@ signals:
     // The lines go as one run where a link takes it (connected), else one by one.
     void sendRun(PacketRun run);
     void uploadStarted(pVORL firmware);
+    // The upload cannot go on: the link has gone (none takes the requests).
+    // Nothing more is sent and nothing stays uploading.
+    void uploadCut();
     void uploadFinished(Header header);
     void uploadError(FirmwareUploadManager::uploadError_t error);
     // Percent done: of a busy stage at each busy reply, of the lines when it changes.
@@ -100,6 +106,9 @@ private:
     void onReady(const char *source);
     void onBusy(const Packet &reply, uploadStatus_t stage);
     void fail(uploadError_t error);
+    // Forgets the held firmware, the pending lines and what is in flight.
+    void dropUpload();
+    void cut();
     void onWaitTimeout();
     void releaseFirmware();
 

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -995,6 +996,85 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(firmware.cancels(), 1, 10000);
         QVERIFY(!stop->isVisibleTo(row));
         QVERIFY(dock->updateSummary().startsWith(QLatin1String("Update stopped.")));
+    }
+
+    // The master's own switches answer alike: in a simulation, whose master
+    // acknowledges both, and with a master that refuses the configuration
+    // mode, which also says so in an "Error" box beside the window.
+    void masterSwitchesAnswer_data()
+    {
+        QTest::addColumn<bool>("simulation");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("outcome");   // "{255}" the master
+        QTest::addColumn<QString>("stateAction");
+        QTest::addColumn<QString>("state");     // the entry's text afterwards
+        QTest::addColumn<QString>("notice");    // the text of a box beside the window; empty: none
+
+        QTest::newRow("configuration mode in a simulation")
+            << true << "Enable config" << "Enable config: accepted by the master for {255}" << "acEnableConfig"
+            << "Disable config" << QString();
+        QTest::newRow("keyboard lock in a simulation")
+            << true << "Lock keyboard" << "Lock keyboard: accepted by the master for {255}" << "acKeyboardLock"
+            << "Unlock keyboard" << QString();
+        QTest::newRow("configuration mode refused")
+            << false << "Enable config"
+            << "Enable config: refused by the master for {255} (it could not switch to configuration mode)"
+            << "acEnableConfig" << "Enable config" << "Failed to enable configuration mode";
+    }
+    void masterSwitchesAnswer()
+    {
+        QFETCH(bool, simulation);
+        QFETCH(QString, entry);
+        QFETCH(QString, outcome);
+        QFETCH(QString, stateAction);
+        QFETCH(QString, state);
+        QFETCH(QString, notice);
+        MessageBoxRecorder boxes;
+        boxes.holdNotices();
+        Bench bench;
+        QTemporaryDir dir;
+        if (simulation) {
+            // A simulated master alone.
+            QFile file(dir.filePath(QStringLiteral("master.sim")));
+            const QByteArray master = R"({"master": {"bDevType": 40, "bHWVer": 14, "wMK1FWVer": "1.20",
+                "wMK2FWVer": "1.32", "dwSerialId": 4242, "wExchangeInterval": 6000, "bWireloopAddr": 1}})";
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(master) == master.size());
+            file.close();
+            bench.window = std::make_unique<MainWindow>(QString());
+            QVERIFY(bench.window->establishConnection(Simulation, file.fileName()));
+            QTRY_VERIFY_WITH_TIMEOUT(bench.window->isMasterConnected(), 10000);
+            bench.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(bench.window.get()));
+            QObject::connect(bench.window->statusBar(), &QStatusBar::messageChanged, bench.window.get(),
+                             [&bench](const QString &text) { bench.shown << text; });
+        } else {
+            bench.sim.setScript(PT_USB_CONFIG_ENABLE, [](const FakeMaster::Received &) {
+                return QVector<FakeMaster::Reply>{FakeMaster::Reply(QByteArray(1, char(PT_USB_CONFIG_ENABLE_ERROR)))};
+            });
+            QVERIFY(bench.openShown());
+        }
+        // Offered enabled in the master's menu.
+        QVERIFY2(bench.menuOf(255).contains(entry), qPrintable(bench.menuOf(255).join(QLatin1String(", "))));
+        bench.choose({255}, entry);
+
+        const QStringList expected{
+            bench.named(QStringLiteral("%1: sent to {255}, waiting for the master's answer...").arg(entry)),
+            bench.named(outcome)};
+        QTRY_VERIFY2_WITH_TIMEOUT(inOrder(bench.shown, expected), qPrintable(bench.shown.join(QLatin1Char('\n'))),
+                                  10000);
+        auto *action = bench.window->findChild<QAction *>(stateAction);
+        QTRY_COMPARE(action->text(), state);
+        QVERIFY(action->isEnabled());
+        QVERIFY(bench.menuOf(255).contains(state));
+        if (notice.isEmpty()) {
+            QCOMPARE(boxes.count(), 0);
+            return;
+        }
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Error"));
+        QCOMPARE(boxes.last().text, notice);
+        QVERIFY(!boxes.last().modal);
+        QVERIFY(!boxes.last().awaitsAnswer);
     }
 };
 

@@ -10,7 +10,9 @@
 #include "settings.h"
 #include "windowfixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QMessageBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -325,6 +327,63 @@ private slots:
         const QString kind = end.kind == UiSeams::MessageBoxRequest::Information ? QStringLiteral("information")
                                                                                   : QStringLiteral("warning");
         QCOMPARE(kind + QLatin1Char('|') + end.text + QLatin1Char('|') + end.informativeText, told);
+    }
+
+    // The result of a load is given while the master reboots, under the
+    // application-modal wait for it: the box stands above that wait and
+    // answers its button, and stays when the wait ends.
+    void resultAboveTheRestartWait_data()
+    {
+        QTest::addColumn<bool>("answered"); // the box's Ok clicked during the wait, else left open
+        QTest::newRow("answered during the wait") << true;
+        QTest::newRow("left open") << false;
+    }
+    void resultAboveTheRestartWait()
+    {
+        QFETCH(bool, answered);
+        QTemporaryDir dir;
+        WindowOnMaster bench; // serial 123456
+        bench.sim.setDevice(simDevice(3, 4));
+        QVERIFY(bench.open(1));
+        bench.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(bench.window.get()));
+        QJsonObject backupMaster = bench.connection()->master()->masterJson();
+        backupMaster.insert(QStringLiteral("interval"), 90);
+        const QString path = writeFile(dir, QStringLiteral("backup.conf"),
+                                       configuration(backupMaster, bench.connection()->devicesJArray()));
+        appSettings.setValue(QLatin1String(SettingsKey::BackupPath), path);
+        appSettings.setValue(QLatin1String(SettingsKey::Serial), 123456u);
+
+        // The window's own repair of a backup: a real box, no question first.
+        bench.window->configurationCommands()->checkConfiguration();
+        const auto resultBox = []() -> QMessageBox * {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(widget))
+                    if (box->windowTitle() == QLatin1String("Configuration load") && box->isVisible())
+                        return box;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(resultBox(), 10000);
+        QPointer<QMessageBox> box = resultBox();
+        QCOMPARE(box->text(), QStringLiteral("Configuration loaded: 1 devices; the master restarts."));
+        ProgressWidget *wait = bench.window->waitWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(wait->isVisible() && wait->windowTitle() == QLatin1String("Device restart"), 10000);
+        QCOMPARE(QApplication::activeModalWidget(), wait);
+        QVERIFY(box->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(box.data()));
+
+        if (answered) {
+            // A click as the window system gives it: a box under a modal window never gets it.
+            QAbstractButton *ok = box->button(QMessageBox::Ok);
+            QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, ok->mapTo(box, ok->rect().center()));
+            QTRY_VERIFY(!box || !box->isVisible());
+            QVERIFY(wait->isVisible());
+        } else {
+            wait->hide(); // the master is back
+            QCoreApplication::processEvents();
+            QVERIFY(box && box->isVisible());
+            box->close();
+        }
     }
 
     // What comes between the start of a load and its import: a second load

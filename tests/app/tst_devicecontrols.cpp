@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -81,6 +82,7 @@ class DeviceControlsTest : public QObject
     Q_OBJECT
 
     QList<QByteArray> sent;
+    quint8 answer = PT_DEVICE_SEND_DATA_ACK; // how the master answers each command
 
 private slots:
     void initTestCase()
@@ -92,7 +94,7 @@ private slots:
                 [this](const QByteArray &data, const ResponseCb &cb) {
                     sent << data;
                     Packet ack;
-                    ack.data = QByteArray(1, char(PT_DEVICE_SEND_DATA_ACK));
+                    ack.data = QByteArray(1, char(answer));
                     cb(ack);
                 });
     }
@@ -100,6 +102,7 @@ private slots:
     void init()
     {
         sent.clear();
+        answer = PT_DEVICE_SEND_DATA_ACK;
         appSettings.remove(QLatin1String(SettingsKey::IndicationModeLast));
     }
 
@@ -324,6 +327,64 @@ private slots:
         QCOMPARE(views.last().stepIndex, 3);
         QCOMPARE(views.last().status, QString());
         QVERIFY(sent.isEmpty());
+    }
+
+    // The master's answer in the status line is read whole: it wraps within
+    // the form's width and the form grows to hold it, in either language;
+    // cancelled, the form is back to its own height.
+    void outputAnswerShownWhole_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("ending"); // how the status line ends
+        QTest::newRow("refused") << false << int(PT_PASSWORD_ACCESS_DENIED)
+                                 << "(access denied: log in with the master's password)";
+        QTest::newRow("refused, in Russian") << true << int(PT_PASSWORD_ACCESS_DENIED)
+                                             << "(доступ запрещён: войдите с паролем мастера)";
+    }
+    void outputAnswerShownWhole()
+    {
+        QFETCH(bool, russian);
+        QFETCH(int, answer);
+        QFETCH(QString, ending);
+        const RussianTexts texts(russian);
+        QCOMPARE(texts.loaded(), russian);
+        this->answer = quint8(answer);
+        auto a = makeDevice(21, 4);
+        auto b = makeDevice(22, 4);
+        auto c = makeDevice(23, 4);
+
+        QString status;
+        QStringList cut; // what of the status line lies outside its label or the form
+        QSize answered;  // the form's size while it showed the answer
+        DialogScript script;
+        script.then([](QDialog *) { return int(QDialog::Accepted); })
+            .then([&](QDialog *dialog) {
+                dialog->show();
+                dialog->layout()->activate();
+                auto *label = child<QLabel>(dialog, "lblStatus");
+                status = label->text();
+                const QRect room = label->contentsRect();
+                const QRect needed = label->fontMetrics().boundingRect(room, Qt::TextWordWrap, status);
+                if (needed.width() > room.width() || needed.height() > room.height())
+                    cut << QStringLiteral("label %1x%2 for text %3x%4")
+                               .arg(room.width()).arg(room.height()).arg(needed.width()).arg(needed.height());
+                const QRect inForm(label->mapTo(dialog, QPoint()), label->size());
+                if (!dialog->rect().contains(inForm))
+                    cut << QStringLiteral("label outside the form");
+                answered = dialog->size();
+                dialog->hide();
+                return int(QDialog::Rejected);
+            });
+        DeviceOutputControl control;
+        control.run({a.get(), b.get(), c.get()});
+
+        QCOMPARE(script.pendingSteps(), 0);
+        QVERIFY2(status.endsWith(ending), qPrintable(status));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        QCOMPARE(answered.width(), 550);
+        QVERIFY(answered.height() > 120);
+        QCOMPARE(control.dialog()->size(), QSize(550, 120));
     }
 
     void outputFormFollowsLastDevice_data()

@@ -6,6 +6,7 @@
 #include "lqitestmanager.h"
 #include "masterlogreaderwidget.h"
 #include "masterstackusagedialog.h"
+#include "nearbyhubromodel.h"
 #include "plotclock.h"
 #include "rssitestdock.h"
 #include "settings.h"
@@ -19,11 +20,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTreeView>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -313,6 +316,56 @@ private slots:
         QCOMPARE(bench.window->statusBar()->currentMessage(), QStringLiteral("No radio statistics were recorded"));
     }
 
+    // The statistics dock shows the results of the master connected: another
+    // master connecting takes the last one's away (its devices' frames and
+    // the failure in the status line); the same master back keeps them.
+    void statisticsOfAnotherMaster_data()
+    {
+        QTest::addColumn<bool>("sameMaster");
+        QTest::newRow("another master") << false;
+        QTest::newRow("the same master again") << true;
+    }
+    void statisticsOfAnotherMaster()
+    {
+        QFETCH(bool, sameMaster);
+        // Made first: the window lets it go before it goes.
+        hubroInfo_t otherStatus = diagnosticsRecord();
+        otherStatus.dwSerialId = 654321;
+        SimMaster other(otherStatus);
+        other.setDevice(simDevice(4, 4));
+        DiagnosticsBench bench;
+        QVERIFY(bench.open(3));
+        // 3 is filed, 7 fails at once (an answer too short to read).
+        bench.statistics.setPayload(7, [](quint8, int) { return QByteArray(4, '\0'); });
+        bench.select({3, 7});
+        bench.trigger("acStatisticGet");
+        auto *dock = bench.window->findChild<StatisticsDock *>();
+        auto *message = dock->findChild<QLabel *>(QStringLiteral("lblMessage"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dock->isRunning(), 10000);
+        QCOMPARE(dock->results().size(), 2);
+        const QString told = QStringLiteral("Statistics reading finished: 1 of 2 devices gave no statistics");
+        QCOMPARE(message->text(), told);
+
+        const QString address = sameMaster ? bench.sim.address() : other.address();
+        QVERIFY(bench.window->establishConnection(Serial, address));
+        QTRY_VERIFY_WITH_TIMEOUT(bench.window->isMasterConnected(), 10000);
+        QVERIFY(bench.arrived(sameMaster ? 3 : 1));
+
+        auto *clear = dock->findChild<QPushButton *>(QStringLiteral("pbClear"));
+        if (sameMaster) {
+            QCOMPARE(dock->results().size(), 2);
+            QCOMPARE(message->text(), told);
+            QVERIFY(clear->isEnabled());
+            return;
+        }
+        QVERIFY(dock->results().isEmpty());
+        QVERIFY(dock->findChildren<QFrame *>(QStringLiteral("StatisticsResultWidget")).isEmpty());
+        QVERIFY(dock->findChildren<QFrame *>(QStringLiteral("StatisticsFailure")).isEmpty());
+        QCOMPARE(message->text(), QString());
+        QVERIFY(!clear->isEnabled());
+        QVERIFY(!dock->findChild<QProgressBar *>(QStringLiteral("pbProgress"))->isVisibleTo(dock));
+    }
+
     // A link-quality run of two devices: rows with their results, and the
     // bare ping following the device asked.
     void linkQualityRun()
@@ -568,10 +621,19 @@ private slots:
         QTRY_VERIFY(bench.connection()->master()->hasChannelGroup());
         QCOMPARE(boxes.count(), 0);
         QVERIFY(toggle->isChecked());
+        // The nearby list shows every column of its own (its RSSI sits where
+        // the device list keeps its hidden battery column) ...
+        auto *tree = bench.child<QTreeView>("treeView");
+        QTRY_VERIFY(qobject_cast<NearbyHubroModel *>(tree->model()));
+        for (int column = 0; column < NearbyHubroModel::ColumnCount; ++column)
+            QVERIFY2(!tree->isColumnHidden(column), qPrintable(QString::number(column)));
         toggle->trigger();
         QTRY_VERIFY(!bench.connection()->master()->hasChannelGroup());
         QCOMPARE(bench.requests(PT_NEARBY_HUBRO_INFO_READ_STOP).size(), 1);
         QVERIFY(!toggle->isChecked());
+        // ... and the device list has it hidden again.
+        QTRY_COMPARE(tree->model(), static_cast<QAbstractItemModel *>(bench.window->sortedDeviceModel()));
+        QVERIFY(tree->isColumnHidden(DeviceTableModel::ChargeColumn));
     }
 
 private:

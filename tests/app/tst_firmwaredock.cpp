@@ -6,6 +6,7 @@
 #include "compositeupdate.h"
 #include "containerbuilder.h"
 #include "devicecommands.h"
+#include "dockfixture.h"
 #include "dropfiles.h"
 #include "firmwarereplies.h"
 #include "firmwareuploadmanager.h"
@@ -37,14 +38,6 @@
 #include <functional>
 
 namespace {
-
-// Devices 3 and 5 of type 4 and a detector of type 7 at 9.
-void addDevices(SimMaster &sim)
-{
-    for (const quint8 radio : {3, 5})
-        sim.setDevice(simDevice(radio, 4));
-    sim.setDevice(simDevice(9, 7));
-}
 
 // Answers boxes by their titles; records every request.
 struct Boxes
@@ -87,49 +80,6 @@ ProgressWidget *waitingWindow()
     return nullptr;
 }
 
-struct DockOnMaster : WindowOnMaster
-{
-    DockOnMaster() { addDevices(sim); }
-    bool openDock()
-    {
-        if (!open(3))
-            return false;
-        dock = window->findChild<UpdateStatusDock *>();
-        UpdateStatusDock::Delays d;
-        d.step = 1;
-        d.nextImage = 1;
-        d.recheck = 1;
-        d.attach = 20;
-        dock->setDelays(d);
-        return dock != nullptr;
-    }
-    HubroItem *master() const { return connection()->master(); }
-    // The master's stored headers read; false when it does not answer.
-    bool readHeaders() const
-    {
-        QSignalSpy read(master(), &HubroItem::firmwareHeadersUpdated);
-        master()->readUploadedFirmwareHeaders();
-        return read.wait(5000);
-    }
-    QPushButton *button(const char *name) const { return dock->findChild<QPushButton *>(QLatin1String(name)); }
-    QString uploadStatus() const { return dock->findChild<QLabel *>(QStringLiteral("lblUploadStatus"))->text(); }
-
-    SimFirmware firmware{sim};
-    UpdateStatusDock *dock = nullptr;
-};
-
-// A device image for the two devices of type 4 (hardware 1, newer than their 1.05)
-// and a radio image of the master.
-ContainerBuilder deviceImageBuilder()
-{
-    return ContainerBuilder().type(4).record(recordV1(0x1000, "abcdefgh")).record(recordV1(0x1008, "ijkl"));
-}
-
-pVORL deviceImage()
-{
-    return deviceImageBuilder().parse();
-}
-
 QString writeContainer(const QTemporaryDir &dir, const QString &name, const ContainerBuilder &container)
 {
     const QString path = dir.filePath(name);
@@ -157,12 +107,6 @@ void tick(QTableWidget *devices, int radio, Qt::CheckState state)
 QString summaryName(DeviceItem *device)
 {
     return device->shownName();
-}
-
-// The master's own radio image.
-pVORL masterImage()
-{
-    return ContainerBuilder().type(40).record(recordV1(0x2000, "radio!")).parse();
 }
 
 } // namespace
@@ -476,6 +420,8 @@ private slots:
         map.insert(deviceImage(), {items[0].get(), items[1].get(), items[2].get()});
         map.insert(ContainerBuilder().type(6).record(recordV1(0x1000, "six")).parse(), {items[3].get()});
         dock.onDefaultUpdate(map, false);
+        // One question after the other, each answered from the event loop.
+        QTRY_VERIFY(!dock.batchRun()->isPlanning());
         QCOMPARE(boxes.count(), answers.size());
         for (const auto &r : boxes.requests()) {
             QCOMPARE(r.title, QStringLiteral("Battery is low"));
@@ -558,10 +504,12 @@ private slots:
         QSignalSpy finished(UpdateManager::instance(), &UpdateManager::updateFinished);
         bool stopEnabled = false;
         bool uploadEnabled = false;
-        QObject::connect(FirmwareUploadManager::instance(), &FirmwareUploadManager::uploadError, w.dock, [&] {
+        const auto buttons = [&] {
             stopEnabled = w.button("pbStopUpload")->isEnabled();
             uploadEnabled = w.button("pbUploadFirmware")->isEnabled();
-        });
+        };
+        // As each image starts to go up.
+        QObject::connect(FirmwareUploadManager::instance(), &FirmwareUploadManager::uploadStarted, w.dock, buttons);
         QSignalSpy errors(FirmwareUploadManager::instance(), &FirmwareUploadManager::uploadError);
         w.dock->onDefaultUpdate(map, false);
         QVERIFY(errors.wait(10000));
@@ -572,8 +520,14 @@ private slots:
         // Going on uploads the next image: Enter and Escape stop instead.
         QCOMPARE(question.defaultButton, QMessageBox::No);
         QCOMPARE(question.escapeButton, QMessageBox::No);
-        if (!goOn)
+        // The answer comes from the event loop.
+        if (goOn) {
+            QTRY_COMPARE_WITH_TIMEOUT(uploads.size(), 2, 10000);
+        } else {
+            QTRY_VERIFY(!w.dock->isBatchRunning());
+            buttons();
             QVERIFY(w.uploadStatus().contains(QStringLiteral("Uploaded firmware is corrupt")));
+        }
         // While the next image goes up it can be stopped, and no other upload begun.
         QCOMPARE(stopEnabled, goOn);
         QCOMPARE(uploadEnabled, !goOn);

@@ -4,6 +4,7 @@
 // each start, the About window made when asked for, and what closing stores.
 #include "aboutdialog.h"
 #include "deviceitem.h"
+#include "devicetablemodel.h"
 #include "mainwindow.h"
 #include "screenshot.h"
 #include "settings.h"
@@ -21,6 +22,8 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -45,9 +48,9 @@ const QStringList deviceActions{
     "acDetectNearbyHubro", "acSetPreferredRS", "acClearErrorLogs", "acLQITest", "acOutputControl",
     "acIndicationControl", "acReadProductCode", "acMeasurementsLogging", "acShowMeasurements"};
 
-const QStringList usableWithoutDevice{"acOpenDevice",  "acCloseDevice",     "acExit",
-                                      "acAbout",       "acLangRussian",     "acLangEnglish",
-                                      "acViewConfig",  "acCheckReport",     "acDeviceInformationPanel",
+const QStringList usableWithoutDevice{"acOpenDevice",  "acExit",        "acAbout",
+                                      "acLangRussian", "acLangEnglish", "acViewConfig",
+                                      "acCheckReport", "acDeviceInformationPanel",
                                       "acUpdatePanel", "acStatisticsPanel", "acLQIPanel"};
 
 const QStringList hiddenActions{"acStartUpdate",     "acConnectToScanner", "acMeasurementsLogging",
@@ -66,6 +69,16 @@ QList<AboutDialog *> aboutDialogs()
 QAction *action(QWidget *window, const QString &name)
 {
     return window->findChild<QAction *>(name);
+}
+
+// The toolbar as it shows: the texts of its visible actions, "|" for a visible separator.
+QStringList shownToolBar(QWidget *window)
+{
+    QStringList shown;
+    for (QAction *entry : window->findChild<QToolBar *>("toolBar")->actions())
+        if (entry->isVisible())
+            shown << (entry->isSeparator() ? QStringLiteral("|") : entry->text());
+    return shown;
 }
 
 } // namespace
@@ -221,6 +234,17 @@ private:
             check(action(w, name) && action(w, name)->isEnabled(), name + " disabled");
         for (const QString &name : hiddenActions)
             check(action(w, name) && !action(w, name)->isVisible(), name + " visible");
+        // Nothing is open, so nothing can be closed.
+        check(!action(w, "acCloseDevice")->isEnabled(), "acCloseDevice enabled without a device");
+        // No separator ends the toolbar where the actions after it are hidden.
+        const QStringList bar = shownToolBar(w);
+        check(bar
+                  == QStringList({"&Open device", "Close device", "Restart device", "|", "Enable config",
+                                  "Delete all devices", "Detect nearby HUBRO"}),
+              "toolbar " + bar.join(','));
+        // The battery column is a service column: not in the empty window either.
+        check(w->findChild<QTreeView *>("treeView")->isColumnHidden(DeviceTableModel::ChargeColumn),
+              "Charge column shown");
         check(action(w, "acSaveConfiguration")->text() == QStringLiteral("Save configuration to file..."),
               "save text");
         check(action(w, "acConvertToJSON")->text() == QString::fromUtf8("\u0421onvert to JSON"), "convert text");

@@ -3,6 +3,7 @@
 // and the real serial agent finding a master on a pseudo-terminal.
 #include "appglobals.h"
 #include "blelibraries.h"
+#include "bluetoothdevicediscoveryagent.h"
 #include "fakeagents.h"
 #include "mastersim.h"
 #include "connectionfixture.h"
@@ -25,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 DiscoveredDevice portMaster(ConnectionType type, const QString &address, quint8 deviceType, quint32 serial,
@@ -246,6 +249,55 @@ private slots:
         fakes->serial->finish();
         fakes->ble->finish();
         QCOMPARE(dialog.searchStateText(), QString());
+    }
+
+    // The real Bluetooth agent finds its library writable by others: the
+    // dialog says why no Bluetooth LE master can be listed, not only that
+    // none was found.
+    void aRefusedBluetoothLibraryIsSaid()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString library = dir.filePath(QStringLiteral("libLookout.so"));
+        QFile file(library);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("\x7f" "ELF") == 4);
+        file.close();
+        QCOMPARE(::chmod(QFile::encodeName(library).constData(), 0777), 0);
+        BleLibraries::setFolderForTesting(dir.path());
+        BleLibraries::setAvailableForTesting(1);
+        OpenDeviceDialog::setAgentFactory([this] {
+            OpenDeviceDialog::Agents made;
+            made.bluetooth = new BluetoothDeviceDiscoveryAgent;
+            made.serial = new FakeAgent(QStringLiteral("serial"), &order());
+            return made;
+        });
+        const auto restore = qScopeGuard([] {
+            BleLibraries::setFolderForTesting(QString());
+            BleLibraries::setAvailableForTesting(-1);
+        });
+        const QRegularExpression refusedWarning(QStringLiteral("^Bluetooth device discovery agent can't start"));
+        QTest::ignoreMessage(QtWarningMsg, refusedWarning);
+        OpenDeviceDialog dialog;
+        QLabel *said = dialog.findChild<QLabel *>(QStringLiteral("lblBleState"));
+        QVERIFY(said);
+        QTRY_VERIFY(!dialog.isScanning());
+        const QString why = QStringLiteral("Bluetooth LE masters cannot be listed: the library %1 was not loaded: %1 "
+                                           "may be written by others than its owner. The library and the folders on "
+                                           "the way to it must belong to you or to root, and nobody else may write "
+                                           "to them.")
+                                .arg(library);
+        QCOMPARE(said->text(), why);
+        QVERIFY(said->isVisibleTo(&dialog));
+        QCOMPARE(dialog.searchStateText(), QStringLiteral("No device found"));
+
+        // A rescan says it again once the Bluetooth agent has run, not before.
+        QTest::ignoreMessage(QtWarningMsg, refusedWarning);
+        button(dialog, "pbRescan")->click();
+        QVERIFY(dialog.isScanning());
+        QVERIFY(!said->isVisibleTo(&dialog));
+        QTRY_VERIFY(!dialog.isScanning());
+        QCOMPARE(said->text(), why);
+        QVERIFY(said->isVisibleTo(&dialog));
     }
 
     // A build without the Bluetooth LE libraries.

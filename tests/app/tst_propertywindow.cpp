@@ -131,7 +131,8 @@ QList<QtProperty *> shownProperties(QtTreePropertyBrowser *browser)
     return browser->properties();
 }
 
-// Rows of properties whose manager is editable, and whether each has an editor factory.
+// Rows of properties whose manager is editable, whether each has an editor
+// factory, and how many carry the colour of an editable row.
 struct Editable
 {
     int rows = 0;
@@ -271,6 +272,33 @@ private slots:
         f.devices[1]->updateState(record(3, 4, 0), normalState());
         QCOMPARE(f.window->propertyWindowItem(), device);
         QVERIFY(f.dock->isEnabled());
+    }
+
+    // The rows' colours change with the device's status only: not with the
+    // kind of repaint, nor when the tree is built again (as after the nearby
+    // list, which a report shows).
+    void rowColoursChangeWithTheStatusOnly()
+    {
+        Fixture f;
+        DeviceItem *device = f.devices[0].get();
+        f.select(device);
+        const auto colours = [&f] {
+            QStringList names;
+            for (QTreeWidgetItemIterator it(f.browser->treeWidget()); *it; ++it)
+                names << (*it)->background(0).color().name();
+            return names;
+        };
+        const QStringList shown = colours();
+        QVERIFY(!shown.isEmpty());
+        device->updateState(record(7, 4), normalState()); // the same state again
+        QCOMPARE(colours(), shown);
+        f.window->propertyWindow()->refresh(device);
+        QCOMPARE(colours(), shown);
+        // The item's own repaint, without an update for the window, keeps the
+        // editable rows' colour.
+        device->refreshPropertyBrowser();
+        QCOMPARE(colours(), shown);
+        QCOMPARE(editableRows(f.browser).marked, editableRows(f.browser).rows);
     }
 
     void noCurrentDeviceClearsTheWindow()

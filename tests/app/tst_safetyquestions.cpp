@@ -13,6 +13,7 @@
 #include "senddatamanager.h"
 #include "settings.h"
 #include "simfirmware.h"
+#include "simnearby.h"
 #include "statisticsmanager.h"
 #include "updatemanager.h"
 #include "windowfixture.h"
@@ -94,6 +95,16 @@ struct Row
     Step ask;     // asks the question once
     Check untouched;
 };
+
+// The master listens for nearby masters (none heard).
+void startNearbyDetection(Bench &b)
+{
+    SimNearby nearby(b.sim, {});
+    HubroItem *master = b.connection()->master();
+    QSignalSpy started(master, &HubroItem::nearbyMasterDetectionStarted);
+    master->startNearbyMasterDetection();
+    QVERIFY(started.wait(5000));
+}
 
 bool noRestartOrErase(Bench &b)
 {
@@ -233,6 +244,12 @@ private slots:
                })
             << Step([](Bench &b) { b.window->deviceClose(); }) << QString() << 2
             << Check([](Bench &b) { return b.window->isMasterConnected() && UpdateManager::instance()->isBusy(); });
+        QTest::newRow("close while the master listens for nearby masters")
+            << Step(startNearbyDetection) << Step([](Bench &b) { b.window->deviceClose(); }) << "Warning"
+            << int(QMessageBox::Ok)
+            << Check([](Bench &b) {
+                   return b.window->isMasterConnected() && b.connection()->master()->isNearbyDetectionActive();
+               });
         QTest::newRow("clear the master's error log")
             << nothing << Step(trigger("acClearErrorLogs")) << "Clear error logs" << int(QMessageBox::No)
             << Check([](Bench &b) { return b.masterPackets.isEmpty() && b.requests(PT_LOG_CLEAR).isEmpty(); });
@@ -300,6 +317,24 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY2(untouched(b), enter ? "after Enter" : "after Escape");
         }
+    }
+
+    // Ignore closes the device while the master listens.
+    void closeWhileTheMasterListens()
+    {
+        Bench b;
+        QVERIFY(b.open(5));
+        startNearbyDetection(b);
+        if (QTest::currentTestFailed())
+            return;
+        MessageBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ignore);
+        b.window->deviceClose();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("To ensure optimal performance \"Nearby master detection\" mode "
+                                                   "need to be disabled before disconnecting"));
+        QCOMPARE(boxes.last().informativeText, QStringLiteral("Press Ignore to disconnect without disabling"));
+        QTRY_VERIFY(!b.window->isMasterConnected());
     }
 };
 

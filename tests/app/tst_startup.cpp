@@ -1,4 +1,5 @@
 #include "appglobals.h"
+#include "deviceinfocollector.h"
 #include "logging.h"
 #include "mainwindow.h"
 #include "settings.h"
@@ -12,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -37,6 +41,24 @@ QString todaysLog()
 {
     QFile f(ZorvoLog::logFilePath(QDate::currentDate()));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The values of the table "wTest" in a measurement file, in the order written.
+QVariantList storedValues(const QString &path)
+{
+    QVariantList values;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("SELECT value FROM wTest WHERE value IS NOT NULL ORDER BY id"))) {
+            while (query.next())
+                values << query.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return values;
 }
 } // namespace
 
@@ -174,6 +196,129 @@ private slots:
         QCOMPARE(settings.size(), 1);
         QCOMPARE(settings.first().kind, UiSeams::MessageBoxRequest::Warning);
         QVERIFY2(settings.first().text.contains(QFileInfo(file).absolutePath()), qPrintable(settings.first().text));
+    }
+
+    // A restart for another language while measurement values wait for a
+    // session file that cannot be made: the restart asks about them as the
+    // window's close does, and each answer does what it says.
+    void languageRestartAsksAboutValues_data()
+    {
+        QTest::addColumn<int>("answer"); // 0 record into a file, 1 go on without them, 2 wait
+        QTest::newRow("record into a file") << 0;
+        QTest::newRow("go on without them") << 1;
+        QTest::newRow("wait") << 2;
+    }
+    void languageRestartAsksAboutValues()
+    {
+        QFETCH(int, answer);
+        QTemporaryDir scratch;
+        const QString simulation = scratch.filePath(QStringLiteral("demo.sim"));
+        QVERIFY(QFile::copy(QStringLiteral(TANDREL_EXAMPLES_DIR "/demo.sim"), simulation));
+        const QString chosen = scratch.filePath(QStringLiteral("kept.sqlite"));
+        appSettings.setValue(SettingsKey::Language, QStringLiteral("english"));
+        // The demo's master, and a value it never reports itself.
+        constexpr uint Master = 2024001;
+        appSettings.setValue(SettingsKey::SQLiteStoringMap,
+                             QVariantMap{{QStringLiteral("141:%1").arg(Master), QStringList{QStringLiteral("wTest")}}});
+        // The day's log as it stands: this run's lines follow.
+        QCoreApplication::setOrganizationName(QStringLiteral("Zorvo"));
+        QCoreApplication::setApplicationName(QStringLiteral("ZentarConfigurator"));
+        const int logBefore = todaysLog().size();
+        MessageBoxRecorder boxes;
+        FileDialogScript files;
+        files.answer(chosen);
+        QStringList failures;
+        int passes = 0;
+        bool keptAfterWait = false;
+        QString sessionFile;
+        TestHooks::afterMainWindowShown = [&](QWidget *w) {
+            if (++passes > 1) {
+                QTimer::singleShot(0, [] { QApplication::exit(0); });
+                return;
+            }
+            auto *window = static_cast<MainWindow *>(w);
+            DeviceInfoCollector *collector = window->measurementCollector();
+            // A guard: a restart that never comes fails rather than hangs.
+            QTimer::singleShot(60000, w, [&] {
+                failures << QStringLiteral("no restart");
+                QApplication::exit(1);
+            });
+            auto *steps = new QTimer(w);
+            int step = 0;
+            QObject::connect(steps, &QTimer::timeout, w, [&, window, collector, step]() mutable {
+                const QString folder = QFileInfo(sessionFile).path();
+                if (step == 0) {
+                    // The session file open: its folder becomes a file, and values come.
+                    if (!window->isCollectorRunning() || collector->connectionName().isEmpty())
+                        return;
+                    sessionFile = collector->connectionName();
+                    const QString folderNow = QFileInfo(sessionFile).path();
+                    if (!QDir(folderNow).removeRecursively() || !QFile(folderNow).open(QIODevice::WriteOnly)) {
+                        failures << QStringLiteral("folder not replaced");
+                        QApplication::exit(1);
+                        return;
+                    }
+                    for (int i = 1; i <= 5; ++i)
+                        collector->appendValue(QStringLiteral("wTest"), Master, double(i));
+                    ++step;
+                } else if (step == 1) {
+                    if (collector->unrecordedValues() != 5)
+                        return;
+                    boxes.clear();
+                    boxes.answer(QMessageBox::Yes).answer(answer);
+                    window->findChild<QAction *>(QStringLiteral("acLangRussian"))->trigger();
+                    ++step;
+                } else if (step == 2) {
+                    // Still here after the answer: the wait goes on until the
+                    // folder can be made again; then the restart comes.
+                    keptAfterWait = true;
+                    if (!window->findChild<QAction *>(QStringLiteral("acLangRussian"))->isChecked()
+                        || window->findChild<QAction *>(QStringLiteral("acLangEnglish"))->isChecked())
+                        failures << QStringLiteral("the language to come not marked");
+                    QFile::remove(folder);
+                    ++step;
+                }
+            });
+            steps->start(20);
+        };
+        QByteArray arg0("Tandrel"), arg1(simulation.toUtf8());
+        char *argv[] = {arg0.data(), arg1.data(), nullptr};
+        int argc = 2;
+        const int code = runTandrel(argc, argv);
+        TestHooks::afterMainWindowShown = nullptr;
+        QFile::remove(QFileInfo(sessionFile).path()); // the folder's place, free for the next test
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
+        QCOMPARE(code, 0);
+        QCOMPARE(passes, 2);
+        QCOMPARE(appSettings.value(SettingsKey::Language).toString(), QStringLiteral("russian"));
+
+        QList<UiSeams::MessageBoxRequest> asked;
+        for (const UiSeams::MessageBoxRequest &box : boxes.requests()) {
+            if (box.kind == UiSeams::MessageBoxRequest::Choice)
+                asked << box;
+        }
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().text.contains(QLatin1String("Measurement values not recorded yet: 5.")),
+                 qPrintable(asked.first().text));
+        QCOMPARE(files.requests().size(), answer == 0 ? 1 : 0);
+        // Waiting kept the window, and the restart came once the file took them;
+        // going on without them restarted at once. (Recording into a chosen
+        // file may end before or after the next step: either is right.)
+        if (answer == 2)
+            QVERIFY(keptAfterWait);
+        if (answer == 1)
+            QVERIFY(!keptAfterWait);
+        const QVariantList five{1.0, 2.0, 3.0, 4.0, 5.0};
+        if (answer == 0)
+            QCOMPARE(storedValues(chosen), five);
+        if (answer == 2)
+            QCOMPARE(storedValues(sessionFile), five);
+        QCoreApplication::setOrganizationName(QStringLiteral("Zorvo"));
+        QCoreApplication::setApplicationName(QStringLiteral("ZentarConfigurator"));
+        const QString log = todaysLog().mid(logBefore);
+        QCOMPARE(log.contains(QLatin1String("Measurement values dropped at the session's end: 5 waiting")),
+                 answer == 1);
+        QVERIFY(!log.contains(QLatin1String("Measurement values not recorded at exit")));
     }
 };
 

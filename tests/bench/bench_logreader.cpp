@@ -4,12 +4,13 @@
 // The window is shown at the size it opens with and reads N entries (3 000)
 // through its own reading chain: every request it sends by its sendPacket
 // signal is answered by a stand-in link on the GUI thread, as the serial
-// link's replies arrive: 7 ms after the request by default, about the
-// wire's pace at 38462 baud (one reply per call, with its check byte); the
-// next entry is asked for by the chain itself. Between entries the event
-// loop handles whatever the window posted, its repaints among them. The
-// entries vary in their texts, and a wider one comes now and then to the
-// end, so the columns keep widening.
+// link's replies arrive, at the wire's pace by default: the request's and
+// the reply's frames at 10 bits a byte at the serial link's baud rate, plus
+// the link's gap before a request (about 37.8 ms an entry; one reply per
+// call, with its check byte); the next entry is asked for by the chain
+// itself. Between entries the event loop handles whatever the window
+// posted, its repaints among them. The entries vary in their texts, and a
+// wider one comes now and then to the end, so the columns keep widening.
 //
 // Beside it, the floor of the same run: the same stand-in link and packets
 // into a bare reader that turns each entry into its six texts and keeps
@@ -20,22 +21,29 @@
 // entry over the first and the last W entries (1 000), their ratio, the same
 // over every W entries in turn, the wall time, the longest wait of the chain
 // between two replies (how long the GUI thread was held at once) and the
-// repaints of the table; then the medians of the runs. Goal: at most 500 us
-// an entry over the last W, the first W within 1.5 times the last.
+// repaints of the table; and the share of the GUI thread the read takes over
+// the last W entries (its CPU time over the wall time), the window's and the
+// floor's; then the medians of the runs. Goal: at most 2.5 % of the GUI
+// thread at the wire's pace, the first W within 1.5 times the last.
 //
 //   bench_logreader [--entries N] [--window W] [--runs R] [--interval MS]
 //
-// --interval: each reply MS milliseconds after its request (7); 0 answers on
-// the next turn of the event loop, so that one repaint serves many entries
-// and a long log (--entries 100000 --window 10000) reads in seconds.
+// --interval: each reply MS milliseconds after its request (the wire's
+// pace); 0 answers on the next turn of the event loop, so that one repaint
+// serves many entries and a long log (--entries 100000 --window 10000) reads
+// in seconds.
 //
-// Ends with "result: <median CPU per entry over the last W entries> us".
+// Ends with "result: <the window's median share of the GUI thread over the
+// last W entries> % of the GUI thread".
 
 #include "benchstats.h"
 #include "diagnosticsrecords.h"
+#include "frame.h"
 #include "masterlogreaderwidget.h"
 #include "packettap.h"
 #include "paintcounter.h"
+#include "serialthreadworker.h"
+#include "steadyshot.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -48,7 +56,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,14 +92,28 @@ QByteArray logEntryReply(int i, int entries)
     return reply;
 }
 
+// An entry's exchange at the serial link's pace: the request's and the
+// reply's frames on the wire at 10 bits a byte, and the link's gap before
+// the request.
+double wirePaceMs()
+{
+    const int bytes = buildSerialFrame(0, QByteArray(1, char(PT_LOG_FIND_NEXT))).size()
+                      + buildSerialFrame(0, logEntryReply(0, 1)).size();
+    return 10000.0 * bytes / SerialThreadWorker::SerialBaudRate + SerialThreadWorker::SendGapMs;
+}
+
 // Stands in for the link: answers each request of the reading chain on a
 // later turn of the event loop, entry after entry, then "no more entries".
 // `onAnswer(k)` runs just before entry k is handed over (k == entries: the end).
 class LogLink : public QObject
 {
 public:
-    // Replies come `intervalMs` after their request (0: on the next turn of the event loop).
-    LogLink(int entries, int intervalMs) : m_entries(entries), m_intervalMs(intervalMs) {}
+    // Replies come `intervalMs` after their request, to the microsecond (0:
+    // on the next turn of the event loop).
+    LogLink(int entries, double intervalMs) : m_entries(entries), m_intervalNs(qint64(intervalMs * 1e6))
+    {
+        connect(&m_shot, &SteadyShot::timeout, this, &LogLink::answerDue);
+    }
 
     std::function<void(int)> onAnswer;
 
@@ -109,19 +133,33 @@ public:
                 index < m_entries ? logEntryReply(index, m_entries) : QByteArray(1, char(PT_LOG_FIND_NOT_FOUND));
             cb(PacketTap::packet(reply));
         };
-        if (m_intervalMs > 0)
-            QTimer::singleShot(m_intervalMs, Qt::PreciseTimer, this, answer);
-        else
+        if (m_intervalNs <= 0) {
             QMetaObject::invokeMethod(this, answer, Qt::QueuedConnection);
+            return;
+        }
+        m_due.emplace_back(SteadyShot::nowNs() + m_intervalNs, answer);
+        if (!m_shot.isActive())
+            m_shot.start(m_due.front().first);
     }
     // The end of the log has been handed over.
     bool ended() const { return m_ended; }
 
 private:
+    void answerDue()
+    {
+        const std::function<void()> answer = std::move(m_due.front().second);
+        m_due.pop_front();
+        if (!m_due.empty())
+            m_shot.start(m_due.front().first);
+        answer();
+    }
+
     int m_entries;
-    int m_intervalMs;
+    qint64 m_intervalNs;
     int m_next = 0;
     bool m_ended = false;
+    SteadyShot m_shot;
+    std::deque<std::pair<qint64, std::function<void()>>> m_due;
 };
 
 // The floor: each entry turned into its texts and kept, the next asked for at once.
@@ -155,10 +193,14 @@ struct Read
     double lastCpuMs = 0;  // over the last `window` entries
     double endCpuMs = 0;   // from "no more entries" until the window has settled
     double wallMs = 0;
+    double lastWallMs = 0;   // over the last `window` entries
     double longestGapMs = 0; // between two replies
     std::vector<double> blockUs; // CPU per entry over each run of `window` entries in turn
     int paints = 0;
     bool complete = false;
+
+    // The GUI thread's share the read takes over the last `window` entries, in per cent.
+    double lastShare() const { return lastWallMs > 0 ? 100.0 * lastCpuMs / lastWallMs : 0.0; }
 };
 
 // Runs the event loop while `link` answers `entries` entries and the end.
@@ -166,12 +208,14 @@ Read timedRead(LogLink &link, int entries, int window, const std::function<void(
 {
     Read read;
     std::vector<double> cpuAt(size_t(entries) + 1, 0.0);
+    std::vector<double> wallAt(size_t(entries) + 1, 0.0);
     QElapsedTimer wall;
     qint64 lastNs = 0;
     QEventLoop loop;
     link.onAnswer = [&](int k) {
         cpuAt[size_t(k)] = threadCpuMs();
         const qint64 now = wall.nsecsElapsed();
+        wallAt[size_t(k)] = double(now) / 1e6;
         if (k > 0)
             read.longestGapMs = std::max(read.longestGapMs, double(now - lastNs) / 1e6);
         lastNs = now;
@@ -187,6 +231,7 @@ Read timedRead(LogLink &link, int entries, int window, const std::function<void(
     link.onAnswer = nullptr;
     read.firstCpuMs = cpuAt[size_t(window)] - cpuAt[0];
     read.lastCpuMs = cpuAt[size_t(entries)] - cpuAt[size_t(entries - window)];
+    read.lastWallMs = wallAt[size_t(entries)] - wallAt[size_t(entries - window)];
     for (int from = 0; from + window <= entries; from += window)
         read.blockUs.push_back(1000.0 * (cpuAt[size_t(from + window)] - cpuAt[size_t(from)]) / window);
     // Whatever the window put off for its next repaint is done within a
@@ -198,10 +243,12 @@ Read timedRead(LogLink &link, int entries, int window, const std::function<void(
 
 void printRead(const char *what, const Read &r, int window)
 {
-    std::printf("%s: first %d entries %.1f us an entry, last %d %.1f us an entry (last/first %.2f); "
-                "end of the read %.1f ms; wall %.1f s; longest wait between two replies %.1f ms\n",
+    std::printf("%s: first %d entries %.1f us an entry, last %d %.1f us an entry (last/first %.2f), %.2f %% of the "
+                "GUI thread over the last %d (%.2f ms an entry); end of the read %.1f ms; wall %.1f s; longest wait "
+                "between two replies %.1f ms\n",
                 what, window, 1000.0 * r.firstCpuMs / window, window, 1000.0 * r.lastCpuMs / window,
-                r.lastCpuMs / r.firstCpuMs, r.endCpuMs, r.wallMs / 1000.0, r.longestGapMs);
+                r.lastCpuMs / r.firstCpuMs, r.lastShare(), window, r.lastWallMs / window, r.endCpuMs,
+                r.wallMs / 1000.0, r.longestGapMs);
     std::printf("    us an entry by run of %d entries:", window);
     for (double us : r.blockUs)
         std::printf(" %.1f", us);
@@ -214,7 +261,7 @@ QString cell(QTableWidget *table, int row, int column)
     return item ? item->text() : QString();
 }
 
-Read floorRead(int entries, int window, int intervalMs)
+Read floorRead(int entries, int window, double intervalMs)
 {
     LogLink link(entries, intervalMs);
     BareReader bare(&link);
@@ -224,7 +271,7 @@ Read floorRead(int entries, int window, int intervalMs)
 // The window's read by its Read button, printed as `what`; `shown` tells
 // whether every entry is in the table, in place, and the Event column fits
 // the widest.
-Read windowRead(int entries, int window, int intervalMs, const QString &what, bool *shown)
+Read windowRead(int entries, int window, double intervalMs, const QString &what, bool *shown)
 {
     *shown = false;
     auto *log = new MasterLogReaderWidget(40, 12345);
@@ -277,11 +324,13 @@ int main(int argc, char **argv)
     const QCommandLineOption windowOption(QStringLiteral("window"),
                                           QStringLiteral("Entries measured at the start and at the end (1000)."),
                                           QStringLiteral("W"), QStringLiteral("1000"));
+    const double wirePace = wirePaceMs();
     const QCommandLineOption intervalOption(
         QStringLiteral("interval"),
-        QStringLiteral("Milliseconds from a request to its reply (7, the wire's pace; 0: on the next turn of the "
-                       "event loop)."),
-        QStringLiteral("ms"), QStringLiteral("7"));
+        QStringLiteral("Milliseconds from a request to its reply (%1, the wire's pace; 0: on the next turn of the "
+                       "event loop).")
+            .arg(wirePace, 0, 'f', 2),
+        QStringLiteral("ms"), QString::number(wirePace, 'f', 3));
     parser.addOption(entriesOption);
     parser.addOption(windowOption);
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Measured runs (3)."),
@@ -291,14 +340,19 @@ int main(int argc, char **argv)
     parser.process(app);
     const int entries = std::max(2, parser.value(entriesOption).toInt());
     const int window = std::clamp(parser.value(windowOption).toInt(), 1, entries / 2);
-    const int intervalMs = std::max(0, parser.value(intervalOption).toInt());
+    const double intervalMs = std::max(0.0, parser.value(intervalOption).toDouble());
     const int runs = std::max(1, parser.value(runsOption).toInt());
 
     std::printf("event log of %d entries, answered one request at a time on the GUI thread, %s, %d runs\n", entries,
-                intervalMs > 0 ? qPrintable(QStringLiteral("%1 ms after each request").arg(intervalMs))
+                intervalMs > 0 ? qPrintable(QStringLiteral("%1 ms after each request%2")
+                                                .arg(intervalMs, 0, 'f', 2)
+                                                .arg(parser.isSet(intervalOption)
+                                                         ? QString()
+                                                         : QStringLiteral(" (the wire's pace at %1 baud)")
+                                                               .arg(SerialThreadWorker::SerialBaudRate)))
                                : "on the next turn of the event loop",
                 runs);
-    std::vector<double> first, last, floorLast, ratio;
+    std::vector<double> first, last, floorLast, ratio, share, floorShare;
     for (int run = 1; run <= runs; ++run) {
         const Read floor = floorRead(entries, window, intervalMs);
         printRead(qPrintable(QStringLiteral("run %1, floor (entries decoded into their texts)").arg(run)), floor,
@@ -313,12 +367,17 @@ int main(int argc, char **argv)
         last.push_back(1000.0 * read.lastCpuMs / window);
         floorLast.push_back(1000.0 * floor.lastCpuMs / window);
         ratio.push_back(read.lastCpuMs / read.firstCpuMs);
+        share.push_back(read.lastShare());
+        floorShare.push_back(floor.lastShare());
     }
     std::printf("median of %d runs: window %.1f us an entry over the first %d entries, %.1f over the last %d "
                 "(last/first %.2f); floor %.1f over the last, the window's own cost %.1f us an entry; "
-                "goal: at most 500 us an entry, first within 1.5x of the last\n",
+                "goal: first within 1.5x of the last\n",
                 runs, median(first), window, median(last), window, median(ratio), median(floorLast),
                 median(last) - median(floorLast));
-    std::printf("result: %.1f us\n", median(last));
+    std::printf("the GUI thread's share over the last %d entries, medians: window %.2f %%, floor %.2f %%, the "
+                "window's own %.2f %%; goal: the window at most 2.5 %% at the wire's pace\n",
+                window, median(share), median(floorShare), median(share) - median(floorShare));
+    std::printf("result: %.2f %% of the GUI thread\n", median(share));
     return 0;
 }

@@ -11,9 +11,12 @@
 // (twice the longest chain) for what the window puts off to be done: the
 // device list handed on before the next repaint, the device filter's settle
 // pass once arrivals pause (every row sorted and filtered anew) and the
-// repaint after it. Both arms build the same items, run the same connection
-// and are counted for as long after their last device, so the window's own
-// cost is the window's CPU less the bare connection's, taken run by run.
+// repaint after it; and at least as long after the check the window runs
+// two seconds after the master connected (the upload offer, the
+// configuration check and the stored sorting), which comes within the
+// count, during the read or after it. Both arms build the same items, run
+// the same connection and are counted alike, so the window's own cost is
+// the window's CPU less the bare connection's, taken run by run.
 // Idle wake-ups are the GUI thread's event-dispatcher wake-ups (and the timer
 // events delivered) over S seconds once the demo has loaded and settled; a
 // bare shown window is measured the same way as the floor.
@@ -54,6 +57,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -70,6 +74,10 @@ struct Read
     int tailPaints = 0;
     int tailPasses = 0;
     double restMs = 0;
+    // The post-connection check, after the last device (negative: before it).
+    double checkMs = 0;
+    // From the last device until the count ended.
+    double countedMs = 0;
     bool complete = false;
 };
 
@@ -117,10 +125,12 @@ private:
 };
 
 // Runs the event loop until `devices` devices have been reported by the
-// connection (or two minutes have passed) and then for `tailMs` more: what
-// the window puts off after the last device (its held repaints, the device
-// filter's settle pass and the repaint after it) is counted, and the bare
-// connection goes on for as long. The GUI thread's CPU meanwhile.
+// connection (or two minutes have passed) and then for `tailMs` more, or
+// until `tailMs` after the post-connection check where that comes later:
+// what the window puts off after the last device (its held repaints, the
+// device filter's settle pass and the repaint after it) and the check are
+// counted, and the bare connection goes on for as long. The GUI thread's CPU
+// meanwhile.
 template <class Start>
 Read timedRead(Connection *&connection, int devices, int tailMs, Start start, TailWatch *tail = nullptr)
 {
@@ -129,17 +139,26 @@ Read timedRead(Connection *&connection, int devices, int tailMs, Start start, Ta
     QEventLoop loop;
     QElapsedTimer wall;
     double cpuStart = 0;
+    qint64 masterAtMs = -1;
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     cpuStart = threadCpuMs();
     wall.start();
     if (!start())
         return read;
+    QObject::connect(connection, &Connection::masterConnected, &loop, [&] {
+        if (masterAtMs < 0)
+            masterAtMs = wall.elapsed();
+    });
     QObject::connect(connection, &Connection::deviceConnected, &loop, [&] {
         if (++connected != devices)
             return;
         if (tail)
             tail->start();
-        QTimer::singleShot(tailMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        const qint64 now = wall.elapsed();
+        const qint64 checkAt = (masterAtMs < 0 ? now : masterAtMs) + ConnectionFollowUps::postConnectionDelay();
+        read.checkMs = double(checkAt - now);
+        read.countedMs = double(std::max(now, checkAt) + tailMs - now);
+        QTimer::singleShot(int(read.countedMs), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     });
     QObject::connect(connection, &Connection::connectionLost, &loop, &QEventLoop::quit);
     loop.exec();
@@ -419,11 +438,6 @@ int main(int argc, char **argv)
     if (idleSeconds > 0 && !idleOnDemo(home.path(), idleSeconds))
         return 1;
 
-    // The check the window runs two seconds after a connection, one re-sort
-    // and repaint of the whole list, would fall into a 125-device read in
-    // some runs and not in others: it comes after the reads.
-    ConnectionFollowUps::setPostConnectionDelay(10 * 60 * 1000);
-
     printf("initial read into the main window (%s view) and into a bare connection, replies paced at %d baud, "
            "log: %s\n",
            qPrintable(views.at(view)), baud, qPrintable(logMode));
@@ -433,7 +447,9 @@ int main(int argc, char **argv)
     // pause, and the repaint after it; twice that, for a busy machine.
     const int tailMs =
         2 * (PaintPacer::longestHold() + SortedDeviceModel::filterSettlePeriod() + PaintPacer::period());
-    printf("each read counted until %d ms after the last device\n", tailMs);
+    printf("each read counted until %d ms after the last device, or as long after the check %d ms after the master "
+           "connected where that comes later\n",
+           tailMs, ConnectionFollowUps::postConnectionDelay());
     // A first read of each kind warms caches, fonts and the style.
     windowRead(8, baud, 0);
     bareRead(8, baud, 0);
@@ -456,9 +472,12 @@ int main(int argc, char **argv)
                    "(%.0f ms wall); the window's own %.1f ms\n",
                    devices, run + 1, w.cpuMs, w.wallMs, w.viewPaints, b.cpuMs, b.wallMs, w.cpuMs - b.cpuMs);
             printf("    after the last device: %d repaints of the rows, %d passes of the device filter, the last "
-                   "%.0f ms after it%s\n",
+                   "%.0f ms after it%s; the post-connection check %.0f ms %s it, counted until %.0f ms after it\n",
                    w.tailPaints, w.tailPasses, w.restMs,
-                   w.restMs > tailMs / 2 ? " (late: the window may not have been at rest when the count ended)" : "");
+                   w.restMs > w.countedMs - tailMs / 2
+                       ? " (late: the window may not have been at rest when the count ended)"
+                       : "",
+                   std::abs(w.checkMs), w.checkMs >= 0 ? "after" : "before", w.countedMs);
             window.push_back(w.cpuMs);
             bare.push_back(b.cpuMs);
             own.push_back(w.cpuMs - b.cpuMs);

@@ -59,6 +59,9 @@ QStringList disagreements(const DeviceItem &item)
         // A device that does not answer shows nothing of a state it has not reported.
         if (colour != OfflineColour)
             found << QStringLiteral("offline, painted %1").arg(colour.name());
+        // A file's device has no link that could be lost, and no status.
+        if (item.isFromFile() && !status.isEmpty())
+            found << QStringLiteral("from a file, but has a status");
         return found;
     }
     if ((colour == AlarmColour || colour == FaultColour) && parts.contains(normal))
@@ -78,6 +81,8 @@ QStringList disagreements(const DeviceItem &item)
         found << QStringLiteral("a title without its value");
     if (status.contains(QRegularExpression(QStringLiteral("^\\s*,|,\\s*,|,\\s*$|\\s$"))))
         found << QStringLiteral("an empty part");
+    if (!status.isEmpty() && status.at(0).isLower())
+        found << QStringLiteral("starts in lower case");
     return found;
 }
 } // namespace

@@ -15,6 +15,7 @@
 #include "filelocker.h"
 #include "hubroitem.h"
 #include "masterbench.h"
+#include "notices.h"
 #include "offlineconnections.h"
 #include "registerdeviceclasses.h"
 #include "settings.h"
@@ -169,6 +170,8 @@ private slots:
     void init() { boxes->clear(); }
     void cleanup()
     {
+        boxes->holdQuestions(false);
+        Notices::closeAll();
         FileLocker::setWriteFunction(nullptr);
         dropDeletedItems();
     }
@@ -631,7 +634,7 @@ private slots:
     void fileRemovedOrReplaced_data()
     {
         QTest::addColumn<bool>("replaced");
-        QTest::addColumn<QList<int>>("answers");     // of the boxes in turn: a choice's position, Ok for a warning
+        QTest::addColumn<QList<int>>("answers");     // of the questions in turn: a choice's position
         QTest::addColumn<QStringList>("dialogs");    // names given to the save dialog; "" cancels
         QTest::addColumn<QString>("savedAs");        // the file the edits went into at last
         QTest::addColumn<QStringList>("warnings");   // what the failures said, in turn
@@ -644,7 +647,7 @@ private slots:
         QTest::newRow("replaced: dialog cancelled, then Cancel")
             << true << QList<int>{0, 2} << QStringList{""} << QString() << none;
         QTest::newRow("replaced: Save as a file held elsewhere, then another")
-            << true << QList<int>{0, QMessageBox::Ok, 0} << QStringList{"held.conf", "mine.conf"}
+            << true << QList<int>{0, 0} << QStringList{"held.conf", "mine.conf"}
             << QStringLiteral("mine.conf")
             << QStringList{"in use by another window or program"};
         QTest::newRow("removed: Save as") << false << QList<int>{0} << QStringList{"mine.conf"}
@@ -686,16 +689,17 @@ private slots:
         FileDialogScript files;
         for (const QString &name : qAsConst(dialogs))
             files.answer(name.isEmpty() ? QStringList() : QStringList{folder.filePath(name)});
-        for (const int answer : qAsConst(answers))
-            boxes->answer(answer);
+        boxes->holdQuestions();
         emit connection.master()->intervalChanged(600);
         QVERIFY(siteUntouched());
         QVERIFY(!connection.isWritable());
         // An edit while the question waits goes with its answer.
         emit connection.master()->wireloopPowerModeChanged(1);
-        QTRY_COMPARE(boxes->count(), answers.size());
+        for (const int answer : qAsConst(answers))
+            QVERIFY(answerOpenQuestion(answer));
         QCoreApplication::processEvents();
-        QCOMPARE(boxes->count(), answers.size());
+        QVERIFY(Notices::Question::open().isEmpty());
+        QCOMPARE(boxes->count(), answers.size() + warnings.size());
 
         const QStringList expectedChoices = replaced ? QStringList{"Save as...", "Reload", "Cancel"}
                                                      : QStringList{"Save as...", "Cancel"};
@@ -703,6 +707,7 @@ private slots:
         for (const UiSeams::MessageBoxRequest &box : boxes->requests()) {
             QCOMPARE(box.title, QStringLiteral("Configuration file"));
             if (box.kind != UiSeams::MessageBoxRequest::Choice) {
+                QVERIFY(!box.modal && !box.awaitsAnswer); // a notice
                 told << box.informativeText;
                 continue;
             }
@@ -743,11 +748,13 @@ private slots:
             QCOMPARE(saved.count(), 0);
             emit connection.master()->intervalChanged(900);
         }
+        // After Cancel the next edit asks again.
+        const bool cancelled = savedAs.isEmpty() && !reloaded;
+        if (cancelled)
+            QVERIFY(answerOpenQuestion(expectedChoices.size() - 1));
         QCoreApplication::processEvents();
         QVERIFY(siteUntouched());
-        // After Cancel the next edit asks again (here: Cancel, the default).
-        const bool cancelled = savedAs.isEmpty() && !reloaded;
-        QCOMPARE(boxes->count(), answers.size() + (cancelled ? 1 : 0));
+        QCOMPARE(boxes->count(), answers.size() + warnings.size() + (cancelled ? 1 : 0));
         if (replaced)
             QVERIFY(otherProcessCanLock(site)); // the file there now was never taken
     }
@@ -777,13 +784,14 @@ private slots:
         const QByteArray theirBytes = readFile(path());
 
         QSignalSpy reload(&connection, &FileConnection::reloadRequested);
-        boxes->answer(answer);
+        boxes->holdQuestions();
         emit connection.master()->intervalChanged(600);
         // Nothing is written before the answer; an edit meanwhile waits for it too.
         QCOMPARE(readFile(path()), theirBytes);
         emit connection.master()->wireloopPowerModeChanged(1);
         QCOMPARE(readFile(path()), theirBytes);
-        QTRY_COMPARE(boxes->count(), 1);
+        QVERIFY(answerOpenQuestion(answer));
+        QCOMPARE(boxes->count(), 1);
         QCOMPARE(boxes->last().kind, UiSeams::MessageBoxRequest::Choice);
         QCOMPARE(boxes->last().title, QStringLiteral("Configuration file"));
         QVERIFY(boxes->last().text.contains(path()));
@@ -812,6 +820,114 @@ private slots:
         QVERIFY(!otherProcessCanLock(path()));
         QCoreApplication::processEvents();
         QCOMPARE(boxes->count(), 1);
+    }
+
+    // A question about the file is left open while the file is let go: the
+    // connection closed, another file opened on it, the connection gone, or
+    // (Save as) closed while the save dialog is open. Whatever is answered
+    // then, nothing is written: not the file, not the one opened since, not a
+    // file the save dialog names; nothing stays locked, nothing is announced.
+    void answerAfterTheFileWasLetGo_data()
+    {
+        QTest::addColumn<QString>("situation"); // what another program did to the file
+        QTest::addColumn<QString>("meanwhile"); // what became of the connection's file
+        QTest::addColumn<int>("answer");        // position of the button pressed
+        const QList<QPair<QString, QStringList>> situations{{"changed", {"Overwrite", "Reload"}},
+                                                            {"replaced", {"Save as", "Reload", "Cancel"}},
+                                                            {"removed", {"Save as", "Cancel"}}};
+        for (const auto &situation : situations) {
+            for (const QString meanwhile : {"closed", "other file opened", "connection gone"})
+                for (int answer = 0; answer < situation.second.size(); ++answer)
+                    QTest::addRow("%s, %s: %s", qPrintable(situation.first), qPrintable(meanwhile),
+                                  qPrintable(situation.second.at(answer)))
+                        << situation.first << meanwhile << answer;
+            if (situation.second.first() == QLatin1String("Save as"))
+                QTest::addRow("%s: closed during the save dialog", qPrintable(situation.first))
+                    << situation.first << "closed during the save dialog" << 0;
+            QTest::addRow("%s: closed before it is asked", qPrintable(situation.first))
+                << situation.first << "closed before it is asked" << -1;
+        }
+    }
+    void answerAfterTheFileWasLetGo()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, answer);
+        QTemporaryDir folder;
+        const QString site = folder.filePath(QStringLiteral("site.conf"));
+        const QString other = folder.filePath(QStringLiteral("other.conf"));
+        const QString mine = folder.filePath(QStringLiteral("mine.conf"));
+        QVERIFY(save(site, smallFile()));
+        QVERIFY(save(other, smallFile()));
+        auto connection = std::make_unique<FileConnection>();
+        QVERIFY(connection->connectToMaster(File, site, MasterOrdinary));
+
+        const QByteArray theirs = "{\"theirs\": true}";
+        if (situation == QLatin1String("changed")) {
+            QVERIFY(save(site, theirs));
+        } else if (situation == QLatin1String("replaced")) {
+            const QString aside = folder.filePath(QStringLiteral(".site.conf.new"));
+            QVERIFY(save(aside, theirs));
+            QCOMPARE(std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(site).constData()), 0);
+        } else {
+            QVERIFY(QFile::remove(site));
+        }
+        const QByteArray siteBefore = situation == QLatin1String("removed") ? QByteArray("<unreadable>") : theirs;
+        const QByteArray otherBefore = readFile(other);
+
+        QSignalSpy reload(connection.get(), &FileConnection::reloadRequested);
+        QSignalSpy saved(connection.get(), &FileConnection::savedAs);
+        int dialogs = 0;
+        UiSeams::setFileDialogHook([&](const UiSeams::FileDialogRequest &) {
+            ++dialogs;
+            if (meanwhile == QLatin1String("closed during the save dialog"))
+                connection->forceDisconnect();
+            return QStringList{mine};
+        });
+        boxes->holdQuestions();
+        emit connection->master()->intervalChanged(600);
+        if (meanwhile == QLatin1String("closed before it is asked")) {
+            // The question waits for the edit to be through.
+            connection->forceDisconnect();
+            QCoreApplication::sendPostedEvents(connection.get());
+            QCOMPARE(boxes->count(), 0);
+            QVERIFY(Notices::Question::open().isEmpty());
+            QVERIFY(!QFile::exists(mine));
+            QCOMPARE(readFile(site), siteBefore);
+            return;
+        }
+        QTRY_COMPARE(Notices::Question::open().size(), 1);
+        QPointer<Notices::Question> question = Notices::Question::open().first();
+
+        if (meanwhile == QLatin1String("closed"))
+            connection->forceDisconnect();
+        else if (meanwhile == QLatin1String("other file opened"))
+            QVERIFY(connection->connectToMaster(File, other, MasterOrdinary));
+        else if (meanwhile == QLatin1String("connection gone"))
+            connection.reset();
+        if (question)
+            question->answer(answer);
+        QTRY_VERIFY(question.isNull());
+        QCoreApplication::processEvents();
+        UiSeams::setFileDialogHook({});
+
+        QVERIFY(Notices::Question::open().isEmpty());
+        QCOMPARE(dialogs, meanwhile == QLatin1String("closed during the save dialog") ? 1 : 0);
+        QVERIFY(!QFile::exists(mine));
+        QCOMPARE(readFile(site), siteBefore);
+        QCOMPARE(readFile(other), otherBefore);
+        QCOMPARE(reload.count(), 0);
+        QCOMPARE(saved.count(), 0);
+        if (situation != QLatin1String("removed"))
+            QVERIFY(otherProcessCanLock(site));
+        QCOMPARE(otherProcessCanLock(other), meanwhile != QLatin1String("other file opened"));
+        QCOMPARE(boxes->count(), 1); // the question alone: nothing failed to be told
+        if (meanwhile == QLatin1String("other file opened")) {
+            // The file held now takes its edits unasked.
+            emit connection->master()->intervalChanged(900);
+            QCOMPARE(fileObject(other).value("master").toObject().value("interval").toInt(), 900);
+            QCOMPARE(boxes->count(), 1);
+        }
     }
 
     void editsNeverReachARefusedFile()
@@ -918,6 +1034,7 @@ private slots:
         QCOMPARE(boxes->count(), 1);
         QCOMPARE(boxes->last().kind, UiSeams::MessageBoxRequest::WarningDetails);
         QCOMPARE(boxes->last().title, title);
+        QVERIFY(!boxes->last().modal); // the window goes on to the next choice
         QCOMPARE(boxes->last().text, text);
         QVERIFY2(boxes->last().informativeText.contains(QLatin1String("absent")), qPrintable(boxes->last().informativeText));
     }

@@ -7,10 +7,12 @@
 #include "di_zelvo.h"
 #include "fileconnection.h"
 #include "hubroitem.h"
+#include "notices.h"
 #include "qteditorfactory.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
 #include "simmeters.h"
+#include "testsupport.h"
 #include "widgetdevicewritesettings.h"
 
 #include <QComboBox>
@@ -156,6 +158,78 @@ private slots:
         QCOMPARE(meterSim.received(PT_DEVICE_EEPROM_WRITE_REQ).last(), QByteArray::fromHex("6604540000010100" "00"));
         QCOMPARE(meterSim.received(PT_REBOOT_DEVICE).last(), QByteArray::fromHex("c004"));
 
+        QVERIFY(connection.close());
+    }
+
+    // The power-save question of either reader (asked before a write to a
+    // sleeping device) left open while the device goes: with the link (the
+    // window then closes the connection), with its master's restart, or
+    // removed. The question closes with the device and its write answer sends
+    // nothing; with the device still there, the answer writes.
+    void powerSaveQuestionWhileTheDeviceGoes_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("meanwhile");
+        for (const int number : {ZelvoNumber, NilvoNumber})
+            for (const char *meanwhile : {"nothing", "link lost", "master restarted", "device removed"})
+                QTest::addRow("%s, %s", number == ZelvoNumber ? "water-meter reader" : "pulse-counter adapter",
+                              meanwhile)
+                    << number << QString::fromLatin1(meanwhile);
+    }
+    void powerSaveQuestionWhileTheDeviceGoes()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, meanwhile);
+        SimMaster sim(healthyRecord());
+        for (SimDevice device : meters()) {
+            device.state[0] = char(0xF0); // asleep
+            sim.setDevice(device);
+        }
+        SimMeters meterSim(sim);
+        LinkedConnection connection;
+        // As the window does: a lost link closes the connection.
+        connect(&connection, &Connection::connectionLost, &connection, &Connection::forceDisconnect);
+        QVERIFY(connection.open(sim));
+        QTRY_COMPARE(connection.deviceConnected.size(), 2);
+        QPointer<DeviceItem> device = connection.device(number);
+        QVERIFY(device);
+
+        MessageBoxRecorder boxes;
+        boxes.holdQuestions();
+        int write = QMessageBox::Ok;
+        if (auto *zelvo = qobject_cast<DI_Zelvo *>(device)) {
+            zelvo->setData(12345u, DeviceRole::ClassValue);
+            write = QMessageBox::Ignore;
+        } else {
+            qobject_cast<DI_Nilvo *>(device)->writeDeviceConfiguration();
+        }
+        QTRY_COMPARE(Notices::Question::open().size(), 1);
+        QPointer<Notices::Question> question = Notices::Question::open().first();
+
+        if (meanwhile == QLatin1String("link lost"))
+            sim.fake.hangUp();
+        else if (meanwhile == QLatin1String("master restarted"))
+            connection.restartMaster(600000);
+        else if (meanwhile == QLatin1String("device removed"))
+            connection.removeDevice(number);
+        if (meanwhile != QLatin1String("nothing")) {
+            QTRY_VERIFY(!device);
+            QVERIFY(Notices::Question::open().isEmpty());
+        }
+        if (question)
+            question->answer(write);
+        QTRY_VERIFY(!question);
+
+        if (meanwhile == QLatin1String("nothing")) {
+            QTRY_COMPARE(meterSim.received(PT_DEVICE_EEPROM_WRITE_REQ).size(), 1);
+        } else if (meanwhile == QLatin1String("device removed")) {
+            // The link keeps one request in flight: once later polls have
+            // reached the master, anything sent before them has too.
+            const int before = sim.fake.received().size();
+            QTRY_VERIFY(sim.fake.received().size() > before + 1);
+        }
+        if (meanwhile != QLatin1String("nothing"))
+            QCOMPARE(meterSim.received(PT_DEVICE_EEPROM_WRITE_REQ).size(), 0);
         QVERIFY(connection.close());
     }
 

@@ -17,6 +17,7 @@
 #include "hubroitem.h"
 #include "mainwindow.h"
 #include "masterbench.h"
+#include "notices.h"
 #include "registerdeviceclasses.h"
 #include "testsupport.h"
 
@@ -85,6 +86,15 @@ QString demoCopy(const QTemporaryDir &dir, const QString &name)
         return QString();
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     return path;
+}
+// The value text of the item's row of that title (top-level or one level down).
+QString rowText(DeviceItem *item, const QString &title)
+{
+    for (QtProperty *top : item->topProperties())
+        for (QtProperty *property : QList<QtProperty *>{top} + top->subProperties())
+            if (property->propertyName() == title)
+                return property->valueText();
+    return QString();
 }
 } // namespace
 
@@ -189,14 +199,6 @@ private slots:
         const QString path = demoCopy(dir, QStringLiteral("edits.conf"));
         QVERIFY(!path.isEmpty());
 
-        const auto rowText = [](HubroItem *master, const QString &title) {
-            for (QtProperty *top : master->topProperties())
-                for (QtProperty *property : QList<QtProperty *>{top} + top->subProperties())
-                    if (property->propertyName() == title)
-                        return property->valueText();
-            return QString();
-        };
-
         QMap<QString, QString> edited;
         {
             MainWindow window{QString()};
@@ -230,6 +232,54 @@ private slots:
         // channel mode then names the channel it uses: "Auto: 3").
         for (auto it = edited.cbegin(); it != edited.cend(); ++it)
             QTRY_VERIFY2(rowText(reopened.master(), it.key()).startsWith(it.value()), qPrintable(it.key()));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void aFileShowsOnlyWhatItHolds()
+    {
+        // A configuration file holds settings, not a link, a signal, a supply
+        // or a reading: the window shows none of those, and what the file holds.
+        MessageBoxRecorder boxes;
+        const QString path = demoCopy(dir, QStringLiteral("shown.conf"));
+        QVERIFY(!path.isEmpty());
+        MainWindow window{QString()};
+        QVERIFY(window.establishConnection(File, path));
+        Connection *connection = window.currentConnection();
+        HubroItem *master = connection->master();
+        DeviceTableModel *model = window.deviceTableModel();
+        QTRY_COMPARE(model->devices().size(), connection->devices().size() + 1);
+
+        for (DeviceItem *device : connection->devices()) {
+            const QModelIndex row = model->indexOfItem(device);
+            for (const int column : {DeviceTableModel::RssiColumn, DeviceTableModel::ChargeColumn,
+                                     DeviceTableModel::StatusColumn}) {
+                const QString text = row.sibling(row.row(), column).data().toString();
+                QVERIFY2(text.isEmpty(), qPrintable(QStringLiteral("%1, column %2: %3")
+                                                        .arg(device->shownName()).arg(column).arg(text)));
+            }
+        }
+
+        // The master's tree as the window shows it: its settings, none of the
+        // readings of a live master; the interval with its unit.
+        QTRY_COMPARE(window.propertyWindowItem(), static_cast<DeviceItem *>(master));
+        QStringList shown;
+        for (QtProperty *property : window.propertyTreeBrowser()->properties())
+            shown << property->propertyName();
+        for (const char *title : {"Case", "Free memory left", "Stack usage %", "Task name", "Radio noise", "Power"})
+            QVERIFY2(!shown.contains(QLatin1String(title)), title);
+        QVERIFY(shown.contains(QStringLiteral("Radio channel")));
+        QCOMPARE(rowText(master, QStringLiteral("Interval")), QStringLiteral("180 s"));
+
+        // A device's readings: none where its entry holds no state (the climate
+        // sensor), the file's where it holds them (the relay's outputs).
+        DeviceItem *climate = connection->device(97);
+        DeviceItem *relay = connection->device(62);
+        QVERIFY(climate && relay);
+        for (const char *title : {"Temperature", "Humidity", "Case", "Main battery state"})
+            QVERIFY2(rowText(climate, QLatin1String(title)).isEmpty(), title);
+        QCOMPARE(rowText(relay, QStringLiteral("Out 1")), QStringLiteral("On"));
+        QCOMPARE(rowText(relay, QStringLiteral("Out 2")), QStringLiteral("Off"));
+        QCOMPARE(rowText(relay, QStringLiteral("Case")), QString());
         QCOMPARE(boxes.count(), 0);
     }
 
@@ -312,7 +362,7 @@ private slots:
             return QJsonDocument::fromJson(contents(edited)).object().value("master").toObject().value("interval").toInt();
         };
         if (saveAs) {
-            QCOMPARE(window.windowTitle(), QStringLiteral("mine.conf"));
+            QTRY_COMPARE(window.windowTitle(), QStringLiteral("mine.conf"));
             QVERIFY(window.statusBar()->currentMessage().contains(mine));
             QCOMPARE(window.currentConnection()->master()->serialNumber(), serial);
             QCOMPARE(window.deviceTableModel()->devices().size(), devices);
@@ -403,22 +453,23 @@ private slots:
 
         QString text, informative;
         Qt::TextFormat textFormat = Qt::AutoText, informativeFormat = Qt::AutoText;
-        ModalAction action([&](QWidget *w) {
-            if (auto *box = qobject_cast<QMessageBox *>(w)) {
-                const auto *main = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-                const auto *under = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
-                if (main && under) {
-                    text = main->text();
-                    textFormat = main->textFormat();
-                    informative = under->text();
-                    informativeFormat = under->textFormat();
-                }
-            }
-            w->close();
-        });
         MainWindow window{QString()};
         QVERIFY(!window.establishConnection(File, path));
-        QVERIFY(action.ran());
+        // The notice's box, shown beside the window.
+        QMessageBox *box = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *shown = qobject_cast<QMessageBox *>(widget); shown && shown->isVisible())
+                box = shown;
+        QVERIFY(box);
+        QCOMPARE(box->windowModality(), Qt::NonModal); // the window goes on
+        const auto *main = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        const auto *under = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        QVERIFY(main && under);
+        text = main->text();
+        textFormat = main->textFormat();
+        informative = under->text();
+        informativeFormat = under->textFormat();
+        Notices::closeAll();
         QCOMPARE(text, QStringLiteral("Error while configuration file opening"));
         QCOMPARE(textFormat, Qt::PlainText);
         QVERIFY2(informative.contains(QStringLiteral("the key \"") + QString::fromUtf8(key) + QStringLiteral("\" appears twice")),

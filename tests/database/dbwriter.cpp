@@ -23,6 +23,11 @@
 //       UNRECORDED": how long the thread took to end, and the values not
 //       recorded then.
 //
+//   tandrel_dbwriter choose KEY NAME
+//       Another running copy of the program choosing what is stored: writes
+//       the stored choice KEY = NAME into the settings file and prints
+//       "chosen".
+//
 //   tandrel_dbwriter lock PATH
 //       Holds an exclusive lock on the database file; prints "locked", and
 //       lets go when a line (or the end) arrives on its standard input.
@@ -213,6 +218,15 @@ int flood(uint serial, int count, bool settled)
     return 0;
 }
 
+int choose(const QString &key, const QString &name)
+{
+    appSettings.setValue(QLatin1String(SettingsKey::SQLiteStoringMap), QVariantMap{{key, QStringList{name}}});
+    appSettings.sync();
+    std::printf(appSettings.status() == QSettings::NoError ? "chosen\n" : "not chosen\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 int lock(const QString &path)
 {
     int code = 0;
@@ -260,7 +274,9 @@ int main(int argc, char **argv)
         return flood(args.at(2).toUInt(), args.at(3).toInt(), args.at(4) == QLatin1String("settled"));
     if (args.size() == 3 && args.at(1) == QLatin1String("lock"))
         return lock(args.at(2));
+    if (args.size() == 4 && args.at(1) == QLatin1String("choose"))
+        return choose(args.at(2), args.at(3));
     std::fprintf(stderr, "usage: tandrel_dbwriter write SERIAL INTERVAL_MS [DEVICES FIELDS] | flood SERIAL COUNT "
-                         "now|settled | lock PATH\n");
+                         "now|settled | choose KEY NAME | lock PATH\n");
     return 2;
 }

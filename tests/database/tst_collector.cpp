@@ -247,6 +247,29 @@ private slots:
         QCOMPARE(series(reader, name), written ? (QVariantList{1.5, QVariant()}) : QVariantList());
     }
 
+    // A choice written into the settings file by another running copy of
+    // the program, after this one read it, counts from the next connection:
+    // the device is bound and its values recorded.
+    void choiceOfAnotherCopy()
+    {
+        appSettings.sync(); // this program's own settings on disk: no choice
+        SessionRig rig;
+        QCOMPARE(rig.start(), sessionPath());
+        HelperProcess other({QStringLiteral("choose"), QStringLiteral("4:1001"), QStringLiteral("a")});
+        QCOMPARE(other.waitFor(QStringLiteral("chosen")), QStringLiteral("chosen"));
+        QVERIFY(other.process.waitForFinished(10000));
+        rig.collector->rereadStoringMap();
+        auto device = makeDevice(4, 1001);
+        rig.collector->loadStoringMap(device.get());
+        QCOMPARE(device->infoCollector(), rig.collector);
+        for (int i = 1; i <= 5; ++i)
+            rig.collector->appendValue(QStringLiteral("a"), 1001, double(i));
+        rig.stop();
+        Reader reader(sessionPath());
+        QCOMPARE(series(reader, "a"), (QVariantList{1.0, 2.0, 3.0, 4.0, 5.0, QVariant()}));
+        QCOMPARE(reader.rows(QStringLiteral("SELECT type, serial FROM Device")), (QList<QVariantList>{{4, 1001}}));
+    }
+
     // Break rows: a run of NaN writes one; what was reported before the
     // thread ended goes into that session; values reported while no session
     // is open wait for the next one.

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -42,6 +43,18 @@ QByteArray stackAnswer(int index, const QByteArray &task)
     QByteArray reply = QByteArray(1, char(PT_USB_DEBUG_STACK_INFO_ACK)) + char(index);
     reply += QByteArray::fromHex("0002") + char(40) + field(task, 16) + field("NORMAL", 16) + field("dyn", 16);
     return reply;
+}
+
+// Whether the screen shows `widget` as a fresh rendering of it paints it:
+// nothing left over from before, nothing changed left unpainted.
+bool screenShowsAllOf(QWidget *widget)
+{
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    const QImage shown = widget->screen()
+                             ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    return !shown.isNull() && shown == widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QStringList column(QTableWidget *table, int column)
@@ -138,6 +151,9 @@ private slots:
     // entry in order, the view following the last one, and Time and Event as
     // wide as a fit of every row makes them, grown for a wider entry that
     // comes late. Each reply comes on a turn of the event loop of its own.
+    // The screen shows the table as a whole repaint would, also where only
+    // the rows that came were painted: while they fill the view, and once it
+    // scrolls.
     void streamedRead()
     {
         auto *log = new MasterLogReaderWidget(40, 12345);
@@ -155,9 +171,14 @@ private slots:
             events << QString::fromLatin1(event) + QStringLiteral(" (1)");
             QVERIFY(tap.answerLast(i == 0 ? PT_LOG_FIND_FIRST : PT_LOG_FIND_NEXT, logEntry(event, quint32(i))));
             QCoreApplication::processEvents();
+            if (i == 4 || i == 7) {
+                QTRY_COMPARE(table->rowCount(), i + 1);
+                QTRY_VERIFY(screenShowsAllOf(table));
+            }
             if (i == wide - 1) {
                 QTRY_COMPARE(table->rowCount(), wide);
                 narrowWidth = table->columnWidth(MasterLogReaderWidget::EventColumn);
+                QTRY_VERIFY(screenShowsAllOf(table));
             }
         }
         QTRY_COMPARE(table->rowCount(), entries);
@@ -165,6 +186,10 @@ private slots:
         QCOMPARE(column(table, MasterLogReaderWidget::DataColumn).last(), QString::number(entries - 1, 16));
         QTRY_COMPARE(table->verticalScrollBar()->value(), table->verticalScrollBar()->maximum());
         QVERIFY(table->verticalScrollBar()->maximum() > 0);
+        QTRY_VERIFY(screenShowsAllOf(table));
+        // The row numbers fit as the table's own header fits them.
+        QTableWidget plain(entries, 1);
+        QCOMPARE(table->verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint());
 
         const int timeWidth = table->columnWidth(MasterLogReaderWidget::TimeColumn);
         const int eventWidth = table->columnWidth(MasterLogReaderWidget::EventColumn);

@@ -475,7 +475,10 @@ private slots:
             });
             rig.eeprom->write(rig.devices);
         }
-        QVERIFY(rig.busy());
+        // A clear starts at once; a write once its question is answered.
+        if (clearing)
+            QVERIFY(rig.busy());
+        QTRY_VERIFY(!rig.link->sentOfType(request).isEmpty());
         QTRY_VERIFY(!rig.busy());
         QList<QByteArray> expected;
         for (quint8 device : {3, 5, 7})

@@ -512,6 +512,22 @@ private slots:
         QCOMPARE(w.status()->textFormat(), Qt::PlainText);
     }
 
+    void linkTipShownAsText()
+    {
+        // A web address whose text reads as markup to the tip ("&lt;" in its
+        // query): its tip shows it as it is.
+        const QString address = QStringLiteral("https://zorvo.invalid/?q=&lt;b&gt;");
+        const QByteArray reply = updateReply(
+            "<product><name>Tagged</name><curr_ver>9.0</curr_ver><link>https://zorvo.invalid/?q=&amp;lt;b&amp;gt;</link>"
+            "</product>");
+        LoopbackHttp server([&](const HttpRequest &) { return HttpResponse::ok(reply); });
+        CheckUpdates::setCheckUrl(server.url());
+        Window w;
+        QVERIFY(w.check());
+        QCOMPARE(linkOf(w.table(), 0, 0), address);
+        QCOMPARE(shownToolTip(w.table()->item(0, 0)->toolTip()), address);
+    }
+
     void throughTheProxy_data()
     {
         QTest::addColumn<bool>("proxyOn");

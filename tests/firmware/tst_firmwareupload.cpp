@@ -289,6 +289,45 @@ private slots:
         QVERIFY(bench.link.pending.isEmpty());
     }
 
+    // Without a link (none connected, or gone between two busy replies) the
+    // upload ends at once with uploadCut: nothing stays uploading or held, no
+    // ping keeps going, and an upload refused before its start is not
+    // reported as started.
+    void goneLinkEndsTheUpload_data()
+    {
+        QTest::addColumn<bool>("started");
+        QTest::newRow("no link at the start") << false;
+        QTest::newRow("gone between busy replies") << true;
+    }
+    void goneLinkEndsTheUpload()
+    {
+        QFETCH(bool, started);
+        Bench bench;
+        QSignalSpy cuts(&bench.manager, &FirmwareUploadManager::uploadCut);
+        const auto unplug = [&bench] {
+            QObject::disconnect(&bench.manager, &FirmwareUploadManager::sendPacket, &bench.link, nullptr);
+            QVERIFY(!bench.manager.hasLink());
+        };
+        if (started) {
+            bench.manager.upload(container(2));
+            bench.reply(plainReply(PT_FW_UPLOAD_START_ACK));
+            QTRY_COMPARE(bench.link.pending.size(), 1); // the first ping
+            unplug();
+            QVERIFY(bench.reply(busyReply(PT_FW_ERASE_BUSY, 1000)));
+        } else {
+            unplug();
+            bench.manager.upload(container(2));
+        }
+        QTRY_COMPARE(cuts.size(), 1);
+        QCOMPARE(bench.started.size(), started ? 1 : 0);
+        QVERIFY(!bench.manager.isUploading());
+        QVERIFY(!bench.manager.firmware());
+        QVERIFY(bench.errors.isEmpty());
+        Bench::settle();
+        QCOMPARE(cuts.size(), 1);
+        QCOMPARE(bench.link.sent.size(), started ? 2 : 0);
+    }
+
     void bodyAckWithNothingPending()
     {
         Bench bench;

@@ -5,11 +5,31 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTextDocument>
 #include <QTimer>
+#include <QTranslator>
+#include <QtTest>
 
 void initTestResources()
 {
     initTandrelResources();
+}
+
+RussianTexts::RussianTexts(bool on)
+{
+    if (!on)
+        return;
+    m_translator = new QTranslator;
+    m_loaded = m_translator->load(QStringLiteral(":/tr/tandrel_ru"));
+    if (m_loaded)
+        QCoreApplication::installTranslator(m_translator);
+}
+
+RussianTexts::~RussianTexts()
+{
+    if (m_loaded)
+        QCoreApplication::removeTranslator(m_translator);
+    delete m_translator;
 }
 
 // ---------------------------------------------------------------- MessageBoxRecorder
@@ -85,6 +105,16 @@ int MessageBoxRecorder::defaultAnswer(const UiSeams::MessageBoxRequest &request)
         break;
     }
     return QMessageBox::Ok;
+}
+
+bool answerOpenQuestion(int answer, int timeoutMs)
+{
+    if (!QTest::qWaitFor([] { return !Notices::Question::open().isEmpty(); }, timeoutMs))
+        return false;
+    // A question goes once its callback has run.
+    const QPointer<Notices::Question> question = Notices::Question::open().first();
+    question->answer(answer);
+    return QTest::qWaitFor([&question] { return question.isNull(); }, timeoutMs);
 }
 
 // ---------------------------------------------------------------- FileDialogScript
@@ -172,4 +202,13 @@ void ModalAction::poll()
         dialog->done(QDialog::Rejected);
     else
         m_target->close();
+}
+
+QString shownToolTip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText().replace(QChar(0x00a0), QLatin1Char(' '));
 }

@@ -13,10 +13,32 @@
 
 class QDialog;
 class QTimer;
+class QTranslator;
 class QWidget;
 
 // Registers the embedded pictures and translations (safe to repeat).
 void initTestResources();
+
+// The program's Russian texts while it lives, when `on` (the embedded
+// catalogue; initTestResources() first). loaded() tells whether it was found.
+class RussianTexts
+{
+public:
+    explicit RussianTexts(bool on = true);
+    ~RussianTexts();
+    RussianTexts(const RussianTexts &) = delete;
+    RussianTexts &operator=(const RussianTexts &) = delete;
+
+    bool loaded() const { return m_loaded; }
+
+private:
+    QTranslator *m_translator = nullptr;
+    bool m_loaded = false;
+};
+
+// What a tool tip shows of `tip`: Qt renders a tip that looks like markup as
+// rich text (its blanks kept as no-break spaces, read here as blanks).
+QString shownToolTip(const QString &tip);
 
 // Installs a message-box hook for its lifetime and restores the previous one
 // when destroyed. Every request is recorded; modal boxes are answered from the
@@ -62,6 +84,11 @@ private:
     bool m_holdQuestions = false;
     bool m_holdNotices = false;
 };
+
+// Answers the oldest question left open (MessageBoxRecorder::holdQuestions)
+// as its button would, once one is open, and returns once the answer has been
+// acted on; false when none opened or the answer was not through in time.
+bool answerOpenQuestion(int answer, int timeoutMs = 5000);
 
 // Installs a file-dialog hook for its lifetime: answers from a queue of path
 // lists (an empty list, or an empty queue, is a cancelled dialog) and records

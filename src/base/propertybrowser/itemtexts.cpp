@@ -4,6 +4,7 @@
 #include <QtMath>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTextDocument>
 
 namespace {
 bool keepTexts = true;
@@ -59,6 +60,13 @@ bool keptText(const QStyle *style, const QStyleOptionViewItem &option)
            && option.direction == Qt::LeftToRight && isPlainLine(option.text);
 }
 } // namespace
+
+QString plainToolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+}
 
 bool ItemTexts::kept()
 {

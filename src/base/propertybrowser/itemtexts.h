@@ -9,6 +9,13 @@
 #include <memory>
 
 class QPainter;
+
+// A tool tip that shows `text` as it is: Qt renders a tip that looks like
+// markup as rich text, so a name, value, path or reason from outside (a
+// device, a file, the network) that holds tags would show formatted, or not
+// at all. Such a text is given escaped, its lines and blanks kept; any other
+// text is returned unchanged.
+QString plainToolTip(const QString &text);
 class QStyle;
 class QStyleOptionViewItem;
 

@@ -422,8 +422,10 @@ void QtTreePropertyBrowser::updateRow(QtBrowserItem *item)
     // Without a tooltip of its own a row shows its whole text where the
     // column is too narrow for it.
     const QString toolTip = property->toolTip();
-    row->setToolTip(NameColumn, toolTip.isEmpty() ? property->propertyName() : toolTip);
-    row->setToolTip(ValueColumn, toolTip.isEmpty() && property->hasValue() ? property->valueText() : toolTip);
+    // Names and values come from devices and files too: shown as they are.
+    row->setToolTip(NameColumn, plainToolTip(toolTip.isEmpty() ? property->propertyName() : toolTip));
+    row->setToolTip(ValueColumn,
+                    plainToolTip(toolTip.isEmpty() && property->hasValue() ? property->valueText() : toolTip));
     if (property->hasValue()) {
         row->setText(ValueColumn, property->valueText());
         row->setIcon(ValueColumn, property->valueIcon());

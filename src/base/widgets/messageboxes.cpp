@@ -2,8 +2,11 @@
 
 #include "uiseams.h"
 
-#include <QPushButton>
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QScreen>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSpacerItem>
@@ -54,11 +57,13 @@ void applyAnswers(QMessageBox &box, const Answers &answers)
         box.setEscapeButton(answers.escapeButton);
 }
 
+} // namespace
+
 // The box computes its own fixed size from its layout when shown. The button
 // row moves one row down; the freed row takes the width and, through a spacer
 // beside the text rows, the extra height, so the texts stay at the top and the
 // buttons at the bottom. Call after the texts and buttons are set, which
-// rebuild the layout.
+// rebuild the layout. Called again, it widens and heightens what it added.
 void setMinimumBoxSize(QMessageBox &box, int width, int height)
 {
     auto *grid = qobject_cast<QGridLayout *>(box.layout());
@@ -66,18 +71,82 @@ void setMinimumBoxSize(QMessageBox &box, int width, int height)
     const int index = grid && buttonBox ? grid->indexOf(buttonBox) : -1;
     if (index < 0)
         return;
+    static const char WidthSpacer[] = "minimumBoxWidthSpacer";
+    static const char HeightSpacer[] = "minimumBoxHeightSpacer";
+    if (auto *widthSpacer = static_cast<QSpacerItem *>(box.property(WidthSpacer).value<void *>())) {
+        const QSize was = widthSpacer->sizeHint();
+        widthSpacer->changeSize(qMax(was.width(), width), 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        auto *heightSpacer = static_cast<QSpacerItem *>(box.property(HeightSpacer).value<void *>());
+        if (heightSpacer && height > heightSpacer->sizeHint().height())
+            heightSpacer->changeSize(0, height, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        else if (!heightSpacer && height > 0) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+            heightSpacer = new QSpacerItem(0, height, QSizePolicy::Fixed, QSizePolicy::Minimum);
+            grid->addItem(heightSpacer, 0, grid->columnCount(), row + 1, 1);
+            box.setProperty(HeightSpacer, QVariant::fromValue<void *>(heightSpacer));
+        }
+        grid->invalidate();
+        return;
+    }
     int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
     grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
     const int columns = grid->columnCount();
     grid->removeWidget(buttonBox);
     grid->addWidget(buttonBox, row + 1, 0, 1, columns);
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), row, 0, 1, columns);
+    auto *widthSpacer = new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    grid->addItem(widthSpacer, row, 0, 1, columns);
+    box.setProperty(WidthSpacer, QVariant::fromValue<void *>(widthSpacer));
     grid->setRowStretch(row, 1);
-    if (height > 0)
-        grid->addItem(new QSpacerItem(0, height, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, columns, row + 2, 1);
+    if (height > 0) {
+        auto *heightSpacer = new QSpacerItem(0, height, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        grid->addItem(heightSpacer, 0, columns, row + 2, 1);
+        box.setProperty(HeightSpacer, QVariant::fromValue<void *>(heightSpacer));
+    }
+}
+
+namespace {
+
+// The title as the window system shows it: the program's name after it.
+QString shownTitle(const QString &title)
+{
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (title.isEmpty())
+        return program;
+    if (program.isEmpty() || title.endsWith(program))
+        return title;
+    return title + QStringLiteral(" \u2014 ") + program;
+}
+
+int titleWidth(const QString &title)
+{
+    const QString shown = shownTitle(title);
+    if (shown.isEmpty())
+        return 0;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // Beside the text the title bar has its icon and buttons.
+    const int wanted = metrics.horizontalAdvance(shown) + 6 * metrics.height();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? qMin(wanted, screen->availableGeometry().width() * 2 / 3) : wanted;
+}
+
+// At least the given size, and wide enough for the whole title: a box as
+// narrow as a short text would show the title cut in the middle.
+void fitBox(QMessageBox &box, int width = 0, int height = 0)
+{
+    width = qMax(width, titleWidth(box.windowTitle()));
+    if (width > 0 || height > 0)
+        setMinimumBoxSize(box, width, height);
 }
 
 } // namespace
+
+void fitToTitle(QMessageBox &box)
+{
+    fitBox(box);
+}
 
 void setTextFormats(QMessageBox &box, Qt::TextFormat text, Qt::TextFormat informativeText)
 {
@@ -110,6 +179,7 @@ void showCriticalMessage(const QString &text, const QString &title)
     // No button set: the box adds its single Ok itself.
     QMessageBox box(QMessageBox::Critical, title, text);
     setTextFormats(box);
+    fitBox(box);
     box.exec();
 }
 
@@ -122,6 +192,7 @@ void showInformation(const QString &text, Qt::TextFormat format, const QString &
         return;
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
     setTextFormats(box, format);
+    fitBox(box);
     box.exec();
 }
 } // namespace
@@ -142,6 +213,7 @@ void showWarningMessage(const QString &text, const QString &title)
         return;
     QMessageBox box(QMessageBox::Warning, title, text);
     setTextFormats(box);
+    fitBox(box);
     box.exec();
 }
 
@@ -157,6 +229,7 @@ void showDetails(MessageBoxRequest::Kind kind, QMessageBox::Icon icon, const QSt
     QMessageBox box(icon, title, text, QMessageBox::Ok);
     box.setInformativeText(informativeText);
     setTextFormats(box, Qt::PlainText, informativeFormat);
+    fitBox(box);
     box.exec();
 }
 } // namespace
@@ -188,6 +261,7 @@ int askQuestion(const QString &text, const QString &title, QMessageBox::Standard
     QMessageBox box(QMessageBox::Question, title, text, buttons);
     setTextFormats(box);
     applyAnswers(box, answers);
+    fitBox(box);
     return box.exec();
 }
 
@@ -203,8 +277,10 @@ int askUser(QPointer<QMessageBox> *openBox, const QString &text, const QString &
     applyAnswers(box, answers);
     if (openBox) {
         // The master's restart question keeps the large box it always had.
-        setMinimumBoxSize(box, 660, 520);
+        fitBox(box, 660, 520);
         *openBox = &box;
+    } else {
+        fitBox(box);
     }
     return box.exec();
 }
@@ -262,7 +338,7 @@ int askChoice(const QString &text, const QString &title, const QStringList &butt
     QMessageBox box(QMessageBox::Question, title, text);
     setTextFormats(box);
     const QList<QAbstractButton *> added = addChoiceButtons(box, labels);
-    setMinimumBoxSize(box, 800, 0);
+    fitBox(box, 800);
     box.exec();
     return added.indexOf(box.clickedButton());
 }
@@ -285,5 +361,6 @@ int askWarning(const QString &text, const QString &informativeText, const QStrin
     if (QAbstractButton *button = renamed != QMessageBox::NoButton ? box.button(renamed) : nullptr)
         button->setText(renamedText);
     applyAnswers(box, answers);
+    fitBox(box);
     return box.exec();
 }

@@ -37,10 +37,20 @@ void showInformationDetails(const QString &text, const QString &informativeText,
 // Close; NoButton when none is offered (the toolkit's own rules then decide).
 QMessageBox::StandardButton safeAnswer(QMessageBox::StandardButtons buttons);
 
+// Makes a box built by hand wide enough to show its whole title as the window
+// system shows it (the program's name after it), with the title bar's icon
+// and buttons; at most two thirds of the screen wide. The helpers' boxes are
+// made so. Call once, after the texts and buttons are set.
+void fitToTitle(QMessageBox &box);
+
 // Shows the main and the informative text of a box as plain text, or as rich
 // text where the program wrote them so.
 void setTextFormats(QMessageBox &box, Qt::TextFormat text = Qt::PlainText,
                     Qt::TextFormat informativeText = Qt::PlainText);
+
+// Makes a box at least this large, its texts at the top and its buttons at the
+// bottom. Call after the texts and buttons are set.
+void setMinimumBoxSize(QMessageBox &box, int width, int height);
 
 // Gives a box built by hand the default and escape buttons by the same rule.
 void setSafeAnswers(QMessageBox &box, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,

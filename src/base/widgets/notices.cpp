@@ -3,6 +3,7 @@
 #include "messageboxes.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QHash>
 #include <QTimer>
 
@@ -42,6 +43,19 @@ QMessageBox::Icon questionIcon(MessageBoxRequest::Kind kind)
     default:
         return QMessageBox::Question;
     }
+}
+
+// Boxes left open when the event loop ends go with it: the application
+// object may be made anew (a change of language), and a box of the old one
+// must not be touched by the new.
+void closeWithTheLoop()
+{
+    static QPointer<QCoreApplication> watched;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || watched == application)
+        return;
+    watched = application;
+    QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] { closeAll(); });
 }
 
 QString statusText(const QString &text, const QString &informativeText)
@@ -93,9 +107,11 @@ void tell(QMessageBox::Icon icon, const QString &text, const QString &title, con
             notices.insert(id, {nullptr, text, informativeText});
         return;
     }
+    closeWithTheLoop();
     auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok);
     box->setInformativeText(informativeText);
     setTextFormats(*box);
+    fitToTitle(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     QObject::connect(box, &QObject::destroyed, box, [id] {
@@ -192,6 +208,7 @@ Question::~Question()
 
 void Question::showBox()
 {
+    closeWithTheLoop();
     auto *box = new QMessageBox(questionIcon(m_request.kind), m_request.title, m_request.text);
     box->setInformativeText(m_request.informativeText);
     setTextFormats(*box, m_request.richText ? Qt::RichText : Qt::PlainText,
@@ -206,6 +223,7 @@ void Question::showBox()
             button->setText(m_request.renamedText);
         setSafeAnswers(*box, m_request.defaultButton, m_request.escapeButton);
     }
+    fitToTitle(*box);
     box->setWindowModality(Qt::ApplicationModal);
     connect(box, &QMessageBox::finished, this, [this, box] {
         QAbstractButton *clicked = box->clickedButton();

@@ -65,6 +65,8 @@ public:
     static QList<Question *> open();
 
     const UiSeams::MessageBoxRequest &request() const { return m_request; }
+    // The box shown, to be sized by the asker; null with a message-box hook.
+    QMessageBox *box() const { return m_box; }
     // Answers as the box's button would: the callback runs from the event loop.
     void answer(int answer);
     // Closes the question unanswered.

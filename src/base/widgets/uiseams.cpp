@@ -57,11 +57,12 @@ private:
 };
 
 QStringList runFileDialog(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
-                          QFileDialog::FileMode mode, QFileDialog::AcceptMode accept)
+                          QFileDialog::FileMode mode, QFileDialog::AcceptMode accept, bool confirmOverwrite = true)
 {
     QFileDialog dialog(parent, caption, dir, filter);
     dialog.setFileMode(mode);
     dialog.setAcceptMode(accept);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
     if (mode == QFileDialog::Directory)
         dialog.setOption(QFileDialog::ShowDirsOnly);
     showDatesInDefaultLocale(&dialog);
@@ -71,10 +72,10 @@ QStringList runFileDialog(QWidget *parent, const QString &caption, const QString
 }
 
 QStringList askFileHook(FileDialogRequest::Kind kind, const QString &caption, const QString &dir,
-                        const QString &filter)
+                        const QString &filter, bool confirmOverwrite = true)
 {
     const FileDialogHook hook = fileHook(); // the hook may replace itself
-    return hook(FileDialogRequest{kind, caption, dir, filter});
+    return hook(FileDialogRequest{kind, caption, dir, filter, confirmOverwrite});
 }
 } // namespace
 
@@ -149,11 +150,13 @@ QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QStr
 }
 
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                        const QString &filter)
+                        const QString &filter, bool confirmOverwrite)
 {
     if (fileHook())
-        return askFileHook(FileDialogRequest::SaveFile, caption, dir, filter).value(0);
-    return runFileDialog(parent, caption, dir, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave).value(0);
+        return askFileHook(FileDialogRequest::SaveFile, caption, dir, filter, confirmOverwrite).value(0);
+    return runFileDialog(parent, caption, dir, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave,
+                         confirmOverwrite)
+        .value(0);
 }
 
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)

@@ -71,6 +71,9 @@ struct FileDialogRequest
     QString caption;
     QString directory;
     QString filter;
+    // A save dialog that asks before a file that exists is replaced; false
+    // where the caller adds to such a file instead.
+    bool confirmOverwrite = true;
 };
 
 // Returns the chosen paths; an empty list means cancelled. Single-path
@@ -84,7 +87,7 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
 QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                              const QString &filter);
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                        const QString &filter);
+                        const QString &filter, bool confirmOverwrite = true);
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
 // The dialogs above show the files' dates in the default locale (the
 // interface's language) rather than the system's.

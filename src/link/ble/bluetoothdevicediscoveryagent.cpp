@@ -75,23 +75,27 @@ void BluetoothDeviceDiscoveryAgent::start()
 void BluetoothDeviceDiscoveryAgent::startWatching()
 {
     if (!m_bound) {
-        QString refused;
-        const QString path = BleLibraries::locate(QStringLiteral("Lookout"), &refused);
-        if (!QFileInfo::exists(path)) {
+        const BleLibraries::Found found = BleLibraries::find(QStringLiteral("Lookout"));
+        if (!QFileInfo::exists(found.path)) {
+            emit unavailable(tr("the library %1 was not found").arg(found.path));
             emit discoveryFinished(-1);
-            qWarning().noquote() << QStringLiteral("Bluetooth device discovery agent can't start: file ") + path
+            qWarning().noquote() << QStringLiteral("Bluetooth device discovery agent can't start: file ") + found.path
                                         + QStringLiteral(" not found");
             return;
         }
-        if (!refused.isEmpty()) {
+        QString failure = found.refusal;
+        if (!failure.isEmpty() || !BleLibraries::load(m_library, found, &failure)) {
+            emit unavailable(tr("the library %1 was not loaded: %2. The library and the folders on the way to it "
+                                "must belong to you or to root, and nobody else may write to them")
+                                 .arg(found.path, failure));
             emit discoveryFinished(-1);
-            qWarning().noquote() << QStringLiteral("Bluetooth device discovery agent can't start: file ") + path
-                                        + QStringLiteral(" not loaded: ") + refused;
+            qWarning().noquote() << QStringLiteral("Bluetooth device discovery agent can't start: file ") + found.path
+                                        + QStringLiteral(" not loaded: ") + failure;
             return;
         }
-        qDebug().noquote() << QStringLiteral("BLE advertisement watcher DLL found ") + path;
-        m_library.setFileName(path);
+        qDebug().noquote() << QStringLiteral("BLE advertisement watcher DLL found ") + found.path;
         if (!resolveApi()) {
+            emit unavailable(tr("the library %1 lacks functions this program needs").arg(found.path));
             emit discoveryFinished(-1);
             qWarning().noquote() << tr("Can't init BLE advertisement watcher");
             return;

@@ -42,6 +42,9 @@ signals:
     // Carries the device id.
     void deviceRemoved(QString deviceAddress);
     void removeInactive();
+    // Why Bluetooth LE masters cannot be listed (the library missing, refused
+    // or unusable); comes just before that run's discoveryFinished(-1).
+    void unavailable(QString reason);
 
 private:
     void startWatching();

@@ -3,7 +3,7 @@
 #include "blelibraries.h"
 #include "frame.h"
 #include "framelogtext.h"
-#include "messageboxes.h"
+#include "notices.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -88,18 +88,18 @@ bool TetherInterface::ownsLibraryObject() const
 
 bool TetherInterface::bindLibrary()
 {
-    QString refused;
-    const QString path = BleLibraries::locate(QStringLiteral("Tether"), &refused);
-    if (!QFileInfo::exists(path)) {
-        qWarning().noquote() << QStringLiteral("File ") + path + QStringLiteral(" not found");
+    const BleLibraries::Found found = BleLibraries::find(QStringLiteral("Tether"));
+    if (!QFileInfo::exists(found.path)) {
+        qWarning().noquote() << QStringLiteral("File ") + found.path + QStringLiteral(" not found");
         return false;
     }
-    if (!refused.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("BLE connection DLL ") + path + QStringLiteral(" not loaded: ") + refused;
+    QString failure = found.refusal;
+    if (!failure.isEmpty() || !BleLibraries::load(m_library, found, &failure)) {
+        qWarning().noquote() << QStringLiteral("BLE connection DLL ") + found.path + QStringLiteral(" not loaded: ")
+                                    + failure;
         return false;
     }
-    qDebug().noquote() << QStringLiteral("BLE connection DLL found ") + path;
-    m_library.setFileName(path);
+    qDebug().noquote() << QStringLiteral("BLE connection DLL found ") + found.path;
     if (!resolveApi()) {
         qWarning().noquote() << QStringLiteral("Can't resolve BLE connection API: ") + m_library.errorString();
         qWarning().noquote() << tr("Can't make BLE connection");
@@ -182,7 +182,8 @@ bool TetherInterface::connectToDevice(const QString &address)
     }
     qWarning().noquote() << QStringLiteral("Error(s) occurred while BLE device connecting:")
                          << errors.join(QStringLiteral(", "));
-    showWarningMessage(tr("Unable to connect to BLE device."), tr("Connection lost"));
+    // Told once while it stands: tries to connect again add no box.
+    Notices::tell(QMessageBox::Warning, tr("Unable to connect to BLE device."), tr("Connection lost"));
     return false;
 }
 
@@ -479,5 +480,5 @@ void TetherInterface::abortConnection(const QString &reason)
     if (self)
         emit connectionLost();
     if (!quiet)
-        showWarningMessage(tr("Unable to connect to BLE device."), tr("Connection lost"));
+        Notices::tell(QMessageBox::Warning, tr("Unable to connect to BLE device."), tr("Connection lost"));
 }

@@ -325,6 +325,8 @@ QString CommandReport::failureDetail(const QString &what, const Steps &steps, in
         return what;
     const QString detail = tr("%1: %2").arg(steps.at(index).name, what);
     const QString unsent = stepNames(steps, index + 1);
+    //: %2: the steps left, as "the reboot" or "the repeater's choice, the reboot": word
+    //: it so that no other word has to agree with them.
     return unsent.isEmpty() ? detail : tr("%1; %2 not sent").arg(detail, unsent);
 }
 

@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
@@ -157,6 +158,10 @@ DeviceItem::DeviceItem(const deviceInfo_t &info, bool kastrelMode, DescriptionFn
         if (!picture.isEmpty())
             DeviceKit::showPicture(this, picture);
     }
+    // A model without a picture of its own still has an icon: its row lines
+    // up with the others, and says the model is not known.
+    if (m_onlineIcon.isNull())
+        DeviceKit::showPicture(this, QStringLiteral("unknown.png"));
     ExtraPropertiesQueue::schedule(this, extraPropertiesDelay);
 }
 
@@ -244,7 +249,12 @@ void DeviceItem::buildProperties()
                       {tr("Low"), tr("Good")}};
     });
     m_propWdType = m_enumManager->addProperty(t.wdType);
-    m_enumManager->setEnumNames(m_propWdType, deviceModelNames);
+    // A code without a model name reads as the item names itself.
+    QStringList typeNames = deviceModelNames;
+    const int type = deviceType();
+    if (type >= 0 && type < typeNames.size() && typeNames.at(type).isEmpty())
+        typeNames[type] = typeName();
+    m_enumManager->setEnumNames(m_propWdType, typeNames);
     m_propSerial = m_stringManager->addProperty(t.serial);
     m_propWiredAddress = m_stringManager->addProperty(m_kastrelMode ? t.kastrelAddress : t.wireloopAddress);
     m_propRadioAddress = m_stringManager->addProperty(t.radioAddress);
@@ -437,6 +447,7 @@ void DeviceItem::refreshPropertyBrowser()
         for (QtProperty *child : property->subProperties())
             paint(child);
     }
+    emit propertyRowsPainted(this);
 }
 
 void DeviceItem::setHiddenPropertiesVisible(bool show)
@@ -707,9 +718,12 @@ QString DeviceItem::typeName() const
 QString DeviceItem::shownName() const
 {
     const int address = wiredAddress();
-    if (address == 0)
-        return tr("%1 (radio %2)").arg(typeName()).arg(deviceId());
-    return QStringLiteral("%1. %2").arg(address).arg(typeName());
+    if (address != 0)
+        return QStringLiteral("%1. %2").arg(address).arg(typeName());
+    // The master's own row: its number 255 is no radio address.
+    if (masterDeviceTypes.contains(deviceType()))
+        return typeName();
+    return tr("%1 (radio %2)").arg(typeName()).arg(deviceId());
 }
 
 QString DeviceItem::toolTip() const
@@ -816,7 +830,12 @@ void DeviceItem::updateState(const deviceInfo_t &info, QByteArray state)
     const DeviceClasses::TypeTraits &traits = DeviceClasses::typeTraits(deviceType());
     const quint8 supply = s[3];
     const double voltage = field("Z0.bMainPower") / 1000.0;
-    if (traits.batteryVoltage)
+    // The case and supply rows say what the device reported; a file and a
+    // device of an unknown type report nothing, so the rows stay empty.
+    const bool reported = !isFromFile() && isStateKnown();
+    if (!reported)
+        m_stringManager->setValue(m_propMainBatteryVoltage, QString());
+    else if (traits.batteryVoltage)
         m_stringManager->setValue(m_propMainBatteryVoltage,
                                   supply == 0 ? tr("0 V") : tr("%1 V").arg(voltage, 0, 'f', 2));
 
@@ -834,11 +853,15 @@ void DeviceItem::updateState(const deviceInfo_t &info, QByteArray state)
     storeFieldValue(serial, QStringLiteral("gpCase"), field("state.fCase"));
 
     const int mainPower = field("state.fMainPwr");
-    m_enumManager->setValue(m_propMainBattery, (supply == 0 && traits.batteryNeedsVoltage) ? 0 : 1 + mainPower);
-    m_enumManager->setValue(m_propCase, field("state.fCase"));
-    m_enumManager->setValue(m_propReserveBattery, field("state.fReservPwr"));
+    m_enumManager->setValue(m_propMainBattery,
+                            !reported ? -1 : (supply == 0 && traits.batteryNeedsVoltage) ? 0 : 1 + mainPower);
+    m_enumManager->setValue(m_propCase, reported ? field("state.fCase") : -1);
+    m_enumManager->setValue(m_propReserveBattery, reported ? field("state.fReservPwr") : -1);
     m_stringManager->setValue(m_propWiredAddress, addressText());
     m_stringManager->setValue(m_propRadioAddress, QString::number(m_info.radioAddress));
+
+    if (isFromFile() && !fileCarriesState(deviceType()))
+        blankUnreadRows();
 
     bool anyModified = false;
     for (QtProperty *property : qAsConst(m_topProperties))
@@ -886,10 +909,45 @@ void DeviceItem::removeAction(int index)
         m_actions.removeAt(index);
 }
 
+bool DeviceItem::fileCarriesState(int type)
+{
+    // The number of zones alone is no state.
+    const StateLayout::Layout *layout = StateLayout::fileLayout(type);
+    return layout && std::any_of(layout->fields.cbegin(), layout->fields.cend(), [](const StateLayout::Field &field) {
+               return !field.has(StateLayout::Constant) && field.name != QLatin1String("zone count")
+                      && field.name != QLatin1String("bActiveZone");
+           });
+}
+
+void DeviceItem::blankUnreadRows()
+{
+    // What the record gives and the settings stay; every row decoded from
+    // state bytes shows nothing.
+    QSet<const QtProperty *> kept{m_propWdType, m_propSerial, m_propWiredAddress, m_propRadioAddress};
+    for (const Setting &setting : qAsConst(m_settings))
+        kept.insert(setting.property);
+    for (QtProperty *property : m_stringManager->properties())
+        if (!kept.contains(property))
+            m_stringManager->setValue(property, QString());
+    for (QtProperty *property : m_enumManager->properties())
+        if (!kept.contains(property))
+            m_enumManager->setValue(property, -1);
+}
+
+bool DeviceItem::isStateKnown() const
+{
+    return m_describe || StateLayout::deviceLayout(deviceType());
+}
+
 QString DeviceItem::statusText() const
 {
+    // A file has no link that could be lost, and no state to tell of.
+    if (isFromFile())
+        return QString();
     if (m_info.linkState != 2)
         return tr("Connection lost");
+    if (!isStateKnown())
+        return QString();
     const DeviceClasses::TypeTraits &traits = DeviceClasses::typeTraits(deviceType());
     const bool noAlarm = headValue("state.fNorma");
     QStringList texts;
@@ -1022,6 +1080,9 @@ QVariant DeviceItem::data(int role) const
     case DeviceRole::Rssi:
         return isOnline() ? int(m_info.rssi) : 0;
     case DeviceRole::RssiText:
+        // No signal was ever measured for an item of a file.
+        if (isFromFile())
+            return QString();
         return rssiText(isOnline() ? int(m_info.rssi) : 0);
     case DeviceRole::LinkState:
         return int(m_info.linkState);

@@ -135,9 +135,16 @@ public:
     // 0 or 1 not online, 2 online, 3 built from a configuration file.
     int connectionState() const { return m_connectionState; }
     bool isOnline() const { return m_connectionState == 2; }
+    // Built from a configuration file, which holds no live state: no link,
+    // signal, supply or status was ever read for it.
+    bool isFromFile() const { return m_connectionState == 3; }
+    // Whether the item's state bytes can be read: a type the program has no
+    // class and no state layout for reports bytes nobody can decode.
+    bool isStateKnown() const;
     // Takes record byte 11 when it is 0, 1 or 2.
     void setConnectionState(const deviceInfo_t &info);
-    void setOffline();
+    // Marks the item as built from a configuration file.
+    virtual void setOffline();
     QByteArray stateBlock() const { return m_state; }
     quint8 stateByte(int index) const { return index >= 0 && index < 6 ? m_stateBytes[index] : 0; }
     // A field of the state layout of the item's type, read from the state
@@ -153,7 +160,8 @@ public:
     QString itemTypeName() const;
     // The device as results, questions and window titles name it, by the
     // device table's Address and Type columns: "12. <model>"; a device
-    // without an address by its Radio column: "<model> (radio 5)".
+    // without an address by its Radio column: "<model> (radio 5)"; the
+    // master without an address by its model alone.
     QString shownName() const;
     QString serialText() const;
     QString statusText() const;
@@ -279,6 +287,8 @@ public slots:
 
 signals:
     void updated(DeviceItem *item);
+    // The rows of its properties were painted with their status colours.
+    void propertyRowsPainted(DeviceItem *item);
     void updateProperties(DeviceItem *devItem);
     void addressChanged(DeviceItem *item);
     void addressReseted(DeviceItem *item);
@@ -392,6 +402,10 @@ private:
     };
 
     void buildProperties();
+    // Whether a configuration file's entry of the type carries state bytes.
+    static bool fileCarriesState(int type);
+    // Empties the read-only rows of an item whose file carried no state.
+    void blankUnreadRows();
     static int addressResetHoldMs();
     // A field of the common head (bytes 0-3) of the last state.
     int headValue(const char *name) const;

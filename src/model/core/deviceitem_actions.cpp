@@ -7,7 +7,7 @@
 #include "appglobals.h"
 #include "clonewireloopdialog.h"
 #include "commandreport.h"
-#include "messageboxes.h"
+#include "notices.h"
 #include "sendcustomdatadialog.h"
 #include "togglezonestatedialog.h"
 #include "uiseams.h"
@@ -29,7 +29,8 @@ void DeviceItem::changeAddress(quint8 address)
         // must stay inside the bus's range (255 on the Kastrel bus).
         const int lastAddress = m_kastrelMode ? 255 : 127;
         if (data(DeviceRole::ExtraAddresses).toInt() + address > lastAddress) {
-            showWarningMessage(tr("Wireloop address changing canceled"), tr("Wireloop address changing"));
+            Notices::tell(QMessageBox::Warning, tr("Wireloop address changing canceled"),
+                          tr("Wireloop address changing"));
             return;
         }
     }
@@ -176,10 +177,10 @@ bool DeviceItem::cloneReply(const Packet &reply, quint8 wireloopAddress, int cou
         emit addressReseted(this);
         return true;
     case CLONE_DEV_ERR:
-        showWarningMessage(tr("Wireloop clone error"), tr("Wireloop clone error"));
+        Notices::tell(QMessageBox::Warning, tr("Wireloop clone error"), tr("Wireloop clone error"));
         return true;
     default:
-        showWarningMessage(tr("Comand CLONE_DEV not handled"), tr("Wireloop clone error"));
+        Notices::tell(QMessageBox::Warning, tr("Comand CLONE_DEV not handled"), tr("Wireloop clone error"));
         return false;
     }
 }

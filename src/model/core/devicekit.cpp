@@ -150,7 +150,10 @@ QString statusWithoutEmptyParts(const QString &text)
     QStringList parts = text.split(QStringLiteral(", "));
     parts.erase(std::remove_if(parts.begin(), parts.end(), [](const QString &part) { return part.trimmed().isEmpty(); }),
                 parts.end());
-    return parts.join(QStringLiteral(", ")).trimmed();
+    QString status = parts.join(QStringLiteral(", ")).trimmed();
+    if (!status.isEmpty())
+        status[0] = status.at(0).toUpper();
+    return status;
 }
 
 QString oneDecimal(const QString &pattern, int value, int divisor)

@@ -152,7 +152,9 @@ struct ModeTexts
 QString modeText(int mode, const ModeTexts &texts);
 
 // A status text made of the model's parts and the base's text: a part left
-// empty (the base says nothing) leaves no ", " and no trailing blanks behind.
+// empty (the base says nothing) leaves no ", " and no trailing blanks behind,
+// and the text starts with a capital as every status does ("Out #1: On" where
+// the part before it is empty, though the part reads "out #1" in the middle).
 QString statusWithoutEmptyParts(const QString &text);
 
 // `pattern` ("%1 V") filled with value / divisor, one decimal.

@@ -1,7 +1,7 @@
 #include "di_nilvo.h"
 
 #include "meterexchange.h"
-#include "messageboxes.h"
+#include "notices.h"
 #include "qtpropertymanager.h"
 #include "senddatamanager.h"
 #include "widgetdevicewritesettings.h"
@@ -354,24 +354,27 @@ bool DI_Nilvo::judgeEdit(QtProperty *property)
 
 void DI_Nilvo::writeDeviceConfiguration()
 {
-    // The boxes run while the device may go away.
-    QPointer<DI_Nilvo> self(this);
-    if (!awake()) {
-        const int answer = MeterExchange::askPowerSave(
-            tr("This means settings saving can take a long time up to several hours. If you want to wake up device "
-               "you should tap case button.\nSave changes?"),
-            QMessageBox::Ok | QMessageBox::Cancel);
-        if (!self || answer != QMessageBox::Ok)
-            return;
-        setWritePanelMaximum(7200);
-    } else {
-        setWritePanelMaximum(90);
+    if (awake()) {
+        startWrite(90);
+        return;
     }
-    if (speedMode() > 1 && workMode() != HeatCounter) {
-        showWarningMessage(tr("It is recommended to set the polling rate to 300 or 500 imp/hour."), tr("Warning!"));
-        if (!self)
-            return;
-    }
+    // Asked without waiting (once: its answer writes); no answer comes once
+    // the device is gone.
+    m_powerSaveQuestion.ask(this,
+                            tr("This means settings saving can take a long time up to several hours. If you want to "
+                               "wake up device you should tap case button.\nSave changes?"),
+                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton, QString(), [this](int answer) {
+                                if (answer == QMessageBox::Ok)
+                                    startWrite(7200);
+                            });
+}
+
+void DI_Nilvo::startWrite(int progressMaximum)
+{
+    setWritePanelMaximum(progressMaximum);
+    if (speedMode() > 1 && workMode() != HeatCounter)
+        Notices::tell(QMessageBox::Warning, tr("It is recommended to set the polling rate to 300 or 500 imp/hour."),
+                      tr("Warning!"));
 
     const quint8 counterMode = quint8(inputMode());
     const QByteArray settings =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceitem.h"
+#include "meterexchange.h"
 
 #include <QTimer>
 
@@ -72,8 +73,11 @@ private:
     void decodeInputs(int counterType);
     void recordFields(quint32 serial, int workMode, int counterType);
     bool judgeEdit(QtProperty *property);
+    // Sends the settings; the panel's progress runs up to `progressMaximum` seconds.
+    void startWrite(int progressMaximum);
 
     QTimer m_keepAliveTimer;
+    MeterExchange::PowerSaveQuestion m_powerSaveQuestion; // asked before a write to a sleeping device
     QByteArray m_counterBlock = QByteArray(BlockSize, '\0');
     QStringList m_counterTexts;
     int m_rememberedWorkMode = 0;

@@ -93,8 +93,9 @@ QVariant DI_Plimsa::data(int role) const
 {
     if (role != DeviceRole::StatusText)
         return DI_AbstractRepeater::data(role);
+    // The base's text: the link lost, or nothing for an item of a file.
     if (!isOnline())
-        return tr("Connection lost");
+        return DI_AbstractRepeater::data(role);
     const int reason = m_stored[12];
     if (maskState() > 2 || reason == 9)
         return maskText();

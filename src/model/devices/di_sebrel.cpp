@@ -105,8 +105,9 @@ QVariant DI_Sebrel::data(int role) const
 {
     if (role != DeviceRole::StatusText)
         return DeviceItem::data(role);
+    // The base's text: the link lost, or nothing for an item of a file.
     if (!isOnline())
-        return tr("Connection lost");
+        return DeviceItem::data(role);
     const DeviceKit::StateBlock &s = m_stored;
     QStringList parts;
     if (s[7] != 1)
@@ -220,8 +221,9 @@ QVariant DI_Sebrel_ISP02::data(int role) const
 {
     if (role != DeviceRole::StatusText)
         return DeviceItem::data(role);
+    // The base's text: the link lost, or nothing for an item of a file.
     if (!isOnline())
-        return tr("Connection lost");
+        return DeviceItem::data(role);
     const DeviceKit::StateBlock &s = m_stored;
     QStringList parts;
     if (s[9] != 1)

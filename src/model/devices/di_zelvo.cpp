@@ -265,14 +265,20 @@ void DI_Zelvo::setData(const QVariant &value, int role)
     if (counter == recordCounter())
         return;
     if (!awake()) {
-        // The box runs while the device may go away.
-        QPointer<DI_Zelvo> self(this);
-        const int answer = MeterExchange::askPowerSave(
+        // Asked without waiting: the answer writes the value last edited,
+        // and none comes once the device is gone.
+        m_askedValue = value;
+        m_powerSaveQuestion.ask(
+            this,
             tr("This means settings saving can take a long time up to several hours. If you want to wake up device "
                "you should hold magnet for a moment next to the arrow sign."),
-            QMessageBox::Abort | QMessageBox::Ignore, QMessageBox::Ignore, tr("Continue anyway"));
-        if (!self || answer != QMessageBox::Ignore)
-            return;
+            QMessageBox::Abort | QMessageBox::Ignore, QMessageBox::Ignore, tr("Continue anyway"), [this](int answer) {
+                if (answer != QMessageBox::Ignore)
+                    return;
+                writeCounter(m_askedValue.toUInt());
+                DeviceItem::setData(m_askedValue, DeviceRole::ClassValue);
+            });
+        return;
     }
     writeCounter(counter);
     DeviceItem::setData(value, role);

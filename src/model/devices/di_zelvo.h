@@ -1,8 +1,10 @@
 #pragma once
 
 #include "deviceitem.h"
+#include "meterexchange.h"
 
 #include <QTimer>
+#include <QVariant>
 
 // The water-meter reader: counts the pulses of a water meter in litres. Its
 // counter is asked for by a request of its own every few seconds, the device
@@ -54,6 +56,8 @@ private:
     quint64 m_deactivation = 0;          // the latest deactivation
     quint64 m_deactivationConfirmed = 0; // the latest whose reboot the master acknowledged
     QTimer m_readTimer;
+    MeterExchange::PowerSaveQuestion m_powerSaveQuestion; // asked before a write to a sleeping device
+    QVariant m_askedValue;                                // the value it writes
     QTimer m_keepAliveTimer;
 
     QtProperty *m_groupCounter = nullptr;

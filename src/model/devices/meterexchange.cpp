@@ -1,10 +1,10 @@
 #include "meterexchange.h"
 
 #include "devicekit.h"
-#include "messageboxes.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QTimer>
 
 namespace MeterExchange {
 
@@ -43,12 +43,31 @@ QByteArray le32Bytes(quint32 value)
     return packetBytes({quint8(value), quint8(value >> 8), quint8(value >> 16), quint8(value >> 24)});
 }
 
-int askPowerSave(const QString &informativeText, QMessageBox::StandardButtons buttons,
-                 QMessageBox::StandardButton renamed, const QString &renamedText)
+void PowerSaveQuestion::ask(QObject *device, const QString &informativeText, QMessageBox::StandardButtons buttons,
+                            QMessageBox::StandardButton renamed, const QString &renamedText,
+                            const std::function<void(int answer)> &answered)
 {
-    return askWarning(QCoreApplication::translate("MeterExchange", "Warning! Device is in the powersave mode!"),
-                      informativeText, QCoreApplication::translate("MeterExchange", "Warning!"), buttons, renamed,
-                      renamedText);
+    if (isPending())
+        return;
+    m_due = true;
+    UiSeams::MessageBoxRequest request = Notices::question(
+        UiSeams::MessageBoxRequest::WarningQuestion,
+        QCoreApplication::translate("MeterExchange", "Warning! Device is in the powersave mode!"), informativeText,
+        QCoreApplication::translate("MeterExchange", "Warning!"), buttons);
+    request.renamedButton = renamed;
+    request.renamedText = renamedText;
+    // `this` is a member of the device, the context of both calls: it is
+    // there whenever they run.
+    QTimer::singleShot(0, device, [this, device, request, answered] {
+        m_due = false;
+        const QPointer<QObject> alive(device);
+        Notices::Question *asked = Notices::Question::ask(device, request, [this, answered](int answer) {
+            m_question = nullptr;
+            answered(answer);
+        });
+        if (alive)
+            m_question = asked;
+    });
 }
 
 } // namespace MeterExchange

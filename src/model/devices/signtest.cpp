@@ -2,10 +2,9 @@
 
 #include "commandreport.h"
 #include "deviceitem.h"
-#include "messageboxes.h"
+#include "notices.h"
 
 #include <QDebug>
-#include <QPointer>
 #include <QTime>
 
 namespace {
@@ -78,24 +77,13 @@ void SignTest::expired()
 {
     // The next reading repeats the command that did not take effect.
     m_toggle = !m_toggle;
-    if (m_boxOpen) {
-        qWarning().noquote() << QStringLiteral("Sign %1: state still not changed").arg(m_item->deviceId());
-        return;
-    }
-    m_boxOpen = true;
-    // Shown from the event loop, not from the timer's own expiry: the
-    // watchdog keeps running while the box is open.
-    QMetaObject::invokeMethod(this, &SignTest::showFailure, Qt::QueuedConnection);
-}
-
-void SignTest::showFailure()
-{
-    // The box runs the event loop: the item, and this with it, may go meanwhile.
-    QPointer<SignTest> self(this);
-    showCriticalMessage(tr("Error occurred: %1.\nRetrying...").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))),
-                        tr("Failed to change state"));
-    if (self)
-        m_boxOpen = false;
+    qWarning().noquote() << QStringLiteral("Sign %1: state not changed, retrying").arg(m_item->deviceId());
+    // Told once while the technician has not closed it: each further expiry
+    // only brings its time up to date.
+    Notices::tell(QMessageBox::Critical,
+                  tr("Error occurred: %1.\nRetrying...").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))),
+                  tr("Failed to change state"), m_item->shownName(),
+                  QStringLiteral("SignTest/%1").arg(m_item->serialNumber()));
 }
 
 QList<DeviceAction> SignTest::actions()

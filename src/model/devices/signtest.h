@@ -11,7 +11,8 @@ class DeviceItem;
 // The test of an emergency sign: each state reading that shows the display
 // as the last command asked sends the opposite command, until the user ends
 // the test. A command that has not taken effect when the watchdog expires is
-// reported in a box and repeated at the next reading. The start, the end and
+// repeated at the next reading and told in a notice that does not block, one
+// per sign while it stands. The start, the end and
 // every switch command are reported (CommandReport). A child of its item: it
 // goes with it.
 class SignTest : public QObject
@@ -42,11 +43,9 @@ public:
 private:
     static QByteArray offPayload();
     void expired();
-    void showFailure();
 
     DeviceItem *m_item;
     bool m_running = false;
     bool m_toggle = false; // the state the test last asked for: lit
-    bool m_boxOpen = false;
     QTimer m_watchdog;
 };

@@ -6,8 +6,9 @@
 #include "configurationimporter.h"
 #include "devicekit.h"
 #include "hubrostatus.h"
+#include "commandreport.h"
 #include "masterjson.h"
-#include "messageboxes.h"
+#include "notices.h"
 #include "qtpropertymanager.h"
 #include "settings.h"
 #include "settingsresetprocess.h"
@@ -126,12 +127,8 @@ HubroItem::HubroItem(const hubroInfo_t &info, bool kastrelMode)
     QTimer::singleShot(0, this, [this, record] { loginStep(record); });
 }
 
-HubroItem::~HubroItem()
-{
-    // The restart question may still run its own event loop.
-    if (m_reconnectPrompt)
-        m_reconnectPrompt->done(QMessageBox::No);
-}
+// Its open questions close with it (their context).
+HubroItem::~HubroItem() = default;
 
 QtProperty *HubroItem::makeTextRow(const QString &name, QtProperty *group)
 {
@@ -156,7 +153,7 @@ void HubroItem::buildMasterProperties(const hubroInfo_t &info)
 
     QStringList intervalNames;
     for (const int seconds : qAsConst(m_intervals))
-        intervalNames << QString::number(seconds) + tr(" s");
+        intervalNames << intervalText(seconds);
     m_propInterval = kit.editableEnum(nullptr, tr("Interval"), intervalNames);
     m_propPowerAdjustment = kit.editableEnum(nullptr, tr("Power adjustment"), {tr("Disabled"), tr("Enabled")});
     if (info.modules.bluetooth)
@@ -219,10 +216,25 @@ void HubroItem::buildActions()
     m_actions.append(DeviceAction{EraseFlashAction, tr("Erase flash")});
 }
 
+QString HubroItem::intervalText(int seconds)
+{
+    return QString::number(seconds) + tr(" s");
+}
+
+void HubroItem::setOffline()
+{
+    DeviceItem::setOffline();
+    removeLiveOnlyRows();
+}
+
 void HubroItem::removeLiveOnlyRows()
 {
-    for (QtProperty *row : {m_propFreeMemory, m_propStackUsage, m_propTaskName})
+    // A configuration file holds no case, supply, noise or memory reading.
+    for (QtProperty *row : {m_propCase, m_propFreeMemory, m_propStackUsage, m_propTaskName, m_propNoise,
+                            m_propPowerGroup})
         m_topProperties.removeAll(row);
+    // A window that shows the tree already shows it without them.
+    emit updateProperties(this);
 }
 
 // ---------------------------------------------------------------- login and start-up
@@ -328,7 +340,7 @@ void HubroItem::updateHubroItem(const hubroInfo_t &record)
         const int seconds = HubroStatus::lossDetectionSeconds(m_info);
         if (m_intervals.contains(seconds))
             m_warnedInterval = -1;
-        else if (m_info.wMK2FWVer != 0 && !m_intervalWarningOpen && seconds != m_warnedInterval)
+        else if (m_info.wMK2FWVer != 0 && seconds != m_warnedInterval)
             warnInvalidInterval(seconds);
     }
     // A configuration file's master shows its settings too.
@@ -440,21 +452,19 @@ void HubroItem::updateIntervalRow()
 
 void HubroItem::warnInvalidInterval(int seconds)
 {
-    m_intervalWarningOpen = true;
+    // Once per invalid time: the master keeps it until it restarts, and the
+    // refreshes meanwhile neither warn nor write again.
     m_warnedInterval = seconds;
-    // Out of the reply callback that found it; a refresh while the box is open
-    // neither opens another nor writes again.
-    QTimer::singleShot(0, this, [this, seconds] {
-        const QPointer<HubroItem> self(this);
-        showWarningDetails(tr("%1 sec is incorrect interval. 180 seconds will be set").arg(seconds),
-                           tr("Attempt to write invalid configuration data"), tr("Warning"));
-        if (!self)
+    Notices::tell(QMessageBox::Warning, tr("%1 sec is incorrect interval. 180 seconds will be set").arg(seconds),
+                  tr("Warning"), tr("Attempt to write invalid configuration data"));
+    // Out of the reply callback that found it.
+    QTimer::singleShot(0, this, [this] {
+        if (m_connectionClosing)
             return;
         const int index = m_intervals.indexOf(180);
         if (m_propInterval && index >= 0)
             m_editEnumManager->setValue(m_propInterval, index);
         writeInterval(180);
-        m_intervalWarningOpen = false;
     });
 }
 
@@ -509,7 +519,7 @@ void HubroItem::applyIntervalProperty()
     const QString value = appSettings.value(QLatin1String(SettingsKey::Interval)).toString();
     if (!m_propIntervalText)
         m_propIntervalText = makeTextRow(tr("Interval"));
-    m_stringManager->setValue(m_propIntervalText, QString::number(value.toInt()));
+    m_stringManager->setValue(m_propIntervalText, intervalText(value.toInt()));
     if (m_propInterval) {
         const int row = m_topProperties.indexOf(m_propInterval);
         if (row >= 0)
@@ -553,17 +563,6 @@ DeviceDescription HubroItem::description()
     d.fieldNames = HubroStatus::measuredKeys();
     d.titles = DeviceTitles::exactly(masterTitles());
     return d;
-}
-
-bool HubroItem::prepareDisconnect()
-{
-    if (!isNearbyDetectionActive())
-        return true;
-    const int answer = askUser(tr("To ensure optimal performance \"Nearby master detection\" mode need to be "
-                                  "disabled before disconnecting"),
-                               tr("Press Ignore to disconnect without disabling"), tr("Warning"),
-                               QMessageBox::Ok | QMessageBox::Ignore, QMessageBox::Ok, QMessageBox::Ok);
-    return answer == QMessageBox::Ignore;
 }
 
 int HubroItem::deviceType() const
@@ -795,9 +794,10 @@ void HubroItem::radioDeviceDisconnected()
     --m_connectedDevices;
 }
 
-QMessageBox *HubroItem::reconnectPrompt() const
+Notices::Question *HubroItem::reconnectPrompt() const
 {
-    return m_reconnectPrompt;
+    Notices::Question *question = m_reconnectPrompt.data();
+    return question && Notices::Question::open().contains(question) ? question : nullptr;
 }
 
 SettingsResetProcess *HubroItem::settingsResetProcess() const
@@ -807,12 +807,19 @@ SettingsResetProcess *HubroItem::settingsResetProcess() const
 
 void HubroItem::onConnectionClosing()
 {
-    // The question closes now; its caller goes on when the event loop gets
-    // back to it, and finds this item gone or the answer No.
+    m_connectionClosing = true;
     if (m_reconnectPrompt)
-        m_reconnectPrompt->done(QMessageBox::No);
+        m_reconnectPrompt->withdraw();
     if (m_settingsReset)
         m_settingsReset->abort();
+}
+
+bool HubroItem::refusedWhileClosing(const QString &command) const
+{
+    if (!m_connectionClosing)
+        return false;
+    CommandReport::refuse(command, tr("the connection to the master is closing"));
+    return true;
 }
 
 ConfigurationExporter *HubroItem::createConfigurationExporter(const QList<int> &deviceNumbers)

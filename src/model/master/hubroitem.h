@@ -19,8 +19,11 @@
 class CommandReport;
 class ConfigurationExporter;
 class ConfigurationImporter;
-class QMessageBox;
 class SettingsResetProcess;
+
+namespace Notices {
+class Question;
+}
 
 // The master (radio expander) in the device model: keeps the master's status
 // record fresh, shows it as a property tree and as the first row of the device
@@ -34,6 +37,10 @@ class SettingsResetProcess;
 //
 // Settings rows are written to the master only when the user edits them in a
 // property-browser editor; the rows that a refresh sets never send anything.
+//
+// The item tells by notices and asks without waiting (notices.h): its
+// questions close with it, and an answer that would send something to a
+// master whose connection is closing sends nothing and says so.
 class HubroItem : public DI_AbstractRepeater
 {
     Q_OBJECT
@@ -68,10 +75,11 @@ public:
 
     // ---- Operations of the device item ---------------------------------------
     bool isFeatureSupported(int feature) const override;
-    bool prepareDisconnect() override;
     int deviceType() const override;
     QString typeName() const override;
     QString toolTip() const override;
+    // A master of a configuration file: without the rows of live readings.
+    void setOffline() override;
     QVersionNumber firmwareVersion() const override;
     QVersionNumber hardwareVersion() const override;
     quint8 buildNumber() const override;
@@ -133,8 +141,13 @@ public:
     void setPropertyText(const QString &text);
     // The "Interval" row becomes a plain row showing the setting "interval".
     void applyIntervalProperty();
-    // Closes the open restart question and ends a running configuration reset.
+    // Closes the open restart question and ends a running configuration reset;
+    // the answers to its other questions send nothing from then on.
     void onConnectionClosing();
+    bool isConnectionClosing() const { return m_connectionClosing; }
+    // True, having said that `command` was not sent, when the connection is
+    // closing: what an answer to a question checks before it sends.
+    bool refusedWhileClosing(const QString &command) const;
 
     ConfigurationExporter *createConfigurationExporter(const QList<int> &deviceNumbers = {});
     ConfigurationImporter *createConfigurationImporter();
@@ -162,7 +175,7 @@ public:
     void removePassword(quint64 hash);
 
     // The open restart question, null when none is open.
-    QMessageBox *reconnectPrompt() const;
+    Notices::Question *reconnectPrompt() const;
     SettingsResetProcess *settingsResetProcess() const;
 
 public slots:
@@ -215,6 +228,8 @@ private:
     void loginStep(const hubroInfo_t &record);
     void startupStep();
     void removeLiveOnlyRows();
+    // "180 s", as the interval's choices read.
+    static QString intervalText(int seconds);
     void writeDeviceRecord();
     void updateTypeRow();
     void updateChannelRows();
@@ -246,6 +261,7 @@ private:
     void startConfigurationReset();
     void onResetStatusArrived();
     void writeSetting(QtProperty *property);
+    void writeBluetooth(int value);
     void writeInterval(int seconds);
     void writeChannel(int value);
     bool onSettingAnswer(const Packet &reply);
@@ -262,7 +278,7 @@ private:
     int m_buildNumber = 0;
     int m_configurationMode = 0;
     ConnectionType m_connectionType = Serial;
-    QPointer<QMessageBox> m_reconnectPrompt;
+    QPointer<Notices::Question> m_reconnectPrompt;
     QPointer<SettingsResetProcess> m_settingsReset;
     QTimer m_uploadTimer;
     QTimer m_nearbyTimer;
@@ -277,8 +293,8 @@ private:
     QByteArray m_mk1Header; // the radio firmware header being assembled
     QString m_radioFirmwareText; // set once read (or given by a file); else the record's version
     bool m_startupDone = false;
-    bool m_restartQuestionOpen = false;
-    bool m_intervalWarningOpen = false;
+    bool m_restartQuestionOpen = false; // until its answer was acted on
+    bool m_connectionClosing = false;
     int m_warnedInterval = -1;  // the invalid loss-detection time warned about
     int m_writtenInterval = -1; // the interval last written from a refresh
 

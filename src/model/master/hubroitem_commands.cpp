@@ -8,6 +8,7 @@
 #include "hubrostatus.h"
 #include "listchoice.h"
 #include "messageboxes.h"
+#include "notices.h"
 #include "passworddialog.h"
 #include "qtpropertymanager.h"
 #include "settings.h"
@@ -31,20 +32,6 @@ ResponseCb accepting(PacketType type)
 void syncSettings()
 {
     appSettings.sync();
-}
-
-// A box shown out of the reply callback that asks for it, once the callback
-// has returned; nothing when the item is gone by then.
-void showLater(QObject *context, QMessageBox::Icon icon, const QString &text, const QString &title)
-{
-    QTimer::singleShot(0, context, [icon, text, title] {
-        if (icon == QMessageBox::Critical)
-            showCriticalMessage(text, title);
-        else if (icon == QMessageBox::Information)
-            showInformationMessage(text, title);
-        else
-            showWarningMessage(text, title);
-    });
 }
 
 } // namespace
@@ -300,9 +287,9 @@ void HubroItem::switchNearbyDetection(bool on)
     const quint8 ack = on ? PT_NEARBY_HUBRO_INFO_READ_START_ACK : PT_NEARBY_HUBRO_INFO_READ_STOP_ACK;
     send(MasterRequest::withByte(request, 0x00), [this, on, ack](const Packet &reply) {
         if (packetTypeOf(reply) != ack) {
-            showLater(this, QMessageBox::Warning,
-                      on ? tr("Failed to start nearby hubro detection") : tr("Failed to stop nearby hubro detection"),
-                      tr("Fail"));
+            const QString text =
+                on ? tr("Failed to start nearby hubro detection") : tr("Failed to stop nearby hubro detection");
+            Notices::tell(QMessageBox::Warning, text, tr("Fail"));
             return false;
         }
         if (on) {
@@ -358,7 +345,8 @@ void HubroItem::stopChannelScan()
 CommandReport *HubroItem::toggleConfigurationMode(bool enable)
 {
     if (enable && m_connectedDevices >= maxDeviceCount()) {
-        showWarningDetails(tr("The device address space is full"), tr("Сonfiguration denied"), tr("Warning!"));
+        Notices::tell(QMessageBox::Warning, tr("The device address space is full"), tr("Warning!"),
+                      tr("Сonfiguration denied"));
         return nullptr;
     }
     CommandReport::Step step = CommandReport::Step::direct(
@@ -379,6 +367,8 @@ CommandReport *HubroItem::toggleConfigurationMode(bool enable)
             self->m_info.Options.btfRFMode = 0;
             break;
         case PT_USB_CONFIG_ENABLE_ERROR:
+            // Beside the command's answer in the status bar.
+            Notices::tell(QMessageBox::Warning, tr("Failed to enable configuration mode"), tr("Error"));
             break;
         default:
             // Refused: the mode stays as it was.
@@ -421,8 +411,8 @@ bool HubroItem::filterRefused(const Packet &reply)
 {
     if (packetTypeOf(reply) == PT_USB_CONFIG_SET_FILTER_ACK)
         return false;
-    showLater(this, QMessageBox::Critical,
-              tr("Serial number filtering is not supported on this %1").arg(itemTypeName()), tr("Error"));
+    Notices::tell(QMessageBox::Critical, tr("Serial number filtering is not supported on this %1").arg(itemTypeName()),
+                  tr("Error"));
     return true;
 }
 
@@ -501,7 +491,7 @@ void HubroItem::setChannelGroup()
     // The padding widens the dialog.
     const int chosen = askListChoice(tr("Set channel group"),
                                      tr("Select channel group:") + QString(40, QLatin1Char(' ')), groups, current);
-    if (!self || chosen < 0 || chosen == current)
+    if (!self || chosen < 0 || chosen == current || refusedWhileClosing(tr("Set channel group")))
         return;
     send(MasterRequest::withByte(PT_USB_CHANNEL_GROUP_SET, quint8(chosen)),
          [this, chosen](const Packet &reply) { return onChannelGroupAnswer(chosen, reply); });
@@ -510,8 +500,8 @@ void HubroItem::setChannelGroup()
 bool HubroItem::onChannelGroupAnswer(int group, const Packet &reply)
 {
     if (packetTypeOf(reply) != PT_USB_CHANNEL_GROUP_SET_ACK) {
-        showLater(this, QMessageBox::Warning, tr("Failed to change channel group. Try to restart the device."),
-                  tr("Error"));
+        Notices::tell(QMessageBox::Warning, tr("Failed to change channel group. Try to restart the device."),
+                      tr("Error"));
         return false;
     }
     const int channel = HubroStatus::groupChannels(group).value(0);
@@ -523,21 +513,18 @@ bool HubroItem::onChannelGroupAnswer(int group, const Packet &reply)
 
 bool HubroItem::onGroupChannelAnswer(const Packet &reply)
 {
-    const bool ok = packetTypeOf(reply) == PT_USB_CHANNEL_SET_ACK;
-    QTimer::singleShot(0, this, [this, ok] {
-        const QPointer<HubroItem> self(this);
-        if (!ok) {
-            showWarningMessage(tr("Failed to change channel group. Try to restart the device."), tr("Error"));
-            return;
-        }
-        showInformationMessage(tr("Channel group was set. The device will restart to apply the new settings. All "
-                                  "devices will be lost and will need to be reconfigured."),
-                               tr("Restart required!"));
-        if (!self)
-            return;
-        reboot(RestartReconnectMs);
-    });
-    return ok;
+    if (packetTypeOf(reply) != PT_USB_CHANNEL_SET_ACK) {
+        Notices::tell(QMessageBox::Warning, tr("Failed to change channel group. Try to restart the device."),
+                      tr("Error"));
+        return false;
+    }
+    // The notice stands while the master restarts.
+    Notices::tell(QMessageBox::Information,
+                  tr("Channel group was set. The device will restart to apply the new settings. All devices will be "
+                     "lost and will need to be reconfigured."),
+                  tr("Restart required!"));
+    reboot(RestartReconnectMs);
+    return true;
 }
 
 // ---------------------------------------------------------------- password
@@ -565,15 +552,20 @@ void HubroItem::loginWithPassword()
         return;
     switch (answer.button) {
     case QDialogButtonBox::Ok: {
+        // The link may have gone while the dialog was open.
+        if (refusedWhileClosing(tr("Log in")))
+            break;
         const quint64 hash = answer.hash;
         send(MasterRequest::login(hash), [this, hash](const Packet &reply) { return onLoginAnswer(hash, reply); });
         break;
     }
     case QDialogButtonBox::Reset:
-        startConfigurationReset();
+        if (!refusedWhileClosing(tr("Device configuration reset")))
+            startConfigurationReset();
         break;
     default:
-        emit masterDisconnect();
+        if (!m_connectionClosing)
+            emit masterDisconnect();
         break;
     }
 }
@@ -595,7 +587,7 @@ bool HubroItem::onLoginAnswer(quint64 hash, const Packet &reply)
         if (stored == hash)
             onStoredHashRefused(hash);
         else
-            QTimer::singleShot(0, this, &HubroItem::askAfterWrongPassword);
+            askAfterWrongPassword();
         return true;
     }
     default:
@@ -629,25 +621,31 @@ void HubroItem::onStoredHashRefused(quint64 hash)
 
 void HubroItem::askAfterWrongPassword()
 {
-    const QPointer<HubroItem> self(this);
-    const int answer = askQuestion(tr("If you forgot password, you can reset device configuration.\nWarning! All "
-                                      "settings will be lost!"),
-                                   tr("Incorrect password"),
-                                   QMessageBox::Retry | QMessageBox::Cancel | QMessageBox::Reset, QMessageBox::Retry,
-                                   QMessageBox::Cancel);
-    if (!self)
-        return;
-    switch (answer) {
-    case QMessageBox::Retry:
-        loginWithPassword();
-        break;
-    case QMessageBox::Reset:
-        startConfigurationReset();
-        break;
-    default:
-        emit masterDisconnect();
-        break;
-    }
+    Notices::Question::ask(
+        this,
+        Notices::question(UiSeams::MessageBoxRequest::Question,
+                          tr("If you forgot password, you can reset device configuration.\nWarning! All settings will "
+                             "be lost!"),
+                          QString(), tr("Incorrect password"),
+                          QMessageBox::Retry | QMessageBox::Cancel | QMessageBox::Reset, QMessageBox::Retry,
+                          QMessageBox::Cancel),
+        [this](int answer) {
+            switch (answer) {
+            case QMessageBox::Retry:
+                if (!refusedWhileClosing(tr("Log in")))
+                    loginWithPassword();
+                break;
+            case QMessageBox::Reset:
+                if (!refusedWhileClosing(tr("Device configuration reset")))
+                    startConfigurationReset();
+                break;
+            default:
+                // A closing connection goes by itself.
+                if (!m_connectionClosing)
+                    emit masterDisconnect();
+                break;
+            }
+        });
 }
 
 void HubroItem::removePassword(quint64 hash)
@@ -660,7 +658,7 @@ void HubroItem::removePassword(quint64 hash)
             if (hash != 0)
                 changePassword(0, hash, false);
         } else {
-            showLater(this, QMessageBox::Warning, tr("Command PT_PASSWORD_REMOVE failed"), tr("Password removing"));
+            Notices::tell(QMessageBox::Warning, tr("Command PT_PASSWORD_REMOVE failed"), tr("Password removing"));
         }
         QTimer::singleShot(timings().reconnectedSignal, this, &HubroItem::connected);
         return ok;
@@ -675,7 +673,8 @@ void HubroItem::changePassword(quint64 oldHash, quint64 newHash, bool showMessag
     if (enabled && oldHash != 0 && newHash == 0) {
         const quint64 stored = appSettings.value(QLatin1String(SettingsKey::Ull), 0).toULongLong();
         if (stored != oldHash) {
-            showWarningMessage(tr("The current password is entered incorrectly"), tr("Password removing"));
+            Notices::tell(QMessageBox::Warning, tr("The current password is entered incorrectly"),
+                          tr("Password removing"));
             emit removePasswordFailed();
             return;
         }
@@ -697,7 +696,7 @@ void HubroItem::changePassword(quint64 oldHash, quint64 newHash, bool showMessag
             else
                 text = tr("Password was change successfully");
             if (showMessage)
-                showLater(this, QMessageBox::Information, text, tr("Success"));
+                Notices::tell(QMessageBox::Information, text, tr("Success"));
             return true;
         }
         case PT_PASSWORD_CHANGE_FAIL:
@@ -721,38 +720,40 @@ void HubroItem::startConfigurationReset()
 void HubroItem::onResetStatusArrived()
 {
     disconnect(this, &HubroItem::hubroInfoUpdated, this, &HubroItem::onResetStatusArrived);
-    // Out of the status callback: the questions below wait for the user.
-    QTimer::singleShot(0, this, [this] {
-        const QPointer<HubroItem> self(this);
-        if (m_info.bCaseState == 0) {
-            showInformationMessage(tr("To perform the reset procedure of the device configuration, it is necessary "
-                                      "to open the case"),
-                                   tr("Device configuration reset"));
-            if (!self)
+    if (m_info.bCaseState == 0) {
+        Notices::tell(QMessageBox::Information,
+                      tr("To perform the reset procedure of the device configuration, it is necessary to open the "
+                         "case"),
+                      tr("Device configuration reset"));
+        m_busy = false;
+        // Out of the status callback: the password dialog waits for the user.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_connectionClosing)
+                loginWithPassword();
+        });
+        return;
+    }
+    Notices::Question::ask(
+        this,
+        Notices::question(UiSeams::MessageBoxRequest::User,
+                          tr("Warning! All settings will be lost!\n\nWill be need to confirm by pressing case button."),
+                          tr("Are you sure you want to reset the configuration?"), tr("Device configuration reset"),
+                          QMessageBox::Yes | QMessageBox::No),
+        [this](int answer) {
+            if (answer != QMessageBox::Yes || refusedWhileClosing(tr("Device configuration reset"))) {
+                m_busy = false;
+                if (!m_connectionClosing)
+                    loginWithPassword();
                 return;
-            m_busy = false;
-            loginWithPassword();
-            return;
-        }
-        const int answer = askUser(tr("Warning! All settings will be lost!\n\nWill be need to confirm by pressing "
-                                      "case button."),
-                                   tr("Are you sure you want to reset the configuration?"),
-                                   tr("Device configuration reset"), QMessageBox::Yes | QMessageBox::No);
-        if (!self)
-            return;
-        if (answer != QMessageBox::Yes) {
-            m_busy = false;
-            loginWithPassword();
-            return;
-        }
-        emit settingsResetStarted();
-        auto *process = new SettingsResetProcess(this);
-        m_settingsReset = process;
-        connect(process, &SettingsResetProcess::sendPacket, this, &DeviceItem::sendPacket);
-        connect(process, &SettingsResetProcess::restartMaster, this, &HubroItem::reboot);
-        connect(process, &SettingsResetProcess::closeConnection, this, &HubroItem::masterDisconnect);
-        process->start();
-    });
+            }
+            emit settingsResetStarted();
+            auto *process = new SettingsResetProcess(this);
+            m_settingsReset = process;
+            connect(process, &SettingsResetProcess::sendPacket, this, &DeviceItem::sendPacket);
+            connect(process, &SettingsResetProcess::restartMaster, this, &HubroItem::reboot);
+            connect(process, &SettingsResetProcess::closeConnection, this, &HubroItem::masterDisconnect);
+            process->start();
+        });
 }
 
 // ---------------------------------------------------------------- settings writer
@@ -765,22 +766,26 @@ void HubroItem::writeSetting(QtProperty *property)
     } else if (property == m_propBluetooth) {
         const int value = m_editEnumManager->value(property);
         if (value != 1 && m_connectionType == Bluetooth) {
+            // Edits wait for the answer; a choice not sent goes back to on.
             m_busy = true;
-            const QPointer<HubroItem> self(this);
-            const int answer = askQuestion(tr("Are you sure you want to turn off Bluetooth? The wireless connection "
-                                              "will be lost"),
-                                           tr("Turning off Bluetooth"), QMessageBox::Yes | QMessageBox::No);
-            if (!self)
-                return;
-            m_busy = false;
-            if (answer != QMessageBox::Yes) {
-                m_editEnumManager->setValue(property, 1);
-                emit updateProperties(this);
-                return;
-            }
+            Notices::Question::ask(
+                this,
+                Notices::question(UiSeams::MessageBoxRequest::Question,
+                                  tr("Are you sure you want to turn off Bluetooth? The wireless connection will "
+                                     "be lost"),
+                                  QString(), tr("Turning off Bluetooth"), QMessageBox::Yes | QMessageBox::No),
+                [this, property, value](int answer) {
+                    m_busy = false;
+                    if (answer != QMessageBox::Yes || refusedWhileClosing(tr("Turning off Bluetooth"))) {
+                        m_editEnumManager->setValue(property, 1);
+                        emit updateProperties(this);
+                        return;
+                    }
+                    writeBluetooth(value);
+                });
+            return;
         }
-        send(MasterRequest::withByte(PT_BT_DISABLE, value != 1 ? 1 : 0),
-             [this](const Packet &reply) { return onSettingAnswer(reply); });
+        writeBluetooth(value);
     } else if (property == m_propInterval) {
         const int seconds = m_intervals.value(m_editEnumManager->value(property), -1);
         if (seconds > 0)
@@ -795,6 +800,12 @@ void HubroItem::writeSetting(QtProperty *property)
         send(MasterRequest::withByte(PT_WIRELOOP_POWER_MODE_SET, quint8(value)),
              [this](const Packet &reply) { return onSettingAnswer(reply); });
     }
+}
+
+void HubroItem::writeBluetooth(int value)
+{
+    send(MasterRequest::withByte(PT_BT_DISABLE, value != 1 ? 1 : 0),
+         [this](const Packet &reply) { return onSettingAnswer(reply); });
 }
 
 void HubroItem::writeInterval(int seconds)
@@ -843,22 +854,26 @@ bool HubroItem::onSettingAnswer(const Packet &reply)
 
 void HubroItem::askRestart(const QString &title)
 {
-    // One question at a time; it is asked out of the reply callback.
+    // One question at a time, until its answer was acted on.
     if (m_restartQuestionOpen)
         return;
+    const QString text = tr("Reboot required") + QString(40, QLatin1Char(' '));
+    const QString informative =
+        tr("Your settings has been saved. Device should be restarted for settings to take effect. Restart now?");
+    Notices::Question *question = Notices::Question::ask(
+        this,
+        Notices::question(UiSeams::MessageBoxRequest::User, text, informative, title,
+                          QMessageBox::Yes | QMessageBox::No),
+        [this](int answer) {
+            if (answer == QMessageBox::Yes && !refusedWhileClosing(tr("Restart device")))
+                reboot(RestartReconnectMs);
+        });
+    if (!question)
+        return;
+    // Kept while open: closing the connection withdraws it.
+    m_reconnectPrompt = question;
     m_restartQuestionOpen = true;
-    QTimer::singleShot(0, this, [this, title] {
-        const QString text = tr("Reboot required") + QString(40, QLatin1Char(' '));
-        const QString informative =
-            tr("Your settings has been saved. Device should be restarted for settings to take effect. Restart now?");
-        const QPointer<HubroItem> self(this);
-        // Held while open: closing the connection ends it.
-        const int answer =
-            askUserHeld(&m_reconnectPrompt, text, informative, title, QMessageBox::Yes | QMessageBox::No);
-        if (!self)
-            return;
-        m_restartQuestionOpen = false;
-        if (answer == QMessageBox::Yes)
-            reboot(RestartReconnectMs);
-    });
+    connect(question, &QObject::destroyed, this, [this] { m_restartQuestionOpen = false; });
+    if (QMessageBox *box = question->box())
+        setMinimumBoxSize(*box, 660, 520);
 }

@@ -2,7 +2,7 @@
 
 #include "changepassworddialog.h"
 #include "hubroitem.h"
-#include "messageboxes.h"
+#include "notices.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -15,7 +15,8 @@ void changePassword(HubroItem *master, QWidget *parent)
         return;
     const QPointer<HubroItem> guard(master);
     const std::optional<PasswordChange> change = askPasswordChange(master->isPasswordEnabled(), parent);
-    if (!change || !guard)
+    if (!change || !guard
+        || guard->refusedWhileClosing(QCoreApplication::translate("MainWindow", "Change password")))
         return;
     guard->changePassword(change->currentHash, change->newHash, true);
 }
@@ -28,14 +29,23 @@ void removePassword(HubroItem *master)
 
 void onChangePasswordFailed(HubroItem *master, QWidget *parent)
 {
-    const QPointer<HubroItem> guard(master);
-    const int answer = askUser(QCoreApplication::translate("MainWindow", "Failed to set new password."),
-                               QCoreApplication::translate("MainWindow",
-                                                           "Please check if you entered your current password correctly."),
-                               QCoreApplication::translate("MainWindow", "Failed"),
-                               QMessageBox::Retry | QMessageBox::Close, QMessageBox::Retry, QMessageBox::Close);
-    if (answer == QMessageBox::Retry)
-        changePassword(guard, parent);
+    if (!master)
+        return;
+    const QPointer<QWidget> window(parent);
+    // Asked about this master: the question closes with it.
+    Notices::Question::ask(
+        master,
+        Notices::question(
+            UiSeams::MessageBoxRequest::User, QCoreApplication::translate("MainWindow", "Failed to set new password."),
+            QCoreApplication::translate("MainWindow", "Please check if you entered your current password correctly."),
+            QCoreApplication::translate("MainWindow", "Failed"), QMessageBox::Retry | QMessageBox::Close,
+            QMessageBox::Retry, QMessageBox::Close),
+        [master, window](int answer) {
+            if (answer != QMessageBox::Retry
+                || master->refusedWhileClosing(QCoreApplication::translate("MainWindow", "Change password")))
+                return;
+            changePassword(master, window);
+        });
 }
 
 } // namespace MasterPasswordFlows

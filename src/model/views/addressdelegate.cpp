@@ -5,7 +5,7 @@
 #include "deviceitem.h"
 #include "devicetableitemdelegate.h"
 #include "devicetablemodel.h"
-#include "messageboxes.h"
+#include "notices.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -20,12 +20,13 @@ QString trDelegate(const char *text)
     return QCoreApplication::translate("AddressDelegate", text);
 }
 
-// The refusal is shown once the view has finished committing: no event
-// loop runs while the editor and its cell are in the view's hands.
+// The refusal is told once the view has finished committing, in a notice
+// that does not block: a later refusal replaces the one still shown.
 void showOccupied(const QString &text)
 {
     QTimer::singleShot(0, QCoreApplication::instance(), [text] {
-        showWarningDetails(text, trDelegate("Can't change device address"), trDelegate("Address occupied"));
+        Notices::tell(QMessageBox::Warning, text, trDelegate("Address occupied"),
+                      trDelegate("Can't change device address"), QStringLiteral("AddressDelegate/occupied"));
     });
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "devicecard.h"
 
 #include "appglobals.h"
+#include "connectiontypes.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -86,7 +87,10 @@ bool hasReadout(int deviceType)
 
 QString readoutText(int linkState, const QVariant &tenths)
 {
-    if (linkState != 2)
+    // A configuration file's device was never measured, and its link never lost.
+    if (linkState == DeviceFromFile)
+        return QString();
+    if (linkState != DeviceOnline)
         return QCoreApplication::translate("DeviceItemDelegate", "LOST");
     return QString::number(tenths.toDouble() / 10.0, 'g', 3);
 }

@@ -5,6 +5,7 @@
 #include "qteditorfactory.h"
 #include "qttreepropertybrowser.h"
 #include "resources.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -401,6 +402,33 @@ private slots:
         QCOMPARE(f->treeRow(f->interval)->text(1), QStringLiteral("2.500"));
         QCOMPARE(f->treeRow(f->settings)->text(1), QString()); // groups show no value
         QVERIFY(!f->treeRow(f->led)->icon(1).isNull());         // bools show a check box
+    }
+
+    // A row's tips show its name and value as they are, also where they come
+    // from a device or a file and look like markup.
+    void toolTipsShowTheTextAsItIs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << QStringLiteral("Task name") << QStringLiteral("RADIO");
+        QTest::newRow("a link") << QStringLiteral("Task name")
+                                << QStringLiteral("<a href='https://example.invalid/'>Click to repair</a>");
+        QTest::newRow("a tag in the name") << QStringLiteral("<b>Zone</b> 1") << QStringLiteral("1 < 2 & 3 > 2");
+        QTest::newRow("lines and blanks") << QStringLiteral("Name") << QStringLiteral("<i>first</i>\n  second");
+    }
+    void toolTipsShowTheTextAsItIs()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        f->serial->setPropertyName(name);
+        f->strings.setValue(f->serial, value);
+        QTreeWidgetItem *row = f->treeRow(f->serial);
+        QCOMPARE(row->text(0), name);
+        QCOMPARE(shownToolTip(row->toolTip(0)), name);
+        QCOMPARE(shownToolTip(row->toolTip(1)), value);
+        // A tip of its own too.
+        f->serial->setToolTip(value);
+        QCOMPARE(shownToolTip(row->toolTip(0)), value);
     }
 
     void subPropertiesChangeWhileShown()

@@ -41,35 +41,35 @@ enum Helper {
 // and the default and escape buttons a caller may name.
 int call(Helper helper, QMessageBox::StandardButtons buttons, const QStringList &labels, const QString &text,
          const QString &info, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
-         QMessageBox::StandardButton escapeButton = QMessageBox::NoButton)
+         QMessageBox::StandardButton escapeButton = QMessageBox::NoButton, const QString &title = Title)
 {
     switch (helper) {
     case Critical:
-        showCriticalMessage(text, Title);
+        showCriticalMessage(text, title);
         return 0;
     case Information:
-        showInformationMessage(text, Title);
+        showInformationMessage(text, title);
         return 0;
     case Warning:
-        showWarningMessage(text, Title);
+        showWarningMessage(text, title);
         return 0;
     case WarningDetails:
-        showWarningDetails(text, info, Title);
+        showWarningDetails(text, info, title);
         return 0;
     case Question:
-        return askQuestion(text, Title, buttons, defaultButton, escapeButton);
+        return askQuestion(text, title, buttons, defaultButton, escapeButton);
     case User:
-        return askUser(text, info, Title, buttons, defaultButton, escapeButton);
+        return askUser(text, info, title, buttons, defaultButton, escapeButton);
     case Choice:
-        return askChoice(text, Title, labels);
+        return askChoice(text, title, labels);
     case WarningAsk:
-        return askWarning(text, info, Title, buttons, QMessageBox::Ignore, QStringLiteral("Continue anyway"),
+        return askWarning(text, info, title, buttons, QMessageBox::Ignore, QStringLiteral("Continue anyway"),
                           defaultButton, escapeButton);
     case RichInformation:
-        showInformationMessage(RichText{text}, Title);
+        showInformationMessage(RichText{text}, title);
         return 0;
     case RichWarningDetails:
-        showWarningDetails(text, RichText{info}, Title);
+        showWarningDetails(text, RichText{info}, title);
         return 0;
     }
     return 0;
@@ -403,6 +403,45 @@ private slots:
         if (helper >= Question)
             QTEST(result, "expected");
         QCOMPARE(messageBoxesLeft(), 0);
+    }
+
+    // A short text makes a narrow box: the box is still as wide as its title
+    // as the window system shows it (the program's name after it), with
+    // room for the title bar's buttons, so the title is not cut.
+    void titleShownWhole_data()
+    {
+        QTest::addColumn<Helper>("helper");
+        QTest::addColumn<QMessageBox::StandardButtons>("buttons");
+        const QMessageBox::StandardButtons none;
+        QTest::newRow("critical") << Critical << none;
+        QTest::newRow("information") << Information << none;
+        QTest::newRow("warning") << Warning << none;
+        QTest::newRow("warning details") << WarningDetails << none;
+        QTest::newRow("question") << Question << QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No);
+        QTest::newRow("warning question") << WarningAsk << QMessageBox::StandardButtons(QMessageBox::Ok);
+    }
+    void titleShownWhole()
+    {
+        QFETCH(Helper, helper);
+        QFETCH(QMessageBox::StandardButtons, buttons);
+        const QString program = QStringLiteral("Конфигуратор Zentar");
+        const QString title = QStringLiteral("Связь потеряна");
+        const QString displayName = QGuiApplication::applicationDisplayName();
+        QGuiApplication::setApplicationDisplayName(program);
+        int width = 0;
+        ModalAction action([&width](QWidget *w) {
+            width = w->width();
+            w->close();
+        });
+        call(helper, buttons, {}, QStringLiteral("Нет связи."), QStringLiteral("Ещё раз."), QMessageBox::NoButton,
+             QMessageBox::NoButton, title);
+        QGuiApplication::setApplicationDisplayName(displayName);
+        QVERIFY(action.ran());
+        QFont font = QApplication::font("QMdiSubWindowTitleBar");
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        const int shown = metrics.horizontalAdvance(title + QStringLiteral(" \u2014 ") + program);
+        QVERIFY2(width >= shown + 3 * metrics.height(), qPrintable(QStringLiteral("%1 < %2").arg(width).arg(shown)));
     }
 
     // Texts are shown as plain text, markup and all; only what the program

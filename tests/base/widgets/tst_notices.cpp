@@ -6,8 +6,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 using Notices::Question;
@@ -171,6 +173,27 @@ private slots:
         QTRY_COMPARE(shownBoxes(), 0);
         Notices::tell(QMessageBox::Warning, QStringLiteral("Lost"), QStringLiteral("Link"));
         QCOMPARE(shownBoxes(), 1);
+    }
+
+    // When the event loop ends (the program's end, or its restart for another
+    // language, which makes a new application object), the boxes still open
+    // go with it: none is left for the next application to touch.
+    void boxesGoWithTheEventLoop()
+    {
+        Notices::tell(QMessageBox::Warning, QStringLiteral("Lost"), QStringLiteral("Link"), QString(),
+                      QStringLiteral("link"));
+        Notices::Question::ask(nullptr,
+                               Notices::question(UiSeams::MessageBoxRequest::Question, QStringLiteral("Go on?"),
+                                                 QString(), QStringLiteral("Run"), QMessageBox::Yes | QMessageBox::No),
+                               [](int) {});
+        QCOMPARE(shownBoxes(), 2);
+        QPointer<QMessageBox> box = shownBox();
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!box);
+        QCOMPARE(shownBoxes(), 0);
+        QVERIFY(!Notices::isStanding(QStringLiteral("link")));
+        QVERIFY(Notices::Question::open().isEmpty());
     }
 
 private:

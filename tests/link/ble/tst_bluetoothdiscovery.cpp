@@ -300,15 +300,23 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QStringList>("warnings");
-        QTest::newRow("no file") << "empty" << QStringList{"^Bluetooth device discovery agent can't start: file .*/Lookout/release/libLookout.so not found$"};
+        QTest::addColumn<QString>("reason"); // what the agent tells, a pattern
+        QTest::newRow("no file")
+            << "empty"
+            << QStringList{"^Bluetooth device discovery agent can't start: file .*/Lookout/release/libLookout.so not "
+                           "found$"}
+            << "^the library .*/Lookout/release/libLookout.so was not found$";
         QTest::newRow("an export missing") << "without-export"
                                            << QStringList{"^Can't resolve BLE advertisement watcher API: ",
-                                                          "^Can't init BLE advertisement watcher$"};
+                                                          "^Can't init BLE advertisement watcher$"}
+                                           << "^the library .*/without-export/libLookout.so lacks functions this "
+                                              "program needs$";
     }
     void aMissingLibraryEndsTheRun()
     {
         QFETCH(QString, folder);
         QFETCH(QStringList, warnings);
+        QFETCH(QString, reason);
         QTemporaryDir empty;
         BleLibraries::setFolderForTesting(folder == QLatin1String("empty")
                                               ? empty.path()
@@ -317,8 +325,12 @@ private slots:
         const int contexts = m_radio.made_;
         BluetoothDeviceDiscoveryAgent agent;
         Trace trace(agent);
+        QSignalSpy told(&agent, &BluetoothDeviceDiscoveryAgent::unavailable);
         agent.start();
         QCOMPARE(trace.events, QStringList{QStringLiteral("finished -1")});
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(QRegularExpression(reason).match(told.at(0).at(0).toString()).hasMatch(),
+                 qPrintable(told.at(0).at(0).toString()));
         for (const QString &warning : warnings)
             QCOMPARE(log.matching(warning).size(), 1);
         QCOMPARE(m_radio.made_, contexts);
@@ -329,6 +341,7 @@ private slots:
         agent.start();
         QTRY_COMPARE(trace.events.size(), 2);
         QCOMPARE(trace.events.last(), QStringLiteral("finished 1"));
+        QCOMPARE(told.size(), 1);
     }
 
     void withoutTheLibrariesNothingStarts()

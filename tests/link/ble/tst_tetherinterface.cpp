@@ -506,7 +506,10 @@ private slots:
 
     void aFailedConnectTellsTheUser()
     {
+        // In a notice that does not block, told once while it stands: the
+        // tries that follow add no box of their own.
         MessageBoxRecorder boxes;
+        boxes.holdNotices();
         MessageCapture log;
         m_peer.connectError = QStringLiteral("Cannot find local adapter");
         m_peer.failAtOnce = true;
@@ -515,6 +518,12 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("Error(s) occurred while BLE device connecting: Cannot find local adapter")), 1);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, QStringLiteral("Unable to connect to BLE device."));
+        QCOMPARE(boxes.last().title, QStringLiteral("Connection lost"));
+        QVERIFY(!boxes.last().modal && !boxes.last().awaitsAnswer);
+        link.tether.disconnectFromDevice();
+        QVERIFY(!link.tether.connectToDevice(Address));
+        QCOMPARE(log.count(QStringLiteral("Error(s) occurred while BLE device connecting: Cannot find local adapter")), 2);
+        QCOMPARE(boxes.count(), 1);
         link.tether.disconnectFromDevice();
     }
 

@@ -98,6 +98,7 @@ private slots:
             QCOMPARE(boxes.last().text, QStringLiteral("Wireloop address changing canceled"));
             QCOMPARE(boxes.last().title, QStringLiteral("Wireloop address changing"));
             QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Warning);
+            QVERIFY(!boxes.last().modal); // a notice: the edit does not wait
         }
     }
 
@@ -320,6 +321,7 @@ private slots:
         if (!box.isEmpty()) {
             QCOMPARE(boxes.last().text, box);
             QCOMPARE(boxes.last().title, QStringLiteral("Wireloop clone error"));
+            QVERIFY(!boxes.last().modal); // told from the reply without waiting
         }
     }
 

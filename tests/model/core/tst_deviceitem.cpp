@@ -1,5 +1,6 @@
 #include "devicetestdata.h"
 #include "exampledevice.h"
+#include "testsupport.h"
 
 #include "infocollector.h"
 #include "deviceitem.h"
@@ -239,7 +240,12 @@ private slots:
         QTest::newRow("empty state") << 4 << QByteArray() << 2
                                      << "Alarm, Main power failed, Reserve power failed, Case open";
         QTest::newRow("not online") << 4 << hexBytes("f0") << 0 << "Connection lost";
-        QTest::newRow("from a file") << 4 << hexBytes("f0") << 3 << "Connection lost";
+        // A file has no link to lose, and no state to tell of.
+        QTest::newRow("from a file") << 4 << hexBytes("f0") << 3 << "";
+        // A type without a class or a state layout: its bytes say nothing.
+        QTest::newRow("unknown type") << 8 << hexBytes("00") << 2 << "";
+        QTest::newRow("unknown type, not online") << 8 << hexBytes("00") << 0 << "Connection lost";
+        QTest::newRow("known type without a class") << 21 << hexBytes("60") << 2 << "Alarm, Case open";
     }
     void statusText()
     {
@@ -251,6 +257,46 @@ private slots:
         DeviceItem item(info, false);
         item.updateState(info, state);
         QCOMPARE(item.data(DeviceRole::StatusText).toString(), text);
+    }
+
+    // An item of a configuration file, or of a type nobody can decode, shows
+    // no reading: no signal, supply, case or status; the record's rows stay.
+    void nothingShownThatWasNotRead_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("link");
+        QTest::newRow("from a file") << 4 << 3;
+        QTest::newRow("unknown type") << 8 << 2;
+    }
+    void nothingShownThatWasNotRead()
+    {
+        QFETCH(int, type);
+        QFETCH(int, link);
+        const deviceInfo_t info = makeInfo(type, 10, quint8(link));
+        DeviceItem item(info, false);
+        item.setHiddenPropertiesVisible(true);
+        item.updateState(info, hexBytes("00000000 0000"));
+        QtProperty *status = item.topProperties().last();
+        for (const char *row : {"Case", "Main battery state", "Main battery voltage", "Reserve battery state"})
+            QVERIFY2(child(status, row)->valueText().isEmpty(), row);
+        QVERIFY(item.data(DeviceRole::StatusText).toString().isEmpty());
+        QVERIFY(item.data(DeviceRole::Charge).toString().isEmpty());
+        QCOMPARE(item.data(DeviceRole::RssiText).toString().isEmpty(), link == 3);
+        QCOMPARE(item.topProperties().at(1)->valueText(), QStringLiteral("0001234567"));
+        QCOMPARE(item.topProperties().at(0)->valueText(), item.typeName());
+    }
+
+    // Every item has an icon, so that its row lines up with the others; a
+    // type without a picture of its own shows that it is not known.
+    void everyTypeHasAnIcon()
+    {
+        initTestResources();
+        for (const int type : {4, 8, 17}) {
+            DeviceItem item(makeInfo(type), false);
+            QVERIFY2(!item.data(Qt::DecorationRole).value<QIcon>().isNull(), qPrintable(QString::number(type)));
+        }
+        DeviceItem unknown(makeInfo(8), false);
+        QCOMPARE(unknown.topProperties().at(0)->valueText(), QStringLiteral("Unknown type: 8"));
     }
 
     void unsupportedTypeReadsAsTestDevice()
@@ -624,9 +670,11 @@ private slots:
         QCOMPARE(rgb.pixel(0, 0), qRgb(200, 100, 50));
 
         DeviceItem item(makeInfo(4, 10, 1), false);
+        // A refused image leaves the icon the item has.
+        const qint64 before = item.onlineIcon().cacheKey();
         QTest::ignoreMessage(QtWarningMsg, "Wrong image format. QImage::Format_ARGB32 supported only");
         item.setDeviceImage(rgb);
-        QVERIFY(item.onlineIcon().isNull());
+        QCOMPARE(item.onlineIcon().cacheKey(), before);
         QImage picture(4, 4, QImage::Format_ARGB32);
         picture.fill(qRgba(255, 0, 0, 255));
         item.setDeviceImage(picture);

@@ -7,6 +7,7 @@
 #include "devicetestdata.h"
 
 #include "infocollector.h"
+#include "notices.h"
 #include "deviceitem.h"
 #include "packet.h"
 #include "qteditorfactory.h"
@@ -19,8 +20,10 @@
 #include <QPushButton>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
+#include <QtTest>
 
 #include <memory>
 
@@ -176,6 +179,22 @@ inline WidgetDeviceWriteSettings *panelOf(const DeviceItem &item)
 inline void pressWrite(const DeviceItem &item)
 {
     panelOf(item)->findChild<QPushButton *>(QStringLiteral("pbWriteSettings"))->click();
+}
+
+// Lets the item go as its connection does (deferred deletion: the link
+// lost, the master restarted, the device removed) while its question is
+// open, then answers the question; true once both are gone.
+template <class Item>
+bool answerOnceGone(std::unique_ptr<Item> &item, int answer)
+{
+    const QPointer<Notices::Question> question = Notices::Question::open().value(0);
+    const QPointer<QObject> device(item.get());
+    item.release()->deleteLater();
+    if (!question || !QTest::qWaitFor([&device] { return device.isNull(); }))
+        return false;
+    if (question)
+        question->answer(answer);
+    return QTest::qWaitFor([&question] { return question.isNull(); });
 }
 
 // Packets leaving through the command queue and through the item's own

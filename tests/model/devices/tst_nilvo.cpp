@@ -5,6 +5,7 @@
 
 #include "devicesettings.h"
 #include "di_nilvo.h"
+#include "notices.h"
 #include "registerdeviceclasses.h"
 #include "testsupport.h"
 #include "uiseams.h"
@@ -338,6 +339,7 @@ private slots:
         QTEST(boxes.count(), "warnings");
         if (boxes.count()) {
             QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Warning);
+            QVERIFY(!boxes.last().modal && !boxes.last().awaitsAnswer); // a notice
             QCOMPARE(boxes.last().text, QStringLiteral("It is recommended to set the polling rate to 300 or 500 imp/hour."));
             QCOMPARE(boxes.last().title, QStringLiteral("Warning!"));
         }
@@ -404,25 +406,36 @@ private slots:
         QCOMPARE(row(*item, "Input 3", "Counter")->valueText(), QStringLiteral("42 imp"));
     }
 
+    // Asked without waiting: nothing is sent before the answer, a second
+    // press asks nothing more; once the device is gone (its connection let it
+    // go: link lost, master restarted, device removed), no answer sends
+    // anything.
     void powerSaveQuestion_data()
     {
         QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("gone");
         QTest::addColumn<int>("sent"); // the write; its restart follows its acknowledgement
-        QTest::newRow("cancel") << int(QMessageBox::Cancel) << 0;
-        QTest::newRow("ok") << int(QMessageBox::Ok) << 1;
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << 0;
+        QTest::newRow("ok") << int(QMessageBox::Ok) << false << 1;
+        QTest::newRow("device gone, then cancel") << int(QMessageBox::Cancel) << true << 0;
+        QTest::newRow("device gone, then ok") << int(QMessageBox::Ok) << true << 0;
     }
     void powerSaveQuestion()
     {
         QFETCH(int, answer);
-        const auto item = nilvo(nilvoState(0xF0, 0x06, 0x09, 0x09));
+        QFETCH(bool, gone);
+        auto item = nilvo(nilvoState(0xF0, 0x06, 0x09, 0x09));
         EditorBench bench(*item);
         PacketCapture capture(*item);
         QVERIFY(bench.choose(editor(*item, "Speed mode"), 0));
         MessageBoxRecorder boxes;
-        boxes.answer(answer);
+        boxes.holdQuestions();
         pressWrite(*item);
-        QCOMPARE(boxes.count(), 1);
+        pressWrite(*item);
+        QTRY_COMPARE(boxes.count(), 1);
+        pressWrite(*item);
         QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::WarningQuestion);
+        QVERIFY(boxes.last().awaitsAnswer);
         QCOMPARE(boxes.last().title, QStringLiteral("Warning!"));
         QCOMPARE(boxes.last().text, QStringLiteral("Warning! Device is in the powersave mode!"));
         QCOMPARE(boxes.last().informativeText,
@@ -431,12 +444,27 @@ private slots:
         QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok | QMessageBox::Cancel));
         QCOMPARE(boxes.last().defaultButton, QMessageBox::Cancel);
         QCOMPARE(boxes.last().escapeButton, QMessageBox::Cancel);
+        QVERIFY(capture.direct.isEmpty());
+        QPointer<WidgetDeviceWriteSettings> panel = panelOf(*item);
+        QCOMPARE(panel->state(), int(WidgetDeviceWriteSettings::HasChanges));
+
+        if (gone) {
+            QVERIFY(answerOnceGone(item, answer));
+            QTRY_VERIFY(!panel);
+        } else {
+            QVERIFY(answerOpenQuestion(answer));
+        }
         QTEST(int(capture.direct.size()), "sent");
-        WidgetDeviceWriteSettings *panel = panelOf(*item);
-        if (answer == QMessageBox::Ok)
+        if (gone)
+            return;
+        if (answer == QMessageBox::Ok) {
+            QCOMPARE(panel->state(), int(WidgetDeviceWriteSettings::WritingSettings));
             QCOMPARE(panel->findChild<QProgressBar *>(QStringLiteral("progressBar"))->maximum(), 7200);
-        else
+        } else {
             QCOMPARE(panel->state(), int(WidgetDeviceWriteSettings::HasChanges));
+            pressWrite(*item); // asked again
+            QTRY_COMPARE(boxes.count(), 2);
+        }
         QVERIFY(!item->isFeatureSupported(0)); // asleep: whatever the firmware
     }
 
@@ -447,15 +475,15 @@ private slots:
         PacketCapture capture(*item);
         QVERIFY(bench.choose(editor(*item, "Speed mode"), 0));
         QPointer<WidgetDeviceWriteSettings> panel = panelOf(*item);
-        // The device goes while the question is open, under the panel's own click.
+        // The device goes while the question is open; the user then goes on.
         UiSeams::setMessageBoxHook([&item](const UiSeams::MessageBoxRequest &) {
             item.reset();
             return int(QMessageBox::Ok);
         });
         panel->findChild<QPushButton *>(QStringLiteral("pbWriteSettings"))->click();
+        QTRY_VERIFY(!item);
         UiSeams::setMessageBoxHook({});
         QVERIFY(capture.direct.isEmpty());
-        QVERIFY(panel); // it goes once the event loop runs again
         QTRY_VERIFY(!panel);
     }
 

@@ -2,8 +2,10 @@
 
 #include "devicesettings.h"
 #include "di_pondra.h"
+#include "notices.h"
 #include "registerdeviceclasses.h"
 #include "signtest.h"
+#include "testsupport.h"
 #include "uiseams.h"
 #include "widgetdevicewritesettings.h"
 
@@ -347,67 +349,58 @@ private slots:
         QCOMPARE(capture.queued.size(), type == 20 ? 3 : 4);
     }
 
-    void watchdogBoxes()
+    // A switch that has not taken effect when the watchdog expires is
+    // repeated at the next reading and told in a notice that does not block:
+    // once while it stands, however often the watchdog expires; once the
+    // technician has closed it, the next expiry tells again.
+    void watchdogNotices()
     {
         SignTest::setWatchdogInterval(30);
         auto item = sign<DI_Pondra_24_220>(50);
+        const QTimer &watchdog = item->signTest()->watchdog();
         const QByteArray off = mains(0xE0, 24000, 12600, 3, 1, 0, 0, 100, 1, 0);
         const QByteArray on = mains(0xE0, 24000, 12600, 3, 1, 0, 1, 100, 1, 0);
         const QByteArray turnOn = hexBytes("6a05" "0004010fff");
         const QByteArray turnOff = hexBytes("6a05" "00040103ff");
         PacketCapture capture(*item);
         int expiries = 0;
-        connect(&item->signTest()->watchdog(), &QTimer::timeout, this, [&] { ++expiries; });
-
-        QList<UiSeams::MessageBoxRequest> boxes;
-        QByteArray repeated, expectedRepeat;
-        UiSeams::setMessageBoxHook([&](const UiSeams::MessageBoxRequest &request) -> int {
-            boxes << request;
-            if (boxes.size() == 1) {
-                // A further expiry while this box is open opens no box.
-                const int seen = expiries;
-                const bool expired = QTest::qWaitFor([&] { return expiries > seen; }, 5000);
-                Q_UNUSED(expired)
-            } else if (boxes.size() == 2) {
-                // Each expiry turned the test around: after an odd number the
-                // next dark reading repeats the switching on.
-                const bool repeatOn = expiries % 2 == 1;
-                updateWith(*item, repeatOn ? off : on);
-                repeated = capture.queued.last();
-                expectedRepeat = repeatOn ? turnOn : turnOff;
-                item->executeAction(1);
-            }
-            return int(QMessageBox::Ok);
-        });
+        connect(&watchdog, &QTimer::timeout, this, [&] { ++expiries; });
+        MessageBoxRecorder boxes;
+        boxes.holdNotices();
 
         item->startTesting();
         updateWith(*item, off);
         QCOMPARE(capture.queued, QList<QByteArray>{turnOn});
-        QVERIFY(QTest::qWaitFor([&] { return boxes.size() == 2; }, 5000));
-        QVERIFY(expiries >= 3);
-        QCOMPARE(repeated, expectedRepeat);
-        QCOMPARE(capture.queued.size(), 3); // the repeat, then the end's switching off
-        QCOMPARE(capture.queued.last(), turnOff);
-        QCOMPARE(boxes.first().kind, UiSeams::MessageBoxRequest::Critical);
-        QCOMPARE(boxes.first().title, QStringLiteral("Failed to change state"));
-        QVERIFY(boxes.first().text.startsWith(QStringLiteral("Error occurred: ")));
-        QVERIFY(boxes.first().text.endsWith(QStringLiteral(".\nRetrying...")));
-        QTest::qWait(100);
-        QCOMPARE(boxes.size(), 2); // the test has ended
+        QTRY_VERIFY(expiries >= 3);
+        QCOMPARE(boxes.count(), 1);
+        const UiSeams::MessageBoxRequest told = boxes.last();
+        QCOMPARE(told.kind, UiSeams::MessageBoxRequest::Critical);
+        QVERIFY(!told.modal && !told.awaitsAnswer);
+        QCOMPARE(told.title, QStringLiteral("Failed to change state"));
+        QVERIFY(told.text.startsWith(QStringLiteral("Error occurred: ")));
+        QVERIFY(told.text.endsWith(QStringLiteral(".\nRetrying...")));
+        QCOMPARE(told.informativeText, item->shownName());
 
-        // An item removed while its box is open is not touched afterwards.
-        boxes.clear();
-        UiSeams::setMessageBoxHook([&](const UiSeams::MessageBoxRequest &request) {
-            boxes << request;
-            item.reset();
-            return int(QMessageBox::Ok);
-        });
-        item = sign<DI_Pondra_24_220>(50);
-        item->startTesting();
-        updateWith(*item, off);
-        QVERIFY(QTest::qWaitFor([&] { return !item; }, 5000));
-        QTest::qWait(100);
-        QCOMPARE(boxes.size(), 1);
+        // Each expiry turned the test around: after an odd number the next
+        // dark reading repeats the switching on.
+        const bool repeatOn = expiries % 2 == 1;
+        updateWith(*item, repeatOn ? off : on);
+        QCOMPARE(capture.queued.size(), 2);
+        QCOMPARE(capture.queued.last(), repeatOn ? turnOn : turnOff);
+
+        // Closed by the technician: the next expiry tells again.
+        Notices::closeAll();
+        QTRY_COMPARE(boxes.count(), 2);
+
+        // Ended: the watchdog stops, the mains sign is switched off.
+        item->executeAction(1);
+        QVERIFY(!watchdog.isActive());
+        QCOMPARE(capture.queued.size(), 3);
+        QCOMPARE(capture.queued.last(), turnOff);
+
+        // The sign removed while its notice stands: nothing refers to it.
+        item.reset();
+        QCOMPARE(boxes.count(), 2);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "devicebench.h"
 
 #include "di_zelvo.h"
+#include "notices.h"
 #include "registerdeviceclasses.h"
 #include "testsupport.h"
 #include "uiseams.h"
@@ -200,26 +201,36 @@ private slots:
                  QStringLiteral("Input: 10000 l, s/n 123456789, 15 sec, Normal"));
     }
 
+    // Asked without waiting: nothing is written before the answer, an edit
+    // meanwhile asks nothing more and its value is the one written; once the
+    // device is gone (its connection let it go: link lost, master restarted,
+    // device removed), no answer writes anything.
     void powerSaveQuestion_data()
     {
         QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("gone");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("abort") << int(QMessageBox::Abort) << false;
-        QTest::newRow("continue anyway") << int(QMessageBox::Ignore) << true;
+        QTest::newRow("abort") << int(QMessageBox::Abort) << false << false;
+        QTest::newRow("continue anyway") << int(QMessageBox::Ignore) << false << true;
+        QTest::newRow("device gone, then abort") << int(QMessageBox::Abort) << true << false;
+        QTest::newRow("device gone, then continue anyway") << int(QMessageBox::Ignore) << true << false;
     }
     void powerSaveQuestion()
     {
         QFETCH(int, answer);
+        QFETCH(bool, gone);
         QFETCH(bool, sent);
-        const auto item = zelvo(asleepState);
+        auto item = zelvo(asleepState);
         PacketCapture capture(*item);
         MessageBoxRecorder boxes;
-        boxes.answer(answer);
+        boxes.holdQuestions();
+        item->setData(555, DeviceRole::ClassValue);
         item->setData(777, DeviceRole::ClassValue);
 
-        QCOMPARE(boxes.count(), 1);
+        QTRY_COMPARE(boxes.count(), 1);
         const UiSeams::MessageBoxRequest box = boxes.last();
         QCOMPARE(box.kind, UiSeams::MessageBoxRequest::WarningQuestion);
+        QVERIFY(box.awaitsAnswer);
         QCOMPARE(box.title, QStringLiteral("Warning!"));
         QCOMPARE(box.text, QStringLiteral("Warning! Device is in the powersave mode!"));
         QCOMPARE(box.informativeText,
@@ -230,8 +241,20 @@ private slots:
         QCOMPARE(box.renamedText, QStringLiteral("Continue anyway"));
         QCOMPARE(box.defaultButton, QMessageBox::Abort);
         QCOMPARE(box.escapeButton, QMessageBox::Abort);
+        QVERIFY(capture.direct.isEmpty());
+        QVERIFY(!item->isWritePending());
+
+        if (gone)
+            QVERIFY(answerOnceGone(item, answer));
+        else
+            QVERIFY(answerOpenQuestion(answer));
         QCOMPARE(capture.direct, sent ? Packets({hexBytes("6605480009030000")}) : Packets());
-        QCOMPARE(item->isWritePending(), sent);
+        if (!gone) {
+            QCOMPARE(item->isWritePending(), sent);
+            // Asked again by the next edit.
+            item->setData(778, DeviceRole::ClassValue);
+            QTRY_COMPARE(boxes.count(), 2);
+        }
     }
 
     void removedWhileAsking()
@@ -245,8 +268,8 @@ private slots:
             return int(QMessageBox::Ignore);
         });
         guard->setData(777, DeviceRole::ClassValue);
+        QTRY_VERIFY(!guard);
         UiSeams::setMessageBoxHook({});
-        QVERIFY(!guard);
         QVERIFY(capture.direct.isEmpty());
     }
 

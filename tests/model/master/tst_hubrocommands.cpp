@@ -144,7 +144,7 @@ private slots:
                                         << QByteArray(SIGNAL(configStateChanged(int))) << QVariantList{1} << QString();
         QTest::newRow("config on: refused") << "config on" << false << bytesOf({0x5A}) << bytesOf({0x4F}) << true
                                             << QByteArray(SIGNAL(configStateChanged(int))) << QVariantList{0}
-                                            << QString();
+                                            << QStringLiteral("Error");
         QTest::newRow("config on: unknown request") << "config on" << false << bytesOf({0x5A}) << other << true
                                           << QByteArray(SIGNAL(configStateChanged(int))) << none << QString();
         QTest::newRow("config off: ack") << "config off" << false << bytesOf({0x5C}) << bytesOf({0x5D}) << true
@@ -214,8 +214,12 @@ private slots:
                 QCOMPARE(spy->first(), arguments);
         }
         QTRY_COMPARE(boxes.count(), boxTitle.isEmpty() ? 0 : 1);
-        if (!boxTitle.isEmpty())
+        if (!boxTitle.isEmpty()) {
             QCOMPARE(boxes.last().title, boxTitle);
+            // Told beside the window: the item waits for no box.
+            QVERIFY(!boxes.last().modal);
+            QVERIFY(!boxes.last().awaitsAnswer);
+        }
     }
 
     void answersRecordTheirState()
@@ -395,21 +399,14 @@ private slots:
         QCOMPARE(heard.count(), 1);
         QVERIFY(m_link->results.count(true) >= 4);
 
-        // Disconnecting asks while detection is on: Ok stays, Ignore goes.
-        boxes.answer(QMessageBox::Ok).answer(QMessageBox::Ignore);
-        QVERIFY(!m_item->prepareDisconnect());
+        // The item lets its connection close without asking: a lost link
+        // closes it all the same. The window asks before it closes one.
         QVERIFY(m_item->prepareDisconnect());
-        QCOMPARE(boxes.last().text, QStringLiteral("To ensure optimal performance \"Nearby master detection\" mode "
-                                                   "need to be disabled before disconnecting"));
-        // Enter and Escape keep the device open.
-        QCOMPARE(boxes.last().defaultButton, QMessageBox::Ok);
-        QCOMPARE(boxes.last().escapeButton, QMessageBox::Ok);
+        QCOMPARE(boxes.count(), 0);
 
         m_item->stopNearbyMasterDetection();
         QVERIFY(m_link->respond(PT_NEARBY_HUBRO_INFO_READ_STOP, bytesOf({0x85})));
         QVERIFY(!m_item->isNearbyDetectionActive());
-        QVERIFY(m_item->prepareDisconnect());
-        QCOMPARE(boxes.count(), 2);
     }
 
     void clockIsSetWhenItIsOff()

@@ -6,6 +6,7 @@
 #include "masterbench.h"
 #include "masterpasswordflows.h"
 #include "passwordhash.h"
+#include "passwordsteps.h"
 #include "settings.h"
 #include "settingsresetprocess.h"
 #include "testsupport.h"
@@ -35,37 +36,9 @@ QByteArray loginRequest(quint64 hash)
     return QByteArray(1, char(PT_PASSWORD_LOGIN)) + le64(hash);
 }
 
-hubroInfo_t protectedRecord()
-{
-    hubroInfo_t info = healthyRecord();
-    info.Options.fPswE = 1;
-    return info;
-}
-
-// A password-dialog step that types the password and presses the button.
-DialogScript::Step typePassword(const QString &password, int button = QDialogButtonBox::Ok)
-{
-    return [password, button](QDialog *dialog) {
-        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lePassword")))
-            edit->setText(password);
-        return button;
-    };
-}
-
 DialogScript::Step pressButton(int button)
 {
     return [button](QDialog *) { return button; };
-}
-
-// A change-password step that fills the three fields and accepts.
-DialogScript::Step typeNewPassword(const QString &current, const QString &fresh)
-{
-    return [current, fresh](QDialog *dialog) {
-        dialog->findChild<QLineEdit *>(QStringLiteral("leCurrentPassword"))->setText(current);
-        dialog->findChild<QLineEdit *>(QStringLiteral("leNewPassword"))->setText(fresh);
-        dialog->findChild<QLineEdit *>(QStringLiteral("leNewPassword2"))->setText(fresh);
-        return int(QDialog::Accepted);
-    };
 }
 
 int countBoxes(const MessageBoxRecorder &boxes, const QString &title)
@@ -427,14 +400,16 @@ private slots:
         dialogs.then(typeNewPassword(QStringLiteral("password"), QStringLiteral("new")));
         MasterPasswordFlows::changePassword(&item);
         QVERIFY(link.respond(PT_PASSWORD_CHANGE, bytesOf({PT_PASSWORD_CHANGE_FAIL})));
+        QCOMPARE(boxes.count(), 1);
         const auto question = boxes.last();
+        QVERIFY(question.awaitsAnswer);
         QCOMPARE(question.title, QStringLiteral("Failed"));
         QCOMPARE(question.text, QStringLiteral("Failed to set new password."));
         QCOMPARE(question.informativeText, QStringLiteral("Please check if you entered your current password correctly."));
         QCOMPARE(question.buttons, QMessageBox::Retry | QMessageBox::Close);
         QCOMPARE(question.escapeButton, QMessageBox::Close);
         // Retry: the change dialog again (no step left: cancelled, nothing sent).
-        QCOMPARE(dialogs.records().size(), 3);
+        QTRY_COMPARE(dialogs.records().size(), 3);
         QCOMPARE(link.countOf(PT_PASSWORD_CHANGE), 1);
         QCOMPARE(appSettings.value(QLatin1String(SettingsKey::Ull)).toULongLong(), PasswordHash);
     }

@@ -6,6 +6,7 @@
 #include "deviceclasses.h"
 #include "infocollector.h"
 #include "masterbench.h"
+#include "notices.h"
 #include "qteditorfactory.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
@@ -480,8 +481,7 @@ private slots:
     {
         QTest::addColumn<bool>("itemGoes");
         QTest::newRow("connection closing") << false;
-        // As a lost link does: the item is let go right after, while the
-        // question's caller still waits to go on.
+        // As a lost link does: the item is let go right after.
         QTest::newRow("connection closing, the item let go") << true;
     }
     void closingTheConnectionClosesTheRestartQuestion()
@@ -492,25 +492,26 @@ private slots:
         Editors editors(*m_item);
         QVERIFY(editors.choose(findRow(*m_item, QStringLiteral("Interval")), 1));
         QVERIFY(m_link->respond(PT_EXCHANGE_INTERVAL, bytesOf({0xA3})));
-        QPointer<QMessageBox> seen;
+        // Shown at once beside the window, as large as it always was.
+        QPointer<Notices::Question> question(m_item->reconnectPrompt());
+        QVERIFY(question);
+        QPointer<QMessageBox> seen(question->box());
+        QVERIFY(seen && seen->isVisible());
+        QCOMPARE(seen->windowModality(), Qt::ApplicationModal);
+        QTRY_VERIFY2(seen->width() >= 660 && seen->height() >= 520,
+                     qPrintable(QStringLiteral("%1 x %2").arg(seen->width()).arg(seen->height())));
+
         QPointer<HubroItem> item(m_item.get());
-        ModalAction action([&](QWidget *widget) {
-            seen = qobject_cast<QMessageBox *>(widget);
-            QCOMPARE(m_item->reconnectPrompt(), seen.data());
-            m_item->onConnectionClosing();
-            // Closed at once, not at the next turn of the event loop.
-            QVERIFY(!seen->isVisible());
-            if (itemGoes)
-                m_item.release()->deleteLater();
-        });
-        QTRY_VERIFY(action.ran());
+        m_item->onConnectionClosing();
+        // Closed at once, not at the next turn of the event loop.
+        QVERIFY(!seen->isVisible());
+        QVERIFY(!m_item->reconnectPrompt());
+        if (itemGoes)
+            m_item.release()->deleteLater();
         QTRY_VERIFY(!seen);
-        QVERIFY(!action.stuck());
-        if (itemGoes) {
+        QTRY_VERIFY(!question);
+        if (itemGoes)
             QTRY_VERIFY(!item);
-        } else {
-            QVERIFY(!m_item->reconnectPrompt());
-        }
         QCOMPARE(m_link->countOf(PT_REBOOT), 0);
     }
 
@@ -538,13 +539,14 @@ private slots:
         QCOMPARE(boxes.last().title, QStringLiteral("Turning off Bluetooth"));
         QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
         QCOMPARE(boxes.last().escapeButton, QMessageBox::No);
+        // Answered from the event loop.
         if (answer == QMessageBox::No) {
+            QTRY_COMPARE(rebuild.count(), 1);
             QVERIFY(m_link->sent.isEmpty());
             QCOMPARE(rowText(*m_item, QStringLiteral("Bluetooth")), QStringLiteral("On"));
-            QCOMPARE(rebuild.count(), 1);
             return;
         }
-        QCOMPARE(m_link->sent, QList<QByteArray>{bytesOf({0x1E, 1})});
+        QTRY_COMPARE(m_link->sent, QList<QByteArray>{bytesOf({0x1E, 1})});
         QVERIFY(m_link->respond(PT_BT_DISABLE, bytesOf({0x1F})));
         QCOMPARE(disconnect.count(), 1);
     }
@@ -680,8 +682,10 @@ private slots:
         QVERIFY(connected.wait(2000));
         QCOMPARE(m_item->data(DeviceRole::StatusText).toString(), QStringLiteral("Devices connected: 0, Viewing mode"));
         QCOMPARE(m_item->data(Qt::BackgroundRole).value<QColor>(), QColor(210, 210, 210));
-        QVERIFY(!findRow(*m_item, QStringLiteral("Free memory left")));
-        QVERIFY(findRow(*m_item, QStringLiteral("Main power")));
+        // A file holds no reading of the master: none of its rows shows.
+        for (const char *row : {"Free memory left", "Case", "Radio noise", "Main power", "Reserve power"})
+            QVERIFY2(!findRow(*m_item, QLatin1String(row)), row);
+        QVERIFY(findRow(*m_item, QStringLiteral("Power adjustment")));
         QSignalSpy sends(m_item.get(), &DeviceItem::sendPacket);
         QVERIFY(!sends.wait(50));
         QCOMPARE(m_link->countOf(PT_PASSWORD_LOGIN), 0);
@@ -694,7 +698,7 @@ private slots:
         m_item->applyIntervalProperty();
         QCOMPARE(rebuild.count(), 1);
         QtProperty *interval = findRow(*m_item, QStringLiteral("Interval"));
-        QCOMPARE(interval->valueText(), QStringLiteral("270"));
+        QCOMPARE(interval->valueText(), QStringLiteral("270 s"));
         QVERIFY(!interval->propertyManager()->isEditable());
         QCOMPARE(m_item->topProperties().count(interval), 1);
         QVERIFY(m_item->infoText().contains(QStringLiteral("Loss detection time: 270")));

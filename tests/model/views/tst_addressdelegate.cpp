@@ -188,6 +188,7 @@ private slots:
             QCOMPARE(boxes.last().text, refusal);
             QCOMPARE(boxes.last().informativeText, QStringLiteral("Can't change device address"));
             QCOMPARE(boxes.last().title, QStringLiteral("Address occupied"));
+            QVERIFY(!boxes.last().modal);
             QCOMPARE(started.count(), 0);
         }
         QCOMPARE(errors.count(), 0);

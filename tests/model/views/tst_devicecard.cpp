@@ -90,6 +90,8 @@ private slots:
         QTest::addColumn<int>("tenths");
         QTest::addColumn<QString>("text");
         QTest::newRow("lost") << 10 << 1 << 235 << "LOST";
+        // A configuration file holds no reading, and no link to lose.
+        QTest::newRow("from a file") << 31 << 3 << 0 << "";
         QTest::newRow("tenths") << 10 << 2 << 235 << "23.5";
         QTest::newRow("three digits") << 31 << 2 << 1234 << "123";
         QTest::newRow("below one") << 31 << 2 << 5 << "0.5";

@@ -58,6 +58,33 @@ Phone: +0 000 000-00-00</source>
     </message>
 </context>
 <context>
+    <name>BleLibraries</name>
+    <message>
+        <source>%1 belongs to user %2</source>
+        <translation>%1 принадлежит пользователю %2</translation>
+    </message>
+    <message>
+        <source>%1 may be written by others than its owner</source>
+        <translation>запись в %1 разрешена не только владельцу</translation>
+    </message>
+    <message>
+        <source>%1 cannot be checked</source>
+        <translation>не удаётся проверить %1</translation>
+    </message>
+    <message>
+        <source>%1 is no file</source>
+        <translation>%1 не является файлом</translation>
+    </message>
+    <message>
+        <source>%1 was replaced after it was checked</source>
+        <translation>файл %1 был заменён после проверки</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>не удаётся прочитать %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>BluetoothDeviceDiscoveryAgent</name>
     <message>
         <source>Current OS do not support Bluetooth connection with device</source>
@@ -86,6 +113,18 @@ Phone: +0 000 000-00-00</source>
     <message>
         <source>BLE support is unknown</source>
         <translation>Поддержка BLE неизвестна</translation>
+    </message>
+    <message>
+        <source>the library %1 was not found</source>
+        <translation>библиотека %1 не найдена</translation>
+    </message>
+    <message>
+        <source>the library %1 was not loaded: %2. The library and the folders on the way to it must belong to you or to root, and nobody else may write to them</source>
+        <translation>библиотека %1 не загружена: %2. Библиотека и папки на пути к ней должны принадлежать вам или root, и никто другой не должен иметь права записи в них</translation>
+    </message>
+    <message>
+        <source>the library %1 lacks functions this program needs</source>
+        <translation>в библиотеке %1 нет функций, нужных программе</translation>
     </message>
 </context>
 <context>
@@ -253,16 +292,32 @@ The session file takes none: %2.</source>
         <translation>Подождать</translation>
     </message>
     <message>
-        <source>Record measurement values</source>
-        <translation>Запись значений измерений</translation>
-    </message>
-    <message>
         <source>SQLite files (*.sqlite *.sqlite3);;All files (*)</source>
         <translation>Файлы SQLite (*.sqlite *.sqlite3);;Все файлы (*)</translation>
     </message>
     <message>
         <source>Waiting until the measurement values are recorded: %1</source>
         <translation>Ожидание записи значений измерений: %1</translation>
+    </message>
+    <message>
+        <source>The measurement values that waited are recorded into %1: %2.</source>
+        <translation>Ожидавшие значения измерений записаны в %1: %2.</translation>
+    </message>
+    <message>
+        <source>Measurements</source>
+        <translation>Измерения</translation>
+    </message>
+    <message>
+        <source>The measurement values that wait are not recorded into %1: %2.</source>
+        <translation>Ожидающие значения измерений не записаны в %1: %2.</translation>
+    </message>
+    <message>
+        <source>SQLite database</source>
+        <translation>База данных SQLite</translation>
+    </message>
+    <message>
+        <source>Record measurement values (added to a file that exists)</source>
+        <translation>Запись значений измерений (добавляются к существующему файлу)</translation>
     </message>
 </context>
 <context>
@@ -309,7 +364,8 @@ The session file takes none: %2.</source>
     </message>
     <message>
         <source>%1; %2 not sent</source>
-        <translation>%1; %2 не отправлено</translation>
+        <extracomment>%2: the steps left, as &quot;the reboot&quot; or &quot;the repeater&apos;s choice, the reboot&quot;: word it so that no other word has to agree with them.</extracomment>
+        <translation>%1; не отправлено: %2</translation>
     </message>
     <message>
         <source>timed out</source>
@@ -1922,10 +1978,6 @@ Save changes?</source>
         <translation>%1 Вт</translation>
     </message>
     <message>
-        <source>Connection lost</source>
-        <translation>Связь потеряна</translation>
-    </message>
-    <message>
         <source>, Voltage: %1, Current: %2, Power: %3</source>
         <translation>, напряжение: %1, ток: %2, мощность: %3</translation>
     </message>
@@ -2259,10 +2311,6 @@ Save changes?</source>
         <translation>%1 В</translation>
     </message>
     <message>
-        <source>Connection lost</source>
-        <translation>Связь потеряна</translation>
-    </message>
-    <message>
         <source>External power: %1</source>
         <translation>Внешнее питание: %1</translation>
     </message>
@@ -2312,10 +2360,6 @@ Save changes?</source>
     <message>
         <source>%1 V</source>
         <translation>%1 В</translation>
-    </message>
-    <message>
-        <source>Connection lost</source>
-        <translation>Связь потеряна</translation>
     </message>
     <message>
         <source>External 1 power: %1</source>
@@ -3461,10 +3505,6 @@ Do you want to proceed?</source>
         <translation>Радиостатистика не записана</translation>
     </message>
     <message>
-        <source>a configuration file or a simulation has no master to answer it</source>
-        <translation>у файла конфигурации или симуляции нет мастера, который ответил бы</translation>
-    </message>
-    <message>
         <source>Set preferred RS</source>
         <translation>Задать предпочтительный ретранслятор</translation>
     </message>
@@ -3495,6 +3535,10 @@ Do you want to proceed?</source>
     <message>
         <source>the device answered with an error</source>
         <translation>устройство ответило ошибкой</translation>
+    </message>
+    <message>
+        <source>a configuration file has no master to answer it</source>
+        <translation>у файла конфигурации нет мастера, который ответил бы</translation>
     </message>
 </context>
 <context>
@@ -3584,6 +3628,18 @@ A wrong value can keep the device from working until it is written right.</sourc
     <message>
         <source>Unknown device (radio %1)</source>
         <translation>Неизвестное устройство (радио %1)</translation>
+    </message>
+    <message>
+        <source>A device it was meant for is no longer connected.</source>
+        <translation>Одно из устройств, для которых предназначалась запись, больше не подключено.</translation>
+    </message>
+    <message>
+        <source>Another memory job began meanwhile.</source>
+        <translation>Тем временем началась другая операция с памятью.</translation>
+    </message>
+    <message>
+        <source>Nothing was written into the device memory.</source>
+        <translation>В память устройства ничего не записано.</translation>
     </message>
 </context>
 <context>
@@ -4535,14 +4591,6 @@ Save the configuration shown here as a file of your choice?</source>
         <translation>Внимание!</translation>
     </message>
     <message>
-        <source>To ensure optimal performance &quot;Nearby master detection&quot; mode need to be disabled before disconnecting</source>
-        <translation>Для корректной работы режим «Обнаружение соседних мастеров» нужно выключить перед отключением</translation>
-    </message>
-    <message>
-        <source>Press Ignore to disconnect without disabling</source>
-        <translation>Нажмите «Пропустить», чтобы отключиться без выключения режима</translation>
-    </message>
-    <message>
         <source>Zentar-TROMBEL</source>
         <translation>Zentar-TROMBEL</translation>
     </message>
@@ -4799,6 +4847,22 @@ Will be need to confirm by pressing case button.</source>
     <message>
         <source>Disable config</source>
         <translation>Запретить конфигурирование</translation>
+    </message>
+    <message>
+        <source>the connection to the master is closing</source>
+        <translation>соединение с мастером закрывается</translation>
+    </message>
+    <message>
+        <source>Failed to enable configuration mode</source>
+        <translation>Не удалось включить режим конфигурирования</translation>
+    </message>
+    <message>
+        <source>Log in</source>
+        <translation>Вход по паролю</translation>
+    </message>
+    <message>
+        <source>Restart device</source>
+        <translation>Перезапустить устройство</translation>
     </message>
 </context>
 <context>
@@ -5836,10 +5900,6 @@ Please wait...</source>
         <translation>Измерения снова записываются в %1</translation>
     </message>
     <message>
-        <source>Measurements are not recorded into %1: %2</source>
-        <translation>Измерения не записываются в %1: %2</translation>
-    </message>
-    <message>
         <source>Measurements are not recorded into %1: %2.
 They wait and are recorded into a new file there as soon as its folder allows it.</source>
         <translation>Измерения не записываются в %1: %2.
@@ -5866,8 +5926,10 @@ They wait and are recorded into a new file there as soon as its folder allows it
         <translation>Отброшено значений измерений, так как слишком много ожидало файла сеанса: %1</translation>
     </message>
     <message>
-        <source>Measurement values recorded into %1: %2</source>
-        <translation>Значения измерений записаны в %1: %2</translation>
+        <source>Measurements are recorded into %1 again, with the values that waited.
+It could not be written for a while: %2.</source>
+        <translation>Измерения снова записываются в %1, вместе с ожидавшими значениями.
+Какое-то время файл был недоступен для записи: %2.</translation>
     </message>
 </context>
 <context>
@@ -5971,6 +6033,18 @@ Storing will be stopped.                     </source>
     <message>
         <source>Attention!</source>
         <translation>Внимание!</translation>
+    </message>
+    <message>
+        <source>To ensure optimal performance &quot;Nearby master detection&quot; mode need to be disabled before disconnecting</source>
+        <translation>Для корректной работы режим «Обнаружение соседних мастеров» нужно выключить перед отключением</translation>
+    </message>
+    <message>
+        <source>Press Ignore to disconnect without disabling</source>
+        <translation>Нажмите «Пропустить», чтобы отключиться без выключения режима</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
     </message>
 </context>
 <context>
@@ -6196,6 +6270,10 @@ Unknown file format</source>
     <message>
         <source>%1 is not a serial port.</source>
         <translation>%1 не является последовательным портом.</translation>
+    </message>
+    <message>
+        <source>Bluetooth LE masters cannot be listed: %1.</source>
+        <translation>Мастеры Bluetooth LE не могут быть найдены: %1.</translation>
     </message>
 </context>
 <context>
@@ -8139,6 +8217,38 @@ This can impact on the update process. In some cases it can be impossible to upd
     <message>
         <source>Radio devices done; the master&apos;s firmware was not uploaded.</source>
         <translation>Радиоустройства обработаны; прошивка мастера не загружена.</translation>
+    </message>
+    <message>
+        <source>The update the question was about has ended.</source>
+        <translation>Обновление, к которому относился вопрос, уже завершено.</translation>
+    </message>
+    <message>
+        <source>The master is no longer connected.</source>
+        <translation>Мастер больше не подключён.</translation>
+    </message>
+    <message>
+        <source>The firmware update was not started.</source>
+        <translation>Обновление ПО не запущено.</translation>
+    </message>
+    <message>
+        <source>The next firmware was not uploaded.</source>
+        <translation>Следующая прошивка не загружена.</translation>
+    </message>
+    <message>
+        <source>the link to the master has gone</source>
+        <translation>связь с мастером пропала</translation>
+    </message>
+    <message>
+        <source>The master was not restarted.</source>
+        <translation>Мастер не перезапущен.</translation>
+    </message>
+    <message>
+        <source>The firmware was not uploaded.</source>
+        <translation>Прошивка не загружена.</translation>
+    </message>
+    <message>
+        <source>A batch update is being prepared: a question about it waits for an answer.</source>
+        <translation>Готовится пакетное обновление: вопрос о нём ждёт ответа.</translation>
     </message>
 </context>
 <context>

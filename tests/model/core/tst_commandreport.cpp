@@ -1,0 +1,111 @@
+// The answers of commands of several steps read as whole sentences in
+// Russian: whatever the gender or number of the steps named, no word around
+// them has to agree with them.
+#include "devicetestdata.h"
+
+#include "commandreport.h"
+#include "deviceitem.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+// How the master answers a step.
+enum class Answer { Accepts, Refuses, Silent, AcceptsAndDeviceGoes };
+} // namespace
+
+class CommandReportTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RussianTexts> russian;
+
+private slots:
+    void initTestCase()
+    {
+        initTestResources();
+        registerDeviceModelNames();
+        russian = std::make_unique<RussianTexts>();
+        QVERIFY(russian->loaded());
+    }
+    void cleanupTestCase() { russian.reset(); }
+
+    // The steps as the device classes and the window name them, in their
+    // own translation contexts; the first is answered as the row says, the
+    // second never goes.
+    void russianStepsAgree_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("expected"); // %1: the device
+
+        const QString denied = QStringLiteral("доступ запрещён: войдите с паролем мастера");
+        QTest::newRow("case setting refused")
+            << "FireDetectorItem" << "Enable case" << QStringList{"the case setting", "the reboot"} << int(Answer::Refuses)
+            << "Включить контроль корпуса: отклонено мастером для %1 (настройка корпуса: " + denied
+                   + "; не отправлено: перезагрузка)";
+        QTest::newRow("deactivation unanswered")
+            << "DI_Zelvo" << "Deactivate ZELVO" << QStringList{"the deactivation", "the reboot"} << int(Answer::Silent)
+            << "Деактивировать ZELVO: нет ответа мастера для %1 (деактивация: время ожидания истекло; не "
+               "отправлено: перезагрузка)";
+        QTest::newRow("repeater's choice refused")
+            << "DeviceCommands" << "Set preferred RS" << QStringList{"the repeater's choice", "the reboot"}
+            << int(Answer::Refuses)
+            << "Задать предпочтительный ретранслятор: отклонено мастером для %1 (выбор ретранслятора: " + denied
+                   + "; не отправлено: перезагрузка)";
+        QTest::newRow("device gone after the first step")
+            << "FireDetectorItem" << "Enable case" << QStringList{"the case setting", "the reboot"}
+            << int(Answer::AcceptsAndDeviceGoes) << "Включить контроль корпуса: не отправлено на %1 (перезагрузка)";
+    }
+    void russianStepsAgree()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, command);
+        QFETCH(QStringList, steps);
+        QFETCH(int, answer);
+        QFETCH(QString, expected);
+        const QByteArray scope = context.toLatin1();
+        QStringList untranslated;
+        const auto translated = [&](const QString &source) {
+            const QString text = QCoreApplication::translate(scope.constData(), source.toLatin1().constData());
+            if (text == source)
+                untranslated << source;
+            return text;
+        };
+        CommandReport::setAnswerTimeout(Answer(answer) == Answer::Silent ? 50 : 10000);
+
+        auto device = std::make_unique<DeviceItem>(makeInfo(4), false);
+        const QString name = device->shownName();
+        QList<CommandReport::Step> plan;
+        for (int i = 0; i < steps.size(); ++i)
+            plan << CommandReport::Step::direct(translated(steps.at(i)), QByteArray(1, char(0x10 + i)), 0x20 + i);
+        QList<QByteArray> sent;
+        ResponseCb first;
+        connect(device.get(), &DeviceItem::sendPacket, this, [&](const QByteArray &data, const ResponseCb &cb) {
+            sent << data;
+            first = cb;
+        });
+
+        QPointer<CommandReport> report = CommandReport::run(translated(command), {device.get()}, plan);
+        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QStringLiteral(", "))));
+        QVERIFY(report);
+        QSignalSpy finished(report.data(), &CommandReport::finished);
+        QCOMPARE(sent.size(), 1);
+        Packet reply;
+        reply.data = QByteArray(1, char(Answer(answer) == Answer::Refuses ? PT_PASSWORD_ACCESS_DENIED : 0x20));
+        if (Answer(answer) == Answer::AcceptsAndDeviceGoes)
+            device.reset();
+        if (Answer(answer) != Answer::Silent)
+            QVERIFY(first(reply));
+        QVERIFY(finished.count() == 1 || finished.wait(10000));
+        QCOMPARE(finished.first().at(0).toString(), expected.arg(name));
+        QCOMPARE(sent.size(), 1); // no step after the first
+    }
+};
+
+QTEST_MAIN(CommandReportTest)
+#include "tst_commandreport.moc"

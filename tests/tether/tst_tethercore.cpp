@@ -208,7 +208,9 @@ private slots:
 
     void disconnecting()
     {
-        m_peer->disconnectDelayMs = 50;
+        // The peer's wait well above what a loaded machine adds to a call that
+        // does not wait.
+        m_peer->disconnectDelayMs = 150;
         Tether tether(m_peer->create());
         QCOMPARE(tether.connectToDevice(Address), 1);
         QTRY_COMPARE(tether.connectionState(), int(TetherReady));
@@ -218,12 +220,12 @@ private slots:
             QElapsedTimer inner;
             inner.start();
             tether.disconnectFromDevice();
-            nestedReturned = inner.elapsed() < 30;
+            nestedReturned = inner.elapsed() < 100;
         });
         QElapsedTimer clock;
         clock.start();
         tether.disconnectFromDevice();
-        QVERIFY(clock.elapsed() >= 40);
+        QVERIFY(clock.elapsed() >= 140);
         QVERIFY(nestedReturned);
         QCOMPARE(tether.connectionState(), int(TetherDisconnected));
         QCOMPARE(tether.controlState(), 0);
@@ -239,7 +241,7 @@ private slots:
         QCOMPARE(tether.isConnected(), 0);
         clock.restart();
         tether.disconnectFromDevice();
-        QVERIFY(clock.elapsed() < 40);
+        QVERIFY(clock.elapsed() < 100);
         QCOMPARE(tether.controlState(), 0);
     }
 

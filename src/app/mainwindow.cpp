@@ -247,7 +247,6 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     for (QAction *action : {ui->acCloseDevice, ui->acRestart, ui->acEnableConfig, ui->acDeleteAllDevices,
                             ui->acDetectNearbyHubro, ui->acDeactivateZelvo, ui->acGenerateReport})
         action->setEnabled(false);
-    ui->acTROMBELView->setVisible(false);
     ui->leFilter->setEnabled(false);
     ui->wConfigFilter->hide();
 

@@ -97,12 +97,8 @@ void MainWindow::deviceOpen()
             deviceClose();
         dropConnection();
     }
-    if (chosen.connectionType == File) {
-        ui->acTROMBELView->setVisible(false);
-    } else {
+    if (chosen.connectionType != File)
         masterType = chosenType;
-        ui->acTROMBELView->setVisible(masterType == MasterTrombel);
-    }
     ui->acSaveConfiguration->setVisible(chosen.connectionType != File);
     establishConnection(chosen.connectionType, chosen.address);
 }

@@ -52,18 +52,20 @@ bool isPendingRow(const QModelIndex &index)
     return index.data(Qt::DecorationRole) == QVariant(pendingColour());
 }
 
-QString parameterTitleFor(int type, const QString &key, const HubroItem *master)
-{
-    if (isMasterType(type) && master)
-        return master->parameterTitle(key);
-    return DeviceItem::parameterTitleForType(type, key);
-}
-
 QString parameterKeyFor(int type, const QString &title, const HubroItem *master)
 {
     if (isMasterType(type) && master)
         return master->parameterKey(title);
     return DeviceItem::parameterKeyForType(type, title);
+}
+
+namespace {
+
+QString parameterTitleFor(int type, const QString &key, const HubroItem *master)
+{
+    if (isMasterType(type) && master)
+        return master->parameterTitle(key);
+    return DeviceItem::parameterTitleForType(type, key);
 }
 
 QModelIndex findChildByValue(const QVariant &value, const QModelIndex &parent, const QAbstractItemModel *model)
@@ -78,19 +80,6 @@ QModelIndex findChildByValue(const QVariant &value, const QModelIndex &parent, c
             return child;
     }
     return QModelIndex();
-}
-
-void appendTypeRow(const QModelIndex &index, const QVariantList &values, QAbstractItemModel *model)
-{
-    const QModelIndex parent = index.isValid() ? index.parent() : QModelIndex();
-    const int row = index.isValid() ? index.row() + 1 + model->rowCount(index) : model->rowCount(QModelIndex());
-    if (!model->insertRow(row, parent) || values.isEmpty() || model->columnCount(parent) < 1)
-        return;
-    const QModelIndex added = model->index(row, 0, parent);
-    model->setData(added, values.at(0), Qt::DisplayRole);
-    model->setData(added, 0, RowKindRole);
-    if (values.size() > 1)
-        model->setData(added, values.at(1), Qt::UserRole);
 }
 
 void appendChildRow(int kind, const QModelIndex &parent, const QVariantList &values, QTreeView *view)
@@ -124,6 +113,8 @@ void updateSerialRowState(const QModelIndex &deviceRow, QTreeView *view)
     model->setData(deviceRow, QIcon(QStringLiteral(":/icons/images/icons/png/add.png")), Qt::DecorationRole);
     model->setData(deviceRow, confirmed == children ? QColor(Qt::white) : pendingColour(), Qt::BackgroundRole);
 }
+
+} // namespace
 
 QModelIndex addGraphRow(const GraphSettings_t &graph, QTreeView *view)
 {
@@ -177,6 +168,15 @@ QModelIndexList selectedRowIndexes(QTreeView *view)
     return rows;
 }
 
+QString graphName(const GraphSettings_t &graph)
+{
+    const QString name = modelName(graph.type);
+    return name + (name.size() < 11 ? QStringLiteral("\t") : QStringLiteral(" ")) + QString::number(graph.serial)
+           + QLatin1Char('\t') + graph.field;
+}
+
+namespace {
+
 void selectChildrenOfSelected(QTreeView *view)
 {
     QAbstractItemModel *model = view->model();
@@ -187,12 +187,7 @@ void selectChildrenOfSelected(QTreeView *view)
     }
 }
 
-QString graphName(const GraphSettings_t &graph)
-{
-    const QString name = modelName(graph.type);
-    return name + (name.size() < 11 ? QStringLiteral("\t") : QStringLiteral(" ")) + QString::number(graph.serial)
-           + QLatin1Char('\t') + graph.field;
-}
+} // namespace
 
 void NoCheckIndicatorDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {

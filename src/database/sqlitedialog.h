@@ -29,19 +29,13 @@ class SQLiteDialog;
 QColor pendingColour();
 bool isPendingRow(const QModelIndex &index);
 QModelIndex addGraphRow(const GraphSettings_t &graph, QTreeView *view);
-void appendTypeRow(const QModelIndex &index, const QVariantList &values, QAbstractItemModel *model);
-void appendChildRow(int kind, const QModelIndex &parent, const QVariantList &values, QTreeView *view);
-void updateSerialRowState(const QModelIndex &deviceRow, QTreeView *view);
-QModelIndex findChildByValue(const QVariant &value, const QModelIndex &parent, const QAbstractItemModel *model);
 QModelIndex findGraphRow(const GraphSettings_t &graph, QTreeView *view);
 QModelIndexList selectedRowIndexes(QTreeView *view);
-void selectChildrenOfSelected(QTreeView *view);
 // The plotted graph's name: model name, a tab (one blank for names of 11
 // characters or more), serial number, a tab, the field.
 QString graphName(const GraphSettings_t &graph);
-// The title of a parameter key of a type code (the expander's titles for
+// The parameter key of a title under a type code (the expander's keys for
 // expander codes when its item is given).
-QString parameterTitleFor(int type, const QString &key, const HubroItem *master);
 QString parameterKeyFor(int type, const QString &title, const HubroItem *master);
 
 // Draws no check boxes, whatever the model holds.

@@ -5,8 +5,10 @@
 // at 9, and the images for them and for the master.
 
 #include "containerbuilder.h"
+#include "firmwareuploadmanager.h"
 #include "hubroitem.h"
 #include "simfirmware.h"
+#include "updatemanager.h"
 #include "updatestatusdock.h"
 #include "windowfixture.h"
 
@@ -21,6 +23,17 @@ inline void addDevices(SimMaster &sim)
     sim.setDevice(simDevice(9, 7));
 }
 
+// The update and upload managers ask the master again after 5 ms while it is
+// busy (the other waits as they are).
+inline void shortenFirmwarePings()
+{
+    FirmwareTimings t;
+    t.updatePing = 5;
+    t.uploadPing = 5;
+    UpdateManager::instance()->setTimings(t);
+    FirmwareUploadManager::instance()->setTimings(t);
+}
+
 struct DockOnMaster : WindowOnMaster
 {
     DockOnMaster() { addDevices(sim); }
@@ -30,13 +43,19 @@ struct DockOnMaster : WindowOnMaster
         if (!open(devices))
             return false;
         dock = window->findChild<UpdateStatusDock *>();
+        if (dock)
+            dock->setDelays(shortDelays());
+        return dock != nullptr;
+    }
+    // The dock's waits as openDock() sets them.
+    static UpdateStatusDock::Delays shortDelays()
+    {
         UpdateStatusDock::Delays d;
         d.step = 1;
         d.nextImage = 1;
         d.recheck = 1;
         d.attach = 20;
-        dock->setDelays(d);
-        return dock != nullptr;
+        return d;
     }
     HubroItem *master() const { return connection()->master(); }
     // The master's stored headers read; false when it does not answer.

@@ -4,6 +4,7 @@
 
 #include "connectionfixture.h"
 #include "mainwindow.h"
+#include "windowtestcase.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,17 +12,10 @@
 #include <QStatusBar>
 #include <QtTest>
 
-class CollectorWindowTest : public QObject
+class CollectorWindowTest : public WindowTestCase
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        prepareConnectionTests();
-        MainWindow::setDeviceSelection([](MainWindow *) {});
-    }
-    void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
-
     // A damaged session file: one question that names it; set aside, it is
     // renamed whole and a new file records; refused, it stays as it was.
     void damagedSessionFile_data()

@@ -9,6 +9,7 @@
 #include "progresswidget.h"
 #include "settings.h"
 #include "windowfixture.h"
+#include "windowtestcase.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -82,16 +83,10 @@ QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> pairs)
 }
 } // namespace
 
-class ConfigurationLoadTest : public QObject
+class ConfigurationLoadTest : public WindowTestCase
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        prepareConnectionTests();
-        MainWindow::setDeviceSelection([](MainWindow *) {});
-    }
-    void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
     void cleanup()
     {
         appSettings.remove(QLatin1String(SettingsKey::Serial));

@@ -315,9 +315,8 @@ private slots:
                 }
             });
 
-        const QStringList withoutHandler{"acUploadFirmware", "acStartUpdate",  "acToggleViewMode",
-                                         "acWriteSettings",  "acConvertToJSON", "acTROMBELView",
-                                         "acTechrun",        "acConnectToScanner"};
+        const QStringList withoutHandler{"acUploadFirmware", "acStartUpdate",   "acToggleViewMode", "acWriteSettings",
+                                         "acConvertToJSON",  "acTechrun",       "acConnectToScanner"};
         const QStringList typedKeyWords{"acMeasurementsLogging", "acShowMeasurements"};
         QStringList outOfReach;
         for (QAction *action : bench.window->findChildren<QAction *>(QRegularExpression(QStringLiteral("^ac[A-Z]")))) {

@@ -119,11 +119,7 @@ private slots:
     {
         prepareConnectionTests();
         MainWindow::setDeviceSelection([](MainWindow *) {});
-        FirmwareTimings t;
-        t.updatePing = 5;
-        t.uploadPing = 5;
-        UpdateManager::instance()->setTimings(t);
-        FirmwareUploadManager::instance()->setTimings(t);
+        shortenFirmwarePings();
     }
     void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
     void cleanup()
@@ -364,9 +360,7 @@ private slots:
         stored.buildTime = 1700000000u;
         w.firmware.setHeader(2, bootSectionHeaderBytes(stored));
         QVERIFY(w.openDock());
-        QSignalSpy read(w.master(), &HubroItem::firmwareHeadersUpdated);
-        w.master()->readUploadedFirmwareHeaders();
-        QVERIFY(read.wait(5000));
+        QVERIFY(w.readHeaders());
         w.sim.setScript(PT_CURRENT_STATUS_REQ, [](const FakeMaster::Received &) {
             QByteArray reply(1, char(PT_CURRENT_STATUS_ACK));
             reply += char(PT_FW_UPDATE_BUSY);
@@ -541,9 +535,7 @@ private slots:
             QTRY_VERIFY(w.button("pbUploadFirmware")->isEnabled());
         } else {
             // A later header read resumes nothing.
-            QSignalSpy headers(w.master(), &HubroItem::firmwareHeadersUpdated);
-            w.master()->readUploadedFirmwareHeaders();
-            QVERIFY(headers.wait(5000));
+            QVERIFY(w.readHeaders());
             QVERIFY(!UpdateManager::instance()->isBusy());
             QCOMPARE(groups.at(1)->state(), int(UpdateStatusWidget::NotStarted));
         }
@@ -631,13 +623,7 @@ private slots:
         SimFirmware::DeviceScript slow;
         slow.pingReplies = {busyReply(PT_FW_UPDATE_BUSY, 500)};
         w.firmware.setDeviceScript(quint8(stoppedAt), slow);
-        QVERIFY(w.open(6));
-        w.dock = w.window->findChild<UpdateStatusDock *>();
-        UpdateStatusDock::Delays d;
-        d.step = 1;
-        d.nextImage = 1;
-        d.recheck = 1;
-        w.dock->setDelays(d);
+        QVERIFY(w.openDock(6));
         FirmwareMap map;
         map.insert(ContainerBuilder().type(quint8(type)).record(recordV1(0x1000, "meter")).parse(),
                    {w.device(11), w.device(12), w.device(14)});
@@ -976,10 +962,7 @@ private slots:
         boxes.answers.insert(QStringLiteral("Battery is low"), int(QMessageBox::YesToAll));
         DockOnMaster w;
         QVERIFY(w.openDock());
-        UpdateStatusDock::Delays d;
-        d.step = 1;
-        d.nextImage = 1;
-        d.recheck = 1;
+        UpdateStatusDock::Delays d = DockOnMaster::shortDelays();
         d.confirm = master == QLatin1String("stop") ? 60000 : 200;
         w.dock->setDelays(d);
         HUBRO32BootSectionHeader_t old;
@@ -1102,8 +1085,8 @@ private slots:
         w.sim.setDevice(simDevice(11, 12));
         w.sim.setDevice(simDevice(12, 12));
         w.sim.setDevice(simDevice(14, 6));
-        QVERIFY(w.open(6));
-        auto *dock = w.window->findChild<UpdateStatusDock *>();
+        QVERIFY(w.openDock(6));
+        UpdateStatusDock *dock = w.dock;
         FirmwareMap map;
         map.insert(deviceImage(), {w.device(3), w.device(5)});
         map.insert(ContainerBuilder().type(12).record(recordV1(0x1000, "x")).parse(), {w.device(11), w.device(12)});

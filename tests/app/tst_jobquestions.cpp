@@ -44,11 +44,7 @@ private slots:
     void initTestCase()
     {
         prepareWindowDiagnosticsTests();
-        FirmwareTimings t;
-        t.updatePing = 5;
-        t.uploadPing = 5;
-        UpdateManager::instance()->setTimings(t);
-        FirmwareUploadManager::instance()->setTimings(t);
+        shortenFirmwarePings();
     }
     void cleanup()
     {

@@ -9,6 +9,7 @@
 #include "progresswidget.h"
 #include "updatestatusdock.h"
 #include "windowfixture.h"
+#include "windowtestcase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,16 +68,10 @@ void startReboot(Bench &b, Reboot reboot)
 
 Q_DECLARE_METATYPE(Reboot)
 
-class WindowWaitsTest : public QObject
+class WindowWaitsTest : public WindowTestCase
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        prepareConnectionTests();
-        MainWindow::setDeviceSelection([](MainWindow *) {});
-    }
-    void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
     void cleanup()
     {
         ConnectionFollowUps::setPostConnectionDelay(2000);

@@ -72,16 +72,8 @@ struct WindowOnMaster
         }
     }
 
-    // The requests of a type that the fake master received, in order; a
-    // frame the link sent again (a reply late on a busy machine) counts once.
-    QList<QByteArray> requests(quint8 type) const
-    {
-        QList<QByteArray> packets;
-        for (const FakeMaster::Received &r : sim.fake.received())
-            if (r.type() == type && !r.resent)
-                packets << r.packet;
-        return packets;
-    }
+    // The requests of a type that the fake master received (SimMaster::requests).
+    QList<QByteArray> requests(quint8 type) const { return sim.requests(type); }
 
     SimMaster sim;
     std::unique_ptr<MainWindow> window;

@@ -28,7 +28,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
@@ -146,10 +145,10 @@ int queueUnderTicks(BlePeripheral &peer, double interval, int replySize, int sec
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, and never the user's settings store.
+    const int isolated = runIsolated(argv);
+    if (isolated >= 0)
+        return isolated;
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zorvo"));
     QCoreApplication::setApplicationName(QStringLiteral("ZentarConfiguratorBench"));

@@ -212,10 +212,10 @@ bool waitForRows(Lite &reader, qint64 rows, int limitMs)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, and never the user's settings store.
+    const int isolated = runIsolated(argv);
+    if (isolated >= 0)
+        return isolated;
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zorvo"));
     QCoreApplication::setApplicationName(QStringLiteral("bench_database"));

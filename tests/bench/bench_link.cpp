@@ -26,7 +26,6 @@
 #include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QSocketNotifier>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -130,8 +129,10 @@ std::vector<qint64> bareLatencies(int total, int warmup, int baud)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit()); // the log file goes to a throw-away folder
+    // Offscreen, and never the user's settings store.
+    const int isolated = runIsolated(argv);
+    if (isolated >= 0)
+        return isolated;
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zorvo"));
     QCoreApplication::setApplicationName(QStringLiteral("ZentarConfiguratorBench"));

@@ -94,7 +94,7 @@ private slots:
         const QStringList bexilRows{"Detector class", "Warning", "Threshold, °C"};
         QTRY_COMPARE(rowTexts(*bexil, "Temperature", bexilRows), QStringList({"B", "Enable", "70"}));
         QCOMPARE(bexil->deviceClass(), 7);
-        QCOMPARE(detectors.received(PT_GET_RFADDITIONAL_DATA).first(), QByteArray::fromHex("8003"));
+        QCOMPARE(sim.requests(PT_GET_RFADDITIONAL_DATA).first(), QByteArray::fromHex("8003"));
 
         // An edit of class and threshold goes out as the record, is acknowledged and read back.
         {
@@ -102,11 +102,11 @@ private slots:
             QVERIFY(bench.choose(propertyAt(*bexil, {"Temperature", "Detector class"}), 6));
             QVERIFY(bench.enter(propertyAt(*bexil, {"Temperature", "Threshold, °C"}), 55));
             QCOMPARE(panelOf(*bexil)->state(), int(WidgetDeviceWriteSettings::HasChanges));
-            const int reads = detectors.received(PT_GET_RFADDITIONAL_DATA).size();
+            const int reads = sim.requests(PT_GET_RFADDITIONAL_DATA).size();
             pressWrite(*bexil);
-            QTRY_COMPARE(detectors.received(PT_SET_RFADDITIONAL_DATA).size(), 1);
-            QCOMPARE(detectors.received(PT_SET_RFADDITIONAL_DATA).first(), QByteArray::fromHex("9603") + record("02d437"));
-            QTRY_VERIFY(detectors.received(PT_GET_RFADDITIONAL_DATA).size() > reads);
+            QTRY_COMPARE(sim.requests(PT_SET_RFADDITIONAL_DATA).size(), 1);
+            QCOMPARE(sim.requests(PT_SET_RFADDITIONAL_DATA).first(), QByteArray::fromHex("9603") + record("02d437"));
+            QTRY_VERIFY(sim.requests(PT_GET_RFADDITIONAL_DATA).size() > reads);
             QTRY_COMPARE(panelOf(*bexil)->state(), int(WidgetDeviceWriteSettings::NoChanges));
             QCOMPARE(rowTexts(*bexil, "Temperature", bexilRows), QStringList({"A3", "Enable", "55"}));
             QVERIFY(!anyModified(*bexil, "Temperature"));
@@ -117,9 +117,9 @@ private slots:
         for (SimDetectors::Answer answer : {SimDetectors::Answer::WrongType, SimDetectors::Answer::Short}) {
             detectors.setRecord(BexilNumber, QByteArray::fromHex("028a80"));
             detectors.setAnswer(answer);
-            const int reads = detectors.received(PT_GET_RFADDITIONAL_DATA).size();
+            const int reads = sim.requests(PT_GET_RFADDITIONAL_DATA).size();
             QVERIFY(QMetaObject::invokeMethod(bexil, "readAlarmLevel"));
-            QTRY_COMPARE(detectors.received(PT_GET_RFADDITIONAL_DATA).size(), reads + 1);
+            QTRY_COMPARE(sim.requests(PT_GET_RFADDITIONAL_DATA).size(), reads + 1);
             QTest::qWait(100);
             QCOMPARE(rowTexts(*bexil, "Temperature", bexilRows), QStringList({"A3", "Enable", "55"}));
             QCOMPARE(bexil->deviceClass(), 6);
@@ -135,8 +135,8 @@ private slots:
             EditorBench bench(*mavo);
             QVERIFY(bench.enter(propertyAt(*mavo, {"Smoke sensor", "Daytime fire threshold"}), 110));
             pressWrite(*mavo);
-            QTRY_COMPARE(detectors.received(PT_SET_RFADDITIONAL_DATA).size(), 2);
-            QCOMPARE(detectors.received(PT_SET_RFADDITIONAL_DATA).last(), QByteArray::fromHex("9604") + record("029fd532"));
+            QTRY_COMPARE(sim.requests(PT_SET_RFADDITIONAL_DATA).size(), 2);
+            QCOMPARE(sim.requests(PT_SET_RFADDITIONAL_DATA).last(), QByteArray::fromHex("9604") + record("029fd532"));
             QTRY_COMPARE(mavo->deviceValues(), QList<int>({110, 100, 80, 75, 1}));
             QTRY_COMPARE(panelOf(*mavo)->state(), int(WidgetDeviceWriteSettings::NoChanges));
             QVERIFY(!anyModified(*mavo, "Smoke sensor"));

@@ -97,10 +97,10 @@ private slots:
         // A counter write waits for a reply that carries it.
         meterSim.setApplyWrites(false);
         zelvo->setData(12345u, DeviceRole::ClassValue);
-        QTRY_COMPARE(meterSim.received(PT_DEVICE_EEPROM_WRITE_REQ).size(), 1);
-        QCOMPARE(meterSim.received(PT_DEVICE_EEPROM_WRITE_REQ).first(), QByteArray::fromHex("6603480039300000"));
-        const int reads = meterSim.received(PT_GET_RFADDITIONAL_DATA).size();
-        QTRY_VERIFY(meterSim.received(PT_GET_RFADDITIONAL_DATA).size() > reads + 1);
+        QTRY_COMPARE(sim.requests(PT_DEVICE_EEPROM_WRITE_REQ).size(), 1);
+        QCOMPARE(sim.requests(PT_DEVICE_EEPROM_WRITE_REQ).first(), QByteArray::fromHex("6603480039300000"));
+        const int reads = sim.requests(PT_GET_RFADDITIONAL_DATA).size();
+        QTRY_VERIFY(sim.requests(PT_GET_RFADDITIONAL_DATA).size() > reads + 1);
         QCOMPARE(zelvo->data(DeviceRole::StatusText).toString(), QStringLiteral("Please wait while saving data: 12345"));
         meterSim.setRecord(ZelvoNumber, le32(12345) + QByteArray::fromHex("15cd5b070000" "000000000000"));
         QTRY_COMPARE(valueOf(zelvo, "Counter", "Value"), QStringLiteral("12345 l"));
@@ -111,10 +111,10 @@ private slots:
         const qint64 deactivatedNs = FakeMaster::nowNs(); // before: a bound the program cannot beat
         zelvo->deactivate();
         const int infoReads = sim.infoRequests().count(ZelvoNumber);
-        QTRY_COMPARE(meterSim.received(PT_REBOOT_DEVICE).size(), 1);
-        QCOMPARE(meterSim.received(PT_DEVICE_EEPROM_WRITE_REQ).last(), QByteArray::fromHex("66032d0000"));
-        QCOMPARE(meterSim.received(PT_REBOOT_DEVICE).first(), QByteArray::fromHex("c003"));
-        QTRY_COMPARE(meterSim.received(PT_USB_DEVICE_LOST), QList<QByteArray>({QByteArray::fromHex("6d03")}));
+        QTRY_COMPARE(sim.requests(PT_REBOOT_DEVICE).size(), 1);
+        QCOMPARE(sim.requests(PT_DEVICE_EEPROM_WRITE_REQ).last(), QByteArray::fromHex("66032d0000"));
+        QCOMPARE(sim.requests(PT_REBOOT_DEVICE).first(), QByteArray::fromHex("c003"));
+        QTRY_COMPARE(sim.requests(PT_USB_DEVICE_LOST), QList<QByteArray>({QByteArray::fromHex("6d03")}));
         // The loss is told after the restart, once the deactivation delay (300 ms here) is over.
         qint64 rebootNs = 0, lostNs = 0;
         for (const FakeMaster::Received &r : sim.fake.received()) {
@@ -131,8 +131,8 @@ private slots:
         QTRY_VERIFY(sim.infoRequests().count(ZelvoNumber) > infoReads);
 
         // Keep-alives went out through the queue, the reader's when it was made.
-        QVERIFY(meterSim.received(PT_DEVICE_SEND_DATA).contains(QByteArray::fromHex("6a030005010101")));
-        QTRY_VERIFY(meterSim.received(PT_DEVICE_SEND_DATA).count(QByteArray::fromHex("6a040005010101")) > 1);
+        QVERIFY(sim.requests(PT_DEVICE_SEND_DATA).contains(QByteArray::fromHex("6a030005010101")));
+        QTRY_VERIFY(sim.requests(PT_DEVICE_SEND_DATA).count(QByteArray::fromHex("6a040005010101")) > 1);
 
         // The adapter reads its counters after its keep-alive.
         QTRY_COMPARE(valueOf(nilvo, "Input 1", "Counter"), QStringLiteral("1500 imp"));
@@ -154,9 +154,9 @@ private slots:
         }
         QVERIFY(speed->isModified());
         nilvo->writeSettingsPanel()->findChild<QPushButton *>(QStringLiteral("pbWriteSettings"))->click();
-        QTRY_COMPARE(meterSim.received(PT_REBOOT_DEVICE).size(), 2);
-        QCOMPARE(meterSim.received(PT_DEVICE_EEPROM_WRITE_REQ).last(), QByteArray::fromHex("6604540000010100" "00"));
-        QCOMPARE(meterSim.received(PT_REBOOT_DEVICE).last(), QByteArray::fromHex("c004"));
+        QTRY_COMPARE(sim.requests(PT_REBOOT_DEVICE).size(), 2);
+        QCOMPARE(sim.requests(PT_DEVICE_EEPROM_WRITE_REQ).last(), QByteArray::fromHex("6604540000010100" "00"));
+        QCOMPARE(sim.requests(PT_REBOOT_DEVICE).last(), QByteArray::fromHex("c004"));
 
         QVERIFY(connection.close());
     }
@@ -221,7 +221,7 @@ private slots:
         QTRY_VERIFY(!question);
 
         if (meanwhile == QLatin1String("nothing")) {
-            QTRY_COMPARE(meterSim.received(PT_DEVICE_EEPROM_WRITE_REQ).size(), 1);
+            QTRY_COMPARE(sim.requests(PT_DEVICE_EEPROM_WRITE_REQ).size(), 1);
         } else if (meanwhile == QLatin1String("device removed")) {
             // The link keeps one request in flight: once later polls have
             // reached the master, anything sent before them has too.
@@ -229,7 +229,7 @@ private slots:
             QTRY_VERIFY(sim.fake.received().size() > before + 1);
         }
         if (meanwhile != QLatin1String("nothing"))
-            QCOMPARE(meterSim.received(PT_DEVICE_EEPROM_WRITE_REQ).size(), 0);
+            QCOMPARE(sim.requests(PT_DEVICE_EEPROM_WRITE_REQ).size(), 0);
         QVERIFY(connection.close());
     }
 

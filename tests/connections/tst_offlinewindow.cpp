@@ -5,21 +5,22 @@
 
 #include "appglobals.h"
 #include "configurationcommands.h"
+#include "connectionfixture.h"
 #include "deviceitem.h"
 #include "devicetablemodel.h"
 #include "fileconnection.h"
-#include "qtpropertymanager.h"
-#include "qttreepropertybrowser.h"
-#include "simulatedconnection.h"
-#include "connectionfixture.h"
 #include "filefollower.h"
 #include "filelocker.h"
 #include "hubroitem.h"
 #include "mainwindow.h"
 #include "masterbench.h"
 #include "notices.h"
+#include "qtpropertymanager.h"
+#include "qttreepropertybrowser.h"
 #include "registerdeviceclasses.h"
+#include "simulatedconnection.h"
 #include "testsupport.h"
+#include "windowtestcase.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -98,20 +99,13 @@ QString rowText(DeviceItem *item, const QString &title)
 }
 } // namespace
 
-class OfflineWindowTest : public QObject
+class OfflineWindowTest : public WindowTestCase
 {
     Q_OBJECT
 
     QTemporaryDir dir;
 
 private slots:
-    void initTestCase()
-    {
-        prepareConnectionTests();
-        MainWindow::setDeviceSelection([](MainWindow *) {});
-    }
-    void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
-
     void opensConfigurationFiles()
     {
         MessageBoxRecorder boxes;

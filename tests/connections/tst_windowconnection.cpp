@@ -3,9 +3,10 @@
 #include "connectionfixture.h"
 #include "devicetablemodel.h"
 #include "hubroitem.h"
-#include "sorteddevicemodel.h"
 #include "mainwindow.h"
 #include "mastersim.h"
+#include "sorteddevicemodel.h"
+#include "windowtestcase.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -37,16 +38,10 @@ private:
 };
 } // namespace
 
-class WindowConnectionTest : public QObject
+class WindowConnectionTest : public WindowTestCase
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        prepareConnectionTests();
-        MainWindow::setDeviceSelection([](MainWindow *) {});
-    }
-    void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
     void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     void lostLinkTellsTheUser_data()

@@ -208,7 +208,6 @@ private slots:
         QCOMPARE(dialogs.records().first().className, QStringLiteral("OpenDeviceDialog"));
         QVERIFY(window.currentConnection());
         QTRY_COMPARE(window.windowTitle(), title);
-        QCOMPARE(action(&window, "acTROMBELView")->isVisible(), row == 1);
         QVERIFY(action(&window, "acSaveConfiguration")->isVisible());
         QCOMPARE(int(window.currentConnection()->masterType()), type);
     }
@@ -267,7 +266,6 @@ private slots:
         action(&window, "acOpenDevice")->trigger();
         QCOMPARE(window.windowTitle(), QStringLiteral("first.conf"));
         QVERIFY(isLockedByOthers(first));
-        QVERIFY(!action(&window, "acTROMBELView")->isVisible());
         QVERIFY(!action(&window, "acSaveConfiguration")->isVisible());
 
         action(&window, "acOpenDevice")->trigger();

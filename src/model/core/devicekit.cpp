@@ -63,18 +63,6 @@ QString titleOfKey(const TitledKeys &table, const QString &key)
     return QString();
 }
 
-void adjustTitleMap(QMap<QString, QString> &titleToKey, const QStringList &removeKeys, const TitledKeys &add)
-{
-    for (auto it = titleToKey.begin(); it != titleToKey.end();) {
-        if (removeKeys.contains(it.value()))
-            it = titleToKey.erase(it);
-        else
-            ++it;
-    }
-    for (const TitledKey &pair : add)
-        titleToKey.insert(pair.title, pair.key);
-}
-
 QMap<int, QIcon> pencilIcons(int count)
 {
     // Every editable setting of every item asks: one shared map per count,

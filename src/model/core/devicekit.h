@@ -60,15 +60,6 @@ private:
     QByteArray m_bytes;
 };
 
-// A block of a size fixed by the class.
-template <int N>
-class StateBytes : public StateBlock
-{
-public:
-    static constexpr int Size = N;
-    StateBytes() : StateBlock(N) {}
-};
-
 // The item's icon and its online and offline pictures from the picture
 // ":/images/devices/<fileName>" (decoded once per process); nothing for a
 // picture that is not there.
@@ -88,9 +79,6 @@ TitledKeys baseTitles(const QStringList &keys);
 QString keyOfTitle(const TitledKeys &table, const QString &title);
 // Title of `key`; empty for a key not in the table.
 QString titleOfKey(const TitledKeys &table, const QString &key);
-// An item's title-to-key map: drops the entries of `removeKeys`, then adds
-// `add`.
-void adjustTitleMap(QMap<QString, QString> &titleToKey, const QStringList &removeKeys, const TitledKeys &add);
 
 // Every index of an editable enum marked by the pencil.
 QMap<int, QIcon> pencilIcons(int count);

@@ -1,7 +1,6 @@
 #include "di_pondra.h"
 
 #include "qtpropertymanager.h"
-#include "senddatamanager.h"
 #include "signtest.h"
 #include "supplytexts.h"
 
@@ -162,11 +161,6 @@ void DI_Pondra::turnOn()
 void DI_Pondra::turnOff()
 {
     SignTest::turnOff(this);
-}
-
-void DI_Pondra::enableWallControl(int state)
-{
-    SendDataManager::instance()->enqueue({this}, DeviceKit::writePayload(quint8(state)));
 }
 
 // ---------------------------------------------------------------- DI_Pondra_24_220
@@ -371,19 +365,4 @@ void DI_Pondra_24_220::turnOn()
 void DI_Pondra_24_220::turnOff()
 {
     SignTest::turnOff(this);
-}
-
-void DI_Pondra_24_220::setBrightness(int level)
-{
-    SendDataManager::instance()->enqueue({this}, DeviceKit::writePayload(brightnessLevel(level)));
-}
-
-void DI_Pondra_24_220::enableWallControl()
-{
-    SendDataManager::instance()->enqueue({this}, DeviceKit::wallControlPayload(true));
-}
-
-void DI_Pondra_24_220::disableWallControl()
-{
-    SendDataManager::instance()->enqueue({this}, DeviceKit::wallControlPayload(false));
 }

@@ -32,7 +32,6 @@ public slots:
     void endTesting();
     void turnOn();
     void turnOff();
-    void enableWallControl(int state);
 
 protected:
     std::optional<int> deviceSettingValue(const QString &key) const override;
@@ -77,9 +76,6 @@ public slots:
     void endTesting();
     void turnOn();
     void turnOff();
-    void setBrightness(int level);
-    void enableWallControl();
-    void disableWallControl();
 
 protected:
     std::optional<int> deviceSettingValue(const QString &key) const override;

@@ -4,7 +4,6 @@
 #include "infraredrules.h"
 #include "levelrules.h"
 #include "qtpropertymanager.h"
-#include "senddatamanager.h"
 
 namespace {
 enum ActionId { EnableTestAction = 0, DisableTestAction = 1, PreciseAction = 2, RoughAction = 3 };
@@ -194,11 +193,6 @@ void DI_Taskel::enableTestMode(int mode)
     // 1 switches the test mode on, 2 off.
     CommandReport::send(mode == 1 ? tr("Enable test mode") : tr("Disable test mode"), {this},
                         packetBytes({0x00, 0x05, 0x01, 0x02, 0x01, quint8(mode)}));
-}
-
-void DI_Taskel::setEnabledSensors(int mode)
-{
-    SendDataManager::instance()->enqueue({this}, packetBytes({0x00, 0x05, 0x01, 0x02, 0x03, quint8(mode)}));
 }
 
 void DI_Taskel::setSensitivityLevel2(int level1, int level2)

@@ -33,7 +33,6 @@ public slots:
     void setRoughMode2();
     void setPreciseMode2();
     void setSensitivityLevel2(int level1, int level2);
-    void setEnabledSensors(int mode);
 
 private:
     // The editor's index once the state is echoed: the user's while edited,

@@ -260,15 +260,11 @@ private slots:
         QCOMPARE(DeviceKit::keyOfTitle(table, QStringLiteral("Same")), QStringLiteral("a"));
         QVERIFY(DeviceKit::keyOfTitle(table, QStringLiteral("None")).isEmpty());
         QVERIFY(DeviceKit::titleOfKey(table, QStringLiteral("z")).isEmpty());
-
-        QMap<QString, QString> map{{"Work mode", "gpActiveZone"}, {"Case", "gpCase"}, {"Alarm", "gpAlarm"}};
-        DeviceKit::adjustTitleMap(map, {"gpActiveZone", "gpAlarm"}, {{"workMode", "Work mode"}});
-        QCOMPARE(map, (QMap<QString, QString>{{"Work mode", "workMode"}, {"Case", "gpCase"}}));
     }
 
     void stateBytes()
     {
-        DeviceKit::StateBytes<4> state;
+        DeviceKit::StateBlock state(4);
         state.load(hexBytes("0102030405"));
         QCOMPARE(state.word(2), quint16(0x0403));
         QCOMPARE(state.at(4), quint8(0)); // beyond the block

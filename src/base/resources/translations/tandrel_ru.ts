@@ -5346,10 +5346,6 @@ Restart now?</source>
         <translation>Запись измерений</translation>
     </message>
     <message>
-        <source>TROMBEL view</source>
-        <translation>Вид TROMBEL</translation>
-    </message>
-    <message>
         <source>Show measurements</source>
         <translation>Показать измерения</translation>
     </message>

@@ -62,61 +62,65 @@ void UpdateStatusDock::buildForm()
 
 void UpdateStatusDock::followRun()
 {
-    connect(run, &FirmwareBatchRun::controlsChanged, this, &UpdateStatusDock::applyControls);
-    connect(run, &FirmwareBatchRun::summaryChanged, this, &UpdateStatusDock::showSummary);
-    connect(run, &FirmwareBatchRun::masterHeaderChanged, this, &UpdateStatusDock::showMasterHeader);
-    connect(run, &FirmwareBatchRun::uploadStarted, this, &UpdateStatusDock::showUploadStarted);
-    connect(run, &FirmwareBatchRun::uploadProgress, this, &UpdateStatusDock::showUploadProgress);
-    connect(run, &FirmwareBatchRun::uploadStatus, this, &UpdateStatusDock::showUploadStatus);
-    connect(run, &FirmwareBatchRun::uploadFinished, this, [this] {
+    const FirmwareBatchRun::Parts &parts = run->parts();
+    connect(parts.controls, &FirmwareBatchControls::changed, this, &UpdateStatusDock::applyControls);
+    connect(parts.summary, &FirmwareBatchSummary::changed, this, &UpdateStatusDock::showSummary);
+
+    FirmwareBatchMaster *masterSide = parts.master;
+    connect(masterSide, &FirmwareBatchMaster::masterHeaderChanged, this, &UpdateStatusDock::showMasterHeader);
+    connect(masterSide, &FirmwareBatchMaster::uploadStarted, this, &UpdateStatusDock::showUploadStarted);
+    connect(masterSide, &FirmwareBatchMaster::uploadProgress, this, &UpdateStatusDock::showUploadProgress);
+    connect(masterSide, &FirmwareBatchMaster::uploadStatus, this, &UpdateStatusDock::showUploadStatus);
+    connect(masterSide, &FirmwareBatchMaster::uploadFinished, this, [this] {
         ui->pBarUpload->setValue(100);
         setUploadBarColour(QStringLiteral("#96ff96"));
     });
-    connect(run, &FirmwareBatchRun::uploadFailed, this, [this](const QString &text, bool cut) {
+    connect(masterSide, &FirmwareBatchMaster::uploadFailed, this, [this](const QString &text, bool cut) {
         showUploadFailure(text);
         if (cut)
             setUploadBarColour(QStringLiteral("rgb(255, 150, 150)"));
     });
-    connect(run, &FirmwareBatchRun::restartAccepted, this, &UpdateStatusDock::waitUpdateComplate);
-    connect(run, &FirmwareBatchRun::backupStarted, this, [this] {
+    connect(masterSide, &FirmwareBatchMaster::restartAccepted, this, &UpdateStatusDock::waitUpdateComplate);
+    connect(masterSide, &FirmwareBatchMaster::backupStarted, this, [this] {
         if (!backupWait)
             backupWait = new ProgressWidget;
         backupWait->setTitle(tr("Save configuration"));
         backupWait->setText(tr("Exporting configuration.\nPlease wait..."));
         backupWait->show();
     });
-    connect(run, &FirmwareBatchRun::backupEnded, this, [this] {
+    connect(masterSide, &FirmwareBatchMaster::backupEnded, this, [this] {
         if (backupWait)
             backupWait->hide();
     });
 
-    connect(run, &FirmwareBatchRun::groupAdded, this, &UpdateStatusDock::addGroupWidget);
-    connect(run, &FirmwareBatchRun::groupsCleared, this, &UpdateStatusDock::discardStatusWidgets);
-    connect(run, &FirmwareBatchRun::groupCurrent, this, [this](int index) {
+    FirmwareBatchGroups *groups = parts.groups;
+    connect(groups, &FirmwareBatchGroups::groupAdded, this, &UpdateStatusDock::addGroupWidget);
+    connect(groups, &FirmwareBatchGroups::groupsCleared, this, &UpdateStatusDock::discardStatusWidgets);
+    connect(groups, &FirmwareBatchGroups::groupCurrent, this, [this](int index) {
         if (UpdateStatusWidget *w = widgetOf(index))
             w->setCurrent();
     });
-    connect(run, &FirmwareBatchRun::currentDevice, this, &UpdateStatusDock::showCurrentDevice);
-    connect(run, &FirmwareBatchRun::deviceProgress, this, [this](int index, DeviceItem *device, int percent) {
+    connect(groups, &FirmwareBatchGroups::currentDevice, this, &UpdateStatusDock::showCurrentDevice);
+    connect(groups, &FirmwareBatchGroups::deviceProgress, this, [this](int index, DeviceItem *device, int percent) {
         if (UpdateStatusWidget *w = widgetOf(index))
             w->setProgress(device, percent);
     });
-    connect(run, &FirmwareBatchRun::deviceUpdateProgress, stallWatch,
+    connect(groups, &FirmwareBatchGroups::deviceUpdateProgress, stallWatch,
             [this](unsigned percent) { stallWatch->progress(int(percent)); });
-    connect(run, &FirmwareBatchRun::deviceResult, this, [this](int index, DeviceItem *device, bool success) {
+    connect(groups, &FirmwareBatchGroups::deviceResult, this, [this](int index, DeviceItem *device, bool success) {
         if (UpdateStatusWidget *w = widgetOf(index))
             w->setDeviceResult(device, success);
     });
-    connect(run, &FirmwareBatchRun::deviceEnded, this, [this] { stallWatch->clear(); });
-    connect(run, &FirmwareBatchRun::groupStopped, this, [this](int index) {
+    connect(groups, &FirmwareBatchGroups::deviceEnded, this, [this] { stallWatch->clear(); });
+    connect(groups, &FirmwareBatchGroups::groupStopped, this, [this](int index) {
         if (UpdateStatusWidget *w = widgetOf(index))
             w->setStopped();
     });
-    connect(run, &FirmwareBatchRun::groupTextRefreshed, this, [this](int index) {
+    connect(groups, &FirmwareBatchGroups::groupTextRefreshed, this, [this](int index) {
         if (UpdateStatusWidget *w = widgetOf(index))
             w->updateText();
     });
-    connect(run, &FirmwareBatchRun::deviceLeft, this, [this](DeviceItem *device) {
+    connect(groups, &FirmwareBatchGroups::deviceLeft, this, [this](DeviceItem *device) {
         for (UpdateStatusWidget *w : statusWidgetList())
             w->removeDevice(device);
     });
@@ -132,7 +136,7 @@ void UpdateStatusDock::setDelays(const Delays &delays)
 
 void UpdateStatusDock::setConnectionKind(ConnectionType kind)
 {
-    run->setConnectionKind(kind);
+    run->parts().master->setConnectionKind(kind);
 }
 
 void UpdateStatusDock::setMaster(HubroItem *master)
@@ -151,23 +155,23 @@ void UpdateStatusDock::setMaster(HubroItem *master)
 
 HubroItem *UpdateStatusDock::master() const
 {
-    return run->master();
+    return run->parts().scope->master();
 }
 
 void UpdateStatusDock::setAvailableDevices(const QList<DeviceItem *> &devices)
 {
-    run->setAvailableDevices(devices);
+    run->parts().scope->setAvailableDevices(devices);
     emit availableDevicesUpdated(devices);
 }
 
 QList<DeviceItem *> UpdateStatusDock::availableDevices() const
 {
-    return run->availableDevices();
+    return run->parts().scope->availableDevices();
 }
 
 void UpdateStatusDock::setUploadEnabled(bool enabled)
 {
-    run->setUploadEnabled(enabled);
+    run->parts().controls->setUploadEnabled(enabled);
 }
 
 bool UpdateStatusDock::isUploadEnabled() const
@@ -175,7 +179,7 @@ bool UpdateStatusDock::isUploadEnabled() const
     return ui->pbUploadFirmware->isEnabled();
 }
 
-void UpdateStatusDock::applyControls(const FirmwareBatchRun::Controls &controls)
+void UpdateStatusDock::applyControls(const FirmwareBatchControls::State &controls)
 {
     ui->gbUpload->setEnabled(controls.uploadGroup);
     ui->pbUploadFirmware->setEnabled(controls.upload);
@@ -185,7 +189,7 @@ void UpdateStatusDock::applyControls(const FirmwareBatchRun::Controls &controls)
 
 void UpdateStatusDock::resetUpload()
 {
-    run->resetUpload();
+    run->parts().master->resetUpload();
     ui->pBarUpload->setValue(0);
     if (uploadFailure.isEmpty())
         ui->lblUploadStatus->clear();
@@ -201,7 +205,7 @@ void UpdateStatusDock::resetState()
 
 void UpdateStatusDock::uploadCut(const QString &reason)
 {
-    run->uploadCut(reason);
+    run->parts().master->uploadCut(reason);
 }
 
 QString UpdateStatusDock::runningWork() const
@@ -231,7 +235,7 @@ void UpdateStatusDock::forget()
     emit availableDevicesUpdated({});
     if (compositeUpdate) {
         compositeUpdate->setMaster(nullptr);
-        compositeUpdate->setSavedHeader(run->masterFirmwareInfo());
+        compositeUpdate->setSavedHeader(run->parts().master->storedHeader());
     }
 }
 
@@ -274,7 +278,7 @@ void UpdateStatusDock::nextFirmware(const pVORL &firmware)
 
 UpdateStatusWidget *UpdateStatusDock::currentStatusWidget() const
 {
-    return widgetOf(run->currentGroup());
+    return widgetOf(run->parts().groups->currentGroup());
 }
 
 CompositeUpdate *UpdateStatusDock::compositeUpdateWindow() const
@@ -309,7 +313,7 @@ void UpdateStatusDock::discardStatusWidgets()
 
 void UpdateStatusDock::addGroupWidget(int index)
 {
-    const FirmwareBatchRun::Group &group = run->groups().at(index);
+    const FirmwareBatchGroups::Group &group = run->groups().at(index);
     auto *w = new UpdateStatusWidget;
     connect(w, &UpdateStatusWidget::visibilityChanged, this, &UpdateStatusDock::onGroupVisibilityChanged);
     w->setText(group.text);
@@ -366,7 +370,7 @@ CompositeUpdate *UpdateStatusDock::openCompositeUpdateWidget()
     if (!checkIdle())
         return nullptr;
     if (!compositeUpdate) {
-        auto *window = new CompositeUpdate(run->masterFirmwareInfo(), availableDevices(), master(), this);
+        auto *window = new CompositeUpdate(run->parts().master->storedHeader(), availableDevices(), master(), this);
         compositeUpdate = window;
         connect(window, &CompositeUpdate::internalUpdate, this, &UpdateStatusDock::onInternalUpdate);
         connect(window, &CompositeUpdate::defaultUpdate, this, &UpdateStatusDock::onDefaultUpdate);
@@ -412,17 +416,17 @@ CheckUpdates *UpdateStatusDock::showCheckUpdates()
 
 void UpdateStatusDock::onUploadStatus(FirmwareUploadTypes::uploadStatus_t status, unsigned progress)
 {
-    run->handleUploadStatus(status, progress);
+    run->parts().master->handleUploadStatus(status, progress);
 }
 
 void UpdateStatusDock::onUploadProgress(unsigned progress)
 {
-    run->handleUploadProgress(progress);
+    run->parts().master->handleUploadProgress(progress);
 }
 
 void UpdateStatusDock::onUploadFinished()
 {
-    run->handleUploadFinished();
+    run->parts().master->handleUploadFinished();
 }
 
 void UpdateStatusDock::showUploadStarted(const pVORL &firmware)
@@ -452,17 +456,18 @@ void UpdateStatusDock::showUploadStatus(FirmwareUploadTypes::uploadStatus_t stat
 {
     ui->pBarUpload->setValue(int(progress));
     const QString stoppedColour = QStringLiteral("rgb(255, 255, 150)");
-    if (run->isAutoUpdateOn() && status == FirmwareUploadTypes::Finished) {
+    const bool autoUpdate = run->parts().master->isAutoUpdateOn();
+    if (autoUpdate && status == FirmwareUploadTypes::Finished) {
         ui->lblUploadStatus->setText(tr("Offline update mode is on"));
         return;
     }
-    if (run->isAutoUpdateOn() && status == FirmwareUploadTypes::Stopped) {
+    if (autoUpdate && status == FirmwareUploadTypes::Stopped) {
         if (uploadFailure.isEmpty())
             ui->lblUploadStatus->setText(tr("Upload stopped"));
         setUploadBarColour(stoppedColour);
         return;
     }
-    ui->lblUploadStatus->setText(FirmwareBatchRun::uploadStatusText(status, run->currentFirmwareInfo()));
+    ui->lblUploadStatus->setText(FirmwareBatchMaster::uploadStatusText(status, run->parts().scope->currentHeader()));
     switch (status) {
     case FirmwareUploadTypes::Erasing:
         emit uploadPreparationStart();

@@ -107,7 +107,7 @@ private:
     void followRun();
     // Styles the upload bar in `colour` unless it already has that colour.
     void setUploadBarColour(const QString &colour);
-    void applyControls(const FirmwareBatchRun::Controls &controls);
+    void applyControls(const FirmwareBatchControls::State &controls);
     void showUploadStarted(const pVORL &firmware);
     void showUploadProgress(unsigned progress);
     void showUploadStatus(FirmwareUploadTypes::uploadStatus_t status, unsigned progress);

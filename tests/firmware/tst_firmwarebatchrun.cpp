@@ -3,8 +3,8 @@
 // link, the summary), a batch ended in the wait between the master's
 // images, the plan with its low-battery questions, moving
 // through the entries as devices go, the master's confirmation of an
-// uploaded image, the meters an update defers, and the upload's line limit
-// per link.
+// uploaded image, the meters an update defers, groups no device can take,
+// and the upload's line limit per link.
 #include "appglobals.h"
 #include "connectionfixture.h"
 #include "containerbuilder.h"
@@ -36,15 +36,15 @@ pVORL image(quint16 type, const QByteArray &data = "abcdefgh")
 struct Devices
 {
     // A device of `type`; its battery good unless `lowBattery`; a meter on
-    // the 60-minute interval when `hourly`.
-    DeviceItem *add(quint8 radio, int type, bool lowBattery = false, bool hourly = false)
+    // the 60-minute interval when `hourly`; listed but out of reach unless `online`.
+    DeviceItem *add(quint8 radio, int type, bool lowBattery = false, bool hourly = false, bool online = true)
     {
         deviceInfo_t info;
         info.radioAddress = radio;
         info.wireloopAddress = radio;
         info.deviceType = quint8(type);
         info.hardwareVersion = 0x0100;
-        info.linkState = 2;
+        info.linkState = online ? 2 : 1;
         info.serialNumber = 1000u + radio;
         items.push_back(std::make_unique<DeviceItem>(info, false));
         DeviceItem *device = items.back().get();
@@ -112,11 +112,11 @@ struct LiveBatch
         HubroItem *master = connection.master();
         QObject::connect(master, &HubroItem::firmwareHeadersUpdated, &run, &FirmwareBatchRun::checkIfUpdateRequired);
         QObject::connect(&connection, &Connection::connectionLost, &run, [this] {
-            run.uploadCut(QStringLiteral("the connection to the master was lost"));
+            run.parts().master->uploadCut(QStringLiteral("the connection to the master was lost"));
             run.forget();
         });
         run.setMaster(master);
-        run.setAvailableDevices(connection.devices());
+        run.parts().scope->setAvailableDevices(connection.devices());
         FirmwareBatchRun::Delays d;
         d.step = 1;
         d.nextImage = 1;
@@ -186,8 +186,8 @@ private slots:
         map.insert(radio, {b.connection.master()});
         map.insert(typeFour(), {b.device(3), b.device(5)});
         map.insert(detectors(), {b.device(9)});
-        QSignalSpy groups(&b.run, &FirmwareBatchRun::groupAdded);
-        QSignalSpy summaries(&b.run, &FirmwareBatchRun::summaryChanged);
+        QSignalSpy groups(b.run.parts().groups, &FirmwareBatchGroups::groupAdded);
+        QSignalSpy summaries(b.run.parts().summary, &FirmwareBatchSummary::changed);
         QSignalSpy uploads(FirmwareUploadManager::instance(), &FirmwareUploadManager::uploadStarted);
         b.run.defaultUpdate(map, false);
         QCOMPARE(groups.size(), 2);
@@ -222,7 +222,7 @@ private slots:
         FirmwareMap map;
         map.insert(typeFour(), {b.device(3), b.device(5)});
         map.insert(masterRadio(), {b.connection.master()});
-        QSignalSpy failed(&b.run, &FirmwareBatchRun::uploadFailed);
+        QSignalSpy failed(b.run.parts().master, &FirmwareBatchMaster::uploadFailed);
         QSignalSpy uploads(FirmwareUploadManager::instance(), &FirmwareUploadManager::uploadStarted);
         b.run.defaultUpdate(map, false);
         QTRY_VERIFY_WITH_TIMEOUT(b.run.isUploading(), 10000);
@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(b.run.summary(), QStringLiteral("The batch ended: the upload was cut.\nUpdated: none\n"
                                                  "Failed: 4. Zentar-TIRUN, 6. Zentar-TIRUN"));
         QVERIFY(!b.run.isRunning());
-        QVERIFY(!b.run.hasMasterImages());
+        QVERIFY(!b.run.parts().plan->hasMasterImages());
         QTest::qWait(50);
         QCOMPARE(uploads.size(), 1);
         QVERIFY(b.firmware.starts().isEmpty());
@@ -265,19 +265,19 @@ private slots:
         map.insert(masterRadio(), {b.connection.master()});
         map.insert(ContainerBuilder().type(43).record(recordV1(0x2000, "second")).parse(), {b.connection.master()});
         QSignalSpy uploads(FirmwareUploadManager::instance(), &FirmwareUploadManager::uploadStarted);
-        QSignalSpy finished(&b.run, &FirmwareBatchRun::uploadFinished);
+        QSignalSpy finished(b.run.parts().master, &FirmwareBatchMaster::uploadFinished);
         b.run.defaultUpdate(map, false);
         // The device image, then the master's first.
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
         QCOMPARE(uploads.size(), 2);
-        QVERIFY(b.run.hasMasterImages());
+        QVERIFY(b.run.parts().plan->hasMasterImages());
         QVERIFY(b.run.summary().startsWith(QLatin1String("Radio devices done; the master's firmware is being uploaded.")));
         if (lostLink) {
             b.sim.setSilent(true);
-            QTRY_VERIFY_WITH_TIMEOUT(!b.run.hasMasterImages(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!b.run.parts().plan->hasMasterImages(), 20000);
         } else {
             b.run.stopUpload();
-            QVERIFY(!b.run.hasMasterImages());
+            QVERIFY(!b.run.parts().plan->hasMasterImages());
         }
         QCOMPARE(b.run.summary(), QStringLiteral("Radio devices done; the master's firmware was not uploaded.\n"
                                                  "Updated: 4. Zentar-TIRUN"));
@@ -334,11 +334,12 @@ private slots:
         map.insert(core, {});
 
         FirmwareBatchRun run;
+        FirmwareBatchPlan &plan = *run.parts().plan;
         bool done = false;
-        run.plan(map, [&done] { done = true; });
+        plan.plan(map, [&done] { done = true; });
         QTRY_VERIFY(done);
-        QVERIFY(!run.isPlanning());
-        const QList<FirmwareBatchRun::Entry> &planned = run.entries();
+        QVERIFY(!plan.isPlanning());
+        const QList<FirmwareBatchPlan::Entry> &planned = plan.entries();
         QCOMPARE(boxes.count(), answers.size());
         for (const auto &r : boxes.requests()) {
             QCOMPARE(r.title, QStringLiteral("Battery is low"));
@@ -347,7 +348,7 @@ private slots:
         }
         // The device with a good battery is never asked of and always kept.
         QList<QList<int>> kept;
-        for (const FirmwareBatchRun::Entry &entry : planned) {
+        for (const FirmwareBatchPlan::Entry &entry : planned) {
             QList<int> numbers = numbersOf(entry.liveDevices());
             if (entry.firmware->deviceType() == 4) {
                 QCOMPARE(numbers.takeLast(), 1);
@@ -357,11 +358,11 @@ private slots:
             kept << numbers;
         }
         QCOMPARE(kept, entries);
-        QCOMPARE(run.isRunning(), !planned.isEmpty());
-        QVERIFY(run.severalMasterImages());
-        QCOMPARE(run.takeMasterImage(), radio);
-        QCOMPARE(run.takeMasterImage(), core);
-        QVERIFY(!run.hasMasterImages());
+        QCOMPARE(plan.isRunning(), !planned.isEmpty());
+        QVERIFY(plan.severalMasterImages());
+        QCOMPARE(plan.takeMasterImage(), radio);
+        QCOMPARE(plan.takeMasterImage(), core);
+        QVERIFY(!plan.hasMasterImages());
     }
 
     // The run moves past entries whose devices all went (removed, or freed
@@ -381,28 +382,29 @@ private slots:
         map.insert(image(12), {e});
         map.insert(image(40), {});
         FirmwareBatchRun run;
-        run.plan(map, {}); // nothing to ask: planned at once
-        QCOMPARE(run.entries().size(), 4);
+        FirmwareBatchPlan &plan = *run.parts().plan;
+        plan.plan(map, {}); // nothing to ask: planned at once
+        QCOMPARE(plan.entries().size(), 4);
         QCOMPARE(boxes.count(), 0);
-        QCOMPARE(run.currentImage()->deviceType(), 4);
-        QCOMPARE(run.currentDevices(), QList<DeviceItem *>{a});
-        run.removeDevice(b);
+        QCOMPARE(plan.currentImage()->deviceType(), 4);
+        QCOMPARE(plan.currentDevices(), QList<DeviceItem *>{a});
+        plan.removeDevice(b);
         d.remove(c);
-        QVERIFY(run.hasNextEntry());
-        QVERIFY(run.advance());
-        QCOMPARE(run.currentImage()->deviceType(), 12);
-        QCOMPARE(run.currentDevices(), QList<DeviceItem *>{e});
-        QVERIFY(!run.hasNextEntry());
-        QVERIFY(!run.advance());
-        QVERIFY(!run.isRunning());
-        QVERIFY(!run.currentImage());
-        QVERIFY(run.hasMasterImages());
+        QVERIFY(plan.hasNextEntry());
+        QVERIFY(plan.advance());
+        QCOMPARE(plan.currentImage()->deviceType(), 12);
+        QCOMPARE(plan.currentDevices(), QList<DeviceItem *>{e});
+        QVERIFY(!plan.hasNextEntry());
+        QVERIFY(!plan.advance());
+        QVERIFY(!plan.isRunning());
+        QVERIFY(!plan.currentImage());
+        QVERIFY(plan.hasMasterImages());
 
-        run.startAtFirst();
-        QVERIFY(run.isRunning());
-        run.drop();
-        QVERIFY(!run.isRunning());
-        QVERIFY(!run.hasMasterImages());
+        plan.startAtFirst();
+        QVERIFY(plan.isRunning());
+        plan.drop();
+        QVERIFY(!plan.isRunning());
+        QVERIFY(!plan.hasMasterImages());
     }
 
     // An image uploaded for devices is confirmed only by the master's header
@@ -425,26 +427,29 @@ private slots:
         QFETCH(int, refused);
         MessageCapture log;
         FirmwareBatchRun run;
-        run.setConfirmTimeout(master == QLatin1String("silent") ? 50 : 60000);
-        QSignalSpy yes(&run, &FirmwareBatchRun::imageConfirmed);
-        QSignalSpy no(&run, &FirmwareBatchRun::imageNotConfirmed);
+        FirmwareBatchRun::Delays delays;
+        delays.confirm = master == QLatin1String("silent") ? 50 : 60000;
+        run.setDelays(delays);
+        FirmwareBatchMaster &masterSide = *run.parts().master;
+        QSignalSpy yes(&masterSide, &FirmwareBatchMaster::imageConfirmed);
+        QSignalSpy no(&masterSide, &FirmwareBatchMaster::imageNotConfirmed);
         const pVORL uploaded = image(4);
-        run.awaitConfirmation(uploaded);
-        QVERIFY(run.isAwaitingConfirmation());
+        masterSide.awaitConfirmation(uploaded);
+        QVERIFY(masterSide.isAwaitingConfirmation());
         HUBRO32BootSectionHeader_t stored = uploaded->fileHeader();
         if (master == QLatin1String("same")) {
-            run.headersRead(stored);
+            masterSide.headersRead(stored);
         } else if (master == QLatin1String("other")) {
             stored.buildTime += 1;
-            run.headersRead(stored);
+            masterSide.headersRead(stored);
         } else if (master == QLatin1String("silent")) {
             QVERIFY(no.wait(10000));
         } else {
-            run.cancelConfirmation();
+            masterSide.cancelConfirmation();
         }
-        QVERIFY(!run.isAwaitingConfirmation());
+        QVERIFY(!masterSide.isAwaitingConfirmation());
         // Nothing more comes: a late header or the timer.
-        run.headersRead(uploaded->fileHeader());
+        masterSide.headersRead(uploaded->fileHeader());
         QTest::qWait(100);
         QCOMPARE(yes.size(), confirmed);
         QCOMPARE(no.size(), refused);
@@ -472,28 +477,71 @@ private slots:
         ScriptedLink queue(UpdateManager::instance());
         FirmwareBatchRun run;
         run.setMaster(&master);
+        FirmwareBatchGroups &groups = *run.parts().groups;
         HUBRO32BootSectionHeader_t header;
         header.deviceType = 13;
 
-        QVERIFY(!run.updateDevices({other}, header));
+        QVERIFY(!groups.updateDevices({other}, header));
         QVERIFY(queue.pending.isEmpty());
-        QVERIFY(run.takeDeferred().isEmpty());
+        QVERIFY(groups.takeDeferred().isEmpty());
 
-        run.setFastMode(false);
-        QVERIFY(run.updateDevices({hourly, shortInterval, secondHourly, other}, header));
+        groups.setFastMode(false);
+        QVERIFY(groups.updateDevices({hourly, shortInterval, secondHourly, other}, header));
         QCOMPARE(modesSent(masterLink), (QList<int>{10, 100}));
         QVERIFY(UpdateManager::instance()->isBusy());
-        run.deviceUpdated(hourly);
-        run.removeDevice(other);
-        QCOMPARE(run.takeDeferred(), QList<DeviceItem *>{secondHourly});
-        QVERIFY(run.takeDeferred().isEmpty());
+        groups.deviceUpdated(hourly);
+        groups.removeDevice(other);
+        QCOMPARE(groups.takeDeferred(), QList<DeviceItem *>{secondHourly});
+        QVERIFY(groups.takeDeferred().isEmpty());
         UpdateManager::instance()->forget();
 
-        run.setFastMode(true);
-        QVERIFY(run.updateDevices({secondHourly}, header));
+        groups.setFastMode(true);
+        QVERIFY(groups.updateDevices({secondHourly}, header));
         QCOMPARE(modesSent(masterLink), (QList<int>{10, 100, 10}));
         d.remove(secondHourly);
-        QVERIFY(run.takeDeferred().isEmpty());
+        QVERIFY(groups.takeDeferred().isEmpty());
+    }
+
+    // Groups none of whose devices can take the image (out of reach, or of
+    // another type than the image's) fail at once instead of waiting for the
+    // update queue: the next group of the image follows, and the batch is
+    // told once, after the last, that the image is done.
+    void groupsNoDeviceCanTakeFailAtOnce()
+    {
+        Devices d;
+        DeviceItem *unreachable = d.add(3, 4, false, false, false);
+        DeviceItem *otherType = d.add(5, 6);
+        ScriptedLink queue(UpdateManager::instance());
+        FirmwareBatchScope scope;
+        FirmwareBatchControls controls;
+        FirmwareBatchPlan plan(scope);
+        FirmwareBatchGroups groups(scope, controls, plan);
+        HUBRO32BootSectionHeader_t header; // the image stored in the master
+        header.deviceType = 4;
+        scope.setCurrentHeader(header);
+        groups.make({unreachable, otherType}, header, pVORL());
+        QCOMPARE(groups.groups().size(), 2);
+        QSignalSpy results(&groups, &FirmwareBatchGroups::deviceResult);
+        QSignalSpy current(&groups, &FirmwareBatchGroups::groupCurrent);
+        QSignalSpy ended(&groups, &FirmwareBatchGroups::updateEnded);
+
+        groups.start(0);
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(current.size(), 2);
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(results.at(0).at(1).value<DeviceItem *>(), unreachable);
+        QCOMPARE(results.at(1).at(1).value<DeviceItem *>(), otherType);
+        for (int i = 0; i < 2; ++i) {
+            const FirmwareBatchGroups::Group &group = groups.groups().at(i);
+            QCOMPARE(results.at(i).at(0).toInt(), i);
+            QVERIFY(!results.at(i).at(2).toBool());
+            QCOMPARE(group.state, int(FirmwareBatchGroups::Group::LastFailed));
+            QCOMPARE(group.failed, QList<int>{group.liveDevices().first()->deviceId()});
+            QVERIFY(group.updated.isEmpty());
+        }
+        QVERIFY(!groups.isUpdating());
+        QVERIFY(!groups.isUpdateBusy());
+        QVERIFY(queue.pending.isEmpty()); // nothing asked of the master
     }
 
     // Before the master's own images: an older master of the first model
@@ -523,17 +571,18 @@ private slots:
         ScriptedLink link(FirmwareUploadManager::instance());
         FirmwareBatchRun run;
         run.setMaster(&master);
-        run.prepareMasterUploads();
+        FirmwareBatchMaster &masterSide = *run.parts().master;
+        masterSide.prepareMasterUploads();
         const QList<QByteArray> switches = link.sentOfType(PT_AUTO_UPDATES_EN);
         QCOMPARE(switches.isEmpty(), waits);
         if (!waits)
             QCOMPARE(switches.first(), QByteArray("\x00", 1).prepend(char(PT_AUTO_UPDATES_EN)));
         QList<int> backups;
         for (const int type : {0, 1, 40, 41, 44, 45})
-            if (run.needsBackup(image(quint16(type))))
+            if (masterSide.needsBackup(image(quint16(type))))
                 backups << type;
         QCOMPARE(backups, backedUp);
-        QVERIFY(!run.needsBackup(pVORL()));
+        QVERIFY(!masterSide.needsBackup(pVORL()));
     }
 
     // Each upload takes the line limit of the link in use; the run passes
@@ -551,11 +600,12 @@ private slots:
         ScriptedLink link(FirmwareUploadManager::instance());
         FirmwareUploadManager::instance()->setMaxLineLength(1);
         FirmwareBatchRun run;
-        run.setConnectionKind(ConnectionType(kind));
+        FirmwareBatchMaster &masterSide = *run.parts().master;
+        masterSide.setConnectionKind(ConnectionType(kind));
         QSignalSpy started(FirmwareUploadManager::instance(), &FirmwareUploadManager::uploadStarted);
-        QSignalSpy told(&run, &FirmwareBatchRun::uploadStarted); // what the dock hears
+        QSignalSpy told(&masterSide, &FirmwareBatchMaster::uploadStarted); // what the dock hears
         const pVORL firmware = image(4);
-        run.upload(firmware);
+        masterSide.upload(firmware);
         QCOMPARE(told.size(), 1);
         QCOMPARE(told.first().first().value<pVORL>(), firmware);
         QCOMPARE(FirmwareUploadManager::instance()->maxLineLength(),

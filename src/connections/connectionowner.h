@@ -14,8 +14,10 @@ class HubroItem;
 // It tells the connection's life as its own signals, so that whoever follows
 // it needs no wiring per connection: what the current connection says is
 // relayed, and nothing a connection says arrives once it is no longer current.
-// Listeners of one signal are told in the order they connected; the
-// process-wide users (ConnectionUsers) after them.
+// Listeners of one signal are told in the order they connected. The
+// process-wide users (ConnectionUsers) are told of a master that connects
+// before the listeners, so that they send through its link before anyone acts
+// on it, and of a master or a device that goes after them.
 class ConnectionOwner : public QObject
 {
     Q_OBJECT

@@ -25,6 +25,9 @@
 #include "joineddevicenumbering.h"
 #include "masterreactions.h"
 #include "masterrebootwatch.h"
+#include "measurementwindows.h"
+#include "deviceinfocollector.h"
+#include "sqliteview.h"
 #include "nearbydetection.h"
 #include "nearbyexpanderview.h"
 #include "nearbyhubromodel.h"
@@ -416,6 +419,41 @@ private slots:
             QCOMPARE(back.size(), round + 1);
             QCOMPARE(tree.model(), &deviceRows);
         }
+    }
+
+    // The viewer of measurements is told of each master that connects and
+    // of each device that goes, once the device list has let it go.
+    void measurementsViewFollowsTheDevices()
+    {
+        SimulationOnOwner sim;
+        QWidget window;
+        DeviceTableModel model;
+        // The window's rows, told first.
+        connect(&sim.connections, &ConnectionOwner::deviceConnected, &model, &DeviceTableModel::deviceConnected);
+        connect(&sim.connections, &ConnectionOwner::masterConnected, &model, &DeviceTableModel::deviceConnected);
+        connect(&sim.connections, &ConnectionOwner::deviceRemoved, &model, &DeviceTableModel::removeDevice);
+        connect(&sim.connections, &ConnectionOwner::masterGone, &model, &DeviceTableModel::clear);
+        DeviceInfoCollector collector;
+        QAction logging;
+        QAction show;
+        show.setCheckable(true);
+        MeasurementWindows measurements(
+            {&window, &sim.connections, &collector, &model, [&sim] { return sim.master(); }, &logging, &show});
+        show.setChecked(true);
+        auto *view = qobject_cast<SQLiteView *>(shownWindow("SQLiteView"));
+        QVERIFY(view);
+
+        QVERIFY(sim.open({"1:4", "2:4", "3:32"}));
+        QCOMPARE(numbersOf(view->devices()), numbersOf(sim.connection()->devices() << sim.master()));
+        QVERIFY(sim.rewrite({"1:4", "3:32"}, 1));
+        QCOMPARE(numbersOf(view->devices()), numbersOf(sim.connection()->devices() << sim.master()));
+        QCOMPARE(view->devices().size(), 3);
+
+        // Another connection's master.
+        QVERIFY(sim.open({"5:4"}));
+        QCOMPARE(numbersOf(view->devices()), numbersOf(sim.connection()->devices() << sim.master()));
+        show.setChecked(false);
+        QTRY_VERIFY(!shownWindow("SQLiteView"));
     }
 
     // The commands act on the owner's current connection: nothing without

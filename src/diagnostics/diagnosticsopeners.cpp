@@ -26,6 +26,7 @@ void registerDiagnosticsOpeners()
     ActionOpeners::registerOpener(HubroItem::LogReaderAction, [](DeviceItem *item) {
         auto *master = qobject_cast<HubroItem *>(item);
         auto *log = new MasterLogReaderWidget(quint8(item->deviceType()), master ? master->serialNumber() : 0);
+        log->setMasterName(item->shownName());
         QObject::connect(log, &MasterLogReaderWidget::sendPacket, item, &DeviceItem::sendPacket);
         fitOnScreen(log);
         log->show();

@@ -1,5 +1,6 @@
 #include "masterlogreaderwidget.h"
 
+#include "appglobals.h"
 #include "messageboxes.h"
 #include "paintpacer.h"
 #include "plotclock.h"
@@ -153,6 +154,13 @@ MasterLogReaderWidget::MasterLogReaderWidget(quint8 masterType, quint32 serialNu
     m_table->horizontalHeader()->setDefaultSectionSize(120);
     fitHeaderTitles(m_table->horizontalHeader());
     m_grid->addWidget(m_table, 1, 0, 1, 6);
+    m_answer = new QLabel(this);
+    m_answer->setObjectName(QStringLiteral("lblAnswer"));
+    m_answer->setTextFormat(Qt::PlainText);
+    m_answer->setWordWrap(true);
+    m_answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_answer->hide();
+    m_grid->addWidget(m_answer, 2, 0, 1, 6);
     m_pacer = new PaintPacer(this);
     m_rowsDue.setSingleShot(true);
     connect(&m_rowsDue, &QTimer::timeout, this, &MasterLogReaderWidget::showHeldRows);
@@ -202,44 +210,93 @@ MasterLogReaderWidget::~MasterLogReaderWidget()
 void MasterLogReaderWidget::closeEvent(QCloseEvent *event)
 {
     m_stopped = true;
+    // A read ends with the window; a clearing sent runs to its answer.
+    if (m_readReport)
+        m_readReport->stop();
     event->accept();
+}
+
+CommandReport *MasterLogReaderWidget::run(const QString &command, const CommandReport::Step &step)
+{
+    const QPointer<MasterLogReaderWidget> self(this);
+    // Unnamed, the master goes by its model.
+    const QString name = m_masterName.isEmpty() ? deviceModelNames.value(m_masterType, QStringLiteral("HUBRO"))
+                                                : m_masterName;
+    const CommandReport::Target target{this, name,
+                                       [self](const QByteArray &request, const ResponseCb &cb) {
+                                           if (self)
+                                               emit self->sendPacket(request, cb);
+                                       }};
+    CommandReport *report = CommandReport::run(command, target, {step});
+    m_report = report;
+    if (report)
+        report->follow(this, [this, report](const QString &text, bool failed, bool) {
+            if (report == m_report)
+                showAnswer(text, failed);
+        });
+    return report;
+}
+
+void MasterLogReaderWidget::showAnswer(const QString &text, bool failed)
+{
+    m_answer->setText(text);
+    m_answer->setStyleSheet(failed ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
+    m_answer->setVisible(!text.isEmpty());
+}
+
+QString MasterLogReaderWidget::answerText() const
+{
+    return m_answer->text();
 }
 
 void MasterLogReaderWidget::readEventLog()
 {
     m_stopped = false;
-    // A new chain: the replies of a chain still running are dropped.
+    // A new chain: the one still running stops, its replies are dropped.
+    if (m_readReport)
+        m_readReport->stop();
     const quint64 chain = ++m_chain;
     const QPointer<MasterLogReaderWidget> self(this);
-    emit sendPacket(QByteArray(1, char(PT_LOG_FIND_FIRST)), [self, chain](const Packet &reply) {
-        return self && self->onChainReply(reply, chain);
-    });
+    CommandReport::Step step = CommandReport::Step::direct(QString(), plainRequest(PT_LOG_FIND_FIRST), PT_LOG_FIND_ACK);
+    step.alsoAccepted = {PT_LOG_FIND_NOT_FOUND};
+    step.refusals = {{PT_LOG_ERR, tr("the master could not read its log")}};
+    step.next = [self, chain](const Packet &reply) { return self ? self->nextRequest(reply, chain) : QByteArray(); };
+    step.answered = [self, chain](const Packet &reply) {
+        if (self)
+            self->onChainReply(reply, chain);
+    };
+    m_readReport = run(tr("Read log"), step);
 }
 
-bool MasterLogReaderWidget::onChainReply(const Packet &reply, quint64 chain)
+QByteArray MasterLogReaderWidget::nextRequest(const Packet &reply, quint64 chain) const
+{
+    if (m_stopped || chain != m_chain || typeOf(reply) != PT_LOG_FIND_ACK)
+        return QByteArray();
+    return plainRequest(PT_LOG_FIND_NEXT);
+}
+
+void MasterLogReaderWidget::onChainReply(const Packet &reply, quint64 chain)
 {
     if (m_stopped || chain != m_chain)
-        return false;
+        return;
     switch (typeOf(reply)) {
     case PT_LOG_FIND_ACK: {
-        const QPointer<MasterLogReaderWidget> self(this);
-        emit sendPacket(QByteArray(1, char(PT_LOG_FIND_NEXT)), [self, chain](const Packet &next) {
-            return self && self->onChainReply(next, chain);
-        });
         t_Log_TROMBEL entry;
         if (!logEntryFromReply(reply.data, &entry)) {
             qWarning().noquote() << QStringLiteral("Log entry too short: %1 bytes").arg(reply.data.size());
-            return true;
+            return;
         }
         onLogEntryRead(entry);
-        return true;
+        return;
     }
     case PT_LOG_FIND_NOT_FOUND:
         showHeldRows();
         m_table->resizeColumnsToContents();
-        return true;
+        return;
     default:
-        return false;
+        // A refusal ends the chain (the report tells it): what was read shows.
+        showHeldRows();
+        return;
     }
 }
 
@@ -298,16 +355,17 @@ void MasterLogReaderWidget::readEepromLog()
     const QPointer<MasterLogReaderWidget> self(this);
     QByteArray request(1, char(PT_HUBRO_EEPROM_READ));
     request.append(char(0xD3)).append(char(0x03)).append(char(0x20));
-    emit sendPacket(request, [self](const Packet &reply) {
+    CommandReport::Step step = CommandReport::Step::direct(QString(), request, PT_HUBRO_EEPROM_READ_ACK);
+    step.answered = [self](const Packet &reply) {
         if (!self || typeOf(reply) != PT_HUBRO_EEPROM_READ_ACK)
-            return false;
+            return;
         if (reply.data.size() < EepromLogReplySize) {
             qWarning().noquote() << QStringLiteral("EEPROM log too short: %1 bytes").arg(reply.data.size());
-            return true;
+            return;
         }
         self->onEepromLogRead(reply.data);
-        return true;
-    });
+    };
+    m_readReport = run(tr("Read log"), step);
 }
 
 void MasterLogReaderWidget::onEepromLogRead(const QByteArray &reply)
@@ -333,12 +391,13 @@ void MasterLogReaderWidget::onEepromLogRead(const QByteArray &reply)
 void MasterLogReaderWidget::clearEventLog()
 {
     const QPointer<MasterLogReaderWidget> self(this);
-    emit sendPacket(QByteArray(1, char(PT_LOG_CLEAR)), [self](const Packet &reply) {
-        if (!self || typeOf(reply) != PT_LOG_CLEAR_ACK)
-            return false;
-        emit self->logCleared();
-        return true;
-    });
+    CommandReport::Step step = CommandReport::Step::direct(QString(), plainRequest(PT_LOG_CLEAR), PT_LOG_CLEAR_ACK);
+    step.refusals = {{PT_LOG_ERR, tr("the master could not clear its log")}};
+    step.answered = [self](const Packet &reply) {
+        if (self && typeOf(reply) == PT_LOG_CLEAR_ACK)
+            emit self->logCleared();
+    };
+    run(tr("Clear log"), step);
 }
 
 void MasterLogReaderWidget::onLogCleared()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "commandreport.h"
 #include "diagnosticsrecords.h"
 #include "packet.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
@@ -26,6 +28,10 @@ class PaintPacer;
 // window paints at most every PaintPacer::period(), and the entries that
 // arrived meanwhile go into the table together just before it paints, the
 // Time and Event columns widened only for what the new rows need.
+//
+// Its reads and the clearing answer like every command: sent, then accepted,
+// refused with the master's reason or left without an answer in time, in
+// the line under the table and in the main window's status bar.
 class MasterLogReaderWidget : public QWidget
 {
     Q_OBJECT
@@ -37,6 +43,10 @@ public:
 
     bool isEepromMode() const { return m_masterType == 0; }
     QTableWidget *table() const { return m_table; }
+    // The master as the answers name it (its item's name); its model name until set.
+    void setMasterName(const QString &name) { m_masterName = name; }
+    // The answer shown under the table.
+    QString answerText() const;
 
     void readEventLog();
     void readEepromLog();
@@ -58,7 +68,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool onChainReply(const Packet &reply, quint64 chain);
+    // Sends the step as `command`, its answers shown.
+    CommandReport *run(const QString &command, const CommandReport::Step &step);
+    void showAnswer(const QString &text, bool failed);
+    QByteArray nextRequest(const Packet &reply, quint64 chain) const;
+    void onChainReply(const Packet &reply, quint64 chain);
     void showHeldRows();
     void widenColumns(int firstRow);
     void clearRows();
@@ -74,7 +88,11 @@ private:
     QPushButton *m_save;
     QLabel *m_index;
     QLabel *m_indexValue;
+    QLabel *m_answer;
     QTableWidget *m_table;
+    QString m_masterName;
+    QPointer<CommandReport> m_report;     // of the command last given: the one shown
+    QPointer<CommandReport> m_readReport; // of the read last begun
     PaintPacer *m_pacer;
     // Entries read and not yet in the table, their cell texts in column order.
     QVector<QStringList> m_heldRows;

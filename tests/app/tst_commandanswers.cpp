@@ -10,15 +10,23 @@
 #include "deviceeeprommanager.h"
 #include "devicecontextmenu.h"
 #include "eepromreadwindow.h"
+#include "firedetector.h"
 #include "firmwarereplies.h"
+#include "masterlogreaderwidget.h"
+#include "propertywindow.h"
+#include "qteditorfactory.h"
+#include "qttreepropertybrowser.h"
 #include "senddatamanager.h"
+#include "simdetectors.h"
 #include "simfirmware.h"
 #include "updatemanager.h"
 #include "updatestatusdock.h"
 #include "updatestatuswidget.h"
+#include "widgetdevicewritesettings.h"
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -176,6 +184,25 @@ struct Bench : WindowOnMaster
         return payloads;
     }
 
+    // Waits until the master has been polled (a device read or an event read)
+    // after its last request of the type.
+    bool polledAfter(quint8 type) const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QVector<FakeMaster::Received> received = sim.fake.received();
+                int last = -1;
+                for (int i = 0; i < received.size(); ++i)
+                    if (received.at(i).type() == type)
+                        last = i;
+                for (int i = last + 1; last >= 0 && i < received.size(); ++i)
+                    if (received.at(i).type() == PT_GET_DEV_INFO || received.at(i).type() == PT_NEW_EVENTS_READ)
+                        return true;
+                return false;
+            },
+            10000);
+    }
+
     int count = 0;
     QStringList shown; // the status bar's messages, in order
 };
@@ -256,6 +283,49 @@ bool inOrder(const QStringList &texts, const QStringList &expected)
 }
 
 const QString SlowAnswer = QStringLiteral(" (timed out)");
+const QString Denied = QStringLiteral("access denied: log in with the master's password");
+
+// Answers requests of these types as the row's master does: acknowledged by
+// the next type code, refused or left unanswered.
+void answerTypes(SimMaster &sim, const QList<quint8> &types, Master master)
+{
+    for (const quint8 type : types)
+        sim.setScript(type, [master, type](const FakeMaster::Received &) -> QVector<FakeMaster::Reply> {
+            if (master == Master::Silent)
+                return {};
+            if (master == Master::Refuses)
+                return {FakeMaster::Reply(QByteArray(1, char(PT_PASSWORD_ACCESS_DENIED)))};
+            return {FakeMaster::Reply(QByteArray(1, char(type + 1)))};
+        });
+}
+
+// The property of the item at a path of names from its top level.
+QtProperty *settingAt(const DeviceItem *item, const QStringList &path)
+{
+    QList<QtProperty *> level = item->topProperties();
+    QtProperty *found = nullptr;
+    for (const QString &name : path) {
+        const auto it = std::find_if(level.cbegin(), level.cend(),
+                                     [&](QtProperty *property) { return property->propertyName() == name; });
+        if (it == level.cend())
+            return nullptr;
+        found = *it;
+        level = found->subProperties();
+    }
+    return found;
+}
+
+// One entry of the master's event log, as PT_LOG_FIND_ACK carries it.
+QByteArray logEntryReply()
+{
+    const auto field = [](const QByteArray &text, int width) -> QByteArray {
+        return text + QByteArray(width - text.size(), '\0');
+    };
+    QByteArray reply(1, char(PT_LOG_FIND_ACK));
+    reply += char(0) + field("POR", 23) + char(1) + field("Main", 16) + QByteArray::fromHex("6400") + char(50);
+    reply += QByteArray::fromHex("c0ecf565") + QByteArray::fromHex("01000000") + field("Restart", 72);
+    return reply;
+}
 
 } // namespace
 
@@ -522,6 +592,254 @@ private slots:
             const QStringList menu = bench.menuOf(255);
             QVERIFY2(menu.contains(state), qPrintable(menu.join(QLatin1String(", "))));
         }
+    }
+
+    // A settings write from the write panel answers like every command, in
+    // the status bar and in the panel, whatever road its class writes by: a
+    // memory write with the restart that applies it, a payload through the
+    // command queue, a class's own memory write, a class's own request. The
+    // restart goes only once the master took the write; a write that failed
+    // leaves the panel ready to write again.
+    void settingsWritesAnswer_data()
+    {
+        QTest::addColumn<int>("radio");
+        QTest::addColumn<int>("type");         // of a device the row adds; 0: one of the bench's
+        QTest::addColumn<QStringList>("path"); // the setting edited, from the top level
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("steps"); // a write of several steps: their names
+        QTest::addColumn<int>("master");
+
+        const QList<QPair<QString, Master>> answers{
+            {"accepted", Master::Acknowledges}, {"refused", Master::Refuses}, {"ignored", Master::Silent}};
+        const QStringList reboot{QStringLiteral("the reboot")};
+        for (const auto &answer : answers) {
+            const auto row = [&](const char *label) -> QTestData & {
+                return QTest::newRow(qPrintable(QString::fromLatin1(label) + QStringLiteral(", ") + answer.first));
+            };
+            const int master = int(answer.second);
+            row("flame detector settings, memory write and restart")
+                << 13 << 0 << QStringList{"Range"} << 1
+                << QStringList{"the settings \"Range\", \"Speed\"", "the reboot"} << master;
+            row("infrared detector settings, queued payload")
+                << 8 << 0 << QStringList{"IR Sensor", "Test mode"} << 1 << QStringList{} << master;
+            row("pulse counter settings, the class's memory write")
+                << 16 << 13 << QStringList{"Settings", "Speed mode"} << 0
+                << QStringList{"the settings \"Work mode\", \"Counter mode\", \"Speed mode\"", "the reboot"}
+                << master;
+            row("heat detector settings, the class's own request")
+                << 16 << 2 << QStringList{"Temperature", "Detector class"} << 6 << QStringList{} << master;
+        }
+    }
+    void settingsWritesAnswer()
+    {
+        QFETCH(int, radio);
+        QFETCH(int, type);
+        QFETCH(QStringList, path);
+        QFETCH(int, choice);
+        QFETCH(QStringList, steps);
+        QFETCH(int, master);
+        const Master answer = Master(master);
+        MessageBoxRecorder boxes;
+        DeviceItem::setTimings(100, 5000); // the heat detector's extra properties come soon
+        FireDetectorItem::setReadDelay(100);
+        Bench bench(true);
+        if (type == 13) {
+            // Awake, inputs 1 and 2 in use (NAMUR at 500 iph).
+            SimDevice counter = simDevice(quint8(radio), 13);
+            counter.state = QByteArray::fromHex("f206006409090000");
+            bench.sim.setDevice(counter);
+            ++bench.count;
+        } else if (type == 2) {
+            SimDevice detector = simDevice(quint8(radio), 2);
+            detector.record.firmwareVersion = 0x011F;
+            detector.record.hardwareVersion = 0x0200;
+            detector.state = QByteArray::fromHex("f4030064001700000000");
+            bench.sim.setDevice(detector);
+            ++bench.count;
+        }
+        SimDetectors detectors(bench.sim); // the heat detector's alarm levels
+        detectors.setRecord(quint8(radio), QByteArray::fromHex("02de46"));
+        QVERIFY(bench.openShown());
+        DeviceItem *device = bench.device(radio);
+        QVERIFY(device);
+
+        // The device in the property window; the setting edited in its editor.
+        bench.window->currentItemView()->setCurrentIndex(bench.indexOf(device));
+        QCOMPARE(bench.window->propertyWindowItem(), device);
+        QTRY_VERIFY_WITH_TIMEOUT(settingAt(device, path), 10000);
+        QtProperty *setting = settingAt(device, path);
+        if (type == 2) // the alarm level read into the editors
+            QTRY_COMPARE_WITH_TIMEOUT(setting->valueText(), QStringLiteral("B"), 10000);
+        auto *factory = bench.window->propertyWindow()->findChild<QtEnumEditorFactory *>();
+        QVERIFY(factory);
+        std::unique_ptr<QWidget> editor(factory->createEditor(setting, bench.window->propertyWindow()->browser()));
+        auto *combo = qobject_cast<QComboBox *>(editor.get());
+        QVERIFY(combo);
+        combo->setCurrentIndex(choice);
+        QVERIFY(setting->isModified());
+
+        bench.answer(answer);
+        if (answer != Master::Acknowledges)
+            answerTypes(bench.sim, {PT_SET_RFADDITIONAL_DATA}, answer);
+        const int wait = answer == Master::Silent ? 300 : 10000;
+        SendDataManager::instance()->setWatchdogInterval(wait);
+        CommandReport::setAnswerTimeout(wait);
+
+        WidgetDeviceWriteSettings *panel = device->writeSettingsPanel();
+        auto *button = panel->findChild<QPushButton *>(QStringLiteral("pbWriteSettings"));
+        QVERIFY(button->isEnabled());
+        button->click();
+
+        const QString name = device->shownName();
+        const QString unsent = steps.mid(1).join(QStringLiteral(", "));
+        const auto detail = [&](const QString &what) {
+            return steps.isEmpty() ? what : steps.first() + QStringLiteral(": ") + what + QStringLiteral("; ") + unsent
+                                                + QStringLiteral(" not sent");
+        };
+        QString outcome;
+        switch (answer) {
+        case Master::Acknowledges:
+            outcome = QStringLiteral("Write settings: accepted by the master for %1").arg(name);
+            break;
+        case Master::Refuses:
+            outcome = QStringLiteral("Write settings: refused by the master for %1 (%2)").arg(name, detail(Denied));
+            break;
+        default:
+            outcome = QStringLiteral("Write settings: no answer from the master for %1 (%2)")
+                          .arg(name, detail(QStringLiteral("timed out")));
+            break;
+        }
+        const QStringList expected{
+            QStringLiteral("Write settings: sent to %1, waiting for the master's answer...").arg(name), outcome};
+        QTRY_VERIFY2_WITH_TIMEOUT(inOrder(bench.shown, expected), qPrintable(bench.shown.join(QLatin1Char('\n'))),
+                                  10000);
+        QCOMPARE(bench.window->statusBar()->currentMessage(), outcome);
+        // The panel says it too, and a write that failed can be made again.
+        auto *answerLine = panel->findChild<QLabel *>(QStringLiteral("answer"));
+        QVERIFY(answerLine);
+        QCOMPARE(answerLine->text(), outcome);
+        QVERIFY(answerLine->isVisibleTo(panel));
+        if (answer != Master::Acknowledges) {
+            QCOMPARE(panel->state(), int(WidgetDeviceWriteSettings::HasChanges));
+            QVERIFY(button->isEnabled());
+            QVERIFY(setting->isModified());
+        }
+        // The restart only after a write the master took: a restart sent
+        // with the write would reach the master before the next poll does.
+        if (steps.contains(QStringLiteral("the reboot")) && answer != Master::Silent) {
+            QCOMPARE(bench.requests(PT_DEVICE_EEPROM_WRITE_REQ).size(), 1);
+            if (answer == Master::Acknowledges) {
+                QTRY_COMPARE_WITH_TIMEOUT(bench.requests(PT_REBOOT_DEVICE).size(), 1, 10000);
+            } else {
+                QVERIFY(bench.polledAfter(PT_DEVICE_EEPROM_WRITE_REQ));
+                QVERIFY(bench.requests(PT_REBOOT_DEVICE).isEmpty());
+            }
+        }
+    }
+
+    // The master's event-log window answers its read and its clearing like
+    // every command, in its own answer line and in the status bar.
+    void logWindowAnswers_data()
+    {
+        QTest::addColumn<bool>("clear"); // else the read
+        QTest::addColumn<int>("master");
+        QTest::addColumn<int>("refusal"); // the refusal's type when refused
+        QTest::addColumn<QString>("reason");
+
+        const QString logError = QStringLiteral("the master could not %1 its log");
+        for (const bool clear : {false, true}) {
+            const QString label = clear ? QStringLiteral("log clear") : QStringLiteral("log read");
+            const auto row = [&](const char *answer) -> QTestData & {
+                return QTest::newRow(qPrintable(label + QStringLiteral(", ") + QLatin1String(answer)));
+            };
+            row("accepted") << clear << int(Master::Acknowledges) << 0 << QString();
+            row("refused") << clear << int(Master::Refuses) << int(PT_PASSWORD_ACCESS_DENIED) << Denied;
+            row("log error") << clear << int(Master::Refuses) << int(PT_LOG_ERR)
+                             << logError.arg(clear ? QStringLiteral("clear") : QStringLiteral("read"));
+            row("ignored") << clear << int(Master::Silent) << 0 << QString();
+        }
+    }
+    void logWindowAnswers()
+    {
+        QFETCH(bool, clear);
+        QFETCH(int, master);
+        QFETCH(int, refusal);
+        QFETCH(QString, reason);
+        const Master answer = Master(master);
+        MessageBoxRecorder boxes;
+        Bench bench;
+        // The read: one entry, then no more; the clearing acknowledged.
+        bench.sim.setScript(PT_LOG_FIND_FIRST, [](const FakeMaster::Received &) -> QVector<FakeMaster::Reply> {
+            return {FakeMaster::Reply(logEntryReply())};
+        });
+        bench.sim.setScript(PT_LOG_FIND_NEXT, [](const FakeMaster::Received &) -> QVector<FakeMaster::Reply> {
+            return {FakeMaster::Reply(QByteArray(1, char(PT_LOG_FIND_NOT_FOUND)))};
+        });
+        bench.sim.setScript(PT_LOG_CLEAR, [](const FakeMaster::Received &) -> QVector<FakeMaster::Reply> {
+            return {FakeMaster::Reply(QByteArray(1, char(PT_LOG_CLEAR_ACK)))};
+        });
+        QVERIFY(bench.openShown());
+        const int wait = answer == Master::Silent ? 300 : 10000;
+        CommandReport::setAnswerTimeout(wait);
+        const quint8 asked = clear ? PT_LOG_CLEAR : PT_LOG_FIND_FIRST;
+        const auto answerAsTheRowSays = [&] {
+            if (answer == Master::Acknowledges)
+                return;
+            bench.sim.setScript(asked, [answer, refusal](const FakeMaster::Received &) -> QVector<FakeMaster::Reply> {
+                if (answer == Master::Silent)
+                    return {};
+                return {FakeMaster::Reply(QByteArray(1, char(refusal)))};
+            });
+        };
+        if (!clear)
+            answerAsTheRowSays(); // before the window's first read
+
+        const QString masterName = bench.named(QStringLiteral("{255}"));
+        const QString command = clear ? QStringLiteral("Clear log") : QStringLiteral("Read log");
+        const auto outcomeOf = [&](const QString &command, Master answer) -> QString {
+            switch (answer) {
+            case Master::Acknowledges:
+                return QStringLiteral("%1: accepted by the master for %2").arg(command, masterName);
+            case Master::Refuses:
+                return QStringLiteral("%1: refused by the master for %2 (%3)").arg(command, masterName, reason);
+            default:
+                return QStringLiteral("%1: no answer from the master for %2").arg(command, masterName) + SlowAnswer;
+            }
+        };
+        bench.connection()->master()->executeAction(HubroItem::LogReaderAction);
+        MasterLogReaderWidget *log = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<MasterLogReaderWidget *>(widget))
+                log = window;
+        QVERIFY(log);
+        const QPointer<MasterLogReaderWidget> guard(log);
+        // Sent, then the outcome in the status bar; the outcome in the window too.
+        const auto answers = [&](const QString &command, const QString &outcome) {
+            const QStringList expected{
+                QStringLiteral("%1: sent to %2, waiting for the master's answer...").arg(command, masterName), outcome};
+            if (!QTest::qWaitFor([&] { return inOrder(bench.shown, expected); }, 10000)) {
+                qWarning().noquote() << bench.shown.join(QLatin1Char('\n'));
+                return false;
+            }
+            auto *answerLine = log->findChild<QLabel *>(QStringLiteral("lblAnswer"));
+            return bench.window->statusBar()->currentMessage() == outcome && answerLine
+                   && answerLine->text() == outcome && answerLine->isVisibleTo(log);
+        };
+
+        const Master readAnswer = clear ? Master::Acknowledges : answer;
+        QVERIFY(answers(QStringLiteral("Read log"), outcomeOf(QStringLiteral("Read log"), readAnswer)));
+        QCOMPARE(log->table()->rowCount(), readAnswer == Master::Acknowledges ? 1 : 0);
+        if (clear) {
+            answerAsTheRowSays();
+            boxes.answer(QMessageBox::Yes); // the question before the clearing
+            QTest::mouseClick(log->findChild<QPushButton *>(QStringLiteral("pbClearLog")), Qt::LeftButton);
+            QVERIFY(answers(command, outcomeOf(command, answer)));
+            // The table empties only when the master cleared its log.
+            QCOMPARE(log->table()->rowCount(), answer == Master::Acknowledges ? 0 : 1);
+        }
+        QCOMPARE(bench.requests(asked).size(), 1);
+        log->close();
+        QTRY_VERIFY(!guard);
     }
 
     // The question before a memory write names the device, the address and

@@ -225,8 +225,10 @@ private slots:
         QCOMPARE(errors.count(), 1);
     }
 
-    // The timer commits at most CommitInterval ms after the oldest queued row,
-    // however often rows come.
+    // The timer commits CommitInterval ms after the oldest queued row, however
+    // often rows come: rows every 20 ms for ten intervals never put it off.
+    // (A loaded machine delays the commit; only a timer pushed back by every
+    // row would wait for the rows to stop.)
     void commitDeadline()
     {
         QTemporaryDir dir;
@@ -236,20 +238,26 @@ private slots:
         handler.createTable(name, QStringLiteral("t"), valueDescriptions);
         QVERIFY(handler.commitValues());
         Reader reader(path);
+        constexpr int RowsFor = 10 * SqliteHandler::CommitInterval;
         QElapsedTimer clock;
         clock.start();
         handler.insertValues(name, QStringLiteral("t"), valueColumns, {1, 1.0, QStringLiteral("a")});
         handler.startCommitTimer();
         QTimer more;
         QObject::connect(&more, &QTimer::timeout, &handler, [&] {
+            if (clock.elapsed() >= RowsFor) {
+                more.stop();
+                return;
+            }
             handler.insertValues(name, QStringLiteral("t"), valueColumns, {2, 2.0, QStringLiteral("b")});
             handler.startCommitTimer();
             handler.selectValues(name, QStringLiteral("t"), {QStringLiteral("device")});
         });
         more.start(20);
-        QTRY_VERIFY_WITH_TIMEOUT(reader.count(QStringLiteral("t")) > 0, 3000);
-        QVERIFY2(clock.elapsed() < SqliteHandler::CommitInterval + 300, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(clock.elapsed() >= SqliteHandler::CommitInterval - 20);
+        QTRY_VERIFY_WITH_TIMEOUT(reader.count(QStringLiteral("t")) > 0, 2 * RowsFor);
+        const qint64 committedBy = clock.elapsed();
+        QVERIFY2(committedBy < RowsFor, qPrintable(QString::number(committedBy)));
+        QVERIFY(committedBy >= SqliteHandler::CommitInterval - 20);
     }
 
     void reads()

@@ -1,5 +1,7 @@
 // The master's log reader and stack-usage dialog against a tap on their
 // sendPacket signal: the chains, their ends, and replies that come too late.
+#include "appglobals.h"
+#include "commandreport.h"
 #include "masterlogreaderwidget.h"
 #include "masterstackusagedialog.h"
 #include "packettap.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -71,6 +74,7 @@ private slots:
     {
         initTestResources();
         registerPacketMetaTypes();
+        registerDeviceModelNames(); // an unnamed master goes by its model
         // 2026-12-07 22:43:03 local (three hours east of UTC).
         PlotClock::setSource([] { return qint64(1796672583) * 1000; });
     }
@@ -100,8 +104,11 @@ private slots:
         // A short entry is skipped, the chain goes on (the check byte makes 124).
         QVERIFY(tap.answerLast(PT_LOG_FIND_NEXT, logEntry("CUT", 3).left(123)));
         QCOMPARE(tap.count(PT_LOG_FIND_NEXT), 3);
-        QVERIFY(!tap.answerLast(PT_LOG_FIND_NEXT, QByteArray(1, char(PT_LOG_ERR))));
-        QVERIFY(tap.answerLast(PT_LOG_FIND_NEXT, QByteArray(1, char(PT_LOG_FIND_NOT_FOUND))));
+        // The master's log error ends the chain, and the window says so; nothing after it is taken.
+        QVERIFY(tap.answerLast(PT_LOG_FIND_NEXT, QByteArray(1, char(PT_LOG_ERR))));
+        QCOMPARE(log->answerText(),
+                 QStringLiteral("Read log: refused by the master for Zentar-HUBRO125 (the master could not read its log)"));
+        QVERIFY(!tap.answerLast(PT_LOG_FIND_NEXT, QByteArray(1, char(PT_LOG_FIND_NOT_FOUND))));
         QCOMPARE(column(log->table(), MasterLogReaderWidget::DataColumn),
                  QStringList{QStringLiteral("Hard fault: 0x00000100")});
         QCOMPARE(tap.count(PT_LOG_FIND_NEXT), 3);
@@ -114,6 +121,30 @@ private slots:
         QTRY_VERIFY(!guard);
         QVERIFY(!last.cb(PacketTap::packet(logEntry("LATE", 4))));
         QVERIFY(appSettings.contains(QLatin1String(SettingsKey::LogWindowGeometry)));
+    }
+
+    // A read ended by a new read or by closing the window says so, in the
+    // window and in the status bar's feed: no "waiting" text outlives it.
+    void stoppedReadsSaySo()
+    {
+        QSignalSpy feed(CommandFeed::instance(), &CommandFeed::reported);
+        auto *log = new MasterLogReaderWidget(40, 12345);
+        log->setMasterName(QStringLiteral("7. Zentar-HUBRO125"));
+        PacketTap tap(log);
+        QTRY_COMPARE(tap.count(PT_LOG_FIND_FIRST), 1);
+        const QString sent = QStringLiteral("Read log: sent to 7. Zentar-HUBRO125, waiting for the master's answer...");
+        QCOMPARE(log->answerText(), sent);
+        QVERIFY(tap.answerLast(PT_LOG_FIND_FIRST, logEntry("POR", 1)));
+        QCOMPARE(log->answerText(), sent); // the chain goes on
+
+        QTest::mouseClick(log->findChild<QPushButton *>(QStringLiteral("pbReadLog")), Qt::LeftButton);
+        QCOMPARE(feed.size(), 3);
+        QCOMPARE(feed.at(1).at(0).toString(), QStringLiteral("Read log: stopped"));
+        QCOMPARE(log->answerText(), sent);
+
+        log->close();
+        QCOMPARE(feed.last().at(0).toString(), QStringLiteral("Read log: stopped"));
+        QCOMPARE(feed.last().at(1).toBool(), false);
     }
 
     // A log streaming in reaches the table while the chain still runs: every

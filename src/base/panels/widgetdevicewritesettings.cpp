@@ -9,6 +9,7 @@ WidgetDeviceWriteSettings::WidgetDeviceWriteSettings(const QString &text, QWidge
     ui->setupUi(this);
     ui->pbWriteSettings->setIcon(ResourceCache::icon(QStringLiteral(":/icons/images/icons/png/save.png")));
     ui->description->setText(m_text);
+    ui->answer->hide();
 
     connect(ui->pbWriteSettings, &QPushButton::clicked, this, &WidgetDeviceWriteSettings::write);
     connect(&m_timer, &QTimer::timeout, this, &WidgetDeviceWriteSettings::incrementProgress);
@@ -55,6 +56,8 @@ void WidgetDeviceWriteSettings::setState(state_t state)
         showIdle(false);
         break;
     case HasChanges:
+        if (m_state == NoChanges || m_state == SettingsSaved)
+            setAnswer(QString(), false);
         if (m_state == WriteTimeout)
             ui->description->setText(m_text + timeoutNotice);
         showIdle(true);
@@ -76,6 +79,19 @@ void WidgetDeviceWriteSettings::setState(state_t state)
     }
     m_state = state;
     emit stateChanged(state);
+}
+
+void WidgetDeviceWriteSettings::setAnswer(const QString &text, bool failed)
+{
+    m_answerFailed = failed && !text.isEmpty();
+    ui->answer->setText(text);
+    ui->answer->setStyleSheet(m_answerFailed ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
+    ui->answer->setVisible(!text.isEmpty());
+}
+
+QString WidgetDeviceWriteSettings::answer() const
+{
+    return ui->answer->text();
 }
 
 void WidgetDeviceWriteSettings::setMaximum(int maximum)

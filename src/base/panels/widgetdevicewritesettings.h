@@ -34,7 +34,15 @@ public:
     QString text() const { return m_text; }
 
     state_t state() const { return m_state; }
+    // A fresh edit (HasChanges after NoChanges or SettingsSaved) drops the
+    // answer of the write before.
     void setState(state_t state);
+
+    // What became of the last write, as the master answered it (plain
+    // text); a failure stands out. Empty: none shown.
+    void setAnswer(const QString &text, bool failed);
+    QString answer() const;
+    bool answerFailed() const { return m_answerFailed; }
 
     // Progress maximum; the time-out is not changed.
     void setMaximum(int maximum);
@@ -65,4 +73,5 @@ private:
     QTimer m_timer;
     QString m_text;
     int m_timeout = 100;
+    bool m_answerFailed = false;
 };

@@ -105,24 +105,43 @@ CommandReport *CommandReport::send(const QString &command, const QList<DeviceIte
     return run(command, devices, {Step::sendData(QString(), payload)});
 }
 
+CommandReport *CommandReport::gathered(const QString &command)
+{
+    if (!currentGathering)
+        return new CommandReport(command);
+    for (const QPointer<CommandReport> &report : qAsConst(currentGathering->m_reports))
+        if (report && report->m_command == command)
+            return report;
+    auto *report = new CommandReport(command);
+    // Held until the gathering ends: quick answers do not end it early.
+    ++report->m_holds;
+    currentGathering->m_reports << report;
+    return report;
+}
+
 CommandReport *CommandReport::run(const QString &command, const QList<DeviceItem *> &devices, const QList<Step> &steps)
 {
-    CommandReport *report = nullptr;
-    if (currentGathering) {
-        for (const QPointer<CommandReport> &gathered : qAsConst(currentGathering->m_reports))
-            if (gathered && gathered->m_command == command)
-                report = gathered;
-        if (!report) {
-            report = new CommandReport(command);
-            // Held until the gathering ends: quick answers do not end it early.
-            ++report->m_holds;
-            currentGathering->m_reports << report;
-        }
-    } else {
-        report = new CommandReport(command);
+    QList<Target> targets;
+    for (DeviceItem *device : devices) {
+        if (!device)
+            continue;
+        const QPointer<DeviceItem> guard(device);
+        targets << Target{device, device->shownName(), [guard](const QByteArray &request, const ResponseCb &cb) {
+                              if (guard)
+                                  emit guard->sendPacket(request, cb);
+                          }};
     }
+    CommandReport *report = gathered(command);
     const QPointer<CommandReport> guard(report);
-    report->add(devices, steps);
+    report->add(targets, steps);
+    return guard;
+}
+
+CommandReport *CommandReport::run(const QString &command, const Target &target, const QList<Step> &steps)
+{
+    CommandReport *report = gathered(command);
+    const QPointer<CommandReport> guard(report);
+    report->add(target.object ? QList<Target>{target} : QList<Target>{}, steps);
     return guard;
 }
 
@@ -159,81 +178,144 @@ bool CommandReport::hasFailures() const
     return !m_refused.isEmpty() || !m_timedOut.isEmpty() || !m_notSent.isEmpty();
 }
 
-void CommandReport::add(const QList<DeviceItem *> &devices, const Steps &steps)
+void CommandReport::add(const QList<Target> &targets, const Steps &steps)
 {
     // The answers may come while the steps are handed over.
     ++m_holds;
-    QList<DeviceItem *> targets;
-    for (DeviceItem *device : devices)
-        if (device)
-            targets << device;
-    for (DeviceItem *device : qAsConst(targets))
-        m_sentTo << device->shownName();
+    for (const Target &target : targets)
+        m_sentTo << target.name;
     m_pending += targets.size();
     if (!targets.isEmpty())
         show(tr("%1: sent to %2, waiting for the master's answer...").arg(m_command, namesText(m_sentTo)), false);
-    for (DeviceItem *device : qAsConst(targets))
-        runStep(device, device->shownName(), steps, 0);
+    for (const Target &target : targets)
+        runStep(target, steps, 0);
     release();
 }
 
-void CommandReport::runStep(const QPointer<DeviceItem> &device, const QString &name, const Steps &steps, int index)
+void CommandReport::runStep(const Target &target, const Steps &steps, int index)
 {
+    if (m_finished)
+        return; // stopped: nothing more is sent
     if (index >= steps.size()) {
-        record(name, int(SendDataManager::Outcome::Answered), 0, steps, index);
+        record(target.name, int(SendDataManager::Outcome::Answered), 0, steps, index);
         return;
     }
-    if (!device) {
-        record(name, int(SendDataManager::Outcome::NotSent), 0, steps, index);
+    if (!target.object) {
+        record(target.name, int(SendDataManager::Outcome::NotSent), 0, steps, index);
         return;
     }
     if (!steps.at(index).request.isEmpty()) {
-        sendDirect(device, name, steps, index);
+        sendDirect(target, steps, index, steps.at(index).request);
+        return;
+    }
+    const QPointer<DeviceItem> device = qobject_cast<DeviceItem *>(target.object.data());
+    if (!device) {
+        qWarning().noquote() << QStringLiteral("%1: a queued payload for %2, which is no device").arg(m_command, target.name);
+        record(target.name, int(SendDataManager::Outcome::NotSent), 0, steps, index);
         return;
     }
     const QPointer<CommandReport> self(this);
     SendDataManager::instance()->enqueue(
         {device.data()}, steps.at(index).payload,
-        [self, device, name, steps, index](QObject *, SendDataManager::Outcome outcome, uint8_t reply) {
+        [self, target, steps, index](QObject *, SendDataManager::Outcome outcome, uint8_t reply) {
             if (!self)
                 return;
             if (outcome == SendDataManager::Outcome::Answered)
-                self->runStep(device, name, steps, index + 1);
+                self->runStep(target, steps, index + 1);
             else
-                self->record(name, int(outcome), reply, steps, index);
+                self->record(target.name, int(outcome), reply, steps, index);
         });
 }
 
-void CommandReport::sendDirect(DeviceItem *device, const QString &name, const Steps &steps, int index)
+void CommandReport::sendDirect(const Target &target, const Steps &steps, int index, const QByteArray &request)
 {
-    const Step &step = steps.at(index);
     const quint64 token = ++m_lastToken;
-    m_waiting.insert(token);
-    const QPointer<CommandReport> self(this);
-    const QPointer<DeviceItem> target(device);
-    QTimer::singleShot(answerWait, this, [this, token, name, steps, index] {
-        if (m_waiting.remove(token))
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    const QString name = target.name;
+    connect(timer, &QTimer::timeout, this, [this, token, name, steps, index] {
+        if (QTimer *waiting = m_waiting.take(token)) {
+            waiting->deleteLater();
             record(name, int(SendDataManager::Outcome::TimedOut), 0, steps, index);
+        }
     });
-    emit device->sendPacket(step.request, [self, target, token, name, steps, index](const Packet &reply) {
+    m_waiting.insert(token, timer);
+    timer->start(answerWait);
+    sendRound(target, steps, index, request, token);
+}
+
+void CommandReport::sendRound(const Target &target, const Steps &steps, int index, const QByteArray &request,
+                              quint64 token)
+{
+    const QPointer<CommandReport> self(this);
+    target.send(request, [self, target, token, steps, index](const Packet &reply) {
         const Step &step = steps.at(index);
         const uint8_t type = packetTypeOf(reply);
-        const bool accepted = type == step.answer;
+        const bool accepted = type == step.answer || step.alsoAccepted.contains(type);
         const bool listed = std::any_of(step.refusals.cbegin(), step.refusals.cend(),
                                         [type](const QPair<uint8_t, QString> &r) { return r.first == type; });
         if (!accepted && !listed && !isRefusal(type))
             return false;
+        QTimer *waiting = self ? self->m_waiting.value(token) : nullptr;
+        // A chain ended (answered late, or stopped) takes no more rounds.
+        if (!waiting && step.next)
+            return false;
+        // The next round leaves before this answer is taken in, with a time of its own.
+        QByteArray next;
+        if (waiting && accepted && step.next && target.object)
+            next = step.next(reply);
+        if (!next.isEmpty()) {
+            waiting->start(answerWait);
+            self->sendRound(target, steps, index, next, token);
+        } else if (waiting) {
+            self->m_waiting.remove(token);
+            waiting->deleteLater();
+        }
         // What the master confirmed holds even when the report gave up waiting.
-        if (target && step.answered)
+        const bool taken = waiting || (target.object && step.answered);
+        if (target.object && step.answered)
             step.answered(reply);
-        if (!self || !self->m_waiting.remove(token))
-            return true;
+        if (!waiting || !next.isEmpty())
+            return taken;
         if (accepted)
-            self->runStep(target, name, steps, index + 1);
+            self->runStep(target, steps, index + 1);
         else
-            self->record(name, int(SendDataManager::Outcome::Refused), type, steps, index);
+            self->record(target.name, int(SendDataManager::Outcome::Refused), type, steps, index);
         return true;
     });
+}
+
+void CommandReport::follow(QObject *context, const Follower &show)
+{
+    show(m_text, m_finished && hasFailures(), m_finished);
+    if (m_finished)
+        return;
+    connect(this, &CommandReport::changed, context, [this, show](const QString &text, bool failed) {
+        // The last text comes with finished().
+        if (!m_finished)
+            show(text, failed, false);
+    });
+    connect(this, &CommandReport::finished, context,
+            [show](const QString &text, bool failed) { show(text, failed, true); });
+}
+
+void CommandReport::stop()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    for (QTimer *timer : qAsConst(m_waiting)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    m_waiting.clear();
+    deleteLater();
+    if (m_sentTo.isEmpty())
+        return;
+    const QString text = tr("%1: stopped").arg(m_command);
+    qInfo().noquote() << text;
+    show(text, false);
+    emit finished(text, false);
 }
 
 QString CommandReport::failureDetail(const QString &what, const Steps &steps, int index) const
@@ -258,6 +340,8 @@ QString CommandReport::stepNames(const Steps &steps, int from)
 
 void CommandReport::record(const QString &name, int outcome, uint8_t reply, const Steps &steps, int index)
 {
+    if (m_finished)
+        return;
     --m_pending;
     switch (SendDataManager::Outcome(outcome)) {
     case SendDataManager::Outcome::Answered:

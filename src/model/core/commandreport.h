@@ -1,10 +1,12 @@
 #pragma once
 
+#include "packet.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +14,7 @@
 #include <functional>
 
 class DeviceItem;
-struct Packet;
+class QTimer;
 
 // What became of a command sent to radio devices, as the technician reads it:
 // first that it was sent, then, once the master has answered for every device
@@ -43,15 +45,37 @@ public:
         QByteArray request;
         uint8_t answer = 0;
         QList<QPair<uint8_t, QString>> refusals;
+        // Further answer types that accept the request.
+        QList<uint8_t> alsoAccepted;
         // Called with the answer that accepts or refuses the request, also
         // when it comes after its time: what the master confirmed.
         std::function<void(const Packet &)> answered;
+        // A request answered in rounds (a log read entry by entry): called
+        // with each accepting answer in time, before `answered`; the request
+        // it gives goes next in the same step, each round with its own time;
+        // an empty one ends the step.
+        std::function<QByteArray(const Packet &)> next;
 
         static Step sendData(const QString &name, const QByteArray &payload);
         static Step direct(const QString &name, const QByteArray &request, uint8_t answer);
     };
     // Sends the steps to every device in order (see above) and reports on them.
     static CommandReport *run(const QString &command, const QList<DeviceItem *> &devices, const QList<Step> &steps);
+    // Whom a command goes to when it is no device item (a window of the
+    // master's that sends through a signal of its own): its name in the
+    // texts and how its requests leave. It takes requests of its own only;
+    // a step through the radio command queue is not sent to it. Gone, it is
+    // sent nothing more.
+    struct Target
+    {
+        using Send = std::function<void(const QByteArray &, const ResponseCb &)>;
+        Target(QObject *object, const QString &name, const Send &send) : object(object), name(name), send(send) {}
+
+        QPointer<QObject> object;
+        QString name;
+        Send send;
+    };
+    static CommandReport *run(const QString &command, const Target &target, const QList<Step> &steps);
     // Says at once that the command was not sent, and why.
     static void refuse(const QString &command, const QString &reason);
     // How long a request of its own waits for its answer (6000 ms: longer
@@ -73,6 +97,13 @@ public:
     bool isFinished() const { return m_finished; }
     // Some device's command was refused, timed out or not sent.
     bool hasFailures() const;
+    // Calls `show` with the report's text now and at every change while
+    // `context` lives; `finished` is true with its last text.
+    using Follower = std::function<void(const QString &text, bool failed, bool finished)>;
+    void follow(QObject *context, const Follower &show);
+    // Ends the report before all its answers: nothing more is sent, a late
+    // answer to a round of a chain is not taken, and it says it was stopped.
+    void stop();
 
     // While one lives, the reports of a command (and the notices of a text)
     // made meanwhile grow one report: a command given to several selected
@@ -100,9 +131,11 @@ signals:
 private:
     explicit CommandReport(const QString &command);
     using Steps = QList<Step>;
-    void add(const QList<DeviceItem *> &devices, const Steps &steps);
-    void runStep(const QPointer<DeviceItem> &device, const QString &name, const Steps &steps, int index);
-    void sendDirect(DeviceItem *device, const QString &name, const Steps &steps, int index);
+    static CommandReport *gathered(const QString &command);
+    void add(const QList<Target> &targets, const Steps &steps);
+    void runStep(const Target &target, const Steps &steps, int index);
+    void sendDirect(const Target &target, const Steps &steps, int index, const QByteArray &request);
+    void sendRound(const Target &target, const Steps &steps, int index, const QByteArray &request, quint64 token);
     void record(const QString &name, int outcome, uint8_t reply, const Steps &steps, int index);
     QString failureDetail(const QString &what, const Steps &steps, int index) const;
     static QString stepNames(const Steps &steps, int from);
@@ -118,7 +151,7 @@ private:
     QList<QPair<QString, QStringList>> m_refused;  // reason, names
     QList<QPair<QString, QStringList>> m_timedOut; // detail, names
     QList<QPair<QString, QStringList>> m_notSent;  // detail (may be empty), names
-    QSet<quint64> m_waiting; // requests of its own still waiting for their answer
+    QHash<quint64, QTimer *> m_waiting; // requests of its own still waiting for their answer, by token
     quint64 m_lastToken = 0;
     int m_pending = 0;
     int m_holds = 0;

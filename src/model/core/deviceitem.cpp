@@ -1018,8 +1018,10 @@ QString DeviceItem::parameterTitle(const QString &key) const
 
 void DeviceItem::writeDeviceConfiguration()
 {
-    writeSettings();
+    // Writing before the steps leave: an answer may come at once.
     setWriteSettingsState(WidgetDeviceWriteSettings::WritingSettings);
+    writeSettings();
+    runSettingSteps();
 }
 
 // ---------------------------------------------------------------- the standard-item part

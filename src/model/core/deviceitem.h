@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandreport.h"
 #include "deviceaction.h"
 #include "devicedescription.h"
 #include "deviceinfo.h"
@@ -331,6 +332,21 @@ protected:
     // judges that setting itself.
     virtual std::optional<int> deviceSettingValue(const QString &key) const;
 
+    // A settings write answers like every command: its requests go out as
+    // the steps of one "Write settings" report, each only once the master
+    // has accepted the one before, and the write panel and the status bar
+    // show what became of it; a write that fails leaves the panel writing
+    // no longer. A class's own requests join the write through
+    // addSettingSteps() before the base's writeDeviceConfiguration() runs
+    // them, after them the description's; a class that does not call the
+    // base runs them with runSettingSteps().
+    void addSettingSteps(const QList<CommandReport::Step> &steps);
+    void runSettingSteps();
+    // The steps of a memory write to the device and the restart that applies it.
+    QList<CommandReport::Step> memoryWriteSteps(const QString &name, quint16 cell, const QByteArray &data) const;
+    // A step's name in the texts, by the titles of the settings it carries.
+    static QString settingsStepName(const QStringList &titles);
+
 public:
     // The serial number under which measurements are stored; the master
     // item answers the one of its status record.
@@ -410,7 +426,10 @@ private:
     // value and loses its mark once the device holds it; an unedited or
     // read-only setting takes the device's value.
     void echoSettings();
+    // Adds the steps of the description's writes.
     void writeSettings();
+    // The write panel follows the report of a settings write.
+    void followSettingsReport(const QString &text, bool failed, bool finished);
     QList<QtAbstractPropertyManager *> editableManagers() const;
     // Editable managers of kinds no class holds properties in yet: made when
     // first asked for (the property window asks, for its editors).
@@ -439,4 +458,6 @@ private:
     QString m_writePanelText;
     int m_writePanelMaximum = -1; // none set
     int m_writeState = 0;         // the panel's state while there is no panel
+    QList<CommandReport::Step> m_settingSteps; // of the settings write being made
+    QPointer<CommandReport> m_settingsReport;  // of the last settings write
 };

@@ -5,10 +5,12 @@
 #include "deviceitem.h"
 
 #include "qtpropertymanager.h"
-#include "senddatamanager.h"
 #include "statelayout.h"
+#include "widgetdevicewritesettings.h"
 
 #include <QDebug>
+
+#include <utility>
 
 QtProperty *DeviceItem::addSetting(QtProperty *group, const QString &key)
 {
@@ -156,8 +158,11 @@ void DeviceItem::writeSettings()
             continue;
 
         QList<int> values;
-        for (const Setting *setting : carried)
+        QStringList titles;
+        for (const Setting *setting : carried) {
             values << setting->description.deviceValue(editorValue(*setting));
+            titles << setting->description.title;
+        }
         QByteArray data;
         if (write.data) {
             data = write.data(values);
@@ -166,16 +171,14 @@ void DeviceItem::writeSettings()
                 data.append(char(value));
         }
 
+        const QString name = settingsStepName(titles);
         if (write.kind == SettingWrite::Queued) {
-            SendDataManager::instance()->enqueue({this}, write.prefix + data);
+            addSettingSteps({CommandReport::Step::sendData(name, write.prefix + data)});
         } else if (write.kind == SettingWrite::Direct) {
-            emit sendPacket(packetBytes({PT_DEVICE_SEND_DATA, deviceId()}) + write.prefix + data,
-                            matchPacketType(PT_DEVICE_SEND_DATA_ACK));
+            addSettingSteps({CommandReport::Step::direct(
+                name, packetBytes({PT_DEVICE_SEND_DATA, deviceId()}) + write.prefix + data, PT_DEVICE_SEND_DATA_ACK)});
         } else {
-            emit sendPacket(packetBytes({PT_DEVICE_EEPROM_WRITE_REQ, deviceId(), quint8(write.cell), quint8(write.cell >> 8)})
-                                + data,
-                            matchPacketType(PT_DEVICE_EEPROM_WRITE_ACK));
-            emit sendPacket(packetBytes({PT_REBOOT_DEVICE, deviceId()}), matchPacketType(PT_REBOOT_DEVICE_ACK));
+            addSettingSteps(memoryWriteSteps(name, write.cell, data));
         }
 
         if (!write.mirror)
@@ -187,6 +190,56 @@ void DeviceItem::writeSettings()
                 StateLayout::write(m_stored.data(), *field, StateLayout::read(m_stored.bytes(), *field) | values.at(i));
         }
     }
+}
+
+QString DeviceItem::settingsStepName(const QStringList &titles)
+{
+    QStringList quoted;
+    for (const QString &title : titles)
+        quoted << tr("\"%1\"").arg(title);
+    if (quoted.size() == 1)
+        return tr("the setting %1").arg(quoted.first());
+    return tr("the settings %1").arg(quoted.join(QStringLiteral(", ")));
+}
+
+QList<CommandReport::Step> DeviceItem::memoryWriteSteps(const QString &name, quint16 cell, const QByteArray &data) const
+{
+    // The restart applies what was written: it goes only once the master took the write.
+    return {CommandReport::Step::direct(
+                name, packetBytes({PT_DEVICE_EEPROM_WRITE_REQ, deviceId(), quint8(cell), quint8(cell >> 8)}) + data,
+                PT_DEVICE_EEPROM_WRITE_ACK),
+            CommandReport::Step::direct(tr("the reboot"), packetBytes({PT_REBOOT_DEVICE, deviceId()}),
+                                        PT_REBOOT_DEVICE_ACK)};
+}
+
+void DeviceItem::addSettingSteps(const QList<CommandReport::Step> &steps)
+{
+    m_settingSteps << steps;
+}
+
+void DeviceItem::runSettingSteps()
+{
+    const QList<CommandReport::Step> steps = std::exchange(m_settingSteps, {});
+    if (steps.isEmpty())
+        return;
+    CommandReport *report = CommandReport::run(tr("Write settings"), {this}, steps);
+    m_settingsReport = report;
+    if (!report)
+        return;
+    report->follow(this, [this, report](const QString &text, bool failed, bool finished) {
+        // The panel answers for the last write only.
+        if (report == m_settingsReport)
+            followSettingsReport(text, failed, finished);
+    });
+}
+
+void DeviceItem::followSettingsReport(const QString &text, bool failed, bool finished)
+{
+    WidgetDeviceWriteSettings *panel = writeSettingsPanel();
+    // A write that failed waits no longer: the edits stay, to be written again.
+    if (finished && failed && panel->state() == WidgetDeviceWriteSettings::WritingSettings)
+        setWriteSettingsState(WidgetDeviceWriteSettings::HasChanges);
+    panel->setAnswer(text, failed);
 }
 
 QVariant DeviceItem::fileSettingValue(const QString &key) const

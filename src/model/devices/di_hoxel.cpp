@@ -1,7 +1,6 @@
 #include "di_hoxel.h"
 
 #include "qtpropertymanager.h"
-#include "senddatamanager.h"
 
 #include <QDebug>
 
@@ -167,8 +166,9 @@ void DI_Hoxel::writeDeviceConfiguration()
 {
     // Sent at every write while the device has the setting.
     if (zonesHandlerShown())
-        SendDataManager::instance()->enqueue(
-            {this}, QByteArray::fromHex("0005010201") + char(m_editEnumManager->value(m_propZones)));
+        addSettingSteps({CommandReport::Step::sendData(
+            settingsStepName({m_propZones->propertyName()}),
+            QByteArray::fromHex("0005010201") + char(m_editEnumManager->value(m_propZones)))});
     DeviceItem::writeDeviceConfiguration();
 }
 

@@ -379,16 +379,15 @@ void DI_Nilvo::startWrite(int progressMaximum)
     const quint8 counterMode = quint8(inputMode());
     const QByteArray settings =
         packetBytes({quint8(workMode()), counterMode, counterMode, 0x00, quint8(speedMode())});
-    QByteArray request = packetBytes({PT_DEVICE_EEPROM_WRITE_REQ, deviceId()});
+    const QString name = settingsStepName(
+        {m_propWorkMode->propertyName(), m_propCounterMode->propertyName(), m_propSpeedMode->propertyName()});
     if (m_propWorkMode->isModified()) {
         // A new work mode starts the three pulse counters from zero.
-        request += packetBytes({0x48, 0x00}) + QByteArray(12, '\0') + settings;
+        addSettingSteps(memoryWriteSteps(name, 0x48, QByteArray(12, '\0') + settings));
         setCounterTexts(tr("Reading"));
     } else {
-        request += packetBytes({0x54, 0x00}) + settings;
+        addSettingSteps(memoryWriteSteps(name, 0x54, settings));
     }
-    emit sendPacket(request, matchPacketType(PT_DEVICE_EEPROM_WRITE_ACK));
-    emit sendPacket(packetBytes({PT_REBOOT_DEVICE, deviceId()}), matchPacketType(PT_REBOOT_DEVICE_ACK));
     DeviceItem::writeDeviceConfiguration();
 }
 

@@ -177,18 +177,20 @@ void FireDetectorItem::sendAlarmLevel(const QByteArray &record, const QString &d
 {
     QByteArray packet = packetBytes({PT_SET_RFADDITIONAL_DATA, deviceId()}) + record.left(RecordBytes);
     packet.append(QByteArray(RecordBytes - qMin(record.size(), RecordBytes), '\0'));
+    // A settings write of its own: the panel moves only by the acknowledgement.
+    CommandReport::Step step = CommandReport::Step::direct(QString(), packet, PT_SET_RFADDITIONAL_DATA_ACK);
     QPointer<FireDetectorItem> self(this);
-    emit sendPacket(packet, [self, done](const Packet &reply) { return self && self->acknowledgement(reply, done); });
+    step.answered = [self, done](const Packet &reply) {
+        if (self && packetTypeOf(reply) == PT_SET_RFADDITIONAL_DATA_ACK)
+            self->acknowledged(done);
+    };
+    addSettingSteps({step});
+    runSettingSteps();
 }
 
-bool FireDetectorItem::acknowledgement(const Packet &reply, const QString &done)
+void FireDetectorItem::acknowledged(const QString &done)
 {
-    if (packetTypeOf(reply) != PT_SET_RFADDITIONAL_DATA_ACK) {
-        qWarning().noquote() << QStringLiteral("PT_SET_RFADDITIONAL_DATA error: unknown packet");
-        return false;
-    }
     qDebug().noquote() << done;
     requestAlarmLevelLater();
     setWriteSettingsState(WidgetDeviceWriteSettings::SettingsSaved);
-    return true;
 }

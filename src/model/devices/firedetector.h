@@ -58,8 +58,9 @@ protected:
     // item's address is being reset.
     void requestAlarmLevel();
     void requestAlarmLevelLater();
-    // PT_SET_RFADDITIONAL_DATA with the record; on the acknowledgement the
-    // debug text `done`, a read a while later and the panel in state 4.
+    // PT_SET_RFADDITIONAL_DATA with the record, as a settings write that
+    // answers on screen; on the acknowledgement the debug text `done`, a
+    // read a while later and the panel in state 4.
     void sendAlarmLevel(const QByteArray &record, const QString &done);
 
     bool m_thresholdReading = true; // feature 1001 needs it
@@ -67,7 +68,7 @@ protected:
 private:
     void caseCommand(bool on);
     bool alarmLevelReply(const Packet &reply);
-    bool acknowledgement(const Packet &reply, const QString &done);
+    void acknowledged(const QString &done);
 
     int m_caseAction = -1; // the toggling action's position; -1 when none
     bool m_caseActionsAdded = false;

@@ -170,6 +170,42 @@ private slots:
         QCOMPARE(own.maximum(), 20);
         QCOMPARE(own.timeoutSeconds(), 60);
     }
+
+    // The answer of a write stays through the write and its failure (the
+    // panel ready to write again) and goes with the next fresh edit; a
+    // failure stands out.
+    void answerOfTheLastWrite()
+    {
+        WidgetDeviceWriteSettings panel(panelText);
+        panel.show();
+        auto *answer = panel.findChild<QLabel *>(QStringLiteral("answer"));
+        QVERIFY(answer);
+        QVERIFY(!answer->isVisible());
+
+        panel.setState(WidgetDeviceWriteSettings::HasChanges);
+        panel.setState(WidgetDeviceWriteSettings::WritingSettings);
+        panel.setAnswer(QStringLiteral("Write settings: sent"), false);
+        QVERIFY(answer->isVisible());
+        QCOMPARE(answer->styleSheet(), QString());
+        panel.setState(WidgetDeviceWriteSettings::HasChanges); // the write failed
+        panel.setAnswer(QStringLiteral("Write settings: refused <b>"), true);
+        QCOMPARE(panel.answer(), QStringLiteral("Write settings: refused <b>"));
+        QCOMPARE(answer->textFormat(), Qt::PlainText);
+        QVERIFY(panel.answerFailed());
+        QVERIFY(answer->styleSheet().contains(QLatin1String("color")));
+        panel.setState(WidgetDeviceWriteSettings::HasChanges); // another edit: still that write's answer
+        QVERIFY(panel.answerFailed());
+
+        for (const int done : {int(WidgetDeviceWriteSettings::NoChanges), int(WidgetDeviceWriteSettings::SettingsSaved)}) {
+            panel.setAnswer(QStringLiteral("Write settings: accepted"), false);
+            panel.setState(done);
+            QCOMPARE(panel.answer(), QStringLiteral("Write settings: accepted"));
+            panel.setState(WidgetDeviceWriteSettings::HasChanges); // a fresh edit
+            QCOMPARE(panel.answer(), QString());
+            QVERIFY(!answer->isVisible());
+            QVERIFY(!panel.answerFailed());
+        }
+    }
 };
 
 QTEST_MAIN(WriteSettingsPanelTest)

@@ -216,6 +216,16 @@ public:
         });
     }
     QList<QByteArray> queued;
+    // Answers the item's request `index` with its acknowledgement (its type
+    // code + 1, then the device's number), as the master does: the next step
+    // of a settings write follows it.
+    bool acknowledge(int index)
+    {
+        Packet reply;
+        reply.data = QByteArray(1, char(quint8(direct.at(index).at(0)) + 1)) + direct.at(index).mid(1, 1);
+        return callbacks.at(index)(reply);
+    }
+
     QList<QByteArray> direct;
     QList<ResponseCb> callbacks;
 };

@@ -264,8 +264,10 @@ private slots:
         capture.queued.clear();
         enterNumber(bench, item, item.settings.at(3), 42);
         pressWrite(item);
-        QCOMPARE(capture.direct, QList<QByteArray>({hexBytes("660530012a"), hexBytes("c005")}));
+        // The restart once the master took the write.
+        QCOMPARE(capture.direct, QList<QByteArray>({hexBytes("660530012a")}));
         QVERIFY(capture.callbacks.at(0)(packetOf("67")));
+        QCOMPARE(capture.direct, QList<QByteArray>({hexBytes("660530012a"), hexBytes("c005")}));
         QVERIFY(capture.callbacks.at(1)(packetOf("c1")));
     }
 
@@ -313,6 +315,7 @@ private slots:
         QCOMPARE(texts(item.settings), QStringList({"Disabled", "Level 3", "Enabled"}));
 
         item.writeDeviceConfiguration(); // no setting edited
+        QVERIFY(capture.acknowledge(0));
         QCOMPARE(capture.direct, QList<QByteArray>({hexBytes("660548000a00"), hexBytes("c005")}));
 
         capture.direct.clear();

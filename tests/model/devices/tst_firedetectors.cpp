@@ -402,9 +402,10 @@ private slots:
         QCOMPARE(capture.direct, QList<QByteArray>({packet}));
         // Only the acknowledgement moves the panel.
         QCOMPARE(panelOf(*item)->state(), int(WidgetDeviceWriteSettings::HasChanges));
-        QTest::ignoreMessage(QtWarningMsg, "PT_SET_RFADDITIONAL_DATA error: unknown packet");
-        QVERIFY(!capture.callbacks.first()(packetOf("ff05")));
+        // A refusal is an answer too: the panel says so and stays ready to write.
+        QVERIFY(capture.callbacks.first()(packetOf("ff05")));
         QCOMPARE(panelOf(*item)->state(), int(WidgetDeviceWriteSettings::HasChanges));
+        QVERIFY(panelOf(*item)->answerFailed());
         QVERIFY(capture.callbacks.first()(packetOf("9705")));
         QCOMPARE(panelOf(*item)->state(), int(WidgetDeviceWriteSettings::SettingsSaved));
 

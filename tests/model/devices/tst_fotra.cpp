@@ -175,12 +175,18 @@ private slots:
             QVERIFY(QMetaObject::invokeMethod(item.get(), "writeDeviceConfiguration"));
         else
             pressWrite(*item);
-        QCOMPARE(capture.direct, direct);
+        QCOMPARE(capture.direct, direct.mid(0, 1));
         QVERIFY(capture.queued.isEmpty());
         QCOMPARE(panelOf(*item)->state(), int(WidgetDeviceWriteSettings::WritingSettings));
         if (cableMode >= 0) {
             QVERIFY(!capture.callbacks.first()(packetOf("67")));
             QVERIFY(capture.callbacks.first()(packetOf("6b")));
+        }
+        // Each further request once the master took the one before.
+        for (int i = 1; i < direct.size(); ++i) {
+            if (i > 1 || cableMode < 0)
+                QVERIFY(capture.acknowledge(i - 1));
+            QCOMPARE(capture.direct, direct.mid(0, i + 1));
         }
     }
 

@@ -132,8 +132,10 @@ private slots:
         QVERIFY(bench.choose(rows.at(0), range));
         QVERIFY(bench.choose(rows.at(1), speed));
         pressWrite(*item);
-        QCOMPARE(capture.direct, QList<QByteArray>({hexBytes("66054800") + cell, hexBytes("c005")}));
+        // The restart once the master took the write.
+        QCOMPARE(capture.direct, QList<QByteArray>({hexBytes("66054800") + cell}));
         QVERIFY(capture.callbacks.at(0)(packetOf("6705")));
+        QCOMPARE(capture.direct, QList<QByteArray>({hexBytes("66054800") + cell, hexBytes("c005")}));
         QVERIFY(capture.callbacks.at(1)(packetOf("c105")));
         QCOMPARE(panelOf(*item)->state(), int(WidgetDeviceWriteSettings::WritingSettings));
     }

@@ -324,9 +324,11 @@ private slots:
         QVERIFY(bench.choose(editor(*item, qPrintable(editorName)), choice));
         pressWrite(*item);
 
-        QCOMPARE(capture.direct, Packets({memoryWrite, hexBytes("c005")}));
+        // The restart once the master took the write.
+        QCOMPARE(capture.direct, Packets({memoryWrite}));
         QVERIFY(!capture.callbacks.at(0)(packetOf("c1")));
         QVERIFY(capture.callbacks.at(0)(packetOf("67")));
+        QCOMPARE(capture.direct, Packets({memoryWrite, hexBytes("c005")}));
         QVERIFY(capture.callbacks.at(1)(packetOf("c1")));
         QStringList shownCounters;
         for (const char *group : {"Input 1", "Input 2", "Input 3"}) {
@@ -412,9 +414,9 @@ private slots:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("gone");
-        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("sent"); // the write; its restart follows its acknowledgement
         QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << 0;
-        QTest::newRow("ok") << int(QMessageBox::Ok) << false << 2;
+        QTest::newRow("ok") << int(QMessageBox::Ok) << false << 1;
         QTest::newRow("device gone, then cancel") << int(QMessageBox::Cancel) << true << 0;
         QTest::newRow("device gone, then ok") << int(QMessageBox::Ok) << true << 0;
     }

@@ -211,6 +211,7 @@ private slots:
             for (QtProperty *row : rows)
                 QVERIFY(row->isModified());
             pressWrite(*sensor);
+            QVERIFY(capture.acknowledge(0)); // the restart follows
             QCOMPARE(capture.direct, QList<QByteArray>({hexBytes("6605480008" "18"), hexBytes("c005")}));
             QVERIFY(capture.queued.isEmpty());
 
@@ -220,6 +221,7 @@ private slots:
                 QVERIFY(!row->isModified());
             // A write without an edit still sends every setting.
             sensor->writeDeviceConfiguration();
+            QVERIFY(capture.acknowledge(2));
             QCOMPARE(capture.direct.mid(2), QList<QByteArray>({hexBytes("6605480008" "18"), hexBytes("c005")}));
         }
     }

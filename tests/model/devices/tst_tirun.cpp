@@ -263,13 +263,14 @@ private slots:
 
         pressWrite(*item);
         QCOMPARE(capture.queued, queued);
-        QCOMPARE(capture.direct, direct);
+        QCOMPARE(capture.direct, direct.mid(0, 1)); // the restart waits for the write's acknowledgement
         QCOMPARE(panel->state(), int(WidgetDeviceWriteSettings::WritingSettings));
         QVERIFY(!enable->isEnabled()); // locked while writing
         if (!direct.isEmpty()) {
             // Each request takes only its own acknowledgement.
             QVERIFY(!capture.callbacks.at(0)(packetOf("c1")));
             QVERIFY(capture.callbacks.at(0)(packetOf("67")));
+            QCOMPARE(capture.direct, direct);
             QVERIFY(!capture.callbacks.at(1)(packetOf("67")));
             QVERIFY(capture.callbacks.at(1)(packetOf("c1")));
         }

@@ -379,6 +379,10 @@ The session file takes none: %2.</source>
         <source>not sent to %1 (%2)</source>
         <translation>не отправлено на %1 (%2)</translation>
     </message>
+    <message>
+        <source>%1: stopped</source>
+        <translation>%1: остановлено</translation>
+    </message>
 </context>
 <context>
     <name>CompositeUpdate</name>
@@ -3922,6 +3926,26 @@ s/n: %5</source>
         <source>Reset address</source>
         <translation>Сбросить адрес</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <translation>«%1»</translation>
+    </message>
+    <message>
+        <source>the setting %1</source>
+        <translation>настройка %1</translation>
+    </message>
+    <message>
+        <source>the settings %1</source>
+        <translation>настройки %1</translation>
+    </message>
+    <message>
+        <source>the reboot</source>
+        <translation>перезагрузка</translation>
+    </message>
+    <message>
+        <source>Write settings</source>
+        <translation>Записать настройки</translation>
+    </message>
 </context>
 <context>
     <name>DeviceItemDelegate</name>
@@ -5711,6 +5735,14 @@ The events in it cannot be read again.</source>
     <message>
         <source>Event log</source>
         <translation>Журнал событий</translation>
+    </message>
+    <message>
+        <source>the master could not read its log</source>
+        <translation>мастер не смог прочитать свой журнал</translation>
+    </message>
+    <message>
+        <source>the master could not clear its log</source>
+        <translation>мастер не смог очистить свой журнал</translation>
     </message>
 </context>
 <context>

@@ -19,7 +19,10 @@ int &postConnectionDelayMs()
 }
 } // namespace
 
-ConnectionFollowUps::ConnectionFollowUps(Scope scope, QObject *parent) : QObject(parent), scope(std::move(scope)) {}
+ConnectionFollowUps::ConnectionFollowUps(Scope scope, QObject *parent) : QObject(parent), scope(std::move(scope))
+{
+    connect(this->scope.connections, &ConnectionOwner::masterConnected, this, &ConnectionFollowUps::schedule);
+}
 
 void ConnectionFollowUps::setPostConnectionDelay(int ms)
 {

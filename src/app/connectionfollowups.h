@@ -26,6 +26,7 @@ public:
         // The device table's header, given the stored sorting.
         QHeaderView *header = nullptr;
     };
+    // Schedules them for each master that connects.
     explicit ConnectionFollowUps(Scope scope, QObject *parent = nullptr);
 
     // How long after a master connects the upload controls are enabled and

@@ -10,6 +10,17 @@ DeviceListHandOver::DeviceListHandOver(Scope scope, QObject *parent) : QObject(p
     connect(&listTimer, &QTimer::timeout, this, &DeviceListHandOver::handOn);
     stateTimer.setSingleShot(true);
     connect(&stateTimer, &QTimer::timeout, this, &DeviceListHandOver::showState);
+
+    const ConnectionOwner *connections = this->scope.connections;
+    connect(connections, &ConnectionOwner::masterConnected, this, [this] { changed(false); });
+    connect(connections, &ConnectionOwner::deviceConnected, this, [this, connections](DeviceItem *device) {
+        changed(false);
+        const Connection *connection = connections->current();
+        if (device && connection && connection->connectionType() != File)
+            devicesArrived();
+    });
+    connect(connections, &ConnectionOwner::deviceStateChanged, this, [this] { changed(true); });
+    connect(connections, &ConnectionOwner::masterGone, this, &DeviceListHandOver::forget);
 }
 
 void DeviceListHandOver::changed(bool dock)

@@ -31,6 +31,9 @@ public:
         // The filter and the actions the new devices allow.
         std::function<void()> showArrivals;
     };
+    // Follows the devices of the current connection: arrivals (radio
+    // devices over a link count as arrived), state changes, and the master's
+    // end, which forgets what waits.
     explicit DeviceListHandOver(Scope scope, QObject *parent = nullptr);
 
     // The device list changed (`dock`: the firmware dock's list and the

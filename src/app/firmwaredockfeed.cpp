@@ -12,7 +12,22 @@
 
 #include <algorithm>
 
-FirmwareDockFeed::FirmwareDockFeed(Scope scope, QObject *parent) : QObject(parent), scope(std::move(scope)) {}
+FirmwareDockFeed::FirmwareDockFeed(Scope scope, QObject *parent) : QObject(parent), scope(std::move(scope))
+{
+    const ConnectionOwner *connections = this->scope.connections;
+    connect(connections, &ConnectionOwner::masterConnected, this, [this, connections](HubroItem *master) {
+        if (Connection *connection = connections->current())
+            follow(master, connection->connectionType());
+    });
+    connect(connections, &ConnectionOwner::masterGone, this, &FirmwareDockFeed::leaveMaster);
+    connect(connections, &ConnectionOwner::deviceRemoved, this, [this, connections] {
+        if (Connection *connection = connections->current())
+            this->scope.dock->setAvailableDevices(connection->devices());
+    });
+    connect(connections, &ConnectionOwner::masterCoreUpdateProgress, this,
+            &FirmwareDockFeed::onMasterCoreUpdateProgress);
+    connect(connections, &ConnectionOwner::startUpload, this, &FirmwareDockFeed::onStartUpload);
+}
 
 void FirmwareDockFeed::follow(HubroItem *master, ConnectionType kind)
 {
@@ -26,6 +41,22 @@ void FirmwareDockFeed::follow(HubroItem *master, ConnectionType kind)
     connect(master, &HubroItem::updateInProgress, this, &FirmwareDockFeed::onUpdateInProgress, Qt::UniqueConnection);
     connect(master, &HubroItem::uploadTimeout, updateDock, &UpdateStatusDock::resetUpload, Qt::UniqueConnection);
     connect(master, &HubroItem::updateTimeout, updateDock, &UpdateStatusDock::stopUpdate, Qt::UniqueConnection);
+}
+
+void FirmwareDockFeed::leaveMaster(bool rebooting)
+{
+    UpdateStatusDock *updateDock = scope.dock;
+    // Said before the upload half is reset, which would report a plain failure.
+    if (rebooting)
+        updateDock->uploadCut(tr("the master restarted"));
+    updateDock->resetUpload();
+    updateDock->resetState();
+    updateDock->setUploadEnabled(false);
+    if (rebooting && updateDock->isUpdating())
+        updateDock->stopUpdate();
+    // The connection frees the queued devices: the dock and the queue let go
+    // of them quietly.
+    updateDock->forget();
 }
 
 void FirmwareDockFeed::offerUpload()

@@ -13,7 +13,10 @@ class UpdateStatusDock;
 
 // What the firmware dock learns from the connection and its master: the
 // master and its firmware headers, the devices it can update, uploads and
-// updates under way, and when an upload is offered at all.
+// updates under way, and when an upload is offered at all. It follows the
+// owner of the current connection: each master that connects, the devices
+// that go, the master's core update, and the master's end, which leaves the
+// dock idle.
 class FirmwareDockFeed : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,10 @@ public:
     // Hands the dock the connected master and follows its firmware news;
     // following again adds nothing. The upload is offered later.
     void follow(HubroItem *master, ConnectionType kind);
+    // The master went or reboots (`rebooting`: an upload under way was cut
+    // by the restart, and a radio-device update stops): the dock is idle
+    // and lets the devices go quietly.
+    void leaveMaster(bool rebooting);
     // The firmware headers may never be read: after a while the upload is
     // offered anyway, unless an upload or an update is under way.
     void offerUpload();

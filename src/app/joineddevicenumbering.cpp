@@ -12,6 +12,14 @@ JoinedDeviceNumbering::JoinedDeviceNumbering(const ConnectionOwner *connections,
     : QObject(parent), connections(connections)
 {
     connect(connections, &ConnectionOwner::changed, this, &JoinedDeviceNumbering::restart);
+    // A configuration file's devices are numbered in the file, not here.
+    connect(connections, &ConnectionOwner::deviceConnected, this, [this](DeviceItem *device) {
+        Connection *connection = this->connections->current();
+        if (connection && device && connection->connectionType() != File)
+            deviceJoined(device);
+    });
+    connect(connections, &ConnectionOwner::deviceRemoved, this, &JoinedDeviceNumbering::deviceRemoved);
+    connect(connections, &ConnectionOwner::masterGone, this, &JoinedDeviceNumbering::forgetDevices);
     timer.setInterval(2000);
     connect(&timer, &QTimer::timeout, this, &JoinedDeviceNumbering::step);
 }

@@ -19,7 +19,9 @@ class JoinedDeviceNumbering : public QObject
 {
     Q_OBJECT
 public:
-    // Each new connection of `connections` starts a fresh numbering pass.
+    // Each new connection of `connections` starts a fresh numbering pass;
+    // the radio devices that join over a link are queued, and those of a
+    // master that goes, or a device that goes, numbered no more.
     explicit JoinedDeviceNumbering(const ConnectionOwner *connections, QObject *parent = nullptr);
 
     // A fresh numbering pass: nothing queued, and a wait window of the last

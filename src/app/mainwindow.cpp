@@ -113,6 +113,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
 {
     registerPacketMetaTypes();
     connections = new ConnectionOwner(this);
+    followConnections();
     taskbarButton = new TaskbarIndicator(this);
     deviceModel = new DeviceTableModel(this);
     nearbyModel = new NearbyHubroModel(this);
@@ -477,7 +478,7 @@ void MainWindow::setupActions()
     connect(ui->acGenerateReport, &QAction::triggered, report, &ReportCommands::generateReport);
     connect(ui->acCheckReport, &QAction::triggered, report, &ReportCommands::checkReport);
     connect(ui->acRestart, &QAction::triggered, this, &MainWindow::restartMaster);
-    measurements = new MeasurementWindows({this, collector, deviceModel, [this] { return masterItem(); },
+    measurements = new MeasurementWindows({this, connections, collector, deviceModel, [this] { return masterItem(); },
                                            ui->acMeasurementsLogging, ui->acShowMeasurements},
                                           this);
     connect(ui->acAbout, &QAction::triggered, this, [this] {
@@ -529,6 +530,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The jobs let the master's devices go first, as when the master goes.
+    connections->letMasterGo();
     masterDisconnected();
     appSettings.remove(QLatin1String(SettingsKey::Ull));
 

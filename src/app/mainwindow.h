@@ -130,10 +130,9 @@ public slots:
     bool establishConnection(ConnectionType connectionType, const QString &connectionAddress);
     // The master or a radio device came: a row in the views.
     void addItemToViews(DeviceItem *device);
-    // A radio device of a live connection came: counted, numbered when it
-    // has no address, and able to start the master's tech run.
+    // A radio device of a live connection came: able to start the master's
+    // tech run.
     void radioDeviceJoined(DeviceItem *device);
-    void deviceStateChanged(int newState);
     void masterConnected();
     void masterDisconnected();
     void masterRestarted();
@@ -175,6 +174,9 @@ private slots:
     void closeAfterGivenUpWait();
 
 private:
+    // The window's own reactions to the connection's life; made before any
+    // job follows the owner, they come first.
+    void followConnections();
     void setupDocks();
     void setupDeviceCommands();
     void setupActions();
@@ -187,11 +189,11 @@ private:
     // Lets the window forget the current connection, then deletes it.
     void dropConnection();
     void installDeviceDelegates();
-    // What the end of a master and its reboot share: the firmware dock idle
-    // (a running radio-device update stopped when asked), tests stopped, the
-    // docks and device actions disabled, the views and the property window
-    // empty, the collector's thread ended.
-    void leaveMaster(bool stopRunningUpdate);
+    // What the end of a master and its reboot share in the window: tests
+    // stopped, the docks and device actions disabled, the views and the
+    // property window empty, the collector's thread ended. The jobs that
+    // keep the master's devices let them go before (ConnectionOwner::masterGone).
+    void leaveMaster();
     void showDeviceCount(int count);
     bool radioDevicesLinked() const;
     // Shows the view's current device when it is selected, else nothing.

@@ -7,29 +7,19 @@
 #include "addressdelegate.h"
 #include "collectorsession.h"
 #include "configurationcommands.h"
-#include "connectioninterface.h"
 #include "connectionowner.h"
 #include "deviceconnection.h"
 #include "deviceinfocollector.h"
 #include "deviceitem.h"
-#include "devicelisthandover.h"
 #include "deviceitemdelegate.h"
 #include "devicetableitemdelegate.h"
 #include "devicetablemodel.h"
 #include "discovereddevice.h"
 #include "configurationview.h"
-#include "connectionfollowups.h"
 #include "droppedfiles.h"
-#include "firmwaredockfeed.h"
 #include "fileconnection.h"
 #include "hubroitem.h"
-#include "joineddevicenumbering.h"
 #include "logpanel.h"
-#include "managerlinks.h"
-#include "lqitestmanager.h"
-#include "masterreactions.h"
-#include "masterrebootwatch.h"
-#include "measurementwindows.h"
 #include "messageboxes.h"
 #include "nearbydetection.h"
 #include "offlineconnections.h"
@@ -43,10 +33,8 @@
 #include "servicedocks.h"
 #include "simulatedconnection.h"
 #include "statisticsdock.h"
-#include "statisticsmanager.h"
 #include "uiseams.h"
 #include "updateinterruption.h"
-#include "updatemanager.h"
 #include "updatestatusdock.h"
 
 #include <QActionGroup>
@@ -105,11 +93,28 @@ void MainWindow::deviceOpen()
 
 // ---------------------------------------------------------------- making the connection
 
+void MainWindow::followConnections()
+{
+    connect(connections, &ConnectionOwner::masterConnected, this, [this](HubroItem *master) {
+        addItemToViews(master);
+        masterConnected();
+    });
+    connect(connections, &ConnectionOwner::deviceConnected, this, &MainWindow::addItemToViews);
+    connect(connections, &ConnectionOwner::deviceConnected, this, &MainWindow::radioDeviceJoined);
+    connect(connections, &ConnectionOwner::masterDisconnected, this, &MainWindow::masterDisconnected);
+    connect(connections, &ConnectionOwner::masterRestarted, this, &MainWindow::masterRestarted);
+    connect(connections, &ConnectionOwner::deviceRemoved, this, &MainWindow::onDeviceRemoved);
+    connect(connections, &ConnectionOwner::connectionLost, this, &MainWindow::onConnectionLost);
+}
+
 void MainWindow::dropConnection()
 {
-    // The rows of the old connection's items go before the items do.
-    if (masterIsConnected)
+    // The rows of the old connection's items go before the items do; the
+    // jobs let them go first.
+    if (masterIsConnected) {
+        connections->letMasterGo();
         masterDisconnected();
+    }
     connections->drop();
 }
 
@@ -149,23 +154,6 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
 
     deviceModel->setConnectionKind(connectionType);
 
-    connect(connection(), &Connection::deviceConnected, this, &MainWindow::addItemToViews);
-    connect(connection(), &Connection::masterConnected, this, &MainWindow::addItemToViews);
-    connect(connection(), &Connection::deviceConnected, this, &MainWindow::radioDeviceJoined);
-    connect(connection(), &Connection::deviceStateChanged, this, &MainWindow::deviceStateChanged);
-    connect(connection(), &Connection::masterConnected, this, &MainWindow::masterConnected);
-    connect(connection(), &Connection::masterDisconnected, this, &MainWindow::masterDisconnected);
-    connect(connection(), &Connection::masterRestarted, this, &MainWindow::masterRestarted);
-    connect(connection(), &Connection::masterRestarted, rebootWatch, &MasterRebootWatch::onMasterRestarted);
-    // A master that comes back, or that the connection gives up, ends the wait at once.
-    connect(connection(), &Connection::masterConnected, rebootWatch, [this] { rebootWatch->onMasterBackOrGone(true); });
-    connect(connection(), &Connection::masterDisconnected, rebootWatch,
-            [this] { rebootWatch->onMasterBackOrGone(false); });
-    connect(connection(), &Connection::deviceRemoved, this, &MainWindow::onDeviceRemoved);
-    connect(connection(), &Connection::masterCoreUpdateProgress, firmwareFeed,
-            &FirmwareDockFeed::onMasterCoreUpdateProgress);
-    connect(connection(), &Connection::startUpload, firmwareFeed, &FirmwareDockFeed::onStartUpload);
-    connect(connection(), &Connection::connectionLost, this, &MainWindow::onConnectionLost);
     connect(logPanel, &LogPanel::packetLogFilterChanged, connection(), &Connection::setLogFilter);
 
     installDeviceDelegates();
@@ -256,42 +244,22 @@ void MainWindow::addItemToViews(DeviceItem *device)
     deviceModel->deviceConnected(device);
     paintPacer->streaming();
     collector->loadStoringMap(device);
-    deviceList->changed(false);
 }
 
 void MainWindow::radioDeviceJoined(DeviceItem *device)
 {
     if (!connection() || !device || connection()->connectionType() == File)
         return;
-    // The count, the filter and what the new devices allow follow with the
-    // next hand-over of the device list.
-    deviceList->devicesArrived();
-
-    numbering->deviceJoined(device);
     if (HubroItem *master = connection()->master())
         connect(device, &DeviceItem::techRunModeEnabled, master, &HubroItem::enableTechRun, Qt::UniqueConnection);
-}
-
-void MainWindow::deviceStateChanged(int newState)
-{
-    Q_UNUSED(newState)
-    if (!connection())
-        return;
-    deviceList->changed(true);
 }
 
 void MainWindow::onDeviceRemoved(DeviceItem *device)
 {
     // Out of every list at once, not with the next hand-over.
+    // The jobs and the managers that keep it let it go after this.
     deviceModel->removeDevice(device);
-    measurements->updateView();
-    LQITestManager::instance()->removeDevice(device);
-    StatisticsManager::instance()->removeDevice(device);
-    UpdateManager::instance()->removeDevice(device);
-    numbering->deviceRemoved(device);
-    const QList<DeviceItem *> remaining = connection() ? connection()->devices() : QList<DeviceItem *>();
-    updateDock->setAvailableDevices(remaining);
-    showDeviceCount(remaining.size());
+    showDeviceCount(connection() ? connection()->devices().size() : 0);
     ui->acEnableConfig->setEnabled(true);
 }
 
@@ -345,7 +313,6 @@ bool MainWindow::closeCurrentDevice()
 
 void MainWindow::masterConnected()
 {
-    measurements->updateView();
     HubroItem *master = connection() ? connection()->master() : nullptr;
     if (!master)
         return;
@@ -355,14 +322,7 @@ void MainWindow::masterConnected()
 
     collectorSession->begin();
 
-    StatisticsManager::instance()->setExtendedReply(master->supportsFeature(4));
-    if (ConnectionInterface *link = connection()->interface())
-        ManagerLinks::connectTo(link);
-
-    nearby->follow(master);
-    firmwareFeed->follow(master, connection()->connectionType());
     connect(master, &DeviceItem::updated, deviceModel, &DeviceTableModel::itemUpdated, Qt::UniqueConnection);
-    masterReactions->follow(master);
 
     // The first row is the current one and selected: the property window
     // shows the row that is marked.
@@ -397,8 +357,6 @@ void MainWindow::masterConnected()
     ui->acKeyboardLock->setText(master->isKeyboardLocked() ? tr("Unlock keyboard") : tr("Lock keyboard"));
     ui->acEnableConfig->setText(master->isConfigurationMode() ? tr("Disable config") : tr("Enable config"));
 
-    followUps->schedule(master);
-
     docks->setEnabled(true);
     statisticsDock->followMaster(master->serialNumber());
     statisticsDock->resetProgress();
@@ -411,27 +369,15 @@ bool MainWindow::isCollectorRunning() const
     return collectorSession->isRunning();
 }
 
-void MainWindow::leaveMaster(bool stopRunningUpdate)
+void MainWindow::leaveMaster()
 {
-    updateDock->resetUpload();
-    updateDock->resetState();
-    updateDock->setUploadEnabled(false);
-    if (stopRunningUpdate && updateDock->isUpdating())
-        updateDock->stopUpdate();
-    // The connection frees the queued devices: the dock and the queue let go of them quietly,
-    // and no hand-over of the devices still waiting gives them back.
-    deviceList->forget();
-    updateDock->forget();
-
     rssiTestDock->testFailed(nullptr);
-    LQITestManager::instance()->stop();
     statisticsDock->stop();
     docks->setEnabled(false);
     statisticsDock->resetProgress();
 
     properties->clear();
     deviceModel->clear();
-    numbering->forgetDevices();
     deviceActions->setEnabled(false);
 
     collectorSession->end();
@@ -441,7 +387,7 @@ void MainWindow::leaveMaster(bool stopRunningUpdate)
 void MainWindow::masterDisconnected()
 {
     masterIsConnected = false;
-    leaveMaster(false);
+    leaveMaster();
     ui->leFilter->setEnabled(false);
     ui->acCloseDevice->setEnabled(false);
     if (connection() && connection()->connectionType() == Bluetooth)
@@ -454,10 +400,8 @@ void MainWindow::masterDisconnected()
 void MainWindow::masterRestarted()
 {
     // The master stays "connected" while it reboots; the title stays too.
-    const QString restarted = tr("the master restarted");
-    updateDock->uploadCut(restarted);
-    statisticsDock->cut(restarted);
-    leaveMaster(true);
+    statisticsDock->cut(tr("the master restarted"));
+    leaveMaster();
     ui->acCloseDevice->setEnabled(false);
     ui->acOpenDevice->setEnabled(false);
 }

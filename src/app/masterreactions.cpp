@@ -13,6 +13,7 @@
 MasterReactions::MasterReactions(Scope scope, QObject *parent) : QObject(parent), scope(std::move(scope))
 {
     connect(this->scope.changePassword, &QAction::triggered, this, &MasterReactions::changePassword);
+    connect(this->scope.connections, &ConnectionOwner::masterConnected, this, &MasterReactions::follow);
 }
 
 HubroItem *MasterReactions::master() const

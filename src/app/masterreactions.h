@@ -29,6 +29,7 @@ public:
         // Reads as what the master's keyboard lock becomes when triggered.
         QAction *keyboardLock = nullptr;
     };
+    // Follows each master that connects.
     explicit MasterReactions(Scope scope, QObject *parent = nullptr);
 
     // Follows the master's channel scan, configuration state, flash erase

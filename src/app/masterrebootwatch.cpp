@@ -29,6 +29,10 @@ MasterRebootWatch::MasterRebootWatch(const ConnectionOwner *connections, std::fu
 {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &MasterRebootWatch::onTimeout);
+    connect(connections, &ConnectionOwner::masterRestarted, this, &MasterRebootWatch::onMasterRestarted);
+    // A master that comes back, or that the connection gives up, ends the wait at once.
+    connect(connections, &ConnectionOwner::masterConnected, this, [this] { onMasterBackOrGone(true); });
+    connect(connections, &ConnectionOwner::masterDisconnected, this, [this] { onMasterBackOrGone(false); });
 }
 
 Connection *MasterRebootWatch::currentConnection() const

@@ -22,7 +22,8 @@ class MasterRebootWatch : public QObject
     Q_OBJECT
 public:
     // The master awaited is the one of the current connection of
-    // `connections`; `waitWindow` answers the waiting window, a new one when
+    // `connections`, whose restarts it waits for and whose return or loss
+    // ends the wait; `waitWindow` answers the waiting window, a new one when
     // the last was closed.
     MasterRebootWatch(const ConnectionOwner *connections, std::function<ProgressWidget *()> waitWindow,
                       QObject *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "measurementwindows.h"
 
+#include "connectionowner.h"
 #include "deviceinfocollector.h"
 #include "devicetablemodel.h"
 #include "hubroitem.h"
@@ -16,6 +17,8 @@ MeasurementWindows::MeasurementWindows(Scope scope, QObject *parent) : QObject(p
         openLogging(this->scope.collector, this->scope.model->devices(), this->scope.window);
     });
     connect(this->scope.show, &QAction::toggled, this, &MeasurementWindows::showView);
+    connect(this->scope.connections, &ConnectionOwner::masterConnected, this, &MeasurementWindows::updateView);
+    connect(this->scope.connections, &ConnectionOwner::deviceRemoved, this, &MeasurementWindows::updateView);
 }
 
 void MeasurementWindows::openLogging(DeviceInfoCollector *collector, const QList<DeviceItem *> &devices,

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class ConnectionOwner;
 class DeviceInfoCollector;
 class DeviceItem;
 class DeviceTableModel;
@@ -16,7 +17,8 @@ class SQLiteView;
 
 // The two measurement windows the key words reveal: Measurements logging,
 // opened on the listed devices, and Show measurements, the viewer that the
-// action ticks open and unticks closed, kept told of the master and devices.
+// action ticks open and unticks closed, kept told of the master and devices:
+// when a master connects and when a device goes.
 class MeasurementWindows : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
     struct Scope
     {
         QWidget *window = nullptr;
+        // Holds the current connection.
+        const ConnectionOwner *connections = nullptr;
         DeviceInfoCollector *collector = nullptr;
         DeviceTableModel *model = nullptr;
         // The master among the listed devices (none: nullptr).

@@ -19,6 +19,7 @@ NearbyDetection::NearbyDetection(Scope scope, QObject *parent) : QObject(parent)
         else if (!request())
             detect->setChecked(false); // nothing started
     });
+    connect(this->scope.connections, &ConnectionOwner::masterConnected, this, &NearbyDetection::follow);
 }
 
 void NearbyDetection::follow(HubroItem *master)

@@ -31,6 +31,7 @@ public:
         QAbstractItemModel *deviceModel = nullptr;
         QAction *detect = nullptr; // checkable
     };
+    // Follows the start and end of detection of each master that connects.
     explicit NearbyDetection(Scope scope, QObject *parent = nullptr);
 
     // Follows the master's start and end of detection; again adds nothing.

@@ -42,7 +42,7 @@ void ReportCommands::generateReport()
     auto *wait = new WaitGenerating(s_reportWaitMs);
     connect(wait, &WaitGenerating::breakWaiting, this, &ReportCommands::makeReport);
     connect(wait, &WaitGenerating::waitingFinished, this, &ReportCommands::makeReport);
-    connect(connection(), &Connection::masterDisconnected, wait, &QObject::deleteLater);
+    connect(scope.connections, &ConnectionOwner::masterDisconnected, wait, &QObject::deleteLater);
     ReportNearbyDetection::begin(connection(), wait, scope.startNearbyDetection, scope.stopNearbyDetection);
     fitOnScreen(wait, scope.window);
     wait->show();

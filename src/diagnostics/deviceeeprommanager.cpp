@@ -1,5 +1,6 @@
 #include "deviceeeprommanager.h"
 
+#include "connectionusers.h"
 #include "commandreport.h"
 #include "deviceguards.h"
 #include "deviceitem.h"
@@ -27,7 +28,14 @@ QByteArray withAddress(quint8 type, DeviceItem *device, quint32 address)
 
 DeviceEepromManager *DeviceEepromManager::instance()
 {
-    static DeviceEepromManager *manager = new DeviceEepromManager;
+    // Sends through the link of the master connected.
+    static DeviceEepromManager *manager = [] {
+        auto *made = new DeviceEepromManager;
+        ConnectionUsers::User user;
+        user.sendThrough = ConnectionUsers::roadOf(made);
+        ConnectionUsers::join(made, user);
+        return made;
+    }();
     return manager;
 }
 

@@ -1,12 +1,23 @@
 #include "lqitestmanager.h"
 
+#include "connectionusers.h"
 #include "deviceitem.h"
 
 #include <QDebug>
 
 LQITestManager *LQITestManager::instance()
 {
-    static LQITestManager *manager = new LQITestManager;
+    // Sends through the link of the master connected; the test ends with the
+    // master, and a device that goes leaves it.
+    static LQITestManager *manager = [] {
+        auto *made = new LQITestManager;
+        ConnectionUsers::User user;
+        user.sendThrough = ConnectionUsers::roadOf(made);
+        user.masterGone = [made] { made->stop(); };
+        user.deviceRemoved = [made](DeviceItem *device) { made->removeDevice(device); };
+        ConnectionUsers::join(made, user);
+        return made;
+    }();
     return manager;
 }
 

@@ -1,6 +1,8 @@
 #include "statisticsmanager.h"
 
+#include "connectionusers.h"
 #include "deviceitem.h"
+#include "hubroitem.h"
 #include "plotclock.h"
 
 #include <QDebug>
@@ -23,7 +25,17 @@ quint8 typeOf(const Packet &reply)
 
 StatisticsManager *StatisticsManager::instance()
 {
-    static StatisticsManager *manager = new StatisticsManager;
+    // Sends through the link of the master connected and reads the reply that
+    // master gives; a device that goes leaves the run.
+    static StatisticsManager *manager = [] {
+        auto *made = new StatisticsManager;
+        ConnectionUsers::User user;
+        user.sendThrough = ConnectionUsers::roadOf(made);
+        user.masterConnected = [made](HubroItem *master) { made->setExtendedReply(master->supportsFeature(4)); };
+        user.deviceRemoved = [made](DeviceItem *device) { made->removeDevice(device); };
+        ConnectionUsers::join(made, user);
+        return made;
+    }();
     return manager;
 }
 

@@ -1,5 +1,6 @@
 #include "firmwareuploadmanager.h"
 
+#include "connectionusers.h"
 #include "firmwareprogress.h"
 #include "frame.h"
 
@@ -11,7 +12,17 @@
 
 FirmwareUploadManager *FirmwareUploadManager::instance()
 {
-    static FirmwareUploadManager *manager = new FirmwareUploadManager;
+    // Its requests and its runs of image lines go through the link of the master connected.
+    static FirmwareUploadManager *manager = [] {
+        auto *made = new FirmwareUploadManager;
+        ConnectionUsers::User user;
+        user.sendThrough = [made, road = ConnectionUsers::roadOf(made)](ConnectionInterface *link) {
+            road(link);
+            connect(made, &FirmwareUploadManager::sendRun, link, &ConnectionInterface::sendRun, Qt::UniqueConnection);
+        };
+        ConnectionUsers::join(made, user);
+        return made;
+    }();
     return manager;
 }
 

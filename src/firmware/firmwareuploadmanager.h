@@ -17,8 +17,8 @@
 // Uploads firmware containers into the master, one data line per packet,
 // stop-and-wait: each request's reply decides the next step; the stages the
 // master takes a while over are polled. One manager for the whole process,
-// made on first use; it talks to the master only through sendPacket, which the
-// main window connects to the current link.
+// made on first use; it talks to the master only through sendPacket, which
+// goes to the link of the master connected (ConnectionUsers).
 //
 // Only the reply to the last request sent is acted on: a reply to an earlier
 // one (a ping overtaken by the master's own readiness, a request of an upload

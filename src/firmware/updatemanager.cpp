@@ -1,5 +1,6 @@
 #include "updatemanager.h"
 
+#include "connectionusers.h"
 #include "deviceguards.h"
 #include "deviceitem.h"
 #include "firmwareprogress.h"
@@ -24,7 +25,15 @@ int numberOf(const DeviceItem *device)
 
 UpdateManager *UpdateManager::instance()
 {
-    static UpdateManager *manager = new UpdateManager;
+    // Sends through the link of the master connected; a device that goes leaves the run.
+    static UpdateManager *manager = [] {
+        auto *made = new UpdateManager;
+        ConnectionUsers::User user;
+        user.sendThrough = ConnectionUsers::roadOf(made);
+        user.deviceRemoved = [made](DeviceItem *device) { made->removeDevice(device); };
+        ConnectionUsers::join(made, user);
+        return made;
+    }();
     return manager;
 }
 

@@ -29,8 +29,8 @@ Q_DECLARE_METATYPE(UpdateState *)
 // on first use. The firmware is already in the master; the manager tells it
 // which device to update next, polls it while it works, restarts a device
 // after recoverable errors and reports each device and the end of the run. It
-// drives the master through sendPacket, which the main window connects to the
-// current link.
+// drives the master through sendPacket, which goes to the link of the master
+// connected (ConnectionUsers).
 //
 // One ping at most is pending, and only the reply to the last request sent is
 // acted on: a start, restart, stop or forget cancels the pending ping, and

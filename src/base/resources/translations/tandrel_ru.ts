@@ -4364,6 +4364,10 @@ Save the configuration shown here as a file of your choice?</source>
         <source>Update in progress. device %1</source>
         <translation>Идёт обновление. Устройство %1</translation>
     </message>
+    <message>
+        <source>the master restarted</source>
+        <translation>мастер перезапустился</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUploadManager</name>

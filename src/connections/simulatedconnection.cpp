@@ -12,6 +12,7 @@
 #include <QJsonObject>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 QJsonObject objectOf(const QJsonObject &parent, const char *key)
@@ -87,11 +88,7 @@ bool SimulatedConnection::connectToMaster(ConnectionType type, const QString &ad
     });
     connect(m_master, &HubroItem::restarted, this, &SimulatedConnection::onMasterRestarted);
 
-    for (DeviceItem *item : qAsConst(m_devices)) {
-        emit deviceRemoved(item);
-        item->deleteLater();
-    }
-    m_devices.clear();
+    removeAllDevices();
     applyDevices(arrayOf(document, "devices"));
     return true;
 }
@@ -118,11 +115,20 @@ void SimulatedConnection::onMasterRestarted(int reconnectTimeout)
 {
     // Nothing answers while the master reboots: its items go, as on a live link.
     m_follower.stop();
-    for (DeviceItem *item : qAsConst(m_devices))
-        emit deviceRemoved(item);
+    removeAllDevices();
     releaseItems();
     m_reconnectTimer.start(reconnectDelay() >= 0 ? reconnectDelay() : reconnectTimeout);
     emit masterRestarted(reconnectTimeout);
+}
+
+void SimulatedConnection::removeAllDevices()
+{
+    // Out of the list before anyone hears of their removal.
+    const QMap<int, DeviceItem *> gone = std::exchange(m_devices, {});
+    for (DeviceItem *item : gone) {
+        emit deviceRemoved(item);
+        item->deleteLater();
+    }
 }
 
 void SimulatedConnection::reconnect()

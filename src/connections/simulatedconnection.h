@@ -53,6 +53,8 @@ private:
     // again when the reconnect time-out has passed.
     void onMasterRestarted(int reconnectTimeout);
     void reconnect();
+    // Every device out of the list, then announced gone and let go.
+    void removeAllDevices();
 
     hubroInfo_t m_record;
     FileFollower m_follower;

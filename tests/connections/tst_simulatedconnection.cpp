@@ -165,6 +165,36 @@ private slots:
         QCOMPARE(connected.at(0).at(0).value<HubroItem *>(), connection.master());
     }
 
+    // Whoever hears of a device's removal finds it out of the connection
+    // already: on the master's restart and on connecting to the file again.
+    void devicesGoneBeforeTheirRemovalIsTold_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("the master restarts") << true;
+        QTest::newRow("connected to the file again") << false;
+    }
+    void devicesGoneBeforeTheirRemovalIsTold()
+    {
+        QFETCH(bool, restart);
+        QVERIFY(save(path(), simulation({"1:3", "2:4", "3:32"})));
+        SimulatedConnection connection;
+        QVERIFY(connection.connectToMaster(Simulation, path(), MasterOrdinary));
+        QStringList stillListed;
+        int told = 0;
+        connect(&connection, &Connection::deviceRemoved, this, [&](DeviceItem *item) {
+            ++told;
+            if (connection.devices().contains(item) || connection.device(item->deviceId()) == item)
+                stillListed << QString::number(item->deviceId());
+        });
+        if (restart)
+            emit connection.master()->restarted(60000);
+        else
+            QVERIFY(connection.connectToMaster(Simulation, path(), MasterOrdinary));
+        QCOMPARE(told, 3);
+        QVERIFY2(stillListed.isEmpty(), qPrintable(stillListed.join(QLatin1String(", "))));
+        QCOMPARE(numbers(connection), restart ? QList<int>() : QList<int>({1, 2, 3}));
+    }
+
     void answersTheMaster_data()
     {
         QTest::addColumn<QByteArray>("request");

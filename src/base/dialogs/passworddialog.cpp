@@ -80,9 +80,9 @@ void PasswordDialog::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
-PasswordAnswer askPassword(QWidget *parent)
+void askPasswordLater(QObject *context, std::function<void(const PasswordAnswer &)> answered)
 {
-    PasswordDialog dialog(parent);
-    const int button = UiSeams::execDialog(&dialog);
-    return {button, dialog.passwordHash()};
+    UiSeams::openDialog(new PasswordDialog, context, [answered](QDialog *dialog, int button) {
+        answered({button, static_cast<PasswordDialog *>(dialog)->passwordHash()});
+    });
 }

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <functional>
+
 class QAbstractButton;
 
 namespace Ui {
@@ -47,5 +49,6 @@ struct PasswordAnswer
     quint64 hash;
 };
 
-// Asks the password through the dialog hook of uiseams.h.
-PasswordAnswer askPassword(QWidget *parent = nullptr);
+// Asks the password through the dialog hook of uiseams.h, without a loop of
+// its own: `answered` gets the answer later, unless `context` went first.
+void askPasswordLater(QObject *context, std::function<void(const PasswordAnswer &)> answered);

@@ -10,6 +10,7 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QPointer>
+#include <QTimer>
 
 namespace UiSeams {
 
@@ -201,6 +202,36 @@ int execDialog(QDialog *dialog)
     // A dialog may refuse what the hook asked (an accept of invalid input ends
     // rejected): report what the dialog really ended with.
     return guard->result();
+}
+
+void openDialog(QDialog *dialog, QObject *context, DialogDone done)
+{
+    const QPointer<QObject> asker(context);
+    QObject::connect(context, &QObject::destroyed, dialog, &QObject::deleteLater);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, asker, done](int result) {
+        dialog->deleteLater();
+        if (asker && done)
+            done(dialog, result);
+    });
+    QTimer::singleShot(0, dialog, [dialog] {
+        const DialogHook hook = runHook();
+        if (!hook) {
+            if (dialog->windowModality() == Qt::NonModal)
+                dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->show();
+            return;
+        }
+        // As execDialog: the hook may end the dialog itself.
+        const QPointer<QDialog> guard(dialog);
+        bool ended = false;
+        const auto connection = QObject::connect(dialog, &QDialog::finished, [&ended] { ended = true; });
+        const int result = hook(dialog);
+        if (!guard)
+            return;
+        QObject::disconnect(connection);
+        if (!ended)
+            guard->done(result);
+    });
 }
 
 void setColorDialogHook(ColorDialogHook hook)

@@ -102,6 +102,13 @@ using DialogHook = std::function<int(QDialog *)>;
 void setDialogHook(DialogHook hook);
 DialogHook dialogHook();
 int execDialog(QDialog *dialog);
+// Shows one of our own dialogs without a loop of its own: `done` gets the
+// ended dialog and its result later, from the event loop, unless `context`
+// went first (the dialog then closes unanswered). The dialog is deleted once
+// it ended. A dialog without modality of its own is shown application-modal.
+// With a hook set, the hook gets the dialog from the event loop, as above.
+using DialogDone = std::function<void(QDialog *dialog, int result)>;
+void openDialog(QDialog *dialog, QObject *context, DialogDone done);
 
 // The colour dialog: returns the chosen colour, an invalid one when cancelled.
 using ColorDialogHook = std::function<QColor(const QColor &initial)>;

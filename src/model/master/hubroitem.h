@@ -20,6 +20,7 @@ class CommandReport;
 class ConfigurationExporter;
 class ConfigurationImporter;
 class SettingsResetProcess;
+struct PasswordAnswer;
 
 namespace Notices {
 class Question;
@@ -255,6 +256,7 @@ private:
     bool filterRefused(const Packet &reply);
     void setClock();
     void loginWithPassword();
+    void onPasswordAnswer(const PasswordAnswer &answer);
     bool onLoginAnswer(quint64 hash, const Packet &reply);
     void onStoredHashRefused(quint64 hash);
     void askAfterWrongPassword();

@@ -546,10 +546,12 @@ void HubroItem::loginWithPassword()
         }
     }
 
-    const QPointer<HubroItem> self(this);
-    const PasswordAnswer answer = askPassword();
-    if (!self)
-        return;
+    // Closes with the item; the answer finds the link as it is then.
+    askPasswordLater(this, [this](const PasswordAnswer &answer) { onPasswordAnswer(answer); });
+}
+
+void HubroItem::onPasswordAnswer(const PasswordAnswer &answer)
+{
     switch (answer.button) {
     case QDialogButtonBox::Ok: {
         // The link may have gone while the dialog was open.

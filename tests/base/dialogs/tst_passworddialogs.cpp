@@ -6,12 +6,17 @@
 #include "passwordhash.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
+#include <optional>
 
 namespace {
 // Worked out by hashpassword_reference.py beside this file.
@@ -152,10 +157,28 @@ private slots:
             buttonBox(*dialog)->button(QDialogButtonBox::StandardButton(button))->click();
             return dialog->result();
         });
-        const PasswordAnswer answer = askPassword();
+        QObject context;
+        std::optional<PasswordAnswer> answer;
+        askPasswordLater(&context, [&answer](const PasswordAnswer &given) { answer = given; });
+        QVERIFY(!answer); // asked from the event loop, answered later
+        QTRY_VERIFY(answer);
         QCOMPARE(script.records().value(0).className, QStringLiteral("PasswordDialog"));
-        QCOMPARE(answer.button, button);
-        QCOMPARE(answer.hash, PasswordHash);
+        QCOMPARE(answer->button, button);
+        QCOMPARE(answer->hash, PasswordHash);
+    }
+
+    // The dialog closes with what asked; no answer comes then.
+    void askPasswordLater_closesWithItsAsker()
+    {
+        auto context = std::make_unique<QObject>();
+        bool answered = false;
+        askPasswordLater(context.get(), [&answered](const PasswordAnswer &) { answered = true; });
+        QPointer<QDialog> open;
+        QTRY_VERIFY((open = qobject_cast<QDialog *>(QApplication::activeModalWidget())));
+        QVERIFY(open->isVisible());
+        context.reset();
+        QTRY_VERIFY(!open);
+        QVERIFY(!answered);
     }
 
     void passwordDialog_hashOfTypedText()

@@ -11,6 +11,7 @@
 #include "settingsresetprocess.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -222,6 +223,20 @@ private slots:
             break;
         }
         }
+    }
+
+    // The login's password is asked without a loop of its own: the master
+    // item going meanwhile closes the dialog, and nothing is sent.
+    void passwordDialogClosesWithItsMaster()
+    {
+        auto item = std::make_unique<HubroItem>(protectedRecord(), false);
+        ScriptedLink link(*item);
+        QPointer<QWidget> open;
+        QTRY_VERIFY((open = QApplication::activeModalWidget()));
+        QCOMPARE(open->metaObject()->className(), "PasswordDialog");
+        item.reset();
+        QTRY_VERIFY(!open);
+        QCOMPARE(link.sent.size(), 0);
     }
 
     void passwordDialogCloseAndReset()

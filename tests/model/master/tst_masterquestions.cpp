@@ -260,8 +260,9 @@ private slots:
         }
     }
 
-    // The item's own dialogs run a loop of their own: a dialog confirmed
-    // after the connection began to close sends nothing and says so.
+    // The item's own dialogs (the login's asked later, the others before
+    // their command): one confirmed after the connection began to close
+    // sends nothing and says so.
     void dialogsConfirmedWhileClosingSendNothing_data()
     {
         QTest::addColumn<QString>("dialog");

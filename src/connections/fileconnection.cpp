@@ -399,7 +399,7 @@ void FileConnection::askAboutFile(const QString &text, const QStringList &choice
     // only while the file asked about is still the one held.
     const quint64 session = m_session;
     const QPointer<FileConnection> self(this);
-    Notices::Question *question = Notices::Question::askChoice(
+    Notices::Question *question = Notices::Question::offerChoice(
         this, text, tr("Configuration file"), choices, [this, session, act](int answer) {
             m_question = nullptr;
             if (stillHolds(session)) // else closed, or another file opened, meanwhile

@@ -176,8 +176,8 @@ Question *Question::ask(QObject *context, MessageBoxRequest request, Answered an
     return asked;
 }
 
-Question *Question::askChoice(QObject *context, const QString &text, const QString &title,
-                              const QStringList &labels, Answered answered)
+Question *Question::offerChoice(QObject *context, const QString &text, const QString &title,
+                                const QStringList &labels, Answered answered)
 {
     MessageBoxRequest request{MessageBoxRequest::Choice, text, QString(), title, QMessageBox::NoButton,
                               labels.mid(0, 3)};

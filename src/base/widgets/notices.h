@@ -57,9 +57,9 @@ public:
 
     // Buttons and their defaults as for askQuestion, askUser and askWarning.
     static Question *ask(QObject *context, UiSeams::MessageBoxRequest request, Answered answered);
-    // A choice between the labels (up to three), as askChoice.
-    static Question *askChoice(QObject *context, const QString &text, const QString &title,
-                               const QStringList &labels, Answered answered);
+    // A choice between the labels (up to three), as the blocking askChoice.
+    static Question *offerChoice(QObject *context, const QString &text, const QString &title,
+                                 const QStringList &labels, Answered answered);
 
     // Questions shown and not answered yet, oldest first.
     static QList<Question *> open();

@@ -257,6 +257,8 @@ private:
     void setClock();
     void loginWithPassword();
     void onPasswordAnswer(const PasswordAnswer &answer);
+    // The password questions' other answers: reset the configuration, or leave the master.
+    void resetOrLeave(bool reset);
     bool onLoginAnswer(quint64 hash, const Packet &reply);
     void onStoredHashRefused(quint64 hash);
     void askAfterWrongPassword();

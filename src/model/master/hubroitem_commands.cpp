@@ -552,23 +552,24 @@ void HubroItem::loginWithPassword()
 
 void HubroItem::onPasswordAnswer(const PasswordAnswer &answer)
 {
-    switch (answer.button) {
-    case QDialogButtonBox::Ok: {
-        // The link may have gone while the dialog was open.
-        if (refusedWhileClosing(tr("Log in")))
-            break;
-        const quint64 hash = answer.hash;
-        send(MasterRequest::login(hash), [this, hash](const Packet &reply) { return onLoginAnswer(hash, reply); });
-        break;
+    if (answer.button != QDialogButtonBox::Ok) {
+        resetOrLeave(answer.button == QDialogButtonBox::Reset);
+        return;
     }
-    case QDialogButtonBox::Reset:
+    // The link may have gone while the dialog was open.
+    if (refusedWhileClosing(tr("Log in")))
+        return;
+    const quint64 hash = answer.hash;
+    send(MasterRequest::login(hash), [this, hash](const Packet &reply) { return onLoginAnswer(hash, reply); });
+}
+
+void HubroItem::resetOrLeave(bool reset)
+{
+    if (reset) {
         if (!refusedWhileClosing(tr("Device configuration reset")))
             startConfigurationReset();
-        break;
-    default:
-        if (!m_connectionClosing)
-            emit masterDisconnect();
-        break;
+    } else if (!m_connectionClosing) { // a closing connection goes by itself
+        emit masterDisconnect();
     }
 }
 
@@ -632,21 +633,10 @@ void HubroItem::askAfterWrongPassword()
                           QMessageBox::Retry | QMessageBox::Cancel | QMessageBox::Reset, QMessageBox::Retry,
                           QMessageBox::Cancel),
         [this](int answer) {
-            switch (answer) {
-            case QMessageBox::Retry:
-                if (!refusedWhileClosing(tr("Log in")))
-                    loginWithPassword();
-                break;
-            case QMessageBox::Reset:
-                if (!refusedWhileClosing(tr("Device configuration reset")))
-                    startConfigurationReset();
-                break;
-            default:
-                // A closing connection goes by itself.
-                if (!m_connectionClosing)
-                    emit masterDisconnect();
-                break;
-            }
+            if (answer != QMessageBox::Retry)
+                resetOrLeave(answer == QMessageBox::Reset);
+            else if (!refusedWhileClosing(tr("Log in")))
+                loginWithPassword();
         });
 }
 

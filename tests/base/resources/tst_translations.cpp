@@ -62,7 +62,7 @@ const QRegularExpression &shownTextCall()
 {
     static const QRegularExpression re(QStringLiteral(
         "\\b(showCriticalMessage|showInformationMessage|showWarningMessage|showWarningDetails|askQuestion|askUser|"
-        "askChoice|askWarning|askPowerSave|showNonModalMessage|showMessage|QMessageBox\\s+\\w+|new\\s+QMessageBox)"
+        "askChoice|offerChoice|askWarning|askPowerSave|showNonModalMessage|showMessage|QMessageBox\\s+\\w+|new\\s+QMessageBox)"
         "\\s*\\("));
     return re;
 }

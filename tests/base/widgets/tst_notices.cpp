@@ -122,7 +122,7 @@ private slots:
         boxes.answer(0);
         QObject context;
         int answer = -1;
-        Question::askChoice(&context, QStringLiteral("Changed elsewhere"), QStringLiteral("File"),
+        Question::offerChoice(&context, QStringLiteral("Changed elsewhere"), QStringLiteral("File"),
                             {QStringLiteral("Reload"), QStringLiteral("Keep"), QStringLiteral("Cancel")},
                             [&answer](int given) { answer = given; });
         QCOMPARE(boxes.last().escapeChoice, 2);

@@ -248,6 +248,7 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     for (QAction *action : {ui->acCloseDevice, ui->acRestart, ui->acEnableConfig, ui->acDeleteAllDevices,
                             ui->acDetectNearbyHubro, ui->acDeactivateZelvo, ui->acGenerateReport})
         action->setEnabled(false);
+    ui->acTROMBELView->setVisible(false);
     ui->leFilter->setEnabled(false);
     ui->wConfigFilter->hide();
 
@@ -478,6 +479,11 @@ void MainWindow::setupActions()
     connect(ui->acGenerateReport, &QAction::triggered, report, &ReportCommands::generateReport);
     connect(ui->acCheckReport, &QAction::triggered, report, &ReportCommands::checkReport);
     connect(ui->acRestart, &QAction::triggered, this, &MainWindow::restartMaster);
+    // Shown for a master reached as its wired side, whose devices the list
+    // already shows by their wired-bus addresses: the button says so.
+    connect(ui->acTROMBELView, &QAction::triggered, this, [this] {
+        ui->statusBar->showMessage(tr("TROMBEL view: the devices are listed by their Kastrel addresses"));
+    });
     measurements = new MeasurementWindows({this, connections, collector, deviceModel, [this] { return masterItem(); },
                                            ui->acMeasurementsLogging, ui->acShowMeasurements},
                                           this);

@@ -85,8 +85,12 @@ void MainWindow::deviceOpen()
             deviceClose();
         dropConnection();
     }
-    if (chosen.connectionType != File)
+    if (chosen.connectionType == File) {
+        ui->acTROMBELView->setVisible(false);
+    } else {
         masterType = chosenType;
+        ui->acTROMBELView->setVisible(masterType == MasterTrombel);
+    }
     ui->acSaveConfiguration->setVisible(chosen.connectionType != File);
     establishConnection(chosen.connectionType, chosen.address);
 }

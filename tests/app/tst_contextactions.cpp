@@ -315,8 +315,11 @@ private slots:
                 }
             });
 
-        const QStringList withoutHandler{"acUploadFirmware", "acStartUpdate",   "acToggleViewMode", "acWriteSettings",
-                                         "acConvertToJSON",  "acTechrun",       "acConnectToScanner"};
+        // Besides the actions without a handler: the TROMBEL view, on the
+        // toolbar only for a wired-side master.
+        const QStringList withoutHandler{"acUploadFirmware", "acStartUpdate",  "acToggleViewMode",
+                                         "acWriteSettings",  "acConvertToJSON", "acTROMBELView",
+                                         "acTechrun",        "acConnectToScanner"};
         const QStringList typedKeyWords{"acMeasurementsLogging", "acShowMeasurements"};
         QStringList outOfReach;
         for (QAction *action : bench.window->findChildren<QAction *>(QRegularExpression(QStringLiteral("^ac[A-Z]")))) {

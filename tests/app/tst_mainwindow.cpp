@@ -37,7 +37,7 @@ const QStringList allActions{
     "acLQIPanel", "acStatisticsPanel", "acDeleteAllDevices", "acChangePassword", "acWriteSettings",
     "acDeactivateZelvo", "acConnectToScanner", "acLangRussian", "acLangEnglish", "acGenerateReport",
     "acCheckReport", "acDetectNearbyHubro", "acConvertToJSON", "acViewConfig", "acSetPreferredRS",
-    "acMeasurementsLogging", "acShowMeasurements", "acTechrun", "acReadProductCode"};
+    "acMeasurementsLogging", "acTROMBELView", "acShowMeasurements", "acTechrun", "acReadProductCode"};
 
 // The actions that need a connected master.
 const QStringList deviceActions{
@@ -53,8 +53,9 @@ const QStringList usableWithoutDevice{"acOpenDevice",  "acExit",        "acAbout
                                       "acCheckReport", "acDeviceInformationPanel",
                                       "acUpdatePanel", "acStatisticsPanel", "acLQIPanel"};
 
-const QStringList hiddenActions{"acStartUpdate",      "acConnectToScanner", "acMeasurementsLogging",
-                                "acShowMeasurements", "acDeactivateZelvo",  "acTechrun"};
+const QStringList hiddenActions{"acStartUpdate",     "acConnectToScanner", "acMeasurementsLogging",
+                                "acShowMeasurements", "acDeactivateZelvo", "acTROMBELView",
+                                "acTechrun"};
 
 QList<AboutDialog *> aboutDialogs()
 {

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -208,6 +209,13 @@ private slots:
         QCOMPARE(dialogs.records().first().className, QStringLiteral("OpenDeviceDialog"));
         QVERIFY(window.currentConnection());
         QTRY_COMPARE(window.windowTitle(), title);
+        QCOMPARE(action(&window, "acTROMBELView")->isVisible(), row == 1);
+        if (row == 1) {
+            // Pressed, it answers in the status bar.
+            action(&window, "acTROMBELView")->trigger();
+            QCOMPARE(window.statusBar()->currentMessage(),
+                     QStringLiteral("TROMBEL view: the devices are listed by their Kastrel addresses"));
+        }
         QVERIFY(action(&window, "acSaveConfiguration")->isVisible());
         QCOMPARE(int(window.currentConnection()->masterType()), type);
     }
@@ -263,9 +271,11 @@ private slots:
         dialogs.then(openFile).then(openFile);
 
         MainWindow window{QString()};
+        action(&window, "acTROMBELView")->setVisible(true); // as a wired-side master left it
         action(&window, "acOpenDevice")->trigger();
         QCOMPARE(window.windowTitle(), QStringLiteral("first.conf"));
         QVERIFY(isLockedByOthers(first));
+        QVERIFY(!action(&window, "acTROMBELView")->isVisible());
         QVERIFY(!action(&window, "acSaveConfiguration")->isVisible());
 
         action(&window, "acOpenDevice")->trigger();

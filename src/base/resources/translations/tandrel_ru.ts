@@ -5350,6 +5350,10 @@ Restart now?</source>
         <translation>Запись измерений</translation>
     </message>
     <message>
+        <source>TROMBEL view</source>
+        <translation>Вид TROMBEL</translation>
+    </message>
+    <message>
         <source>Show measurements</source>
         <translation>Показать измерения</translation>
     </message>
@@ -5630,6 +5634,10 @@ The master&apos;s settings and its %3 radio devices are replaced by those of the
     <message>
         <source>A configuration is being loaded into the master. Wait for the load to end.</source>
         <translation>В мастер загружается конфигурация. Дождитесь окончания загрузки.</translation>
+    </message>
+    <message>
+        <source>TROMBEL view: the devices are listed by their Kastrel addresses</source>
+        <translation>Вид TROMBEL: устройства перечислены по адресам Kastrel</translation>
     </message>
 </context>
 <context>

@@ -60,6 +60,8 @@ void WidgetDeviceWriteSettings::setState(state_t state)
             setAnswer(QString(), false);
         if (m_state == WriteTimeout)
             ui->description->setText(m_text + timeoutNotice);
+        else if (m_state == WritingSettings)
+            ui->description->setText(m_text); // the write failed: no more waiting
         showIdle(true);
         break;
     case WritingSettings:

@@ -66,6 +66,8 @@ private slots:
         QTest::newRow("edited") << 0 << 1 << keep << press << true;
         QTest::newRow("edited after saved") << 4 << 1 << keep << press << true;
         QTest::newRow("back from a time-out") << 3 << 1 << timeoutNotice << press << true;
+        // Refused or unanswered: the wait is over, the answer line says why.
+        QTest::newRow("write failed") << 2 << 1 << QString() << press << true;
         QTest::newRow("writing") << 1 << 2 << waitNotice << QStringLiteral("Writing settings...") << false;
         QTest::newRow("saved") << 2 << 4 << savedNotice << press << false;
         QTest::newRow("saved from clean") << 0 << 4 << savedNotice << press << false;

@@ -26,9 +26,9 @@ private slots:
     void initTestCase()
     {
         initTestResources();
-        registerDeviceModelNames();
         russian = std::make_unique<RussianTexts>();
         QVERIFY(russian->loaded());
+        registerDeviceModelNames(); // in Russian
     }
     void cleanupTestCase() { russian.reset(); }
 
@@ -46,16 +46,18 @@ private slots:
         const QString denied = QStringLiteral("доступ запрещён: войдите с паролем мастера");
         QTest::newRow("case setting refused")
             << "FireDetectorItem" << "Enable case" << QStringList{"the case setting", "the reboot"} << int(Answer::Refuses)
-            << "Включить контроль корпуса: отклонено мастером для %1 (настройка корпуса: " + denied
+            << "Включить контроль корпуса: отклонено мастером — %1 (настройка корпуса: " + denied
                    + "; не отправлено: перезагрузка)";
+        // A model name of words (the water meter's) stands as it is: no
+        // preposition around it asks for its case.
         QTest::newRow("deactivation unanswered")
             << "DI_Zelvo" << "Deactivate ZELVO" << QStringList{"the deactivation", "the reboot"} << int(Answer::Silent)
-            << "Деактивировать ZELVO: нет ответа мастера для %1 (деактивация: время ожидания истекло; не "
+            << "Деактивировать ZELVO: нет ответа мастера — 10. Счётчик воды (деактивация: время ожидания истекло; не "
                "отправлено: перезагрузка)";
         QTest::newRow("repeater's choice refused")
             << "DeviceCommands" << "Set preferred RS" << QStringList{"the repeater's choice", "the reboot"}
             << int(Answer::Refuses)
-            << "Задать предпочтительный ретранслятор: отклонено мастером для %1 (выбор ретранслятора: " + denied
+            << "Задать предпочтительный ретранслятор: отклонено мастером — %1 (выбор ретранслятора: " + denied
                    + "; не отправлено: перезагрузка)";
         QTest::newRow("device gone after the first step")
             << "FireDetectorItem" << "Enable case" << QStringList{"the case setting", "the reboot"}
@@ -78,7 +80,7 @@ private slots:
         };
         CommandReport::setAnswerTimeout(Answer(answer) == Answer::Silent ? 50 : 10000);
 
-        auto device = std::make_unique<DeviceItem>(makeInfo(4), false);
+        auto device = std::make_unique<DeviceItem>(makeInfo(context == QLatin1String("DI_Zelvo") ? 19 : 4), false);
         const QString name = device->shownName();
         QList<CommandReport::Step> plan;
         for (int i = 0; i < steps.size(); ++i)
@@ -102,7 +104,7 @@ private slots:
         if (Answer(answer) != Answer::Silent)
             QVERIFY(first(reply));
         QVERIFY(finished.count() == 1 || finished.wait(10000));
-        QCOMPARE(finished.first().at(0).toString(), expected.arg(name));
+        QCOMPARE(finished.first().at(0).toString(), expected.contains(QLatin1String("%1")) ? expected.arg(name) : expected);
         QCOMPARE(sent.size(), 1); // no step after the first
     }
 };

@@ -28,7 +28,7 @@ private slots:
         QTest::newRow("no address") << false << 0 << false
                                     << "Lock keyboard: accepted by the master for Zentar-HUBRO125";
         QTest::newRow("no address, in Russian")
-            << false << 0 << true << "Заблокировать клавиатуру: принято мастером для Zentar-HUBRO125";
+            << false << 0 << true << "Заблокировать клавиатуру: принято мастером — Zentar-HUBRO125";
         QTest::newRow("Wireloop address") << false << 7 << false
                                           << "Lock keyboard: accepted by the master for 7. Zentar-HUBRO125";
         QTest::newRow("wired bus, no address") << true << 0 << false

@@ -344,11 +344,11 @@ The session file takes none: %2.</source>
     </message>
     <message>
         <source>accepted by the master for %1</source>
-        <translation>принято мастером для %1</translation>
+        <translation>принято мастером — %1</translation>
     </message>
     <message>
         <source>refused by the master for %1 (%2)</source>
-        <translation>отклонено мастером для %1 (%2)</translation>
+        <translation>отклонено мастером — %1 (%2)</translation>
     </message>
     <message>
         <source>not sent to %1</source>
@@ -373,7 +373,7 @@ The session file takes none: %2.</source>
     </message>
     <message>
         <source>no answer from the master for %1 (%2)</source>
-        <translation>нет ответа мастера для %1 (%2)</translation>
+        <translation>нет ответа мастера — %1 (%2)</translation>
     </message>
     <message>
         <source>not sent to %1 (%2)</source>
@@ -578,7 +578,7 @@ Updating starts after closing the Configurator.</source>
     </message>
     <message>
         <source>The selected software for %1 is outdated</source>
-        <translation>Выбранное ПО для %1 устарело</translation>
+        <translation>Выбранное ПО устарело: %1</translation>
     </message>
     <message>
         <source>Serial</source>
@@ -4091,11 +4091,11 @@ s/n: %5</source>
     <name>DeviceUpdateChoice</name>
     <message>
         <source>The master holds no firmware image for %1.</source>
-        <translation>В мастере нет образа прошивки для %1.</translation>
+        <translation>В мастере нет подходящего образа прошивки: %1.</translation>
     </message>
     <message>
         <source>The master holds the firmware image of %1 (fw %2), not one for %3.</source>
-        <translation>В мастере образ прошивки для %1 (ПО %2), а не для %3.</translation>
+        <translation>В мастере образ прошивки устройства %1 (ПО %2); он не подходит: %3.</translation>
     </message>
     <message>
         <source>Upload the device&apos;s firmware file into the master first: Panels &gt; Firmware update, Upload firmware; in the Composite update window press Open, choose the file, tick the device and press Update. Dropping the file on the main window opens that window too.</source>
@@ -5439,7 +5439,7 @@ Restart now?</source>
     </message>
     <message>
         <source>Configuration file intend for %1, current device is %2</source>
-        <translation>Файл конфигурации предназначен для %1, текущее устройство — %2</translation>
+        <translation>Файл конфигурации предназначен для устройства %1, текущее устройство — %2</translation>
     </message>
     <message>
         <source>Configuration loading</source>

@@ -719,6 +719,10 @@ Please wait...</source>
         <source>Error occurred while configuration file written %1</source>
         <translation>Ошибка при записи файла конфигурации %1</translation>
     </message>
+    <message>
+        <source>The master refused to give its configuration: %1</source>
+        <translation>Мастер отказался выдать конфигурацию: %1</translation>
+    </message>
 </context>
 <context>
     <name>ConfigurationImporter</name>

@@ -5019,6 +5019,14 @@ Restart now?</source>
         <source>Language change</source>
         <translation>Смена языка</translation>
     </message>
+    <message>
+        <source>Restart pending: the language changes once the measurement values are recorded</source>
+        <translation>Ожидается перезапуск: язык сменится, когда значения измерений будут записаны</translation>
+    </message>
+    <message>
+        <source>The language was not changed: the firmware update goes on.</source>
+        <translation>Язык не изменён: обновление ПО продолжается.</translation>
+    </message>
 </context>
 <context>
     <name>LoadingWidget</name>

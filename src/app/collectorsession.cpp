@@ -34,7 +34,8 @@ void CollectorSession::begin()
     waitPoll.stop();
     endPutOff = false;
     dropChosen = false;
-    leaveAfter = nullptr;
+    // A way out put off (a restart, the window's close) still waits for the
+    // values of the session that goes on, and comes once they are recorded.
     recordInto.clear();
     recordedInto = false;
     failure.clear();
@@ -48,6 +49,8 @@ void CollectorSession::begin()
     if (!thread.isRunning())
         thread.start(QThread::InheritPriority);
     collector->createDefaultTables();
+    if (leaveAfter)
+        waitPoll.start();
 }
 
 bool CollectorSession::ask()

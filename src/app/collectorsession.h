@@ -31,7 +31,8 @@ public:
 
     // Moves the collector into the thread and starts it, once; then the
     // default tables. Beginning again adds no second connection, and goes on
-    // with a session whose end waits.
+    // with a session whose end waits; a way out put off still comes once
+    // the values are recorded.
     void begin();
     // Ends the thread: the session file is removed and nothing more is
     // recorded into it. Asks first when values are not recorded; false when

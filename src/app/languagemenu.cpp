@@ -6,19 +6,37 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
 
 LanguageMenu::LanguageMenu(QAction *english, QAction *russian, MayLeave mayLeave, QObject *parent)
-    : QObject(parent), english(english), russian(russian), mayLeave(std::move(mayLeave))
+    : QObject(parent), english(english), russian(russian), mayLeave(std::move(mayLeave)),
+      restart([] { QCoreApplication::exit(RestartExitCode); }), running(inUse()),
+      runningStored(appSettings.contains(QLatin1String(SettingsKey::Language)))
 {
     connect(english, &QAction::triggered, this, [this] { change(QStringLiteral("english")); });
     connect(russian, &QAction::triggered, this, [this] { change(QStringLiteral("russian")); });
-    setChecked(inUse());
+    setChecked(running);
 }
 
 QString LanguageMenu::inUse()
 {
     // Without a stored choice the program starts in Russian.
     return appSettings.value(QLatin1String(SettingsKey::Language), QStringLiteral("russian")).toString();
+}
+
+void LanguageMenu::setStatusBar(QStatusBar *bar)
+{
+    statusBar = bar;
+    if (!bar)
+        return;
+    // Beside the passing messages, which do not hide it.
+    pendingLabel = new QLabel(
+        tr("Restart pending: the language changes once the measurement values are recorded"), bar);
+    pendingLabel->setObjectName(QStringLiteral("lblRestartPending"));
+    pendingLabel->setVisible(pending);
+    bar->addPermanentWidget(pendingLabel);
 }
 
 void LanguageMenu::setChecked(const QString &lang)
@@ -39,15 +57,13 @@ void LanguageMenu::change(const QString &langName)
     appSettings.setValue(key, langName);
 
     if (askQuestion(question, tr("Language change"), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        // The current connection goes down with the window that the restart
-        // deletes; what would be lost with it is asked about first, and the
-        // restart may come later. The new language stays stored meanwhile.
-        const auto restart = [] { QCoreApplication::exit(RestartExitCode); };
-        if (!mayLeave || mayLeave(restart))
-            restart();
-        else
-            setChecked(langName); // the language of the restart to come
-        return;
+        // The new language stays stored while the restart waits.
+        if (leave()) {
+            setChecked(langName);
+            return;
+        }
+        if (statusBar)
+            statusBar->showMessage(tr("The language was not changed: the firmware update goes on."));
     }
     // Put the store back as it was: a key that was absent stays absent, so the
     // next start keeps its default language.
@@ -56,4 +72,54 @@ void LanguageMenu::change(const QString &langName)
     else
         appSettings.remove(key);
     setChecked(previous);
+}
+
+bool LanguageMenu::leave()
+{
+    // The current connection goes down with the window that the restart
+    // deletes: a firmware update is asked about first, as the window's close
+    // asks; then what would be lost, and the restart may come later.
+    if (mayInterrupt && !mayInterrupt())
+        return false;
+    const QPointer<LanguageMenu> self(this);
+    const auto comes = [self] {
+        // Not from inside the report that the values are recorded.
+        if (self)
+            QTimer::singleShot(0, self, &LanguageMenu::putOffRestartComes);
+    };
+    if (mayLeave && !mayLeave(comes)) {
+        setPending(true);
+        return true;
+    }
+    setPending(false);
+    restart();
+    return true;
+}
+
+void LanguageMenu::putOffRestartComes()
+{
+    if (!pending)
+        return;
+    // Firmware work may have started while the restart waited.
+    if (!leave())
+        keepRunningLanguage(tr("The language was not changed: the firmware update goes on."));
+}
+
+void LanguageMenu::setPending(bool on)
+{
+    pending = on;
+    if (pendingLabel)
+        pendingLabel->setVisible(on);
+}
+
+void LanguageMenu::keepRunningLanguage(const QString &why)
+{
+    setPending(false);
+    if (runningStored)
+        appSettings.setValue(QLatin1String(SettingsKey::Language), running);
+    else
+        appSettings.remove(QLatin1String(SettingsKey::Language));
+    setChecked(running);
+    if (statusBar)
+        statusBar->showMessage(why);
 }

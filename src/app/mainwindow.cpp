@@ -504,10 +504,12 @@ void MainWindow::setupActions()
             refreshTimer.stop();
     });
 
-    // The restart asks about waiting measurement values as the window's close does.
+    // The restart asks about firmware work and waiting measurement values as the window's close does.
     language = new LanguageMenu(
         ui->acLangEnglish, ui->acLangRussian,
         [this](std::function<void()> restart) { return collectorSession->mayLeave(std::move(restart)); }, this);
+    language->setMayInterrupt(&UpdateInterruption::confirm);
+    language->setStatusBar(ui->statusBar);
 }
 
 void MainWindow::openStartupTarget(const QString &path)

@@ -1,6 +1,7 @@
 #include "datetimerange.h"
 
 #include "deviceinfocollector.h"
+#include "itemtexts.h"
 #include "messageboxes.h"
 
 #include "ui_datetimerange.h"
@@ -33,7 +34,7 @@ DateTimeRange::DateTimeRange(DeviceInfoCollector *collector, const QString &fold
     ui->lblPath->setProperty("path", folder);
     // A long folder does not widen the window; the tip shows it whole.
     ui->lblPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    ui->lblPath->setToolTip(folder);
+    ui->lblPath->setToolTip(plainToolTip(folder));
     // A fixed size, at least 400 x 220 and as large as the fields need.
     setFixedSize(sizeHint().expandedTo(QSize(400, 220)));
 

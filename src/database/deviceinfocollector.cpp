@@ -403,7 +403,9 @@ void DeviceInfoCollector::_openDatabase(const QString &filename)
         refreshTaking();
     });
     const bool session = !m_sessionPath.isEmpty() && filename == m_sessionPath;
-    const QString name = session ? handler->openSession(filename, sessionConnection) : handler->openDatabase(filename);
+    // A retry's failure is told below, once while it lasts.
+    const QString name = session ? handler->openSession(filename, sessionConnection, m_resuming)
+                                 : handler->openDatabase(filename);
     if (name.isEmpty()) {
         const QString reason = handler->lastError();
         const bool damaged = session && SqliteHandler::isDamage(handler->lastErrorCode());
@@ -415,8 +417,13 @@ void DeviceInfoCollector::_openDatabase(const QString &filename)
         }
         refreshTaking();
         if (m_resuming && !damaged) {
-            // Told already when the file was lost; tried again by the watch.
-            qWarning() << "Session file not reopened" << filename << reason;
+            // Tried again by the watch every WatchInterval ms, for as long as
+            // it takes: said once while the same failure lasts, and once more
+            // when the file opens.
+            if (reason != m_reopenFailure) {
+                m_reopenFailure = reason;
+                qWarning() << "Session file not reopened" << filename << reason;
+            }
             return;
         }
         setConnectionName(QString());
@@ -429,6 +436,10 @@ void DeviceInfoCollector::_openDatabase(const QString &filename)
     }
     m_readConnection = name;
     if (session) {
+        if (!m_reopenFailure.isEmpty()) {
+            qInfo() << "Session file reopened" << filename;
+            m_reopenFailure.clear();
+        }
         m_session = true;
         m_damagedPath.clear();
         loadFileState();
@@ -765,6 +776,7 @@ void DeviceInfoCollector::startWatch()
 {
     if (!m_watch) {
         m_watch = new QTimer(this);
+        m_watch->setObjectName(QStringLiteral("sessionWatch"));
         connect(m_watch, &QTimer::timeout, this, &DeviceInfoCollector::watchSessionFile);
     }
     if (!m_watch->isActive())

@@ -351,6 +351,7 @@ private:
     bool m_lost = false;
     bool m_leaving = false;  // leaveSessionFile() is posted
     bool m_resuming = false; // opens are retried quietly
+    QString m_reopenFailure; // why the last retry failed, told once
     QTimer *m_watch = nullptr;
     QTimer *m_retry = nullptr; // single shot: the next new file after a repeated failure
     int m_retryDelay = FirstRetry;

@@ -329,12 +329,12 @@ QString SqliteHandler::openDatabase(const QString &dbName)
     return open(dbName, QString(), false);
 }
 
-QString SqliteHandler::openSession(const QString &path, const QString &connectionName)
+QString SqliteHandler::openSession(const QString &path, const QString &connectionName, bool quiet)
 {
-    return open(path, connectionName, true);
+    return open(path, connectionName, true, quiet);
 }
 
-QString SqliteHandler::open(const QString &dbName, const QString &wanted, bool writeAhead)
+QString SqliteHandler::open(const QString &dbName, const QString &wanted, bool writeAhead, bool quiet)
 {
     if (!QSqlDatabase::drivers().contains(QLatin1String("QSQLITE"))) {
         qCritical() << "QSQLITE driver not available";
@@ -366,7 +366,8 @@ QString SqliteHandler::open(const QString &dbName, const QString &wanted, bool w
         db.setDatabaseName(dbName);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeout));
         if (!db.open()) {
-            qCritical() << "Error occurred while database opened" << db.lastError();
+            if (!quiet)
+                qCritical() << "Error occurred while database opened" << db.lastError();
             failure = db.lastError();
         } else {
             if (!db.driver()->hasFeature(QSqlDriver::Transactions))
@@ -376,7 +377,8 @@ QString SqliteHandler::open(const QString &dbName, const QString &wanted, bool w
             QSqlQuery schema(db);
             schema.setForwardOnly(true);
             if (!schema.exec(QStringLiteral("SELECT type, name FROM sqlite_master"))) {
-                qCritical() << "Error occurred while database opened" << dbName << schema.lastError();
+                if (!quiet)
+                    qCritical() << "Error occurred while database opened" << dbName << schema.lastError();
                 failure = schema.lastError();
             } else {
                 while (schema.next()) {

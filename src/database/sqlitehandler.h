@@ -98,7 +98,8 @@ public:
     // commit never waits for a reader. Closing the connection checkpoints the
     // file and returns it to the rollback journal when no other connection
     // holds it, so a closed file is a single file of the usual form.
-    QString openSession(const QString &path, const QString &connectionName);
+    // `quiet`: a failure is not logged here (the caller tells it, once).
+    QString openSession(const QString &path, const QString &connectionName, bool quiet = false);
 
     // insertValues() without a list: `values` holds one value per column.
     // `handedOverAt` (monotonicNs(), -1: now) is when the row was handed
@@ -250,7 +251,7 @@ private:
     Connection *connection(const QString &name);
     const Connection *connection(const QString &name) const;
     QSqlDatabase database(const QString &name) const;
-    QString open(const QString &dbName, const QString &name, bool writeAhead);
+    QString open(const QString &dbName, const QString &name, bool writeAhead, bool quiet = false);
     // Writes the tables queued for the connection (and so its rows).
     void settle(const QString &name);
     void setError(const QSqlError &error);

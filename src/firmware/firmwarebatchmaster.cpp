@@ -236,7 +236,7 @@ void FirmwareBatchMaster::backupThenUpload(const pVORL &firmware)
                 return;
             }
             if (result.outcome != ConfigurationSaveResult::Saved || !master) {
-                onBackupFailed(firmware);
+                onBackupFailed(firmware, result.reason);
                 return;
             }
             appSettings.setValue(QLatin1String(SettingsKey::HasPassword), master->isPasswordEnabled());
@@ -254,10 +254,10 @@ void FirmwareBatchMaster::backupThenUpload(const pVORL &firmware)
     if (started)
         emit backupStarted();
     else if (!*done)
-        onBackupFailed(firmware);
+        onBackupFailed(firmware, QString());
 }
 
-void FirmwareBatchMaster::onBackupFailed(const pVORL &firmware)
+void FirmwareBatchMaster::onBackupFailed(const pVORL &firmware, const QString &reason)
 {
     emit backupEnded();
     const QString notDone = DockText::tr("The firmware was not uploaded.");
@@ -267,10 +267,15 @@ void FirmwareBatchMaster::onBackupFailed(const pVORL &firmware)
         emit notUploaded();
         return;
     }
-    const UiSeams::MessageBoxRequest question = Notices::question(
-        UiSeams::MessageBoxRequest::User, DockText::tr("Configuration backup failed."),
-        DockText::tr("Upload the firmware without a backup?"), DockText::tr("Save configuration"),
-        QMessageBox::Yes | QMessageBox::No);
+    // Why it failed (the master's refusal, no answer, the file), above the question.
+    QString informative = DockText::tr("Upload the firmware without a backup?");
+    if (!reason.isEmpty()) {
+        const bool ended = reason.endsWith(QLatin1Char('.')) || reason.endsWith(QLatin1Char('!'));
+        informative = reason + (ended ? QString() : QStringLiteral(".")) + QStringLiteral("\n\n") + informative;
+    }
+    const UiSeams::MessageBoxRequest question =
+        Notices::question(UiSeams::MessageBoxRequest::User, DockText::tr("Configuration backup failed."), informative,
+                          DockText::tr("Save configuration"), QMessageBox::Yes | QMessageBox::No);
     m_scope.ask(this, question, QMessageBox::Yes, notDone, [this, firmware](int answer) {
         if (answer != QMessageBox::Yes) {
             emit notUploaded();

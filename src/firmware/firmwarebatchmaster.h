@@ -126,7 +126,8 @@ private:
     void endCut(const QString &reason);
     void linkGone();
     void backupThenUpload(const pVORL &firmware);
-    void onBackupFailed(const pVORL &firmware);
+    // Asks whether to upload without the backup; `reason` says why it failed.
+    void onBackupFailed(const pVORL &firmware, const QString &reason);
 
     FirmwareBatchScope &m_scope;
     FirmwareBatchControls &m_controls;

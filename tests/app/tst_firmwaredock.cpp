@@ -4,6 +4,7 @@
 // upload, devices removed from a batch, the backup before a core image, the
 // wait for the restarted master, and joining an update the master runs.
 #include "compositeupdate.h"
+#include "configurationtransfer.h"
 #include "containerbuilder.h"
 #include "devicecommands.h"
 #include "dockfixture.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -290,6 +292,8 @@ private slots:
     }
 
     // The export fails: the user is asked; No ends the batch without an upload.
+    // The master refuses the export's first request: the question comes at
+    // once, with the master's reason, not after the export's time-out.
     void failedBackupAsks_data()
     {
         QTest::addColumn<int>("answer");
@@ -302,6 +306,9 @@ private slots:
         Boxes boxes;
         boxes.answers.insert(QStringLiteral("Save configuration"), answer);
         boxes.answers.insert(QStringLiteral("New core firmware uploaded"), int(QMessageBox::No));
+        // Far beyond the wait below: only the refusal can bring the question in time.
+        TransferChain::setReplyTimeout(600000);
+        const auto restore = qScopeGuard([] { TransferChain::setReplyTimeout(0); });
         DockOnMaster w;
         QVERIFY(w.openDock());
         w.sim.setScript(PT_HUBRO_INFO, [](const FakeMaster::Received &) {
@@ -311,11 +318,12 @@ private slots:
         FirmwareMap map;
         map.insert(ContainerBuilder().type(41).record(recordV1(0x3000, "core")).parse(), {w.master()});
         w.dock->onDefaultUpdate(map, false);
-        // The exporter gives up on the refused read after the link's retries.
         QTRY_VERIFY_WITH_TIMEOUT(boxes.titles().contains(QStringLiteral("Save configuration")), 30000);
         const auto question = boxes.requests.at(boxes.titles().indexOf(QStringLiteral("Save configuration")));
         QCOMPARE(question.text, QStringLiteral("Configuration backup failed."));
-        QCOMPARE(question.informativeText, QStringLiteral("Upload the firmware without a backup?"));
+        QCOMPARE(question.informativeText,
+                 QStringLiteral("The master refused to give its configuration: the master does not know this "
+                                "command.\n\nUpload the firmware without a backup?"));
         QCOMPARE(question.defaultButton, QMessageBox::No);
         QCOMPARE(question.escapeButton, QMessageBox::No);
         QTest::qWait(50);

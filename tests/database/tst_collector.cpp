@@ -8,10 +8,12 @@
 #include "messagecapture.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -922,6 +924,11 @@ private slots:
                               QFile::encodeName(path).constData()),
                      0);
         }
+        // The folder's place free again for the tests after this one, whatever happens here.
+        const auto freeFolder = qScopeGuard([&folder] {
+            if (QFileInfo(folder).isFile())
+                QFile::remove(folder);
+        });
         if (how == QLatin1String("folder")) {
             QVERIFY(QDir(folder).removeRecursively());
             QVERIFY(writeFile(folder, "in the way"));
@@ -931,10 +938,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), 10000);
         QCOMPARE(lost.first(), (QVariantList{path, reason}));
         if (how == QLatin1String("folder")) {
-            // Tried again quietly until the folder can be made.
+            // Tried again quietly until the folder can be made: said once,
+            // however many tries fail (the watch's looks counted as they end).
+            QTimer *watch = nullptr;
+            QMetaObject::invokeMethod(
+                rig.collector,
+                [&] { watch = rig.collector->findChild<QTimer *>(QStringLiteral("sessionWatch"), Qt::FindDirectChildrenOnly); },
+                Qt::BlockingQueuedConnection);
+            QVERIFY(watch);
+            auto looks = std::make_shared<std::atomic<int>>(0);
+            QObject::connect(watch, &QTimer::timeout, watch, [looks] { ++*looks; }, Qt::DirectConnection);
             QTRY_VERIFY_WITH_TIMEOUT(!log.matching(QStringLiteral("^Session file not reopened")).isEmpty(), 10000);
+            const int looked = *looks;
+            QTRY_VERIFY_WITH_TIMEOUT(*looks >= looked + 3, 20000 * Slowdown);
+            QCOMPARE(log.matching(QStringLiteral("^Session file not reopened")).size(), 1);
+            QCOMPARE(log.matching(QStringLiteral("^Error occurred while database opened")).size(), 0);
+            QCOMPARE(log.matching(QStringLiteral("^Session file reopened")).size(), 0);
             rig.collector->appendValue(QStringLiteral("a"), 1001, 11.0);
             QVERIFY(QFile::remove(folder));
+            QTRY_COMPARE_WITH_TIMEOUT(log.matching(QStringLiteral("^Session file reopened")).size(), 1, 10000);
         }
         QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 2, 10000);
         QCOMPARE(lost.at(1), (QVariantList{path, QString()}));

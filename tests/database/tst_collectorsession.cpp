@@ -354,6 +354,34 @@ private slots:
         QCOMPARE(informationTold(boxes).size(), answer == 1 ? 0 : 1);
     }
 
+    // A way out put off until the values are recorded (a restart) outlives a
+    // disconnect and a new session of the same collector (the master came
+    // back): it comes once the values are recorded, and once only.
+    void wayOutPutOffOutlivesANewSession()
+    {
+        MessageBoxRecorder boxes;
+        WaitingValues waiting;
+        QVERIFY(waiting.start());
+        QTRY_COMPARE(boxes.count(), 1); // the loss told
+        boxes.clear();
+        int left = 0;
+        boxes.answer(2); // wait
+        QVERIFY(!waiting.session->mayLeave([&left] { ++left; }));
+        boxes.answer(2); // the disconnect asks too: wait
+        QVERIFY(!waiting.session->end());
+        QCOMPARE(boxes.count(), 2);
+        waiting.session->begin();
+        QVERIFY(waiting.session->isRunning());
+        QVERIFY(QFile::remove(WaitingValues::folder())); // the folder can be made again
+        QTRY_COMPARE_WITH_TIMEOUT(left, 1, 10000 * Slowdown);
+        QCOMPARE(waiting.collector->unrecordedValues(), 0);
+        QVERIFY(waiting.session->isRunning()); // the new session goes on
+        QCoreApplication::processEvents();
+        QCOMPARE(left, 1);
+        QVERIFY(waiting.session->end());
+        QCOMPARE(left, 1);
+    }
+
     // A program whose files may not grow past 300 000 bytes, with far more
     // values waiting than a file holds: each new session file takes a part
     // and then fails. The failure is told once, in one box; new files come

@@ -65,6 +65,16 @@ private slots:
         QCOMPARE(range.endText(), QStringLiteral("2026-03-03 08:05:02.000"));
     }
 
+    // A folder whose name looks like markup is shown and tipped as it is.
+    void folderShownAsItIs()
+    {
+        const QString folder = QStringLiteral("/tmp/<b>site</b> & <i>backups</i>");
+        DateTimeRange range(nullptr, folder);
+        auto *path = range.findChild<QLabel *>(QStringLiteral("lblPath"));
+        QCOMPARE(path->text(), folder);
+        QCOMPARE(shownToolTip(path->toolTip()), folder);
+    }
+
     void backupHoldsTheRowsInside()
     {
         MessageBoxRecorder boxes;

@@ -1,5 +1,6 @@
 #include "configurationexporter.h"
 
+#include "commandreport.h"
 #include "configurationjson.h"
 #include "configurationtransfer.h"
 #include "devicesettings.h"
@@ -102,6 +103,11 @@ void ConfigurationExporter::request(const QByteArray &request, quint8 answer,
 {
     const ResponseCb cb = m_chain.request([this, answer, handler](const Packet &reply) {
         const quint8 type = packetTypeOf(reply);
+        if (isRefusal(type)) {
+            // Asking again gets the same answer: the run ends now, with the master's reason.
+            fail(tr("The master refused to give its configuration: %1").arg(CommandReport::refusalText(type)));
+            return true;
+        }
         if (type != answer) {
             if (answer == PT_GET_DEV_INFO_ACK)
                 qWarning().noquote() << tr("readDeviceInfo responce error ") + QString::number(type);

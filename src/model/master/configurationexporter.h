@@ -18,7 +18,8 @@ class QtProperty;
 // one request at a time, each reply sending the next request: the status
 // record, (32-device kind) the error log, then the device records of the
 // device numbers given at construction. The run ends with readFinished(), or
-// with readFailed() when a reply is lost, wrong or unreadable.
+// with readFailed() when a reply is lost, wrong or unreadable, or at once when
+// the master refuses a request.
 //
 // The master item makes the exporter of its kind as its child; the caller
 // then applies the items' extended settings and saves the document.
@@ -69,8 +70,9 @@ protected slots:
 protected:
     ConfigurationExporter(const QList<int> &deviceNumbers, int lastDeviceNumber, QObject *parent);
 
-    // Sends `request`; a reply of type `answer` goes to `handler`, others are
-    // refused (and the run ends at the time-out).
+    // Sends `request`; a reply of type `answer` goes to `handler`; the
+    // master's refusal ends the run at once; other replies are not taken
+    // (and the run ends at the time-out).
     void request(const QByteArray &request, quint8 answer, void (ConfigurationExporter::*handler)(const QByteArray &));
     // Requests the next pending device, or finishes when none is left.
     void requestNextDevice();

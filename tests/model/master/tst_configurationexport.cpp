@@ -180,7 +180,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("reply"); // empty: none
         QTest::newRow("lost") << QByteArray();
-        QTest::newRow("wrong type") << bytesOf({PT_UNKNOWN_REQ_ERROR});
+        // A status answer where a device record was asked for (a refusal ends
+        // the run at once: refusedRequestFailsAtOnce).
+        QTest::newRow("wrong type") << bytesOf({PT_HUBRO_INFO_ACK});
     }
 
     void lostOrWrongReplyFails()
@@ -194,7 +196,9 @@ private slots:
         QSignalSpy finished(exporter.get(), &ConfigurationExporter::readFinished);
         QSignalSpy failed(exporter.get(), &ConfigurationExporter::readFailed);
         if (!reply.isEmpty())
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^readDeviceInfo responce error 255"));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^readDeviceInfo responce error %1$")
+                                                        .arg(quint8(reply.at(0)))));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer"));
         exporter->writeHeader();
         QVERIFY(failed.wait(2000));
@@ -208,6 +212,52 @@ private slots:
             QCOMPARE(exporter->document().value("devices").toArray().size(), 0);
         }
         QCOMPARE(finished.count(), 0);
+    }
+
+    // The master refuses one of the export's requests: the run ends at once,
+    // long before the time-out, with the master's reason, and asks nothing more.
+    void refusedRequestFailsAtOnce_data()
+    {
+        QTest::addColumn<bool>("hubro125");
+        QTest::addColumn<int>("refused"); // the request type refused
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<QString>("reason");
+        const QString unknown = QStringLiteral("the master does not know this command");
+        const QString denied = QStringLiteral("access denied: log in with the master's password");
+        QTest::newRow("status, unknown") << true << int(PT_HUBRO_INFO) << int(PT_UNKNOWN_REQ_ERROR) << unknown;
+        QTest::newRow("status, access denied")
+            << true << int(PT_HUBRO_INFO) << int(PT_PASSWORD_ACCESS_DENIED) << denied;
+        QTest::newRow("device record") << true << int(PT_GET_DEV_INFO) << int(PT_UNKNOWN_REQ_ERROR) << unknown;
+        QTest::newRow("error log of the 32-device master")
+            << false << int(PT_HUBRO_EEPROM_READ) << int(PT_PASSWORD_ACCESS_DENIED) << denied;
+    }
+
+    void refusedRequestFailsAtOnce()
+    {
+        QFETCH(bool, hubro125);
+        QFETCH(int, refused);
+        QFETCH(int, refusal);
+        QFETCH(QString, reason);
+        // Far beyond the wait below: only the refusal can end the run in time.
+        TransferChain::setReplyTimeout(600000);
+        QVERIFY(connectMaster(hubro125 ? healthyRecord() : hubro32Record()));
+        scriptDevices(*m_link, hubro125 ? hubro125Devices() : hubro32Devices());
+        m_link->script(PT_HUBRO_EEPROM_READ, errorLogAnswer());
+        m_link->script(quint8(refused), bytesOf({quint8(refusal)}));
+        std::unique_ptr<ConfigurationExporter> exporter(m_item->createConfigurationExporter({3, 4}));
+        QSignalSpy finished(exporter.get(), &ConfigurationExporter::readFinished);
+        QSignalSpy failed(exporter.get(), &ConfigurationExporter::readFailed);
+        MessageCapture log;
+        exporter->writeHeader();
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(failed.first().first().toString(),
+                 QStringLiteral("The master refused to give its configuration: ") + reason);
+        QCOMPARE(log.matching(QStringLiteral("^The master refused to give its configuration: ")).size(), 1);
+        QVERIFY(!exporter->isRunning());
+        QCOMPARE(finished.count(), 0);
+        // Nothing asked after the refused request.
+        QCOMPARE(m_link->countOf(PT_HUBRO_EEPROM_READ), refused == PT_HUBRO_EEPROM_READ ? 1 : 0);
+        QCOMPARE(m_link->countOf(PT_GET_DEV_INFO), refused == PT_GET_DEV_INFO ? 1 : 0);
     }
 
     void shortStatusAnswerFails()

@@ -719,6 +719,10 @@ Please wait...</source>
         <source>Error occurred while configuration file written %1</source>
         <translation>Ошибка при записи файла конфигурации %1</translation>
     </message>
+    <message>
+        <source>The master refused to give its configuration: %1</source>
+        <translation>Мастер отказался выдать конфигурацию: %1</translation>
+    </message>
 </context>
 <context>
     <name>ConfigurationImporter</name>
@@ -5014,6 +5018,14 @@ Restart now?</source>
     <message>
         <source>Language change</source>
         <translation>Смена языка</translation>
+    </message>
+    <message>
+        <source>Restart pending: the language changes once the measurement values are recorded</source>
+        <translation>Ожидается перезапуск: язык сменится, когда значения измерений будут записаны</translation>
+    </message>
+    <message>
+        <source>The language was not changed: the firmware update goes on.</source>
+        <translation>Язык не изменён: обновление ПО продолжается.</translation>
     </message>
 </context>
 <context>

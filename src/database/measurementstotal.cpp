@@ -3,7 +3,6 @@
 #include "appglobals.h"
 #include "deviceitem.h"
 #include "hubroitem.h"
-#include "measurementslogging.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -65,9 +64,9 @@ QString MeasurementsTotal::summaryText(const StoringMap &map, const HubroItem *m
             else if (master)
                 serial = master->serialNumber();
         }
-        // Ten digits with leading zeros, as the device list and the selection
-        // window write them: the colons line up.
-        const QString serialText = MeasurementsLogging::serialText(serial);
+        QString serialText = QString::number(serial);
+        if (serialText.size() < 8)
+            serialText += QLatin1Char('\t');
         QStringList titles;
         for (const QString &key : it.value())
             titles << ((expander && master) ? master->parameterTitle(key) : device->parameterTitle(key));

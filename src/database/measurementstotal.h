@@ -20,8 +20,7 @@ public:
 
     void showStoringMap(const StoringMap &map);
     // The summary text of a map: per model (in name order) the name, one line
-    // per device (its ten-digit serial number, a colon, a tab and the titles)
-    // and an empty line.
+    // per device and an empty line.
     static QString summaryText(const StoringMap &map, const HubroItem *master);
 
 signals:

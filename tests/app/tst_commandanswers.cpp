@@ -184,6 +184,18 @@ struct Bench : WindowOnMaster
         return payloads;
     }
 
+    // Waits until the command queue is idle: the water-meter reader's
+    // keep-alive, queued when the reader arrives, answered before a row's
+    // master answers as the row says (a silent one would hold the link).
+    bool queueIdle() const
+    {
+        return QTest::qWaitFor(
+            [this] {
+                return (!device(14) || !payloadsTo(14).isEmpty()) && !SendDataManager::instance()->isBusy();
+            },
+            10000);
+    }
+
     // Waits until the master has been polled (a device read or an event read)
     // after its last request of the type.
     bool polledAfter(quint8 type) const
@@ -284,6 +296,25 @@ bool inOrder(const QStringList &texts, const QStringList &expected)
 
 const QString SlowAnswer = QStringLiteral(" (timed out)");
 const QString Denied = QStringLiteral("access denied: log in with the master's password");
+
+// What the status bar says of a command sent to `names` that the master
+// answers as the row's master does: sent, then its outcome.
+QStringList answerTexts(const QString &command, const QString &names, Master master)
+{
+    QString outcome;
+    switch (master) {
+    case Master::Acknowledges:
+        outcome = QStringLiteral("%1: accepted by the master for %2").arg(command, names);
+        break;
+    case Master::Refuses:
+        outcome = QStringLiteral("%1: refused by the master for %2 (%3)").arg(command, names, Denied);
+        break;
+    default:
+        outcome = QStringLiteral("%1: no answer from the master for %2").arg(command, names) + SlowAnswer;
+        break;
+    }
+    return {QStringLiteral("%1: sent to %2, waiting for the master's answer...").arg(command, names), outcome};
+}
 
 // Answers requests of these types as the row's master does: acknowledged by
 // the next type code, refused or left unanswered.
@@ -592,6 +623,74 @@ private slots:
             const QStringList menu = bench.menuOf(255);
             QVERIFY2(menu.contains(state), qPrintable(menu.join(QLatin1String(", "))));
         }
+    }
+
+    // The device classes' commands that the window reaches by name answer
+    // like every command: each slot, invoked through the meta-object, sends
+    // its payload through the command queue and answers on screen.
+    void slotsByNameAnswer_data()
+    {
+        QTest::addColumn<int>("radio");
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QVariant>("argument"); // none: a slot without one
+        QTest::addColumn<QString>("name");      // the command in the texts
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<int>("master");
+
+        const QList<QPair<QString, Master>> answers{
+            {"accepted", Master::Acknowledges}, {"refused", Master::Refuses}, {"ignored", Master::Silent}};
+        for (const auto &answer : answers) {
+            const auto row = [&](const char *label) -> QTestData & {
+                return QTest::newRow(qPrintable(QString::fromLatin1(label) + QStringLiteral(", ") + answer.first));
+            };
+            const int master = int(answer.second);
+            row("dual infrared sensors") << 9 << "setEnabledSensors" << QVariant(2) << "Set enabled sensors, mode 2"
+                                         << QByteArray::fromHex("000501020302") << master;
+            row("battery sign wall control") << 5 << "enableWallControl" << QVariant(1) << "Enable wall control"
+                                             << QByteArray::fromHex("0005010101") << master;
+            row("24 V sign brightness") << 6 << "setBrightness" << QVariant(1) << "Set brightness to 50"
+                                        << QByteArray::fromHex("0005010132") << master;
+            // A level beyond the table is the last one.
+            row("24 V sign brightness beyond the levels") << 6 << "setBrightness" << QVariant(7)
+                                                          << "Set brightness to 100"
+                                                          << QByteArray::fromHex("0005010164") << master;
+            row("24 V sign wall control on") << 6 << "enableWallControl" << QVariant() << "Enable wall control"
+                                             << QByteArray::fromHex("00050101a1") << master;
+            row("24 V sign wall control off") << 6 << "disableWallControl" << QVariant() << "Disable wall control"
+                                              << QByteArray::fromHex("00050101a0") << master;
+        }
+    }
+    void slotsByNameAnswer()
+    {
+        QFETCH(int, radio);
+        QFETCH(QString, slot);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, payload);
+        QFETCH(int, master);
+        const Master answer = Master(master);
+        MessageBoxRecorder boxes;
+        Bench bench(true);
+        QVERIFY(bench.openShown());
+        QVERIFY(bench.queueIdle());
+        bench.answer(answer);
+        const int wait = answer == Master::Silent ? 300 : 10000;
+        SendDataManager::instance()->setWatchdogInterval(wait);
+        CommandReport::setAnswerTimeout(wait);
+
+        DeviceItem *device = bench.device(radio);
+        QVERIFY(device);
+        const QByteArray method = slot.toLatin1();
+        if (argument.isValid())
+            QVERIFY(QMetaObject::invokeMethod(device, method.constData(), Q_ARG(int, argument.toInt())));
+        else
+            QVERIFY(QMetaObject::invokeMethod(device, method.constData()));
+
+        const QStringList expected = answerTexts(name, device->shownName(), answer);
+        QTRY_VERIFY2_WITH_TIMEOUT(inOrder(bench.shown, expected), qPrintable(bench.shown.join(QLatin1Char('\n'))),
+                                  10000);
+        QCOMPARE(bench.window->statusBar()->currentMessage(), expected.last());
+        QCOMPARE(bench.payloadsTo(quint8(radio)), QList<QByteArray>{payload});
     }
 
     // A settings write from the write panel answers like every command, in

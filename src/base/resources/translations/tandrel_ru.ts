@@ -2044,6 +2044,14 @@ Save changes?</source>
         <source>Display: %1, %2</source>
         <translation>Табло: %1, %2</translation>
     </message>
+    <message>
+        <source>Enable wall control</source>
+        <translation>Включить настенное управление</translation>
+    </message>
+    <message>
+        <source>Disable wall control</source>
+        <translation>Выключить настенное управление</translation>
+    </message>
 </context>
 <context>
     <name>DI_Pondra_24_220</name>
@@ -2202,6 +2210,10 @@ Save changes?</source>
     <message>
         <source>Break away from the wall</source>
         <translation>Оторван от стены</translation>
+    </message>
+    <message>
+        <source>Set brightness to %1</source>
+        <translation>Установить яркость %1</translation>
     </message>
 </context>
 <context>
@@ -2529,6 +2541,10 @@ Save changes?</source>
     <message>
         <source>Rough mode</source>
         <translation>Грубый режим</translation>
+    </message>
+    <message>
+        <source>Set enabled sensors, mode %1</source>
+        <translation>Включение датчиков, режим %1</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 #include "devicecommands.h"
 #include "deviceeeprommanager.h"
 #include "devicecontextmenu.h"
+#include "di_zelvo.h"
 #include "eepromreadwindow.h"
 #include "firedetector.h"
 #include "firmwarereplies.h"
@@ -379,6 +380,7 @@ private slots:
     void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
     void cleanup()
     {
+        DI_Zelvo::setTimings(5000, 60000, 30000);
         DeviceEepromManager::instance()->run().stop();
         if (EepromReadWindow *window = DeviceEepromManager::instance()->resultsWindow())
             window->close();
@@ -691,6 +693,74 @@ private slots:
                                   10000);
         QCOMPARE(bench.window->statusBar()->currentMessage(), expected.last());
         QCOMPARE(bench.payloadsTo(quint8(radio)), QList<QByteArray>{payload});
+    }
+
+    // A new counter written into a water-meter reader answers like every
+    // command, after the question that the reader sleeps. Taken by the master,
+    // the row waits for the reader to take the value (hours, for a sleeping
+    // one); refused or unanswered, nothing is on its way: the row shows the
+    // reader's counter again at once, and the status bar says why.
+    void counterWriteAnswers_data()
+    {
+        QTest::addColumn<int>("master");
+        QTest::newRow("counter, accepted") << int(Master::Acknowledges);
+        QTest::newRow("counter, refused") << int(Master::Refuses);
+        QTest::newRow("counter, ignored") << int(Master::Silent);
+    }
+    void counterWriteAnswers()
+    {
+        QFETCH(int, master);
+        const Master answer = Master(master);
+        constexpr quint8 Reader = 14;
+        MessageBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ignore); // "Continue anyway": the reader sleeps
+        DI_Zelvo::setTimings(100, 60000, 30000);
+        Bench bench(true);
+        // The reader's counter: 777 l.
+        bench.sim.setScript(PT_GET_RFADDITIONAL_DATA, [](const FakeMaster::Received &request) {
+            const QByteArray record = QByteArray::fromHex("09030000" "15cd5b070000" "000000000000");
+            return QVector<FakeMaster::Reply>{
+                FakeMaster::Reply(QByteArray(1, char(PT_GET_RFADDITIONAL_DATA_ACK)) + request.packet.mid(1, 1) + record)};
+        });
+        QVERIFY(bench.openShown());
+        auto *reader = qobject_cast<DI_Zelvo *>(bench.device(Reader));
+        QVERIFY(reader);
+        QTRY_COMPARE_WITH_TIMEOUT(reader->data(DeviceRole::ClassValue).toUInt(), 777u, 10000);
+        const QColor colour = reader->data(Qt::BackgroundRole).value<QColor>();
+        QVERIFY(bench.queueIdle());
+        bench.answer(answer);
+        const int wait = answer == Master::Silent ? 300 : 10000;
+        CommandReport::setAnswerTimeout(wait);
+
+        // The value editor of the status column.
+        DeviceTableModel *model = bench.window->deviceTableModel();
+        const QModelIndex cell = model->indexOfItem(reader).siblingAtColumn(DeviceTableModel::StatusColumn);
+        QCOMPARE(model->data(cell, Qt::EditRole).toUInt(), 777u);
+        QVERIFY(model->setData(cell, 12345u, Qt::EditRole));
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("Warning! Device is in the powersave mode!"));
+
+        const QStringList expected = answerTexts(QStringLiteral("Write counter 12345"), reader->shownName(), answer);
+        QTRY_VERIFY2_WITH_TIMEOUT(inOrder(bench.shown, expected), qPrintable(bench.shown.join(QLatin1Char('\n'))),
+                                  10000);
+        QCOMPARE(bench.requests(PT_DEVICE_EEPROM_WRITE_REQ),
+                 QList<QByteArray>{QByteArray::fromHex("660e480039300000")});
+
+        const QString status = reader->data(DeviceRole::StatusText).toString();
+        if (answer == Master::Acknowledges) {
+            // The master holds the value until the reader wakes and takes it.
+            QVERIFY(reader->isWritePending());
+            QCOMPARE(status, QStringLiteral("Please wait while saving data: 12345"));
+            QCOMPARE(reader->data(DeviceRole::ClassValue).toUInt(), 0xFFFFFFFFu);
+            QCOMPARE(reader->data(Qt::BackgroundRole).value<QColor>(), QColor(255, 200, 100));
+            return;
+        }
+        QVERIFY(!reader->isWritePending());
+        QVERIFY2(status.startsWith(QLatin1String("Input: 777 l, ")), qPrintable(status));
+        QCOMPARE(reader->data(DeviceRole::ClassValue).toUInt(), 777u);
+        QCOMPARE(model->data(cell, Qt::EditRole).toUInt(), 777u);
+        QCOMPARE(reader->data(Qt::BackgroundRole).value<QColor>(), colour);
+        QCOMPARE(model->data(cell, Qt::DisplayRole).toString(), status);
     }
 
     // A settings write from the write panel answers like every command, in

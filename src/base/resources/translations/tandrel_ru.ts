@@ -3228,6 +3228,10 @@ Save changes?</source>
         <source>the deactivation</source>
         <translation>деактивация</translation>
     </message>
+    <message>
+        <source>Write counter %1</source>
+        <translation>Записать счётчик %1</translation>
+    </message>
 </context>
 <context>
     <name>DI_security</name>

@@ -5,6 +5,7 @@
 // state shows what the master confirmed. Also the questions and refusals before a
 // command: the memory write's question, a device update the master holds no
 // image for, and a device update that stalls.
+#include "addressallocation.h"
 #include "commandreport.h"
 #include "devicecommands.h"
 #include "deviceeeprommanager.h"
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -761,6 +763,107 @@ private slots:
         QCOMPARE(model->data(cell, Qt::EditRole).toUInt(), 777u);
         QCOMPARE(reader->data(Qt::BackgroundRole).value<QColor>(), colour);
         QCOMPARE(model->data(cell, Qt::DisplayRole).toString(), status);
+    }
+
+    // An address change, from the address column's editor or by the
+    // automatic numbering of the selected devices, answers like every
+    // command: accepted (the devices take the addresses the master
+    // confirmed), refused with the master's reason (the box that says so
+    // told once for all the devices refused) or left without an answer. The
+    // devices of one numbering answer once, together.
+    void addressChangeAnswers_data()
+    {
+        QTest::addColumn<QList<int>>("radios"); // one: the editor; two: the automatic numbering
+        QTest::addColumn<int>("reply");          // the master's answer type; 0: none
+        QTest::addColumn<QString>("outcome");    // %1 the devices with their new addresses
+
+        const QList<QPair<QString, QList<int>>> roads{{"address change in the editor", {3}},
+                                                      {"address change by automatic numbering", {3, 4}}};
+        for (const auto &road : roads) {
+            const auto row = [&](const char *answer) -> QTestData & {
+                return QTest::newRow(qPrintable(road.first + QStringLiteral(", ") + QLatin1String(answer)));
+            };
+            row("accepted") << road.second << int(PT_SET_DEV_ADDRESS_ACK) << "accepted by the master for %1";
+            row("refused") << road.second << int(PT_SET_DEV_ADDRESS_ERR_FAIL)
+                           << "refused by the master for %1 (the master could not change it)";
+            row("refused, busy") << road.second << int(PT_SET_DEV_ADDRESS_ERR_BUSY)
+                                 << "refused by the master for %1 (the master is busy)";
+            row("ignored") << road.second << 0 << "no answer from the master for %1" + SlowAnswer;
+        }
+    }
+    void addressChangeAnswers()
+    {
+        QFETCH(QList<int>, radios);
+        QFETCH(int, reply);
+        QFETCH(QString, outcome);
+        MessageBoxRecorder boxes;
+        boxes.holdNotices(); // the technician leaves the box open
+        AddressAllocation::setFinishDelay(0);
+        Bench bench;
+        // The master answers with the address it gave, or refuses, or stays silent.
+        bench.sim.setScript(PT_SET_DEV_ADDRESS, [reply](const FakeMaster::Received &request) {
+            if (reply == 0)
+                return QVector<FakeMaster::Reply>{};
+            return QVector<FakeMaster::Reply>{FakeMaster::Reply(char(reply) + request.packet.mid(1, 2))};
+        });
+        QVERIFY(bench.openShown());
+        CommandReport::setAnswerTimeout(reply == 0 ? 300 : 10000);
+
+        // The addresses the devices took, when they took them (the master's
+        // tables here stay as they are: its next poll brings the old ones back).
+        QMap<int, int> taken;
+        QStringList names;
+        for (int i = 0; i < radios.size(); ++i) {
+            DeviceItem *device = bench.device(radios.at(i));
+            names << QStringLiteral("%1 (new address %2)").arg(device->shownName()).arg(40 + i);
+            QObject::connect(device, &DeviceItem::addressChanged, bench.window.get(),
+                             [&taken](DeviceItem *item) { taken.insert(item->deviceId(), item->wiredAddress()); });
+        }
+
+        DialogScript dialogs;
+        if (radios.size() == 1) {
+            DeviceTableModel *model = bench.window->deviceTableModel();
+            const QModelIndex cell =
+                model->indexOfItem(bench.device(radios.first())).siblingAtColumn(DeviceTableModel::AddressColumn);
+            QVERIFY(model->setData(cell, QStringLiteral("40"), Qt::EditRole));
+        } else {
+            dialogs.then([](QDialog *dialog) {
+                dialog->findChild<QSpinBox *>(QStringLiteral("sbStart"))->setValue(40);
+                dialog->findChild<QSpinBox *>(QStringLiteral("sbStep"))->setValue(1);
+                return int(QDialog::Accepted);
+            });
+            bench.select(radios);
+            bench.window->deviceCommands()->autoNumber();
+            QCOMPARE(dialogs.pendingSteps(), 0);
+        }
+
+        const QString devices = names.join(QStringLiteral(", "));
+        const QString answered = QStringLiteral("Change address: ") + outcome.arg(devices);
+        const QStringList expected{
+            QStringLiteral("Change address: sent to %1, waiting for the master's answer...").arg(devices), answered};
+        QTRY_VERIFY2_WITH_TIMEOUT(inOrder(bench.shown, expected), qPrintable(bench.shown.join(QLatin1Char('\n'))),
+                                  10000);
+        QCOMPARE(bench.window->statusBar()->currentMessage(), answered);
+        QList<QByteArray> requests;
+        for (int i = 0; i < radios.size(); ++i)
+            requests << QByteArray::fromHex("07") + char(radios.at(i)) + char(40 + i);
+        // On a silent line the link holds the next request back while it
+        // waits for the first, longer than the command waits.
+        if (reply == 0)
+            requests = requests.mid(0, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.requests(PT_SET_DEV_ADDRESS).mid(0, requests.size()), requests, 10000);
+
+        QMap<int, int> confirmed;
+        if (reply == PT_SET_DEV_ADDRESS_ACK)
+            for (int i = 0; i < radios.size(); ++i)
+                confirmed.insert(radios.at(i), 40 + i);
+        QCOMPARE(taken, confirmed);
+        const bool refused = reply == PT_SET_DEV_ADDRESS_ERR_FAIL || reply == PT_SET_DEV_ADDRESS_ERR_BUSY;
+        QCOMPARE(boxes.count(), refused ? 1 : 0);
+        if (refused) {
+            QCOMPARE(boxes.last().text, QStringLiteral("Failed to change device address"));
+            QVERIFY(!boxes.last().modal);
+        }
     }
 
     // A settings write from the write panel answers like every command, in

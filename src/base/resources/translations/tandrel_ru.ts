@@ -3966,6 +3966,22 @@ s/n: %5</source>
         <source>Write settings</source>
         <translation>Записать настройки</translation>
     </message>
+    <message>
+        <source>the master is busy</source>
+        <translation>мастер занят</translation>
+    </message>
+    <message>
+        <source>the master could not change it</source>
+        <translation>мастер не смог его изменить</translation>
+    </message>
+    <message>
+        <source>%1 (new address %2)</source>
+        <translation>%1 (новый адрес %2)</translation>
+    </message>
+    <message>
+        <source>Change address</source>
+        <translation>Изменить адрес</translation>
+    </message>
 </context>
 <context>
     <name>DeviceItemDelegate</name>

@@ -438,6 +438,8 @@ void DeviceCommands::autoNumber()
     QList<int> addresses = plan.addresses;
     QTimer::singleShot(AddressAllocation::finishDelay(), this, [this, devices, addresses]() mutable {
         std::sort(addresses.begin(), addresses.end());
+        // The devices answer once, together.
+        const CommandReport::Gathering gathering;
         for (int i = 0; i < devices.size() && i < addresses.size(); ++i)
             if (devices.at(i))
                 devices.at(i)->changeAddress(quint8(addresses.at(i)));

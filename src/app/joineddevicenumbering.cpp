@@ -1,5 +1,6 @@
 #include "joineddevicenumbering.h"
 
+#include "commandreport.h"
 #include "connection.h"
 #include "connectionowner.h"
 #include "deviceitem.h"
@@ -85,6 +86,8 @@ void JoinedDeviceNumbering::step()
             queuedZones << quint8(device->data(DeviceRole::ExtraAddresses).toUInt());
         const QList<int> addresses = AddressAllocation::stepAddresses(
             appSettings.value(QLatin1String(SettingsKey::StartNumber)).toInt(), occupied, queuedZones);
+        // The devices numbered in one step answer once, together.
+        const CommandReport::Gathering gathering;
         for (const int address : addresses) {
             DeviceItem *device = queue.takeFirst();
             qDebug() << device->radioAddress() << "address need autonumber";

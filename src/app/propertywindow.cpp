@@ -11,6 +11,7 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
@@ -26,6 +27,13 @@ bool isEditable(const QtProperty *property)
 {
     const QtAbstractPropertyManager *manager = property ? property->propertyManager() : nullptr;
     return manager && manager->isEditable();
+}
+
+// An editable row that takes an edit now: not greyed (locked while a write
+// runs, or one the device does not offer).
+bool canBeEdited(const DeviceItem *item, QtProperty *property)
+{
+    return property->isEnabled() && !(item->propertyLevel(property) & DeviceItem::MarkNeverEditable);
 }
 
 // Titles of the groups and rows that stay expanded when the item comes from a
@@ -174,7 +182,11 @@ void PropertyWindow::markEditableRows(DeviceItem *item)
     // Rows with a status colour keep it while the device is online.
     const auto paint = [this, item](QtProperty *property) {
         const quint32 statusMarks = DeviceItem::MarkAlarm | DeviceItem::MarkFault | DeviceItem::MarkHighlight;
-        if (!isEditable(property) || (item->isOnline() && (item->propertyLevel(property) & statusMarks)))
+        if (!isEditable(property))
+            return;
+        const bool editable = canBeEdited(item, property);
+        paintedEnabled.insert(property, property->isEnabled());
+        if (!editable || (item->isOnline() && (item->propertyLevel(property) & statusMarks)))
             return;
         for (QtBrowserItem *row : propertyBrowser->items(property))
             propertyBrowser->setBackgroundColor(row, EditableRowColour);
@@ -188,11 +200,29 @@ void PropertyWindow::markEditableRows(DeviceItem *item)
     }
 }
 
+void PropertyWindow::onEditablePropertyChanged(QtProperty *property)
+{
+    // A row enabled or greyed since it was painted (a setting that unlocks
+    // others, a write that locks them all): the rows take their colours again
+    // once the item is through with the change (its marks may follow).
+    const auto painted = paintedEnabled.constFind(property);
+    if (repaintDue || !currentItem || painted == paintedEnabled.constEnd() || *painted == property->isEnabled())
+        return;
+    repaintDue = true;
+    const QPointer<DeviceItem> item(currentItem);
+    QTimer::singleShot(0, this, [this, item] {
+        repaintDue = false;
+        if (item && item == currentItem)
+            item->refreshPropertyBrowser();
+    });
+}
+
 void PropertyWindow::refresh(DeviceItem *item)
 {
     const int scroll = propertyBrowser->scrollPosition();
     const DeviceItem *shownBefore = currentItem;
     propertyBrowser->clear();
+    paintedEnabled.clear();
     currentItem = item;
     if (!item)
         return;
@@ -226,6 +256,11 @@ void PropertyWindow::refresh(DeviceItem *item)
 
     editableShown = editable;
     connect(item, &DeviceItem::propertyRowsPainted, this, &PropertyWindow::onRowsPainted, Qt::UniqueConnection);
+    for (QtAbstractPropertyManager *manager : std::initializer_list<QtAbstractPropertyManager *>{
+             enumManager, intManager, doubleManager, boolManager})
+        if (manager)
+            connect(manager, &QtAbstractPropertyManager::propertyChanged, this,
+                    &PropertyWindow::onEditablePropertyChanged, Qt::UniqueConnection);
     item->refreshPropertyBrowser();
     parts.dock->setEnabled(isUsable(item));
 
@@ -316,5 +351,6 @@ void PropertyWindow::clear()
         stopFollowing(currentItem);
     currentItem = nullptr;
     propertyBrowser->clear();
+    paintedEnabled.clear();
     removeWritePanel();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -14,6 +15,7 @@ class QMainWindow;
 class QVBoxLayout;
 class QWidget;
 class QtCheckBoxFactory;
+class QtProperty;
 class QtDoubleSpinBoxFactory;
 class QtEnumEditorFactory;
 class QtSpinBoxFactory;
@@ -70,6 +72,7 @@ private:
     void showCurrentItemValues(DeviceItem *item);
     void markEditableRows(DeviceItem *item);
     void onRowsPainted(DeviceItem *item);
+    void onEditablePropertyChanged(QtProperty *property);
     void removeWritePanel();
     // The title column as wide as the titles of a new item; on a first start
     // also the dock as wide as titles and values need.
@@ -85,5 +88,8 @@ private:
     DeviceItem *currentItem = nullptr;
     // The rows of the shown item may be edited: they keep their own colour.
     bool editableShown = false;
+    // Whether each editable row was enabled when it was last painted.
+    QHash<QtProperty *, bool> paintedEnabled;
+    bool repaintDue = false;
     bool dockWidthChosen = false;
 };

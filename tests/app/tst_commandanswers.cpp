@@ -5,10 +5,12 @@
 // state shows what the master confirmed. Also the questions and refusals before a
 // command: the memory write's question, a device update the master holds no
 // image for, and a device update that stalls.
+#include "addressallocation.h"
 #include "commandreport.h"
 #include "devicecommands.h"
 #include "deviceeeprommanager.h"
 #include "devicecontextmenu.h"
+#include "di_zelvo.h"
 #include "eepromreadwindow.h"
 #include "firedetector.h"
 #include "firmwarereplies.h"
@@ -32,6 +34,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -184,6 +187,18 @@ struct Bench : WindowOnMaster
         return payloads;
     }
 
+    // Waits until the command queue is idle: the water-meter reader's
+    // keep-alive, queued when the reader arrives, answered before a row's
+    // master answers as the row says (a silent one would hold the link).
+    bool queueIdle() const
+    {
+        return QTest::qWaitFor(
+            [this] {
+                return (!device(14) || !payloadsTo(14).isEmpty()) && !SendDataManager::instance()->isBusy();
+            },
+            10000);
+    }
+
     // Waits until the master has been polled (a device read or an event read)
     // after its last request of the type.
     bool polledAfter(quint8 type) const
@@ -285,6 +300,25 @@ bool inOrder(const QStringList &texts, const QStringList &expected)
 const QString SlowAnswer = QStringLiteral(" (timed out)");
 const QString Denied = QStringLiteral("access denied: log in with the master's password");
 
+// What the status bar says of a command sent to `names` that the master
+// answers as the row's master does: sent, then its outcome.
+QStringList answerTexts(const QString &command, const QString &names, Master master)
+{
+    QString outcome;
+    switch (master) {
+    case Master::Acknowledges:
+        outcome = QStringLiteral("%1: accepted by the master for %2").arg(command, names);
+        break;
+    case Master::Refuses:
+        outcome = QStringLiteral("%1: refused by the master for %2 (%3)").arg(command, names, Denied);
+        break;
+    default:
+        outcome = QStringLiteral("%1: no answer from the master for %2").arg(command, names) + SlowAnswer;
+        break;
+    }
+    return {QStringLiteral("%1: sent to %2, waiting for the master's answer...").arg(command, names), outcome};
+}
+
 // Answers requests of these types as the row's master does: acknowledged by
 // the next type code, refused or left unanswered.
 void answerTypes(SimMaster &sim, const QList<quint8> &types, Master master)
@@ -348,6 +382,7 @@ private slots:
     void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
     void cleanup()
     {
+        DI_Zelvo::setTimings(5000, 60000, 30000);
         DeviceEepromManager::instance()->run().stop();
         if (EepromReadWindow *window = DeviceEepromManager::instance()->resultsWindow())
             window->close();
@@ -591,6 +626,243 @@ private slots:
             QVERIFY(action->isEnabled());
             const QStringList menu = bench.menuOf(255);
             QVERIFY2(menu.contains(state), qPrintable(menu.join(QLatin1String(", "))));
+        }
+    }
+
+    // The device classes' commands that the window reaches by name answer
+    // like every command: each slot, invoked through the meta-object, sends
+    // its payload through the command queue and answers on screen.
+    void slotsByNameAnswer_data()
+    {
+        QTest::addColumn<int>("radio");
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QVariant>("argument"); // none: a slot without one
+        QTest::addColumn<QString>("name");      // the command in the texts
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<int>("master");
+
+        const QList<QPair<QString, Master>> answers{
+            {"accepted", Master::Acknowledges}, {"refused", Master::Refuses}, {"ignored", Master::Silent}};
+        for (const auto &answer : answers) {
+            const auto row = [&](const char *label) -> QTestData & {
+                return QTest::newRow(qPrintable(QString::fromLatin1(label) + QStringLiteral(", ") + answer.first));
+            };
+            const int master = int(answer.second);
+            row("dual infrared sensors") << 9 << "setEnabledSensors" << QVariant(2) << "Set enabled sensors, mode 2"
+                                         << QByteArray::fromHex("000501020302") << master;
+            row("battery sign wall control") << 5 << "enableWallControl" << QVariant(1) << "Enable wall control"
+                                             << QByteArray::fromHex("0005010101") << master;
+            row("24 V sign brightness") << 6 << "setBrightness" << QVariant(1) << "Set brightness to 50"
+                                        << QByteArray::fromHex("0005010132") << master;
+            // A level beyond the table is the last one.
+            row("24 V sign brightness beyond the levels") << 6 << "setBrightness" << QVariant(7)
+                                                          << "Set brightness to 100"
+                                                          << QByteArray::fromHex("0005010164") << master;
+            row("24 V sign wall control on") << 6 << "enableWallControl" << QVariant() << "Enable wall control"
+                                             << QByteArray::fromHex("00050101a1") << master;
+            row("24 V sign wall control off") << 6 << "disableWallControl" << QVariant() << "Disable wall control"
+                                              << QByteArray::fromHex("00050101a0") << master;
+        }
+    }
+    void slotsByNameAnswer()
+    {
+        QFETCH(int, radio);
+        QFETCH(QString, slot);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, payload);
+        QFETCH(int, master);
+        const Master answer = Master(master);
+        MessageBoxRecorder boxes;
+        Bench bench(true);
+        QVERIFY(bench.openShown());
+        QVERIFY(bench.queueIdle());
+        bench.answer(answer);
+        const int wait = answer == Master::Silent ? 300 : 10000;
+        SendDataManager::instance()->setWatchdogInterval(wait);
+        CommandReport::setAnswerTimeout(wait);
+
+        DeviceItem *device = bench.device(radio);
+        QVERIFY(device);
+        const QByteArray method = slot.toLatin1();
+        if (argument.isValid())
+            QVERIFY(QMetaObject::invokeMethod(device, method.constData(), Q_ARG(int, argument.toInt())));
+        else
+            QVERIFY(QMetaObject::invokeMethod(device, method.constData()));
+
+        const QStringList expected = answerTexts(name, device->shownName(), answer);
+        QTRY_VERIFY2_WITH_TIMEOUT(inOrder(bench.shown, expected), qPrintable(bench.shown.join(QLatin1Char('\n'))),
+                                  10000);
+        QCOMPARE(bench.window->statusBar()->currentMessage(), expected.last());
+        QCOMPARE(bench.payloadsTo(quint8(radio)), QList<QByteArray>{payload});
+    }
+
+    // A new counter written into a water-meter reader answers like every
+    // command, after the question that the reader sleeps. Taken by the master,
+    // the row waits for the reader to take the value (hours, for a sleeping
+    // one); refused or unanswered, nothing is on its way: the row shows the
+    // reader's counter again at once, and the status bar says why.
+    void counterWriteAnswers_data()
+    {
+        QTest::addColumn<int>("master");
+        QTest::newRow("counter, accepted") << int(Master::Acknowledges);
+        QTest::newRow("counter, refused") << int(Master::Refuses);
+        QTest::newRow("counter, ignored") << int(Master::Silent);
+    }
+    void counterWriteAnswers()
+    {
+        QFETCH(int, master);
+        const Master answer = Master(master);
+        constexpr quint8 Reader = 14;
+        MessageBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ignore); // "Continue anyway": the reader sleeps
+        DI_Zelvo::setTimings(100, 60000, 30000);
+        Bench bench(true);
+        // The reader's counter: 777 l.
+        bench.sim.setScript(PT_GET_RFADDITIONAL_DATA, [](const FakeMaster::Received &request) {
+            const QByteArray record = QByteArray::fromHex("09030000" "15cd5b070000" "000000000000");
+            return QVector<FakeMaster::Reply>{
+                FakeMaster::Reply(QByteArray(1, char(PT_GET_RFADDITIONAL_DATA_ACK)) + request.packet.mid(1, 1) + record)};
+        });
+        QVERIFY(bench.openShown());
+        auto *reader = qobject_cast<DI_Zelvo *>(bench.device(Reader));
+        QVERIFY(reader);
+        QTRY_COMPARE_WITH_TIMEOUT(reader->data(DeviceRole::ClassValue).toUInt(), 777u, 10000);
+        const QColor colour = reader->data(Qt::BackgroundRole).value<QColor>();
+        QVERIFY(bench.queueIdle());
+        bench.answer(answer);
+        const int wait = answer == Master::Silent ? 300 : 10000;
+        CommandReport::setAnswerTimeout(wait);
+
+        // The value editor of the status column.
+        DeviceTableModel *model = bench.window->deviceTableModel();
+        const QModelIndex cell = model->indexOfItem(reader).siblingAtColumn(DeviceTableModel::StatusColumn);
+        QCOMPARE(model->data(cell, Qt::EditRole).toUInt(), 777u);
+        QVERIFY(model->setData(cell, 12345u, Qt::EditRole));
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("Warning! Device is in the powersave mode!"));
+
+        const QStringList expected = answerTexts(QStringLiteral("Write counter 12345"), reader->shownName(), answer);
+        QTRY_VERIFY2_WITH_TIMEOUT(inOrder(bench.shown, expected), qPrintable(bench.shown.join(QLatin1Char('\n'))),
+                                  10000);
+        QCOMPARE(bench.requests(PT_DEVICE_EEPROM_WRITE_REQ),
+                 QList<QByteArray>{QByteArray::fromHex("660e480039300000")});
+
+        const QString status = reader->data(DeviceRole::StatusText).toString();
+        if (answer == Master::Acknowledges) {
+            // The master holds the value until the reader wakes and takes it.
+            QVERIFY(reader->isWritePending());
+            QCOMPARE(status, QStringLiteral("Please wait while saving data: 12345"));
+            QCOMPARE(reader->data(DeviceRole::ClassValue).toUInt(), 0xFFFFFFFFu);
+            QCOMPARE(reader->data(Qt::BackgroundRole).value<QColor>(), QColor(255, 200, 100));
+            return;
+        }
+        QVERIFY(!reader->isWritePending());
+        QVERIFY2(status.startsWith(QLatin1String("Input: 777 l, ")), qPrintable(status));
+        QCOMPARE(reader->data(DeviceRole::ClassValue).toUInt(), 777u);
+        QCOMPARE(model->data(cell, Qt::EditRole).toUInt(), 777u);
+        QCOMPARE(reader->data(Qt::BackgroundRole).value<QColor>(), colour);
+        QCOMPARE(model->data(cell, Qt::DisplayRole).toString(), status);
+    }
+
+    // An address change, from the address column's editor or by the
+    // automatic numbering of the selected devices, answers like every
+    // command: accepted (the devices take the addresses the master
+    // confirmed), refused with the master's reason (the box that says so
+    // told once for all the devices refused) or left without an answer. The
+    // devices of one numbering answer once, together.
+    void addressChangeAnswers_data()
+    {
+        QTest::addColumn<QList<int>>("radios"); // one: the editor; two: the automatic numbering
+        QTest::addColumn<int>("reply");          // the master's answer type; 0: none
+        QTest::addColumn<QString>("outcome");    // %1 the devices with their new addresses
+
+        const QList<QPair<QString, QList<int>>> roads{{"address change in the editor", {3}},
+                                                      {"address change by automatic numbering", {3, 4}}};
+        for (const auto &road : roads) {
+            const auto row = [&](const char *answer) -> QTestData & {
+                return QTest::newRow(qPrintable(road.first + QStringLiteral(", ") + QLatin1String(answer)));
+            };
+            row("accepted") << road.second << int(PT_SET_DEV_ADDRESS_ACK) << "accepted by the master for %1";
+            row("refused") << road.second << int(PT_SET_DEV_ADDRESS_ERR_FAIL)
+                           << "refused by the master for %1 (the master could not change it)";
+            row("refused, busy") << road.second << int(PT_SET_DEV_ADDRESS_ERR_BUSY)
+                                 << "refused by the master for %1 (the master is busy)";
+            row("ignored") << road.second << 0 << "no answer from the master for %1" + SlowAnswer;
+        }
+    }
+    void addressChangeAnswers()
+    {
+        QFETCH(QList<int>, radios);
+        QFETCH(int, reply);
+        QFETCH(QString, outcome);
+        MessageBoxRecorder boxes;
+        boxes.holdNotices(); // the technician leaves the box open
+        AddressAllocation::setFinishDelay(0);
+        Bench bench;
+        // The master answers with the address it gave, or refuses, or stays silent.
+        bench.sim.setScript(PT_SET_DEV_ADDRESS, [reply](const FakeMaster::Received &request) {
+            if (reply == 0)
+                return QVector<FakeMaster::Reply>{};
+            return QVector<FakeMaster::Reply>{FakeMaster::Reply(char(reply) + request.packet.mid(1, 2))};
+        });
+        QVERIFY(bench.openShown());
+        CommandReport::setAnswerTimeout(reply == 0 ? 300 : 10000);
+
+        // The addresses the devices took, when they took them (the master's
+        // tables here stay as they are: its next poll brings the old ones back).
+        QMap<int, int> taken;
+        QStringList names;
+        for (int i = 0; i < radios.size(); ++i) {
+            DeviceItem *device = bench.device(radios.at(i));
+            names << QStringLiteral("%1 (new address %2)").arg(device->shownName()).arg(40 + i);
+            QObject::connect(device, &DeviceItem::addressChanged, bench.window.get(),
+                             [&taken](DeviceItem *item) { taken.insert(item->deviceId(), item->wiredAddress()); });
+        }
+
+        DialogScript dialogs;
+        if (radios.size() == 1) {
+            DeviceTableModel *model = bench.window->deviceTableModel();
+            const QModelIndex cell =
+                model->indexOfItem(bench.device(radios.first())).siblingAtColumn(DeviceTableModel::AddressColumn);
+            QVERIFY(model->setData(cell, QStringLiteral("40"), Qt::EditRole));
+        } else {
+            dialogs.then([](QDialog *dialog) {
+                dialog->findChild<QSpinBox *>(QStringLiteral("sbStart"))->setValue(40);
+                dialog->findChild<QSpinBox *>(QStringLiteral("sbStep"))->setValue(1);
+                return int(QDialog::Accepted);
+            });
+            bench.select(radios);
+            bench.window->deviceCommands()->autoNumber();
+            QCOMPARE(dialogs.pendingSteps(), 0);
+        }
+
+        const QString devices = names.join(QStringLiteral(", "));
+        const QString answered = QStringLiteral("Change address: ") + outcome.arg(devices);
+        const QStringList expected{
+            QStringLiteral("Change address: sent to %1, waiting for the master's answer...").arg(devices), answered};
+        QTRY_VERIFY2_WITH_TIMEOUT(inOrder(bench.shown, expected), qPrintable(bench.shown.join(QLatin1Char('\n'))),
+                                  10000);
+        QCOMPARE(bench.window->statusBar()->currentMessage(), answered);
+        QList<QByteArray> requests;
+        for (int i = 0; i < radios.size(); ++i)
+            requests << QByteArray::fromHex("07") + char(radios.at(i)) + char(40 + i);
+        // On a silent line the link holds the next request back while it
+        // waits for the first, longer than the command waits.
+        if (reply == 0)
+            requests = requests.mid(0, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.requests(PT_SET_DEV_ADDRESS).mid(0, requests.size()), requests, 10000);
+
+        QMap<int, int> confirmed;
+        if (reply == PT_SET_DEV_ADDRESS_ACK)
+            for (int i = 0; i < radios.size(); ++i)
+                confirmed.insert(radios.at(i), 40 + i);
+        QCOMPARE(taken, confirmed);
+        const bool refused = reply == PT_SET_DEV_ADDRESS_ERR_FAIL || reply == PT_SET_DEV_ADDRESS_ERR_BUSY;
+        QCOMPARE(boxes.count(), refused ? 1 : 0);
+        if (refused) {
+            QCOMPARE(boxes.last().text, QStringLiteral("Failed to change device address"));
+            QVERIFY(!boxes.last().modal);
         }
     }
 

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -299,6 +300,62 @@ private slots:
         device->refreshPropertyBrowser();
         QCOMPARE(colours(), shown);
         QCOMPARE(editableRows(f.browser).marked, editableRows(f.browser).rows);
+    }
+
+    // Only rows that take an edit now carry the editable rows' colour: a
+    // smoke detector's thresholds, greyed until its input is analogue, stay
+    // white; they take the colour once they can be edited, and lose it when
+    // greyed again.
+    void greyedRowsAreNotMarkedEditable()
+    {
+        Fixture f;
+        Record info = record(9, 5); // a smoke detector with thresholds
+        info.firmwareVersion = 0x011F;
+        info.hardwareVersion = 0x0200;
+        f.devices.emplace_back(createDeviceItem(info, false));
+        DeviceItem *detector = f.devices.back().get();
+        detector->updateState(info, normalState());
+        QVERIFY(detector->addExtraProperties());
+        f.model()->deviceConnected(detector);
+        f.select(detector);
+        QCOMPARE(f.window->propertyWindowItem(), detector);
+
+        QtProperty *group = nullptr;
+        for (QtProperty *property : detector->topProperties())
+            if (property->propertyName() == QLatin1String("Smoke sensor"))
+                group = property;
+        QVERIFY(group);
+        QtProperty *inputType = nullptr;
+        QList<QtProperty *> thresholds;
+        for (QtProperty *row : group->subProperties()) {
+            if (row->propertyName() == QLatin1String("Input type"))
+                inputType = row;
+            else if (row->propertyName().endsWith(QLatin1String("threshold")))
+                thresholds << row;
+        }
+        QVERIFY(inputType);
+        QCOMPARE(thresholds.size(), 4);
+        const QColor editable(196, 196, 255);
+        const auto colourOf = [&f](QtProperty *row) { return f.browser->backgroundColor(f.browser->items(row).value(0)); };
+        const auto coloured = [&](const QColor &colour) {
+            return std::all_of(thresholds.cbegin(), thresholds.cend(),
+                               [&](QtProperty *row) { return colourOf(row) == colour; });
+        };
+
+        QCOMPARE(colourOf(inputType), editable);
+        for (QtProperty *row : qAsConst(thresholds))
+            QVERIFY(!row->isEnabled());
+        QVERIFY(coloured(Qt::white));
+        // The repaint of the next reading keeps them so.
+        detector->updateState(info, normalState());
+        QVERIFY(coloured(Qt::white));
+
+        auto *choices = detector->data(DeviceRole::EnumManager).value<QtEnumPropertyManager *>();
+        choices->setValue(inputType, 1); // analogue
+        QTRY_VERIFY(coloured(editable));
+        choices->setValue(inputType, 0);
+        QTRY_VERIFY(coloured(Qt::white));
+        QCOMPARE(colourOf(inputType), editable);
     }
 
     void noCurrentDeviceClearsTheWindow()

@@ -402,6 +402,8 @@ private:
     };
 
     void buildProperties();
+    // The address change to the master, answered on screen.
+    void sendAddressChange(quint8 address);
     // Whether a configuration file's entry of the type carries state bytes.
     static bool fileCarriesState(int type);
     // Empties the read-only rows of an item whose file carried no state.

@@ -16,6 +16,8 @@
 #include <QDialog>
 #include <QtEndian>
 
+#include <memory>
+
 
 void DeviceItem::changeAddress(quint8 address)
 {
@@ -35,10 +37,46 @@ void DeviceItem::changeAddress(quint8 address)
         }
     }
     const quint8 radio = deviceId();
-    QPointer<DeviceItem> self(this);
-    emit sendPacket(packetBytes({quint8(m_kastrelMode ? PT_SET_DEV_KASTREL_ADDRESS : PT_SET_DEV_ADDRESS), radio, address}),
-                    [self](const Packet &reply) { return self ? self->setAddressResponse(reply) : false; });
+    // An item of a configuration file: its connection writes the address
+    // into the file (wireloopAddressChanged); there is no master to ask.
+    if (!isFromFile())
+        sendAddressChange(address);
     emit wireloopAddressChanged(radio, address);
+}
+
+void DeviceItem::sendAddressChange(quint8 address)
+{
+    const QPointer<DeviceItem> self(this);
+    // What setAddressResponse made of the answer, as the request's own result.
+    const auto handled = std::make_shared<bool>(false);
+    CommandReport::Step step = CommandReport::Step::direct(
+        QString(),
+        packetBytes({quint8(m_kastrelMode ? PT_SET_DEV_KASTREL_ADDRESS : PT_SET_DEV_ADDRESS), deviceId(), address}),
+        m_kastrelMode ? PT_SET_DEV_KASTREL_ADDRESS_ACK : PT_SET_DEV_ADDRESS_ACK);
+    // The answers of either bus, as setAddressResponse takes them.
+    step.alsoAccepted = {m_kastrelMode ? PT_SET_DEV_ADDRESS_ACK : PT_SET_DEV_KASTREL_ADDRESS_ACK};
+    const QString busy = tr("the master is busy");
+    const QString failed = tr("the master could not change it");
+    step.refusals = {{PT_SET_DEV_ADDRESS_ERR_BUSY, busy},
+                     {PT_SET_DEV_ADDRESS_ERR_FAIL, failed},
+                     {PT_SET_DEV_KASTREL_ADDRESS_ERR_BUSY, busy},
+                     {PT_SET_DEV_KASTREL_ADDRESS_ERR_FAIL, failed}};
+    // Also when it comes after the report gave up: what the master confirmed holds.
+    step.answered = [self, handled](const Packet &reply) { *handled = self && self->setAddressResponse(reply); };
+    // Named with the address asked for, so that the devices of one
+    // numbering answer together (CommandReport::Gathering).
+    const CommandReport::Target target(
+        this, tr("%1 (new address %2)").arg(shownName()).arg(address),
+        [self, handled](const QByteArray &request, const ResponseCb &reported) {
+            if (!self)
+                return;
+            emit self->sendPacket(request, [handled, reported](const Packet &reply) {
+                *handled = false;
+                reported(reply);
+                return *handled;
+            });
+        });
+    CommandReport::run(tr("Change address"), target, {step});
 }
 
 bool DeviceItem::setAddressResponse(const Packet &reply)
@@ -57,11 +95,12 @@ bool DeviceItem::setAddressResponse(const Packet &reply)
     case PT_SET_DEV_ADDRESS_ERR_FAIL:
         qWarning().noquote() << QStringLiteral(
             "Response from HUBRO: packet PT_SET_DEV_ADDRESS_ERR_BUSY or PT_SET_DEV_ADDRESS_ERR_FAIL");
-        UiSeams::showNonModalMessage(QMessageBox::NoIcon, tr("Failed to change device address"), QString());
+        // Told once while it stands: the devices of one numbering may all be refused.
+        Notices::tell(QMessageBox::Warning, tr("Failed to change device address"), tr("Change address"));
         return true;
     case PT_SET_DEV_KASTREL_ADDRESS_ERR_BUSY:
     case PT_SET_DEV_KASTREL_ADDRESS_ERR_FAIL:
-        UiSeams::showNonModalMessage(QMessageBox::NoIcon, tr("Failed to change kastrel address"), QString());
+        Notices::tell(QMessageBox::Warning, tr("Failed to change kastrel address"), tr("Change address"));
         return true;
     default:
         qDebug().noquote() << QStringLiteral("DeviceItem::setAddressResponse default");

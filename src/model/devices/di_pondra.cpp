@@ -1,5 +1,6 @@
 #include "di_pondra.h"
 
+#include "commandreport.h"
 #include "qtpropertymanager.h"
 #include "signtest.h"
 #include "supplytexts.h"
@@ -23,6 +24,13 @@ bool caseOpen(quint8 caseAndWall)
 bool detached(quint8 caseAndWall)
 {
     return caseAndWall & 0x02;
+}
+
+// The wall-control switch of either sign, answered on screen.
+void sendWallControl(DeviceItem *sign, bool on, const QByteArray &payload)
+{
+    CommandReport::send(on ? DI_Pondra::tr("Enable wall control") : DI_Pondra::tr("Disable wall control"), {sign},
+                        payload);
 }
 } // namespace
 
@@ -161,6 +169,11 @@ void DI_Pondra::turnOn()
 void DI_Pondra::turnOff()
 {
     SignTest::turnOff(this);
+}
+
+void DI_Pondra::enableWallControl(int state)
+{
+    sendWallControl(this, state != 0, DeviceKit::writePayload(quint8(state)));
 }
 
 // ---------------------------------------------------------------- DI_Pondra_24_220
@@ -365,4 +378,20 @@ void DI_Pondra_24_220::turnOn()
 void DI_Pondra_24_220::turnOff()
 {
     SignTest::turnOff(this);
+}
+
+void DI_Pondra_24_220::setBrightness(int level)
+{
+    const quint8 value = brightnessLevel(level);
+    CommandReport::send(tr("Set brightness to %1").arg(value), {this}, DeviceKit::writePayload(value));
+}
+
+void DI_Pondra_24_220::enableWallControl()
+{
+    sendWallControl(this, true, DeviceKit::wallControlPayload(true));
+}
+
+void DI_Pondra_24_220::disableWallControl()
+{
+    sendWallControl(this, false, DeviceKit::wallControlPayload(false));
 }

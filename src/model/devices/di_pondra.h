@@ -32,6 +32,8 @@ public slots:
     void endTesting();
     void turnOn();
     void turnOff();
+    // The wall-control switch: 00 05 01 01 and `state` (0 off, 1 on).
+    void enableWallControl(int state);
 
 protected:
     std::optional<int> deviceSettingValue(const QString &key) const override;
@@ -76,6 +78,10 @@ public slots:
     void endTesting();
     void turnOn();
     void turnOff();
+    // The level of the table at `level` (brightnessLevel).
+    void setBrightness(int level);
+    void enableWallControl();
+    void disableWallControl();
 
 protected:
     std::optional<int> deviceSettingValue(const QString &key) const override;

@@ -195,6 +195,12 @@ void DI_Taskel::enableTestMode(int mode)
                         packetBytes({0x00, 0x05, 0x01, 0x02, 0x01, quint8(mode)}));
 }
 
+void DI_Taskel::setEnabledSensors(int mode)
+{
+    CommandReport::send(tr("Set enabled sensors, mode %1").arg(mode), {this},
+                        packetBytes({0x00, 0x05, 0x01, 0x02, 0x03, quint8(mode)}));
+}
+
 void DI_Taskel::setSensitivityLevel2(int level1, int level2)
 {
     sendSensitivity(tr("Sensitivity levels %1 and %2").arg(level1).arg(level2), level1, level2);

@@ -33,6 +33,8 @@ public slots:
     void setRoughMode2();
     void setPreciseMode2();
     void setSensitivityLevel2(int level1, int level2);
+    // The sensors switch: 00 05 01 02 03 and `mode`.
+    void setEnabledSensors(int mode);
 
 private:
     // The editor's index once the state is echoed: the user's while edited,

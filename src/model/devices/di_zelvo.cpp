@@ -91,6 +91,7 @@ bool DI_Zelvo::onCounterReply(const Packet &reply)
         return true;
     const quint32 counter = MeterExchange::le32(block, 0);
     m_counter = counter;
+    m_counterRead = true;
     m_serial = meterSerial(block);
     if (m_marker == PendingMarker) {
         if (counter != m_pendingValue)
@@ -112,11 +113,38 @@ void DI_Zelvo::keepAlive()
 
 void DI_Zelvo::writeCounter(quint32 value)
 {
-    emit sendPacket(packetBytes({PT_DEVICE_EEPROM_WRITE_REQ, deviceId(), 0x48, 0x00}) + MeterExchange::le32Bytes(value),
-                    matchPacketType(PT_DEVICE_EEPROM_WRITE_ACK));
+    const quint64 write = ++m_counterWrite;
+    CommandReport::Step step = CommandReport::Step::direct(
+        QString(), packetBytes({PT_DEVICE_EEPROM_WRITE_REQ, deviceId(), 0x48, 0x00}) + MeterExchange::le32Bytes(value),
+        PT_DEVICE_EEPROM_WRITE_ACK);
+    const QPointer<DI_Zelvo> self(this);
+    step.answered = [self, write](const Packet &reply) {
+        if (self && packetTypeOf(reply) == PT_DEVICE_EEPROM_WRITE_ACK)
+            self->m_counterWriteAccepted = qMax(self->m_counterWriteAccepted, write);
+    };
     m_record.replace(0, 4, MeterExchange::le32Bytes(0xFFFFFFFFu));
     m_pendingValue = value;
     m_marker = PendingMarker;
+    CommandReport *report = CommandReport::run(tr("Write counter %1").arg(value), {this}, {step});
+    // Taken by the master, the value waits for the device, which may sleep
+    // for hours; refused or unanswered, nothing is on its way.
+    const auto settle = [this, write] {
+        if (write == m_counterWrite && m_counterWriteAccepted != write && isWritePending())
+            dropPendingWrite();
+    };
+    if (report && !report->isFinished())
+        connect(report, &CommandReport::finished, this, settle);
+    else
+        settle();
+    emit updated(this);
+}
+
+void DI_Zelvo::dropPendingWrite()
+{
+    m_marker = 0;
+    m_record.replace(0, 4, MeterExchange::le32Bytes(m_counter));
+    if (m_counterRead)
+        m_stringManager->setValue(m_propValue, QStringLiteral("%1 %2").arg(m_counter).arg(tr("l")));
     emit updated(this);
 }
 

@@ -45,13 +45,18 @@ private:
     quint32 recordCounter() const;
     bool onCounterReply(const Packet &reply);
     void writeCounter(quint32 value);
+    // The write the master did not take: the last counter shows again.
+    void dropPendingWrite();
     void abandonDeactivation();
 
     QByteArray m_record = QByteArray(RecordSize, '\0'); // the last counter record whose counter changed
     quint32 m_counter = 0;
     quint64 m_serial = 0; // the meter's, d4-d9 of the last reply
+    bool m_counterRead = false; // a counter reply came
     quint32 m_pendingValue = 0;
     int m_marker = 0;
+    quint64 m_counterWrite = 0;         // the latest counter write
+    quint64 m_counterWriteAccepted = 0; // the latest the master acknowledged
     bool m_deactivating = false;
     quint64 m_deactivation = 0;          // the latest deactivation
     quint64 m_deactivationConfirmed = 0; // the latest whose reboot the master acknowledged

@@ -2,6 +2,7 @@
 
 #include "actionopeners.h"
 #include "clonewireloopdialog.h"
+#include "commandreport.h"
 #include "deviceitem.h"
 #include "sendcustomdatadialog.h"
 #include "senddatamanager.h"
@@ -109,16 +110,29 @@ private slots:
         QTest::addColumn<bool>("result");
         QTest::addColumn<int>("address"); // the wired address afterwards
         QTest::addColumn<QString>("box"); // non-modal box text, empty: none
-        QTest::newRow("ack") << false << hexBytes("08052a") << true << 42 << QString();
-        QTest::newRow("ack with the check byte") << false << hexBytes("08052a9c") << true << 42 << QString();
-        QTest::newRow("short ack") << false << hexBytes("0805") << false << 10 << QString();
-        QTest::newRow("empty reply") << false << QByteArray() << false << 10 << QString();
-        QTest::newRow("busy") << false << hexBytes("0905") << true << 10 << "Failed to change device address";
-        QTest::newRow("failed") << false << hexBytes("0a05") << true << 10 << "Failed to change device address";
-        QTest::newRow("kastrel ack") << true << hexBytes("1b052a") << true << 42 << QString();
-        QTest::newRow("kastrel busy") << true << hexBytes("1c05") << true << 40 << "Failed to change kastrel address";
-        QTest::newRow("kastrel failed") << true << hexBytes("1d") << true << 40 << "Failed to change kastrel address";
-        QTest::newRow("other") << false << hexBytes("6b05") << false << 10 << QString();
+        QTest::addColumn<QString>("answer"); // on screen, after "Change address: "; %1 the device
+        const QString accepted = QStringLiteral("accepted by the master for %1");
+        const QString busy = QStringLiteral("refused by the master for %1 (the master is busy)");
+        const QString failed = QStringLiteral("refused by the master for %1 (the master could not change it)");
+        const QString waiting = QStringLiteral("sent to %1, waiting for the master's answer...");
+        QTest::newRow("ack") << false << hexBytes("08052a") << true << 42 << QString() << accepted;
+        QTest::newRow("ack with the check byte") << false << hexBytes("08052a9c") << true << 42 << QString() << accepted;
+        QTest::newRow("short ack") << false << hexBytes("0805") << false << 10 << QString() << accepted;
+        QTest::newRow("empty reply") << false << QByteArray() << false << 10 << QString() << waiting;
+        QTest::newRow("busy") << false << hexBytes("0905") << true << 10 << "Failed to change device address" << busy;
+        QTest::newRow("failed") << false << hexBytes("0a05") << true << 10 << "Failed to change device address"
+                                << failed;
+        QTest::newRow("access denied") << false << hexBytes("e3") << false << 10 << QString()
+                                             << "refused by the master for %1 (access denied: log in with the "
+                                                "master's password)";
+        QTest::newRow("kastrel ack") << true << hexBytes("1b052a") << true << 42 << QString() << accepted;
+        QTest::newRow("kastrel busy") << true << hexBytes("1c05") << true << 40 << "Failed to change kastrel address"
+                                      << busy;
+        QTest::newRow("kastrel failed") << true << hexBytes("1d") << true << 40 << "Failed to change kastrel address"
+                                        << failed;
+        QTest::newRow("kastrel, the other bus's ack") << true << hexBytes("08052a") << true << 42 << QString()
+                                                      << accepted;
+        QTest::newRow("other") << false << hexBytes("6b05") << false << 10 << QString() << waiting;
     }
     void addressReplies()
     {
@@ -127,18 +141,24 @@ private slots:
         QFETCH(bool, result);
         QFETCH(int, address);
         QFETCH(QString, box);
+        QFETCH(QString, answer);
 
         DeviceItem item(makeInfo(4), kastrel);
         MessageBoxRecorder boxes;
         QList<Sent> sent;
         recordPackets(&item, this, &sent);
         QSignalSpy changed(&item, &DeviceItem::addressChanged);
+        QSignalSpy shown(CommandFeed::instance(), &CommandFeed::reported);
+        const QString device = item.shownName() + QStringLiteral(" (new address 42)");
         item.changeAddress(42);
         QCOMPARE(sent.size(), 1);
 
         Packet packet;
         packet.data = reply;
         QCOMPARE(sent[0].cb(packet), result);
+        // The last text on screen: the answer, or still the wait for it.
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.last().at(0).toString(), QStringLiteral("Change address: ") + answer.arg(device));
         QCOMPARE(int(item.wiredAddress()), address);
         QCOMPARE(changed.count(), address == 42 ? 1 : 0);
         if (kastrel && address == 42) {

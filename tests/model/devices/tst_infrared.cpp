@@ -438,9 +438,10 @@ private slots:
 
         for (int id : {0, 1, 2, 3})
             taskel->executeAction(id);
+        QVERIFY(QMetaObject::invokeMethod(taskel.get(), "setEnabledSensors", Q_ARG(int, 2)));
         QCOMPARE(capture.queued.mid(2),
                  QList<QByteArray>({hexBytes("6a05000501020101"), hexBytes("6a05000501020102"), hexBytes("6a0500050103020101"),
-                                    hexBytes("6a0500050103020404")}));
+                                    hexBytes("6a0500050103020404"), hexBytes("6a05000501020302")}));
     }
 
     void taskelFileKeys()

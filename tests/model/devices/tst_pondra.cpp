@@ -244,10 +244,18 @@ private slots:
         QCOMPARE(capture.queued, QList<QByteArray>({hexBytes("6a05" "0005010132"), hexBytes("6a05" "00050101a0")}));
         capture.queued.clear();
 
-        // The display switched by its slots, by name.
+        // The command slots, by name as the window calls them.
+        QVERIFY(QMetaObject::invokeMethod(item.get(), "setBrightness", Q_ARG(int, -1)));
+        QVERIFY(QMetaObject::invokeMethod(item.get(), "setBrightness", Q_ARG(int, 0)));
+        QVERIFY(QMetaObject::invokeMethod(item.get(), "setBrightness", Q_ARG(int, 3)));
+        QVERIFY(QMetaObject::invokeMethod(item.get(), "enableWallControl"));
+        QVERIFY(QMetaObject::invokeMethod(item.get(), "disableWallControl"));
         QVERIFY(QMetaObject::invokeMethod(item.get(), "turnOn"));
         QVERIFY(QMetaObject::invokeMethod(item.get(), "turnOff"));
-        QCOMPARE(capture.queued, QList<QByteArray>({hexBytes("6a05" "0004010fff"), hexBytes("6a05" "00040103ff")}));
+        QCOMPARE(capture.queued, QList<QByteArray>({hexBytes("6a05" "0005010164"), hexBytes("6a05" "000501010a"),
+                                                    hexBytes("6a05" "0005010164"), hexBytes("6a05" "00050101a1"),
+                                                    hexBytes("6a05" "00050101a0"), hexBytes("6a05" "0004010fff"),
+                                                    hexBytes("6a05" "00040103ff")}));
 
         // The brightness levels; an index outside them is the last.
         QCOMPARE(DI_Pondra_24_220::brightnessLevel(-1), quint8(100));
@@ -269,6 +277,9 @@ private slots:
         QVERIFY(bench.choose(propertyAt(*item, {"Status", "Wall Control"}), 0));
         pressWrite(*item);
         QCOMPARE(capture.queued.last(), hexBytes("6a05" "0005010100"));
+        // The switch by name, as the window calls it.
+        QVERIFY(QMetaObject::invokeMethod(item.get(), "enableWallControl", Q_ARG(int, 1)));
+        QCOMPARE(capture.queued.last(), hexBytes("6a05" "0005010101"));
 
         // Old hardware has no wall control to write.
         const auto old = sign<DI_Pondra>(20, 0x0205);

@@ -2,6 +2,7 @@
 // with the power-save question, the deactivation and its timers.
 #include "devicebench.h"
 
+#include "commandreport.h"
 #include "di_zelvo.h"
 #include "notices.h"
 #include "registerdeviceclasses.h"
@@ -57,7 +58,11 @@ private slots:
         // The periodic requests stay out of the way unless a test asks for them.
         DI_Zelvo::setTimings(600000, 600000, 30);
     }
-    void init() { queue.packets.clear(); }
+    void init()
+    {
+        queue.packets.clear();
+        CommandReport::setAnswerTimeout(6000);
+    }
 
     void decoding_data()
     {
@@ -199,6 +204,63 @@ private slots:
         QCOMPARE(item->data(DeviceRole::ClassValue).toUInt(), 10000u);
         QCOMPARE(item->data(DeviceRole::StatusText).toString(),
                  QStringLiteral("Input: 10000 l, s/n 123456789, 15 sec, Normal"));
+    }
+
+    // A write the master does not take waits for nothing: the row shows the
+    // reader's counter again at once, the latest it reported while the write
+    // was on its way.
+    void counterWriteNotTaken_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // empty: none
+        QTest::newRow("refused") << hexBytes("e3");
+        QTest::newRow("no answer") << QByteArray();
+    }
+    void counterWriteNotTaken()
+    {
+        QFETCH(QByteArray, answer);
+        CommandReport::setAnswerTimeout(50);
+        const auto item = zelvo();
+        PacketCapture capture(*item);
+        item->readCounter();
+        const ResponseCb reply = capture.callbacks.last();
+        QVERIFY(reply(packetOf(counterReply)));
+
+        item->setData(12345, DeviceRole::ClassValue);
+        const ResponseCb written = capture.callbacks.last();
+        QVERIFY(item->isWritePending());
+        // Meanwhile the reader counts on: 10001 l, not yet shown.
+        QVERIFY(reply(packetOf("810511270000" "15cd5b07000000000000000000")));
+        QCOMPARE(propertyAt(*item, {"Counter", "Value"})->valueText(), QStringLiteral("10000 l"));
+
+        QSignalSpy updated(item.get(), &DeviceItem::updated);
+        if (answer.isEmpty()) {
+            QTRY_VERIFY(!item->isWritePending());
+        } else {
+            Packet refusal;
+            refusal.data = answer;
+            QVERIFY(written(refusal));
+            QVERIFY(!item->isWritePending());
+        }
+        QVERIFY(!updated.isEmpty()); // the views show it
+        QCOMPARE(item->data(DeviceRole::ClassValue).toUInt(), 10001u);
+        QCOMPARE(propertyAt(*item, {"Counter", "Value"})->valueText(), QStringLiteral("10001 l"));
+        QCOMPARE(item->data(DeviceRole::StatusText).toString(),
+                 QStringLiteral("Input: 10001 l, s/n 123456789, 15 sec, Normal"));
+        QCOMPARE(item->data(Qt::BackgroundRole).value<QColor>(), QColor(90, 255, 90));
+    }
+
+    // The outcome of an earlier write does not end a later one's wait.
+    void laterCounterWriteOutlivesEarlier()
+    {
+        const auto item = zelvo();
+        PacketCapture capture(*item);
+        item->setData(12345, DeviceRole::ClassValue);
+        const ResponseCb first = capture.callbacks.last();
+        item->setData(555, DeviceRole::ClassValue);
+        QVERIFY(capture.acknowledge(capture.direct.size() - 1));
+        QVERIFY(first(packetOf("e3")));
+        QVERIFY(item->isWritePending());
+        QCOMPARE(item->data(DeviceRole::StatusText).toString(), QStringLiteral("Please wait while saving data: 555"));
     }
 
     // Asked without waiting: nothing is written before the answer, an edit

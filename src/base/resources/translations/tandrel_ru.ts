@@ -2048,6 +2048,14 @@ Save changes?</source>
         <source>Display: %1, %2</source>
         <translation>Табло: %1, %2</translation>
     </message>
+    <message>
+        <source>Enable wall control</source>
+        <translation>Включить настенное управление</translation>
+    </message>
+    <message>
+        <source>Disable wall control</source>
+        <translation>Выключить настенное управление</translation>
+    </message>
 </context>
 <context>
     <name>DI_Pondra_24_220</name>
@@ -2206,6 +2214,10 @@ Save changes?</source>
     <message>
         <source>Break away from the wall</source>
         <translation>Оторван от стены</translation>
+    </message>
+    <message>
+        <source>Set brightness to %1</source>
+        <translation>Установить яркость %1</translation>
     </message>
 </context>
 <context>
@@ -2533,6 +2545,10 @@ Save changes?</source>
     <message>
         <source>Rough mode</source>
         <translation>Грубый режим</translation>
+    </message>
+    <message>
+        <source>Set enabled sensors, mode %1</source>
+        <translation>Включение датчиков, режим %1</translation>
     </message>
 </context>
 <context>
@@ -3215,6 +3231,10 @@ Save changes?</source>
     <message>
         <source>the deactivation</source>
         <translation>деактивация</translation>
+    </message>
+    <message>
+        <source>Write counter %1</source>
+        <translation>Записать счётчик %1</translation>
     </message>
 </context>
 <context>
@@ -3949,6 +3969,22 @@ s/n: %5</source>
     <message>
         <source>Write settings</source>
         <translation>Записать настройки</translation>
+    </message>
+    <message>
+        <source>the master is busy</source>
+        <translation>мастер занят</translation>
+    </message>
+    <message>
+        <source>the master could not change it</source>
+        <translation>мастер не смог его изменить</translation>
+    </message>
+    <message>
+        <source>%1 (new address %2)</source>
+        <translation>%1 (новый адрес %2)</translation>
+    </message>
+    <message>
+        <source>Change address</source>
+        <translation>Изменить адрес</translation>
     </message>
 </context>
 <context>

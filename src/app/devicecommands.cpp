@@ -110,6 +110,11 @@ DeviceCommands::DeviceCommands(const Scope &scope, const Actions &actions, QObje
         HubroItem *master = masterItem();
         if (!master)
             return;
+        if (deviceModel->connectionKind() == File) {
+            CommandReport::refuse(master->isChannelScanMode() ? tr("Stop channel scan") : tr("Channel scan"),
+                                  tr("a configuration file has no master to answer it"));
+            return;
+        }
         if (!master->isChannelScanMode())
             master->startChannelScan();
         else
@@ -313,8 +318,38 @@ void DeviceCommands::deleteAllDevices()
         return;
     if (!connection() || !confirmDeletingActiveWaterMeters(connection()) || !connection())
         return;
-    for (DeviceItem *device : connection()->devices())
-        connection()->removeDeviceItem(device);
+    deleteDevices(tr("Delete all devices"), connection()->devices());
+}
+
+void DeviceCommands::deleteDevices(const QString &command, const QList<DeviceItem *> &devices)
+{
+    Connection *current = connection();
+    if (!current)
+        return;
+    if (devices.isEmpty()) {
+        CommandReport::refuse(command, tr("no device is listed"));
+        return;
+    }
+    if (current->connectionType() == File) {
+        CommandReport::notice(tr("%1: %2 removed from the configuration file").arg(command), devices);
+        for (DeviceItem *device : devices)
+            current->removeDeviceItem(device);
+        return;
+    }
+    // One request per device; together they answer once.
+    const QPointer<Connection> road(current);
+    const CommandReport::Gathering gathering;
+    for (DeviceItem *device : devices) {
+        const int number = device->deviceId();
+        QByteArray request = plainRequest(PT_DELETE_DEVICE);
+        request.append(char(quint8(number)));
+        CommandReport::Step step = CommandReport::Step::direct(QString(), request, PT_DELETE_DEVICE_ACK);
+        step.answered = [road, number](const Packet &reply) {
+            if (road && packetTypeOf(reply) == PT_DELETE_DEVICE_ACK)
+                road->removeDeviceLocally(number);
+        };
+        CommandReport::run(command, {device}, {step});
+    }
 }
 
 void DeviceCommands::deactivateZelvo()
@@ -464,8 +499,7 @@ void DeviceCommands::deleteDevice()
         return;
     if (!connection() || !confirmDeletingActiveWaterMeters(connection()) || !connection())
         return;
-    for (DeviceItem *device : stillThere(guards))
-        connection()->removeDeviceItem(device);
+    deleteDevices(tr("Delete device"), stillThere(guards));
     const QList<DeviceItem *> remaining = connection()->devices();
     updateDock->setAvailableDevices(remaining);
     if (!remaining.isEmpty())

@@ -108,6 +108,10 @@ private:
     // Say why at once, instead of sending into nothing: true when refused.
     bool refuseWithoutRadioLink(const QString &title);
     bool refuseDeletingInSimulation(const QString &title);
+    // Deletes the devices as `command`, answered on screen: a device leaves
+    // the lists once the master confirmed its deletion; a configuration
+    // file's devices leave the file at once.
+    void deleteDevices(const QString &command, const QList<DeviceItem *> &devices);
 
     const Scope scope;
     const Actions actions;

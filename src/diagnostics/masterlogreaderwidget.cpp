@@ -1,5 +1,6 @@
 #include "masterlogreaderwidget.h"
 
+#include "answerline.h"
 #include "appglobals.h"
 #include "messageboxes.h"
 #include "paintpacer.h"
@@ -154,12 +155,7 @@ MasterLogReaderWidget::MasterLogReaderWidget(quint8 masterType, quint32 serialNu
     m_table->horizontalHeader()->setDefaultSectionSize(120);
     fitHeaderTitles(m_table->horizontalHeader());
     m_grid->addWidget(m_table, 1, 0, 1, 6);
-    m_answer = new QLabel(this);
-    m_answer->setObjectName(QStringLiteral("lblAnswer"));
-    m_answer->setTextFormat(Qt::PlainText);
-    m_answer->setWordWrap(true);
-    m_answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_answer->hide();
+    m_answer = new AnswerLine(this);
     m_grid->addWidget(m_answer, 2, 0, 1, 6);
     m_pacer = new PaintPacer(this);
     m_rowsDue.setSingleShot(true);
@@ -180,8 +176,8 @@ MasterLogReaderWidget::MasterLogReaderWidget(quint8 masterType, quint32 serialNu
         connect(m_clear, &QPushButton::clicked, this, [this] {
             // The master keeps no copy of a cleared log.
             const QPointer<MasterLogReaderWidget> self(this);
-            if (askQuestion(tr("Clear the master's error log?\nThe events in it cannot be read again."),
-                            tr("Clear error logs"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            if (askQuestion(tr("Clear the master's event log?\nThe events in it cannot be read again."),
+                            tr("Clear event log"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                     == QMessageBox::Yes
                 && self)
                 clearEventLog();
@@ -232,16 +228,9 @@ CommandReport *MasterLogReaderWidget::run(const QString &command, const CommandR
     if (report)
         report->follow(this, [this, report](const QString &text, bool failed, bool) {
             if (report == m_report)
-                showAnswer(text, failed);
+                m_answer->showAnswer(text, failed);
         });
     return report;
-}
-
-void MasterLogReaderWidget::showAnswer(const QString &text, bool failed)
-{
-    m_answer->setText(text);
-    m_answer->setStyleSheet(failed ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
-    m_answer->setVisible(!text.isEmpty());
 }
 
 QString MasterLogReaderWidget::answerText() const
@@ -249,8 +238,34 @@ QString MasterLogReaderWidget::answerText() const
     return m_answer->text();
 }
 
+bool MasterLogReaderWidget::refusedWithoutMaster(const QString &command)
+{
+    if (!m_masterGone)
+        return false;
+    m_answer->refuseWithoutMaster(command);
+    return true;
+}
+
+void MasterLogReaderWidget::masterGone()
+{
+    if (m_masterGone)
+        return;
+    m_masterGone = true;
+    // What was sent can no longer be answered: it ends now rather than
+    // waiting out its time for an answer that cannot come.
+    for (CommandReport *report : {m_readReport.data(), m_report.data()})
+        if (report)
+            report->stop();
+    showHeldRows();
+    m_read->setEnabled(false);
+    m_clear->setEnabled(false);
+    m_answer->showMasterGone();
+}
+
 void MasterLogReaderWidget::readEventLog()
 {
+    if (refusedWithoutMaster(tr("Read log")))
+        return;
     m_stopped = false;
     // A new chain: the one still running stops, its replies are dropped.
     if (m_readReport)
@@ -352,6 +367,8 @@ void MasterLogReaderWidget::clearRows()
 
 void MasterLogReaderWidget::readEepromLog()
 {
+    if (refusedWithoutMaster(tr("Read log")))
+        return;
     const QPointer<MasterLogReaderWidget> self(this);
     QByteArray request(1, char(PT_HUBRO_EEPROM_READ));
     request.append(char(0xD3)).append(char(0x03)).append(char(0x20));
@@ -390,6 +407,8 @@ void MasterLogReaderWidget::onEepromLogRead(const QByteArray &reply)
 
 void MasterLogReaderWidget::clearEventLog()
 {
+    if (refusedWithoutMaster(tr("Clear log")))
+        return;
     const QPointer<MasterLogReaderWidget> self(this);
     CommandReport::Step step = CommandReport::Step::direct(QString(), plainRequest(PT_LOG_CLEAR), PT_LOG_CLEAR_ACK);
     step.refusals = {{PT_LOG_ERR, tr("the master could not clear its log")}};

@@ -10,6 +10,7 @@
 #include <QVector>
 #include <QWidget>
 
+class AnswerLine;
 class QCloseEvent;
 class QDateTime;
 class QGridLayout;
@@ -32,6 +33,11 @@ class PaintPacer;
 // Its reads and the clearing answer like every command: sent, then accepted,
 // refused with the master's reason or left without an answer in time, in
 // the line under the table and in the main window's status bar.
+//
+// The window follows its master: once the master is gone (masterGone) it
+// sends nothing more. What it still waits for ends there, its read and clear
+// buttons are disabled, and a read or clearing asked of it says at once that
+// the master is not connected. The table can still be saved.
 class MasterLogReaderWidget : public QWidget
 {
     Q_OBJECT
@@ -47,6 +53,7 @@ public:
     void setMasterName(const QString &name) { m_masterName = name; }
     // The answer shown under the table.
     QString answerText() const;
+    bool isMasterGone() const { return m_masterGone; }
 
     void readEventLog();
     void readEepromLog();
@@ -63,6 +70,9 @@ signals:
 public slots:
     void onLogCleared();
     void onLogEntryRead(const t_Log_TROMBEL &logEntry);
+    // The master went (its link lost, the connection closed, a restart) or
+    // its item was deleted: nothing more can reach it from this window.
+    void masterGone();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -70,7 +80,8 @@ protected:
 private:
     // Sends the step as `command`, its answers shown.
     CommandReport *run(const QString &command, const CommandReport::Step &step);
-    void showAnswer(const QString &text, bool failed);
+    // True, having said so, when the master is gone: `command` is not sent.
+    bool refusedWithoutMaster(const QString &command);
     QByteArray nextRequest(const Packet &reply, quint64 chain) const;
     void onChainReply(const Packet &reply, quint64 chain);
     void showHeldRows();
@@ -81,6 +92,7 @@ private:
     quint32 m_serialNumber;
     quint8 m_masterType;
     bool m_stopped = false;
+    bool m_masterGone = false;
     quint64 m_chain = 0;
     QGridLayout *m_grid;
     QPushButton *m_read;
@@ -88,7 +100,7 @@ private:
     QPushButton *m_save;
     QLabel *m_index;
     QLabel *m_indexValue;
-    QLabel *m_answer;
+    AnswerLine *m_answer;
     QTableWidget *m_table;
     QString m_masterName;
     QPointer<CommandReport> m_report;     // of the command last given: the one shown

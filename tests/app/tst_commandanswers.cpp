@@ -6,6 +6,7 @@
 // command: the memory write's question, a device update the master holds no
 // image for, and a device update that stalls.
 #include "addressallocation.h"
+#include "channelscan.h"
 #include "commandreport.h"
 #include "devicecommands.h"
 #include "deviceeeprommanager.h"
@@ -15,6 +16,7 @@
 #include "firedetector.h"
 #include "firmwarereplies.h"
 #include "masterlogreaderwidget.h"
+#include "masterstackusagedialog.h"
 #include "propertywindow.h"
 #include "qteditorfactory.h"
 #include "qttreepropertybrowser.h"
@@ -37,7 +39,10 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -70,7 +75,7 @@ enum class Master { Acknowledges, Refuses, Silent, SilentFor12 };
 // type code.
 const QList<quint8> commandTypes{PT_DEVICE_SEND_DATA, PT_DEVICE_EEPROM_WRITE_REQ, PT_REBOOT_DEVICE,
                                  PT_KEYBOARD_LOCK,    PT_USB_CONFIG_ENABLE,       PT_LOG_CLEAR,
-                                 PT_STATISTIC_RESET,  PT_RESET_DEV_ADDRESS};
+                                 PT_STATISTIC_RESET,  PT_RESET_DEV_ADDRESS,       PT_USB_CHANNEL_SCAN_ENABLE};
 
 struct Bench : WindowOnMaster
 {
@@ -104,7 +109,8 @@ struct Bench : WindowOnMaster
     {
         for (const quint8 type : commandTypes) {
             // Acknowledged by the simulation itself, whose status record follows.
-            if (master == Master::Acknowledges && (type == PT_KEYBOARD_LOCK || type == PT_USB_CONFIG_ENABLE)) {
+            if (master == Master::Acknowledges
+                && (type == PT_KEYBOARD_LOCK || type == PT_USB_CONFIG_ENABLE || type == PT_USB_CHANNEL_SCAN_ENABLE)) {
                 sim.setScript(type, nullptr);
                 continue;
             }
@@ -271,6 +277,7 @@ const QList<Command> &commands()
         {"configuration mode", "Enable config", {255}, -1, "Enable config", "{255}", {}, "acEnableConfig",
          "Disable config", "Enable config"},
         {"error log cleared", "Clear error logs", {255}, -1, "Clear error logs", "{255}", {}, {}, {}, {}},
+        {"channel scan", "Channel scan", {255}, -1, "Channel scan", "{255}", {}, {}, {}, {}},
     };
     return table;
 }
@@ -349,6 +356,17 @@ QtProperty *settingAt(const DeviceItem *item, const QStringList &path)
     return found;
 }
 
+// The top-level window that `open` opened, null when none.
+QWidget *openedWindow(const std::function<void()> &open)
+{
+    const QWidgetList before = QApplication::topLevelWidgets();
+    open();
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (!before.contains(widget))
+            return widget;
+    return nullptr;
+}
+
 // One entry of the master's event log, as PT_LOG_FIND_ACK carries it.
 QByteArray logEntryReply()
 {
@@ -383,6 +401,10 @@ private slots:
     void cleanup()
     {
         DI_Zelvo::setTimings(5000, 60000, 30000);
+        // The master's windows a failed row left open.
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<MasterLogReaderWidget *>(widget) || qobject_cast<MasterStackUsageDialog *>(widget))
+                widget->close();
         DeviceEepromManager::instance()->run().stop();
         if (EepromReadWindow *window = DeviceEepromManager::instance()->resultsWindow())
             window->close();
@@ -617,6 +639,14 @@ private slots:
                                     ? bench.payloadsTo(RoutedRadio).count(QByteArray::fromHex("0002"))
                                     : bench.requests(PT_REBOOT_DEVICE).size();
             QCOMPARE(reboots, accepted ? 1 : 0);
+        }
+        if (c.entry == QLatin1String("Channel scan")) {
+            // The scan's waiting window opens on the master's acceptance alone.
+            int open = 0;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (qobject_cast<ChannelScan *>(widget) && widget->isVisible())
+                    ++open;
+            QCOMPARE(open, accepted ? 1 : 0);
         }
         if (!c.stateAction.isEmpty()) {
             // The same action in the master's menu and in the window's bars.
@@ -1114,6 +1144,212 @@ private slots:
         QTRY_VERIFY(!guard);
     }
 
+    // "Task stack usage" answers its listing like every command, on opening
+    // and on Refresh, in its own answer line and in the status bar; a
+    // listing the master answered without a task says so in words.
+    void stackWindowAnswers_data()
+    {
+        QTest::addColumn<int>("master");
+        QTest::addColumn<int>("tasks"); // listed when acknowledged
+        QTest::addColumn<QStringList>("outcome"); // after "sent", in order; "{255}" the master
+
+        const QString accepted = QStringLiteral("Task stack usage: accepted by the master for {255}");
+        QTest::newRow("stack usage, accepted") << int(Master::Acknowledges) << 2 << QStringList{accepted};
+        QTest::newRow("stack usage, empty answer")
+            << int(Master::Acknowledges) << 0
+            << QStringList{accepted, QStringLiteral("Task stack usage: the master listed no task")};
+        QTest::newRow("stack usage, refused")
+            << int(Master::Refuses) << 0
+            << QStringList{QStringLiteral("Task stack usage: refused by the master for {255} (the master does not "
+                                          "know this command)")};
+        QTest::newRow("stack usage, ignored")
+            << int(Master::Silent) << 0
+            << QStringList{QStringLiteral("Task stack usage: no answer from the master for {255}") + SlowAnswer};
+    }
+    void stackWindowAnswers()
+    {
+        QFETCH(int, master);
+        QFETCH(int, tasks);
+        QFETCH(QStringList, outcome);
+        const Master answer = Master(master);
+        MessageBoxRecorder boxes;
+        Bench bench;
+        bench.sim.setScript(PT_USB_DEBUG_STACK_INFO,
+                            [answer, tasks](const FakeMaster::Received &request) -> QVector<FakeMaster::Reply> {
+                                const int index = request.packet.size() > 1 ? quint8(request.packet.at(1)) : 0;
+                                QByteArray reply = QByteArray(1, char(PT_USB_DEBUG_STACK_INFO_ACK)) + char(index);
+                                switch (answer) {
+                                case Master::Silent:
+                                    return {};
+                                case Master::Refuses:
+                                    return {FakeMaster::Reply(QByteArray(1, char(PT_UNKNOWN_REQ_ERROR)))};
+                                default:
+                                    if (index < tasks) // an entry; past the last, the short answer
+                                        reply += QByteArray::fromHex("0002") + char(40) + "Task"
+                                                 + QByteArray(12 + 32, '\0');
+                                    return {FakeMaster::Reply(reply)};
+                                }
+                            });
+        QVERIFY(bench.openShown());
+        CommandReport::setAnswerTimeout(answer == Master::Silent ? 300 : 10000);
+        for (QString &text : outcome)
+            text = bench.named(text);
+        const QString sent = bench.named(
+            QStringLiteral("Task stack usage: sent to {255}, waiting for the master's answer..."));
+
+        auto *dialog = qobject_cast<MasterStackUsageDialog *>(
+            openedWindow([&] { bench.connection()->master()->executeAction(HubroItem::StackUsageAction); }));
+        QVERIFY(dialog);
+        const QPointer<MasterStackUsageDialog> guard(dialog);
+        // On opening, then on Refresh: sent, then the outcome, in the status
+        // bar and under the table.
+        for (int listing = 0; listing < 2; ++listing) {
+            const int from = bench.shown.size();
+            if (listing == 1)
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pbRefresh")), Qt::LeftButton);
+            QTRY_VERIFY2_WITH_TIMEOUT(inOrder(bench.shown.mid(from), QStringList{sent} + outcome),
+                                      qPrintable(bench.shown.mid(from).join(QLatin1Char('\n'))), 10000);
+            QCOMPARE(bench.window->statusBar()->currentMessage(), outcome.last());
+            QCOMPARE(dialog->answerText(), outcome.last());
+            QCOMPARE(dialog->table()->rowCount(), answer == Master::Acknowledges ? tasks : 0);
+        }
+        // A silent master holds the link: the second listing's request waits behind the first.
+        if (answer != Master::Silent)
+            QCOMPARE(bench.requests(PT_USB_DEBUG_STACK_INFO).size(),
+                     answer == Master::Acknowledges ? 2 * (tasks + 1) : 2);
+        dialog->close();
+        QTRY_VERIFY(!guard);
+    }
+
+    // The master's windows follow their master: once the link is lost, the
+    // master restarts or the device is closed, a read that waited ends
+    // there, the buttons that send are off, and a read asked of the window
+    // all the same says at once that the master is not connected. Nothing
+    // says "sent" after the master went.
+    void masterWindowsFollowTheirMaster_data()
+    {
+        QTest::addColumn<bool>("log"); // else the stack-usage dialog
+        QTest::addColumn<QString>("cut");
+        for (const bool log : {true, false})
+            for (const char *cut : {"link lost", "master restarts", "device closed"})
+                QTest::newRow(qPrintable(QString::fromLatin1(log ? "event log, " : "stack usage, ")
+                                         + QLatin1String(cut)))
+                    << log << QString::fromLatin1(cut);
+    }
+    void masterWindowsFollowTheirMaster()
+    {
+        QFETCH(bool, log);
+        QFETCH(QString, cut);
+        MessageBoxRecorder boxes;
+        // The lost link is noticed once the link gave up its request: soon.
+        const DeviceConnection::Timings timings = DeviceConnection::timings();
+        DeviceConnection::Timings quick = timings;
+        quick.transmitTimeout = 100;
+        DeviceConnection::setTimings(quick);
+        const auto restore = qScopeGuard([timings] { DeviceConnection::setTimings(timings); });
+        Bench bench;
+        const quint8 asked = log ? PT_LOG_FIND_FIRST : PT_USB_DEBUG_STACK_INFO;
+        // The window's first request is still waiting when its master goes.
+        if (cut == QLatin1String("link lost"))
+            bench.sim.hangUpAt(asked, 1);
+        else
+            bench.sim.setScript(asked, [](const FakeMaster::Received &) { return QVector<FakeMaster::Reply>{}; });
+        QVERIFY(bench.openShown());
+        CommandReport::setAnswerTimeout(10000);
+        const QString command = log ? QStringLiteral("Read log") : QStringLiteral("Task stack usage");
+        const QString master = bench.named(QStringLiteral("{255}"));
+        const QPointer<HubroItem> masterItem(bench.connection()->master());
+        QWidget *window = openedWindow([&] {
+            masterItem->executeAction(log ? HubroItem::LogReaderAction : HubroItem::StackUsageAction);
+        });
+        QVERIFY(window);
+        const QPointer<QWidget> guard(window);
+        const QStringList sending = log ? QStringList{"pbReadLog", "pbClearLog"} : QStringList{"pbRefresh"};
+        const auto answerLine = [window] { return window->findChild<QLabel *>(QStringLiteral("lblAnswer"))->text(); };
+        // Sent first (the lost link may follow at once).
+        const QString sent =
+            command + QStringLiteral(": sent to ") + master + QStringLiteral(", waiting for the master's answer...");
+        QTRY_VERIFY_WITH_TIMEOUT(bench.shown.contains(sent), 10000);
+        const int from = bench.shown.indexOf(sent) + 1;
+        if (cut != QLatin1String("link lost"))
+            QTRY_COMPARE_WITH_TIMEOUT(bench.sim.requests(asked).size(), 1, 10000);
+        if (cut == QLatin1String("master restarts"))
+            emit masterItem->restarted(60000); // as on the master's acknowledgement of PT_REBOOT
+        else if (cut == QLatin1String("device closed"))
+            bench.window->deviceClose();
+        QTRY_VERIFY_WITH_TIMEOUT(!masterItem, 10000); // the master item goes with its master
+
+        for (const QString &name : sending)
+            QVERIFY2(!window->findChild<QPushButton *>(name)->isEnabled(), qPrintable(name));
+        if (log) // saving sends nothing
+            QVERIFY(window->findChild<QPushButton *>(QStringLiteral("pbSaveLog"))->isEnabled());
+        QCOMPARE(answerLine(), QStringLiteral("The master is no longer connected: open this window again from the "
+                                              "master once it is back."));
+        // Asked all the same: refused at once, and said so.
+        if (log)
+            static_cast<MasterLogReaderWidget *>(window)->readEventLog();
+        else
+            static_cast<MasterStackUsageDialog *>(window)->refresh();
+        const QString refused = command + QStringLiteral(": not sent, the master is not connected");
+        QCOMPARE(answerLine(), refused);
+        QCOMPARE(bench.window->statusBar()->currentMessage(), refused);
+        // The read that waited ended with its master; nothing was said sent since.
+        const QStringList after = bench.shown.mid(from);
+        QVERIFY2(after.contains(command + QStringLiteral(": stopped")), qPrintable(after.join(QLatin1Char('\n'))));
+        for (const QString &text : after)
+            QVERIFY2(!text.contains(QLatin1String("sent to")) && !text.contains(QLatin1String("no answer")),
+                     qPrintable(text));
+        window->close();
+        QTRY_VERIFY(!guard);
+    }
+
+    // "Delete all devices" answers like every command: the devices leave the
+    // lists once the master confirmed their deletion, and stay otherwise.
+    void deleteAllDevicesAnswers_data()
+    {
+        QTest::addColumn<int>("master");
+        QTest::addColumn<QString>("outcome");
+        const QString six = QStringLiteral("6 devices");
+        QTest::newRow("delete all, accepted")
+            << int(Master::Acknowledges) << "Delete all devices: accepted by the master for " + six;
+        QTest::newRow("delete all, refused")
+            << int(Master::Refuses) << "Delete all devices: refused by the master for " + six + " (" + Denied + ")";
+        QTest::newRow("delete all, ignored")
+            << int(Master::Silent) << "Delete all devices: no answer from the master for " + six + SlowAnswer;
+    }
+    void deleteAllDevicesAnswers()
+    {
+        QFETCH(int, master);
+        QFETCH(QString, outcome);
+        const Master answer = Master(master);
+        MessageBoxRecorder boxes; // the question: Yes
+        Bench bench;
+        QVERIFY(bench.openShown());
+        if (answer == Master::Refuses)
+            bench.sim.setDeleteAnswer(PT_PASSWORD_ACCESS_DENIED);
+        else if (answer == Master::Silent)
+            bench.sim.setScript(PT_DELETE_DEVICE,
+                                [](const FakeMaster::Received &) { return QVector<FakeMaster::Reply>{}; });
+        CommandReport::setAnswerTimeout(answer == Master::Silent ? 300 : 10000);
+        auto *action = bench.window->findChild<QAction *>(QStringLiteral("acDeleteAllDevices"));
+        QVERIFY(action->isEnabled());
+        action->trigger();
+        QCOMPARE(boxes.count(), 1);
+
+        const QStringList expected{
+            QStringLiteral("Delete all devices: sent to 6 devices, waiting for the master's answer..."), outcome};
+        QTRY_VERIFY2_WITH_TIMEOUT(inOrder(bench.shown, expected), qPrintable(bench.shown.join(QLatin1Char('\n'))),
+                                  10000);
+        QCOMPARE(bench.window->statusBar()->currentMessage(), outcome);
+        // A silent master holds the link: the other requests wait behind the first.
+        if (answer != Master::Silent)
+            QCOMPARE(bench.requests(PT_DELETE_DEVICE).size(), models.size());
+        if (answer == Master::Acknowledges)
+            QTRY_VERIFY_WITH_TIMEOUT(bench.connection()->devices().isEmpty(), 10000);
+        else
+            QCOMPARE(bench.connection()->devices().size(), models.size());
+    }
+
     // The question before a memory write names the device, the address and
     // the bytes, and offers No first; No sends nothing and leaves no row.
     void memoryWriteQuestion_data()
@@ -1319,6 +1555,8 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(bench.window.get()));
             QObject::connect(bench.window->statusBar(), &QStatusBar::messageChanged, bench.window.get(),
                              [&bench](const QString &text) { bench.shown << text; });
+            // Named by its model, as the window's title names it, not by its Wireloop address (1).
+            QCOMPARE(bench.named(QStringLiteral("{255}")), QStringLiteral("Zentar-HUBRO125"));
         } else {
             bench.sim.setScript(PT_USB_CONFIG_ENABLE, [](const FakeMaster::Received &) {
                 return QVector<FakeMaster::Reply>{FakeMaster::Reply(QByteArray(1, char(PT_USB_CONFIG_ENABLE_ERROR)))};

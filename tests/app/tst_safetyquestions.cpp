@@ -261,7 +261,7 @@ private slots:
                            if (widget->inherits("MasterLogReaderWidget"))
                                clear->click();
                })
-            << "Clear error logs" << int(QMessageBox::No)
+            << "Clear event log" << int(QMessageBox::No)
             << Check([](Bench &b) { return b.requests(PT_LOG_CLEAR).isEmpty(); });
         QTest::newRow("reset the devices' statistics")
             << Step([](Bench &b) { b.select({3, 9}); }) << Step(trigger("acStatisticsReset")) << "Reset statistics"

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 QByteArray field(const QByteArray &text, int width)
 {
@@ -290,6 +292,91 @@ private slots:
         QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Warning);
         QCOMPARE(boxes.last().text, QStringLiteral("Failed to save selected file"));
         delete log;
+    }
+
+    // The clearing asks first, of the event log it clears, No the default;
+    // No sends nothing.
+    void clearQuestionNamesTheEventLog()
+    {
+        auto *log = new MasterLogReaderWidget(40, 12345);
+        PacketTap tap(log);
+        QTRY_COMPARE(tap.count(PT_LOG_FIND_FIRST), 1);
+        MessageBoxRecorder boxes;
+        boxes.answer(QMessageBox::No);
+        QTest::mouseClick(log->findChild<QPushButton *>(QStringLiteral("pbClearLog")), Qt::LeftButton);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Clear event log"));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Clear the master's event log?\nThe events in it cannot be read again."));
+        QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
+        QCOMPARE(tap.count(PT_LOG_CLEAR), 0);
+        delete log;
+    }
+
+    // Once its master is gone a window sends nothing more, not even the
+    // round its last reply asked for: what it waited for ends as stopped,
+    // its sending buttons are off, and a request asked of it says at once
+    // that it was not sent.
+    void nothingLeavesOnceTheMasterIsGone_data()
+    {
+        QTest::addColumn<bool>("log"); // else the stack-usage dialog
+        QTest::newRow("event log") << true;
+        QTest::newRow("stack usage") << false;
+    }
+    void nothingLeavesOnceTheMasterIsGone()
+    {
+        QFETCH(bool, log);
+        QSignalSpy feed(CommandFeed::instance(), &CommandFeed::reported);
+        std::unique_ptr<QWidget> window;
+        std::unique_ptr<PacketTap> tap;
+        quint8 asked = 0;
+        QString command;
+        QStringList sending;
+        if (log) {
+            auto *reader = new MasterLogReaderWidget(40, 12345);
+            window.reset(reader);
+            tap = std::make_unique<PacketTap>(reader);
+            asked = PT_LOG_FIND_FIRST;
+            command = QStringLiteral("Read log");
+            sending = QStringList{"pbReadLog", "pbClearLog"};
+        } else {
+            auto *dialog = new MasterStackUsageDialog;
+            window.reset(dialog);
+            tap = std::make_unique<PacketTap>(dialog);
+            asked = PT_USB_DEBUG_STACK_INFO;
+            command = QStringLiteral("Task stack usage");
+            sending = QStringList{"pbRefresh"};
+        }
+        QTRY_COMPARE(tap->count(asked), 1);
+        // The first entry: the next round is asked for.
+        QVERIFY(tap->answerLast(asked, log ? logEntry("POR", 1) : stackAnswer(0, "Idle")));
+        const int sent = tap->sent.size();
+
+        QMetaObject::invokeMethod(window.get(), "masterGone");
+        QCOMPARE(feed.last().at(0).toString(), command + QStringLiteral(": stopped"));
+        const QString gone = QStringLiteral(
+            "The master is no longer connected: open this window again from the master once it is back.");
+        const auto answerText = [&] {
+            return window->findChild<QLabel *>(QStringLiteral("lblAnswer"))->text();
+        };
+        QCOMPARE(answerText(), gone);
+        for (const QString &name : sending)
+            QVERIFY2(!window->findChild<QPushButton *>(name)->isEnabled(), qPrintable(name));
+        QCOMPARE(window->findChild<QTableWidget *>()->rowCount(), 1);
+
+        // Asked again all the same: refused at once, and said so.
+        if (log)
+            static_cast<MasterLogReaderWidget *>(window.get())->readEventLog();
+        else
+            static_cast<MasterStackUsageDialog *>(window.get())->refresh();
+        const QString refused = command + QStringLiteral(": not sent, the master is not connected");
+        QCOMPARE(feed.last().at(0).toString(), refused);
+        QCOMPARE(feed.last().at(1).toBool(), true);
+        QCOMPARE(answerText(), refused);
+        // Whatever was due to leave from a zero-delay timer stays home.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(tap->sent.size(), sent);
     }
 
     // The listing asks entry after entry until a short answer; Refresh ends

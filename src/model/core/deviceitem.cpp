@@ -717,12 +717,14 @@ QString DeviceItem::typeName() const
 
 QString DeviceItem::shownName() const
 {
+    // The master by its model, as its windows and questions name it: its
+    // number 255 is no radio address, and its own Wireloop (or wired-bus)
+    // address before the model would read as a device's number.
+    if (masterDeviceTypes.contains(deviceType()))
+        return typeName();
     const int address = wiredAddress();
     if (address != 0)
         return QStringLiteral("%1. %2").arg(address).arg(typeName());
-    // The master's own row: its number 255 is no radio address.
-    if (masterDeviceTypes.contains(deviceType()))
-        return typeName();
     return tr("%1 (radio %2)").arg(typeName()).arg(deviceId());
 }
 

@@ -161,7 +161,7 @@ public:
     // The device as results, questions and window titles name it, by the
     // device table's Address and Type columns: "12. <model>"; a device
     // without an address by its Radio column: "<model> (radio 5)"; the
-    // master without an address by its model alone.
+    // master by its model alone, whatever its address.
     QString shownName() const;
     QString serialText() const;
     QString statusText() const;

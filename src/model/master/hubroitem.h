@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandreport.h"
 #include "connectiontypes.h"
 #include "di_abstractrepeater.h"
 #include "hubroinfo.h"
@@ -16,7 +17,6 @@
 #include <array>
 #include <memory>
 
-class CommandReport;
 class ConfigurationExporter;
 class ConfigurationImporter;
 class SettingsResetProcess;
@@ -163,8 +163,8 @@ public:
     void requestCurrentStatus();
     void startNearbyMasterDetection();
     void stopNearbyMasterDetection();
-    void startChannelScan();
-    void stopChannelScan();
+    CommandReport *startChannelScan();
+    CommandReport *stopChannelScan();
     CommandReport *toggleConfigurationMode(bool enable);
     void enableTechRun();
     void sendDeviceUpdateStart(bool fast);
@@ -248,6 +248,9 @@ private:
 
     // Commands (hubroitem_commands.cpp).
     void send(const QByteArray &packet, ResponseCb cb);
+    // Sends the steps as `command`, answered on screen; the requests take the
+    // item's road (send), so that an answer after the item is gone is not taken.
+    CommandReport *runCommand(const QString &command, const QList<CommandReport::Step> &steps);
     bool onStatusAnswer(const Packet &reply);
     bool onFirmwareHeaderAnswer(int slot, const Packet &reply);
     void requestFirmwareHeader(int slot);
@@ -269,8 +272,8 @@ private:
     void writeInterval(int seconds);
     void writeChannel(int value);
     bool onSettingAnswer(const Packet &reply);
-    bool onChannelGroupAnswer(int group, const Packet &reply);
-    bool onGroupChannelAnswer(const Packet &reply);
+    void onGroupChannelAnswer(const Packet &reply);
+    void tellChannelGroupFailed();
     void askRestart(const QString &title);
 
     // The kept status record. (The device-info record of the item's own row

@@ -43,6 +43,16 @@ void HubroItem::send(const QByteArray &packet, ResponseCb cb)
     emit sendPacket(packet, [self, cb](const Packet &reply) { return self && cb && cb(reply); });
 }
 
+CommandReport *HubroItem::runCommand(const QString &command, const QList<CommandReport::Step> &steps)
+{
+    const QPointer<HubroItem> self(this);
+    const CommandReport::Target target{this, shownName(), [self](const QByteArray &request, const ResponseCb &cb) {
+                                           if (self)
+                                               self->send(request, cb);
+                                       }};
+    return CommandReport::run(command, target, steps);
+}
+
 // ---------------------------------------------------------------- status and headers
 
 void HubroItem::requestStatus()
@@ -321,25 +331,31 @@ void HubroItem::requestNearbyInfo()
 
 // ---------------------------------------------------------------- radio modes
 
-void HubroItem::startChannelScan()
+CommandReport *HubroItem::startChannelScan()
 {
-    send(plainRequest(PT_USB_CHANNEL_SCAN_ENABLE), [this](const Packet &reply) {
-        if (packetTypeOf(reply) != PT_USB_CHANNEL_SCAN_ENABLE_ACK)
-            return false;
-        m_info.Options.btfRFMode = 2;
-        emit channelScanStarted();
-        return true;
-    });
+    CommandReport::Step step = CommandReport::Step::direct(QString(), plainRequest(PT_USB_CHANNEL_SCAN_ENABLE),
+                                                           PT_USB_CHANNEL_SCAN_ENABLE_ACK);
+    const QPointer<HubroItem> self(this);
+    // The scan's waiting window opens on the master's acceptance only.
+    step.answered = [self](const Packet &reply) {
+        if (!self || packetTypeOf(reply) != PT_USB_CHANNEL_SCAN_ENABLE_ACK)
+            return;
+        self->m_info.Options.btfRFMode = 2;
+        emit self->channelScanStarted();
+    };
+    return runCommand(tr("Channel scan"), {step});
 }
 
-void HubroItem::stopChannelScan()
+CommandReport *HubroItem::stopChannelScan()
 {
-    send(plainRequest(PT_USB_CHANNEL_SCAN_DISABLE), [this](const Packet &reply) {
-        if (packetTypeOf(reply) != PT_USB_CHANNEL_SCAN_DISABLE_ACK)
-            return false;
-        emit channelScanFinished();
-        return true;
-    });
+    CommandReport::Step step = CommandReport::Step::direct(QString(), plainRequest(PT_USB_CHANNEL_SCAN_DISABLE),
+                                                           PT_USB_CHANNEL_SCAN_DISABLE_ACK);
+    const QPointer<HubroItem> self(this);
+    step.answered = [self](const Packet &reply) {
+        if (self && packetTypeOf(reply) == PT_USB_CHANNEL_SCAN_DISABLE_ACK)
+            emit self->channelScanFinished();
+    };
+    return runCommand(tr("Stop channel scan"), {step});
 }
 
 CommandReport *HubroItem::toggleConfigurationMode(bool enable)
@@ -484,39 +500,60 @@ void HubroItem::enableDebugMode()
 void HubroItem::setChannelGroup()
 {
     const int current = channelGroup();
-    QStringList groups{tr("Default"), tr("Group 1"), tr("Group 2"), tr("Group 3")};
+    const QStringList names{tr("Default"), tr("Group 1"), tr("Group 2"), tr("Group 3")};
+    QStringList groups = names;
     groups[current] += tr(" (Current)");
 
+    const QString command = tr("Set channel group");
     const QPointer<HubroItem> self(this);
     // The padding widens the dialog.
-    const int chosen = askListChoice(tr("Set channel group"),
-                                     tr("Select channel group:") + QString(40, QLatin1Char(' ')), groups, current);
-    if (!self || chosen < 0 || chosen == current || refusedWhileClosing(tr("Set channel group")))
+    const int chosen = askListChoice(command, tr("Select channel group:") + QString(40, QLatin1Char(' ')), groups,
+                                     current);
+    if (!self || chosen < 0)
         return;
-    send(MasterRequest::withByte(PT_USB_CHANNEL_GROUP_SET, quint8(chosen)),
-         [this, chosen](const Packet &reply) { return onChannelGroupAnswer(chosen, reply); });
-}
-
-bool HubroItem::onChannelGroupAnswer(int group, const Packet &reply)
-{
-    if (packetTypeOf(reply) != PT_USB_CHANNEL_GROUP_SET_ACK) {
-        Notices::tell(QMessageBox::Warning, tr("Failed to change channel group. Try to restart the device."),
-                      tr("Error"));
-        return false;
+    if (chosen == current) {
+        // Confirmed as it was: nothing to send, and said so.
+        CommandFeed::instance()->show(
+            tr("%1: %2 already uses the group \"%3\", nothing was sent").arg(command, shownName(), names.value(chosen)),
+            false);
+        return;
     }
-    const int channel = HubroStatus::groupChannels(group).value(0);
-    emit channelChanged(channel, false, false);
-    send(MasterRequest::channelSet(0, quint8(channel)),
-         [this](const Packet &answer) { return onGroupChannelAnswer(answer); });
-    return true;
+    if (refusedWhileClosing(command))
+        return;
+    // The group, then the first channel of its list; the restart applies both.
+    const int channel = HubroStatus::groupChannels(chosen).value(0);
+    CommandReport::Step group = CommandReport::Step::direct(
+        tr("the channel group"), MasterRequest::withByte(PT_USB_CHANNEL_GROUP_SET, quint8(chosen)),
+        PT_USB_CHANNEL_GROUP_SET_ACK);
+    group.answered = [self, channel](const Packet &reply) {
+        if (!self)
+            return;
+        if (packetTypeOf(reply) == PT_USB_CHANNEL_GROUP_SET_ACK)
+            emit self->channelChanged(channel, false, false);
+        else
+            self->tellChannelGroupFailed();
+    };
+    CommandReport::Step set = CommandReport::Step::direct(
+        tr("the channel"), MasterRequest::channelSet(0, quint8(channel)), PT_USB_CHANNEL_SET_ACK);
+    set.answered = [self](const Packet &reply) {
+        if (self)
+            self->onGroupChannelAnswer(reply);
+    };
+    runCommand(command, {group, set});
 }
 
-bool HubroItem::onGroupChannelAnswer(const Packet &reply)
+void HubroItem::tellChannelGroupFailed()
+{
+    // Beside the command's answer in the status bar.
+    Notices::tell(QMessageBox::Warning, tr("Failed to change channel group. Try to restart the device."),
+                  tr("Error"));
+}
+
+void HubroItem::onGroupChannelAnswer(const Packet &reply)
 {
     if (packetTypeOf(reply) != PT_USB_CHANNEL_SET_ACK) {
-        Notices::tell(QMessageBox::Warning, tr("Failed to change channel group. Try to restart the device."),
-                      tr("Error"));
-        return false;
+        tellChannelGroupFailed();
+        return;
     }
     // The notice stands while the master restarts.
     Notices::tell(QMessageBox::Information,
@@ -524,7 +561,6 @@ bool HubroItem::onGroupChannelAnswer(const Packet &reply)
                      "lost and will need to be reconfigured."),
                   tr("Restart required!"));
     reboot(RestartReconnectMs);
-    return true;
 }
 
 // ---------------------------------------------------------------- password

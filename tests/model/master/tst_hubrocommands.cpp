@@ -1,6 +1,7 @@
 // The master item's own commands: the bytes each sends and what its answer
 // does, for the acknowledgement, a refusal and other replies.
 #include "appglobals.h"
+#include "commandreport.h"
 #include "configurationexporter.h"
 #include "configurationimporter.h"
 #include "masterbench.h"
@@ -61,6 +62,7 @@ private slots:
     {
         initTestResources();
         registerDeviceModelNames();
+        m_answerTimeout = CommandReport::answerTimeout();
     }
 
     void init()
@@ -71,7 +73,11 @@ private slots:
             appSettings.remove(QLatin1String(key));
     }
 
-    void cleanup() { releaseMaster(); }
+    void cleanup()
+    {
+        releaseMaster();
+        CommandReport::setAnswerTimeout(m_answerTimeout);
+    }
 
     void commandAndAnswer_data()
     {
@@ -134,11 +140,16 @@ private slots:
                                             << QStringLiteral("Fail");
         QTest::newRow("scan start: ack") << "scan start" << false << bytesOf({0xD0}) << bytesOf({0xD1}) << true
                                          << QByteArray(SIGNAL(channelScanStarted())) << once << QString();
-        QTest::newRow("scan start: other") << "scan start" << false << bytesOf({0xD0}) << other << false
+        // A refusal is the answer of the command's report; another type is no answer to it.
+        QTest::newRow("scan start: unknown request") << "scan start" << false << bytesOf({0xD0}) << other << true
+                                                     << QByteArray(SIGNAL(channelScanStarted())) << none << QString();
+        QTest::newRow("scan start: other") << "scan start" << false << bytesOf({0xD0}) << bytesOf({0xD3}) << false
                                            << QByteArray(SIGNAL(channelScanStarted())) << none << QString();
         QTest::newRow("scan stop: ack") << "scan stop" << false << bytesOf({0xD2}) << bytesOf({0xD3}) << true
                                         << QByteArray(SIGNAL(channelScanFinished())) << once << QString();
-        QTest::newRow("scan stop: other") << "scan stop" << false << bytesOf({0xD2}) << other << false
+        QTest::newRow("scan stop: unknown request") << "scan stop" << false << bytesOf({0xD2}) << other << true
+                                                    << QByteArray(SIGNAL(channelScanFinished())) << none << QString();
+        QTest::newRow("scan stop: other") << "scan stop" << false << bytesOf({0xD2}) << bytesOf({0xD1}) << false
                                           << QByteArray(SIGNAL(channelScanFinished())) << none << QString();
         QTest::newRow("config on: ack") << "config on" << false << bytesOf({0x5A}) << bytesOf({0x5B}) << true
                                         << QByteArray(SIGNAL(configStateChanged(int))) << QVariantList{1} << QString();
@@ -308,21 +319,38 @@ private slots:
         QVERIFY(m_link->respond(PT_REBOOT, bytesOf({0xB1})));
     }
 
+    // The group chosen goes out, then the first channel of its list; the
+    // master's acceptance of both restarts it. Every OK answers in the
+    // status bar: sent and accepted, refused or unanswered (naming the step
+    // that failed), or that the group chosen is the one in use.
     void channelGroup_data()
     {
         QTest::addColumn<QString>("choice");
-        QTest::addColumn<QByteArray>("groupAnswer");
+        QTest::addColumn<QByteArray>("groupAnswer"); // empty: none
         QTest::addColumn<QByteArray>("channelAnswer");
         QTest::addColumn<bool>("reboots");
         QTest::addColumn<QString>("boxTitle");
+        QTest::addColumn<QString>("answer"); // the last text of the status bar
+        const QString unknown = QStringLiteral("the master does not know this command");
         QTest::newRow("group 2, acknowledged") << QStringLiteral("Group 2") << bytesOf({0x8B}) << bytesOf({0x8D})
-                                               << true << QStringLiteral("Restart required!");
+                                               << true << QStringLiteral("Restart required!")
+                                               << "Set channel group: accepted by the master for Zentar-HUBRO125";
         QTest::newRow("group 2, refused") << QStringLiteral("Group 2") << bytesOf({0xFF}) << QByteArray() << false
-                                          << QStringLiteral("Error");
+                                          << QStringLiteral("Error")
+                                          << "Set channel group: refused by the master for Zentar-HUBRO125 (the "
+                                             "channel group: " + unknown + "; the channel not sent)";
         QTest::newRow("channel refused") << QStringLiteral("Group 2") << bytesOf({0x8B}) << bytesOf({0xFF}) << false
-                                         << QStringLiteral("Error");
+                                         << QStringLiteral("Error")
+                                         << "Set channel group: refused by the master for Zentar-HUBRO125 (the "
+                                            "channel: " + unknown + ")";
+        QTest::newRow("group 2, ignored") << QStringLiteral("Group 2") << QByteArray() << QByteArray() << false
+                                          << QString()
+                                          << "Set channel group: no answer from the master for Zentar-HUBRO125 (the "
+                                             "channel group: timed out; the channel not sent)";
         QTest::newRow("the current group") << QStringLiteral("Default (Current)") << QByteArray() << QByteArray()
-                                           << false << QString();
+                                           << false << QString()
+                                           << "Set channel group: Zentar-HUBRO125 already uses the group "
+                                              "\"Default\", nothing was sent";
     }
 
     void channelGroup()
@@ -332,6 +360,7 @@ private slots:
         QFETCH(QByteArray, channelAnswer);
         QFETCH(bool, reboots);
         QFETCH(QString, boxTitle);
+        QFETCH(QString, answer);
         MessageBoxRecorder boxes;
         DialogScript dialogs;
         QStringList offered;
@@ -341,6 +370,9 @@ private slots:
             input->setTextValue(choice);
             return int(QDialog::Accepted);
         });
+        QSignalSpy feed(CommandFeed::instance(), &CommandFeed::reported);
+        const bool silent = groupAnswer.isEmpty() && !choice.endsWith(QLatin1String("(Current)"));
+        CommandReport::setAnswerTimeout(silent ? 200 : 10000);
         QVERIFY(connectMaster(healthyRecord()));
         QVERIFY(m_item->actions().contains(DeviceAction{HubroItem::ChannelGroupAction, QStringLiteral("Set channel group")}));
         QSignalSpy channel(m_item.get(), &HubroItem::channelChanged);
@@ -348,21 +380,33 @@ private slots:
         m_item->executeAction(HubroItem::ChannelGroupAction);
         QCOMPARE(dialogs.records().value(0).title, QStringLiteral("Set channel group"));
         QCOMPARE(offered, QStringList({"Default (Current)", "Group 1", "Group 2", "Group 3"}));
-        if (groupAnswer.isEmpty()) {
+        const auto lastAnswer = [&feed] { return feed.isEmpty() ? QString() : feed.last().at(0).toString(); };
+        if (groupAnswer.isEmpty() && !silent) {
             QVERIFY(m_link->sent.isEmpty());
+            QCOMPARE(lastAnswer(), answer);
             return;
         }
         QCOMPARE(m_link->sent, QList<QByteArray>{bytesOf({0x8A, 2})});
-        m_link->respond(PT_USB_CHANNEL_GROUP_SET, groupAnswer);
+        QCOMPARE(lastAnswer(),
+                 QStringLiteral("Set channel group: sent to Zentar-HUBRO125, waiting for the master's answer..."));
+        if (!silent)
+            m_link->respond(PT_USB_CHANNEL_GROUP_SET, groupAnswer);
         if (!channelAnswer.isEmpty()) {
             // The first channel of group 2, fixed.
             QCOMPARE(m_link->sent.last(), bytesOf({0x8C, 0, 2}));
             QCOMPARE(channel.count(), 1);
             m_link->respond(PT_USB_CHANNEL_SET, channelAnswer);
         }
-        QTRY_COMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().title, boxTitle);
+        QTRY_COMPARE(lastAnswer(), answer);
+        QCOMPARE(feed.last().at(1).toBool(), !reboots);
+        QTRY_COMPARE(boxes.count(), boxTitle.isEmpty() ? 0 : 1);
+        if (!boxTitle.isEmpty())
+            QCOMPARE(boxes.last().title, boxTitle);
         QCOMPARE(m_link->countOf(PT_REBOOT), reboots ? 1 : 0);
+        if (silent) {
+            QCOMPARE(channel.count(), 0);
+            QCOMPARE(m_link->sent.size(), 1);
+        }
     }
 
     void nearbyDetection()
@@ -546,6 +590,9 @@ private slots:
         emit importer->sendPacket(bytesOf({0xA0, 1}), matchPacketType(0xA1));
         QCOMPARE(m_link->sent, QList<QByteArray>{bytesOf({0xA0, 1})});
     }
+
+private:
+    int m_answerTimeout = 0;
 };
 
 QTEST_MAIN(HubroCommandsTest)

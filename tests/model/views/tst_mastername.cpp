@@ -1,6 +1,7 @@
-// The master in the answers of its commands is named as its row in the device
-// list names it: by its address and model, or, without an address, by its
-// model alone; never as a radio device (its number 255 is none's address).
+// The master in the answers of its commands is named by its model, as its
+// row's Type cell names it, whatever its Wireloop or wired-bus address (which
+// its row's Address cell shows): the address before the model would read as
+// a device's number. Never as a radio device (its number 255 is none's address).
 #include "appglobals.h"
 #include "commandreport.h"
 #include "devicetablemodel.h"
@@ -25,16 +26,20 @@ private slots:
         QTest::addColumn<int>("address"); // Wireloop, or the wired bus's
         QTest::addColumn<bool>("russian");
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("type");
         QTest::newRow("no address") << false << 0 << false
-                                    << "Lock keyboard: accepted by the master for Zentar-HUBRO125";
+                                    << "Lock keyboard: accepted by the master for Zentar-HUBRO125" << 40;
         QTest::newRow("no address, in Russian")
-            << false << 0 << true << "Заблокировать клавиатуру: принято мастером — Zentar-HUBRO125";
+            << false << 0 << true << "Заблокировать клавиатуру: принято мастером — Zentar-HUBRO125" << 40;
         QTest::newRow("Wireloop address") << false << 7 << false
-                                          << "Lock keyboard: accepted by the master for 7. Zentar-HUBRO125";
+                                          << "Lock keyboard: accepted by the master for Zentar-HUBRO125" << 40;
         QTest::newRow("wired bus, no address") << true << 0 << false
-                                               << "Lock keyboard: accepted by the master for Zentar-TROMBEL";
+                                               << "Lock keyboard: accepted by the master for Zentar-TROMBEL" << 40;
         QTest::newRow("wired bus address") << true << 12 << false
-                                           << "Lock keyboard: accepted by the master for 12. Zentar-TROMBEL";
+                                           << "Lock keyboard: accepted by the master for Zentar-TROMBEL" << 40;
+        // The demo's master: the model with the Bluetooth module, Wireloop address 1.
+        QTest::newRow("Wireloop address, Bluetooth model")
+            << false << 1 << false << "Lock keyboard: accepted by the master for Zentar-HUBRO125 exec. 01" << 141;
     }
     void namedAsItsRow()
     {
@@ -42,10 +47,12 @@ private slots:
         QFETCH(int, address);
         QFETCH(bool, russian);
         QFETCH(QString, answer);
+        QFETCH(int, type);
         const RussianTexts texts(russian);
         QCOMPARE(texts.loaded(), russian);
 
         hubroInfo_t record = healthyRecord();
+        record.bDevType = quint8(type);
         record.bWireloopAddr = kastrelMode ? 7 : quint8(address);
         record.bKastrelAddr = kastrelMode ? quint8(address) : 0;
         HubroItem master(record, kastrelMode);
@@ -59,7 +66,9 @@ private slots:
         const QModelIndex row = model.indexOfItem(&master);
         const QString addressCell = model.index(row.row(), DeviceTableModel::AddressColumn).data().toString();
         const QString typeCell = model.index(row.row(), DeviceTableModel::TypeColumn).data().toString();
-        const QString rowName = address == 0 ? typeCell : addressCell + QStringLiteral(". ") + typeCell;
+        if (address != 0) // the address stays in its own cell
+            QCOMPARE(addressCell, QString::number(address));
+        const QString rowName = typeCell;
         QCOMPARE(master.shownName(), rowName);
 
         QPointer<CommandReport> report = master.setKeyboardLock(true);

@@ -35,6 +35,17 @@ Phone: +0 000 000-00-00</source>
     </message>
 </context>
 <context>
+    <name>AnswerLine</name>
+    <message>
+        <source>The master is no longer connected: open this window again from the master once it is back.</source>
+        <translation>Мастер больше не подключён: откройте это окно снова из меню мастера, когда он вернётся.</translation>
+    </message>
+    <message>
+        <source>the master is not connected</source>
+        <translation>мастер не подключён</translation>
+    </message>
+</context>
+<context>
     <name>AutoNumberDialog</name>
     <message>
         <source>Start address:</source>
@@ -3564,6 +3575,22 @@ Do you want to proceed?</source>
         <source>a configuration file has no master to answer it</source>
         <translation>у файла конфигурации нет мастера, который ответил бы</translation>
     </message>
+    <message>
+        <source>Stop channel scan</source>
+        <translation>Остановить сканирование</translation>
+    </message>
+    <message>
+        <source>Channel scan</source>
+        <translation>Сканирование каналов</translation>
+    </message>
+    <message>
+        <source>no device is listed</source>
+        <translation>в списке нет устройств</translation>
+    </message>
+    <message>
+        <source>%1: %2 removed from the configuration file</source>
+        <translation>%1: %2 удалено из файла конфигурации</translation>
+    </message>
 </context>
 <context>
     <name>DeviceConnection</name>
@@ -4908,6 +4935,26 @@ Will be need to confirm by pressing case button.</source>
         <source>Restart device</source>
         <translation>Перезапустить устройство</translation>
     </message>
+    <message>
+        <source>Channel scan</source>
+        <translation>Сканирование каналов</translation>
+    </message>
+    <message>
+        <source>Stop channel scan</source>
+        <translation>Остановить сканирование</translation>
+    </message>
+    <message>
+        <source>%1: %2 already uses the group &quot;%3&quot;, nothing was sent</source>
+        <translation>%1: %2 уже использует группу «%3», ничего не отправлено</translation>
+    </message>
+    <message>
+        <source>the channel group</source>
+        <translation>группа каналов</translation>
+    </message>
+    <message>
+        <source>the channel</source>
+        <translation>канал</translation>
+    </message>
 </context>
 <context>
     <name>HubroStatus</name>
@@ -5771,16 +5818,6 @@ The master&apos;s settings and its %3 radio devices are replaced by those of the
         <translation>Ошибка</translation>
     </message>
     <message>
-        <source>Clear the master&apos;s error log?
-The events in it cannot be read again.</source>
-        <translation>Очистить журнал ошибок мастера?
-События из него больше нельзя будет прочитать.</translation>
-    </message>
-    <message>
-        <source>Clear error logs</source>
-        <translation>Очистить журналы ошибок</translation>
-    </message>
-    <message>
         <source>Error log</source>
         <translation>Журнал ошибок</translation>
     </message>
@@ -5795,6 +5832,16 @@ The events in it cannot be read again.</source>
     <message>
         <source>the master could not clear its log</source>
         <translation>мастер не смог очистить свой журнал</translation>
+    </message>
+    <message>
+        <source>Clear the master&apos;s event log?
+The events in it cannot be read again.</source>
+        <translation>Очистить журнал событий мастера?
+События из него больше нельзя будет прочитать.</translation>
+    </message>
+    <message>
+        <source>Clear event log</source>
+        <translation>Очистить журнал событий</translation>
     </message>
 </context>
 <context>
@@ -5931,6 +5978,14 @@ Please wait...</source>
     <message>
         <source>Task stack usage</source>
         <translation>Использование стека задач</translation>
+    </message>
+    <message>
+        <source>the master</source>
+        <translation>мастер</translation>
+    </message>
+    <message>
+        <source>%1: the master listed no task</source>
+        <translation>%1: мастер не сообщил ни одной задачи</translation>
     </message>
 </context>
 <context>

@@ -19,6 +19,22 @@ struct RichText
     QString html;
 };
 
+// A message box that opens over the window in use (the active window, else
+// the main window) instead of wherever a window without a parent lands:
+// centred on it, its frame wholly on the screen, and clear of the boxes
+// already standing there (a box at its place moves it on by a title bar's
+// height, down and right where the screen lets it, so that both can be
+// read). Every box of the helpers below, of notices.h and of
+// UiSeams::showNonModalMessage is one.
+class PlacedMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
 void showCriticalMessage(const QString &text, const QString &title);
 void showInformationMessage(const QString &text, const QString &title);
 void showInformationMessage(const RichText &text, const QString &title);

@@ -137,7 +137,7 @@ void tell(QMessageBox::Icon icon, const QString &text, const QString &title, con
         return;
     }
     closeWithTheLoop();
-    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok);
+    auto *box = new PlacedMessageBox(icon, title, text, QMessageBox::Ok);
     box->setInformativeText(informativeText);
     setTextFormats(*box);
     fitToTitle(*box);
@@ -244,7 +244,7 @@ Question::~Question()
 void Question::showBox()
 {
     closeWithTheLoop();
-    auto *box = new QMessageBox(questionIcon(m_request.kind), m_request.title, m_request.text);
+    auto *box = new PlacedMessageBox(questionIcon(m_request.kind), m_request.title, m_request.text);
     box->setInformativeText(m_request.informativeText);
     setTextFormats(*box, m_request.richText ? Qt::RichText : Qt::PlainText,
                    m_request.richInformativeText ? Qt::RichText : Qt::PlainText);

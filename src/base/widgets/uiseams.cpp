@@ -116,9 +116,10 @@ void showNonModalMessage(QMessageBox::Icon icon, const QString &text, const QStr
         hook(request);
         return;
     }
-    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+    auto *box = new PlacedMessageBox(icon, title, text, QMessageBox::Ok, parent);
     box->setInformativeText(informativeText);
     setTextFormats(*box);
+    fitToTitle(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();

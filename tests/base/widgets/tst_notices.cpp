@@ -1,14 +1,17 @@
 // Notices and questions that do not block: a notice told again while it
 // stands shows nothing new; a question's answer comes from the event loop and
-// only while what it asked about lives; real boxes open without a nested loop;
-// the status bar's copy of a text goes once it no longer holds.
+// only while what it asked about lives; real boxes open without a nested loop,
+// over the window in use and clear of each other; the status bar's copy of a
+// text goes once it no longer holds.
 #include "notices.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTimer>
@@ -313,7 +316,71 @@ private slots:
         QTEST(bar.currentMessage(), "left");
     }
 
+    // Real boxes open over the window in use, not wherever a window without
+    // a parent lands: centred on it, wholly on the screen, and a second one
+    // standing beside the first, so that both can be read.
+    void boxesOpenOverTheWindowAndClearOfEachOther_data()
+    {
+        QTest::addColumn<QRect>("window"); // as a share of the free area, in thousandths
+        QTest::addColumn<bool>("question");
+        QTest::newRow("notices over a window off the centre") << QRect(40, 60, 450, 400) << false;
+        QTest::newRow("questions over a window off the centre") << QRect(40, 60, 450, 400) << true;
+        QTest::newRow("notices over a window partly off the screen") << QRect(700, 750, 600, 500) << false;
+    }
+    void boxesOpenOverTheWindowAndClearOfEachOther()
+    {
+        QFETCH(QRect, window);
+        QFETCH(bool, question);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const auto share = [&area](int x, int extent) { return x * extent / 1000; };
+        QMainWindow main;
+        main.setGeometry(area.x() + share(window.x(), area.width()), area.y() + share(window.y(), area.height()),
+                         share(window.width(), area.width()), share(window.height(), area.height()));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QObject context;
+        const auto open = [&](const QString &text) {
+            if (question)
+                Question::ask(&context,
+                              Notices::question(UiSeams::MessageBoxRequest::Question, text, QString(),
+                                                QStringLiteral("Job"), QMessageBox::Yes | QMessageBox::No),
+                              [](int) {});
+            else
+                Notices::tell(QMessageBox::Warning, text, QStringLiteral("Job"));
+        };
+
+        open(QStringLiteral("The first cause"));
+        QPointer<QMessageBox> first = shownBox();
+        QVERIFY(first);
+        QVERIFY2(area.contains(first->frameGeometry()), qPrintable(describe(first)));
+        const QRect shown = main.frameGeometry().intersected(area);
+        if (shown == main.frameGeometry()) { // the whole window on the screen: the box in its middle
+            QVERIFY2(qAbs(first->frameGeometry().center().x() - shown.center().x()) <= 4
+                         && qAbs(first->frameGeometry().center().y() - shown.center().y()) <= 20,
+                     qPrintable(describe(first) + QStringLiteral(" over ") + describe(&main)));
+        } else {
+            QVERIFY2(shown.intersects(first->frameGeometry()), qPrintable(describe(first)));
+        }
+
+        open(QStringLiteral("The second cause"));
+        QCOMPARE(shownBoxes(), 2);
+        QMessageBox *second = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible() && box != first)
+                second = box;
+        QVERIFY(second);
+        QVERIFY2(area.contains(second->frameGeometry()), qPrintable(describe(second)));
+        // Each title bar clear of the other box.
+        QVERIFY2(qAbs(second->y() - first->y()) >= 16 && qAbs(second->x() - first->x()) >= 16,
+                 qPrintable(describe(first) + QStringLiteral(", ") + describe(second)));
+    }
+
 private:
+    static QString describe(const QWidget *window)
+    {
+        const QRect frame = window->frameGeometry();
+        return QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    }
     static int shownBoxes()
     {
         int shown = 0;

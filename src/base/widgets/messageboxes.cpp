@@ -133,7 +133,7 @@ int titleWidth(const QString &title)
     // Beside the text the title bar has its icon and buttons.
     const int wanted = metrics.horizontalAdvance(shown) + 6 * metrics.height();
     const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? qMin(wanted, screen->availableGeometry().width() * 2 / 3) : wanted;
+    return screen ? qMin(wanted, screen->availableGeometry().width()) : wanted;
 }
 
 // At least the given size, and wide enough for the whole title: a box as
@@ -150,6 +150,20 @@ void fitBox(QMessageBox &box, int width = 0, int height = 0)
 void fitToTitle(QMessageBox &box)
 {
     fitBox(box);
+}
+
+void fitWindowToTitle(QWidget &window)
+{
+    const int wanted = titleWidth(window.windowTitle());
+    // A window not sized yet takes its size when shown: here only where that
+    // is narrower than its title.
+    const bool sized = window.testAttribute(Qt::WA_Resized);
+    if (!sized)
+        window.adjustSize();
+    if (window.width() < wanted)
+        window.resize(wanted, window.height());
+    else if (!sized)
+        window.setAttribute(Qt::WA_Resized, false);
 }
 
 namespace {

@@ -185,6 +185,7 @@ DialogHook dialogHook()
 
 int execDialog(QDialog *dialog)
 {
+    fitWindowToTitle(*dialog);
     const DialogHook hook = runHook(); // the hook may replace itself
     if (!hook)
         return dialog->exec();
@@ -215,6 +216,7 @@ void openDialog(QDialog *dialog, QObject *context, DialogDone done)
             done(dialog, result);
     });
     QTimer::singleShot(0, dialog, [dialog] {
+        fitWindowToTitle(*dialog);
         const DialogHook hook = runHook();
         if (!hook) {
             if (dialog->windowModality() == Qt::NonModal)

@@ -150,9 +150,9 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     // Every command sent to radio devices answers here: sent, then its outcome.
     connect(CommandFeed::instance(), &CommandFeed::reported, this,
             [this](const QString &text) { statusBar()->showMessage(text); });
-    // So does every notice and question of a job that runs on.
-    connect(Notices::Feed::instance(), &Notices::Feed::told, this,
-            [this](const QString &text) { statusBar()->showMessage(text); });
+    // So does every notice and question of a job that runs on, until it no
+    // longer holds.
+    Notices::Feed::showIn(ui->statusBar);
 
     logPanel = new LogPanel({ui->ptLog, ui->pbClearLog, ui->cbLogLevel, ui->lwPacketFilter, ui->pbFilterSelectAll,
                              ui->pbFilterDeselectAll, ui->leLogFilter},

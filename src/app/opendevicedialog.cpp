@@ -136,6 +136,7 @@ OpenDeviceDialog::OpenDeviceDialog(QWidget *parent, Qt::WindowFlags flags)
         agents << ble;
     } else if (!BleLibraries::available()) {
         qWarning().noquote() << QStringLiteral("Current OS do not support Bluetooth connection with device");
+        bluetoothAbsent = tr("this build of the program has no Bluetooth LE support");
     }
     for (DeviceDiscoveryAgent *agent : {made.serial, made.kastrel})
         if (agent)
@@ -319,6 +320,8 @@ void OpenDeviceDialog::startDiscovery()
     ui->lblPortState->clear();
     ui->lblBleState->clear();
     ui->lblBleState->hide();
+    if (!bluetoothAbsent.isEmpty())
+        onBluetoothUnavailable(bluetoothAbsent);
     for (DeviceDiscoveryAgent *agent : qAsConst(agents))
         if (auto *ports = qobject_cast<PortDiscoveryAgent *>(agent))
             ports->setExtraPorts(typedPorts);

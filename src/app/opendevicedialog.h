@@ -116,4 +116,6 @@ private:
     bool scanning = false;
     QLabel *searchState = nullptr;
     QStringList typedPorts;
+    // Why this build lists no Bluetooth LE master at all; empty where it can.
+    QString bluetoothAbsent;
 };

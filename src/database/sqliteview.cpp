@@ -6,6 +6,7 @@
 #include "deviceguards.h"
 #include "deviceitem.h"
 #include "hubroitem.h"
+#include "itemtexts.h"
 #include "messageboxes.h"
 #include "plotclock.h"
 #include "plotcursor.h"
@@ -120,7 +121,7 @@ SQLiteView::SQLiteView(DeviceInfoCollector *collector, QWidget *parent)
         button->setStyleSheet(QStringLiteral("background-color: ") + entry.colour.name(QColor::HexRgb));
         button->setProperty("color", entry.colour);
         button->setProperty("name", entry.name);
-        button->setToolTip(entry.name);
+        button->setToolTip(plainToolTip(entry.name)); // a name from the settings, shown as it is
         ui->paletteGrid->addWidget(button, i / 6, i % 6);
         connect(button, &QPushButton::clicked, this, &SQLiteView::paletteClicked);
     }

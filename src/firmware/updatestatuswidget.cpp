@@ -3,6 +3,7 @@
 #include "appglobals.h"
 #include "deviceitem.h"
 #include "firmwarematching.h"
+#include "itemtexts.h"
 #include "versiontext.h"
 
 #include <QDateTime>
@@ -242,7 +243,7 @@ void UpdateStatusWidget::setStallNote(DeviceItem *device, const QString &note)
     if (!row)
         return;
     rowBar(row)->setFormat(note.isEmpty() ? QStringLiteral("%p%") : QStringLiteral("%p% - ") + note);
-    rowBar(row)->setToolTip(note);
+    rowBar(row)->setToolTip(plainToolTip(note)); // names a device and a reason: shown as it is
     rowStopButton(row)->setVisible(!note.isEmpty());
 }
 

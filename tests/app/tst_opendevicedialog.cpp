@@ -300,7 +300,8 @@ private slots:
         QVERIFY(said->isVisibleTo(&dialog));
     }
 
-    // A build without the Bluetooth LE libraries.
+    // A build without the Bluetooth LE libraries: the log says so, and the
+    // dialog under its list, also after a rescan.
     void withoutBluetoothTheLogSaysSo()
     {
         BleLibraries::setAvailableForTesting(0);
@@ -318,6 +319,16 @@ private slots:
         QVERIFY(!button(dialog, "pbOpen")->isEnabled());
         QCOMPARE(dialog.selectedDevice(), DiscoveredDevice());
         QCOMPARE(int(dialog.selectedMasterType()), 0);
+        QLabel *said = dialog.findChild<QLabel *>(QStringLiteral("lblBleState"));
+        const QString why =
+            QStringLiteral("Bluetooth LE masters cannot be listed: this build of the program has no Bluetooth LE "
+                           "support.");
+        QCOMPARE(said->text(), why);
+        QVERIFY(said->isVisibleTo(&dialog));
+        button(dialog, "pbRescan")->click();
+        QTRY_VERIFY(!dialog.isScanning());
+        QCOMPARE(said->text(), why);
+        QVERIFY(said->isVisibleTo(&dialog));
     }
 
     void bluetoothEntries()

@@ -15,6 +15,7 @@
 #include "mastersim.h"
 #include "tetherinterface.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -158,6 +159,40 @@ private slots:
         runUntil([] { return false; }, 5 * BluetoothDeviceDiscoveryAgent::timings().step);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(m_radio.alive, 0);
+    }
+
+    // Where no Bluetooth LE master can be listed, the dialog says why under
+    // the list, as the agent learnt it: not a grey icon and a log line alone.
+    void theDialogSaysWhyNoMasterIsListed_data()
+    {
+        QTest::addColumn<int>("support");
+        QTest::addColumn<int>("watcher");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no adapter") << 1 << 1 << "no Bluetooth adapter was found";
+        QTest::newRow("no LE") << 2 << 1 << "the Bluetooth adapter does not support Bluetooth LE";
+        QTest::newRow("search stopped") << 3 << 5
+                                        << "the system stopped the Bluetooth search (is the Bluetooth adapter "
+                                           "switched off?)";
+    }
+    void theDialogSaysWhyNoMasterIsListed()
+    {
+        QFETCH(int, support);
+        QFETCH(int, watcher);
+        const int wasSupport = m_radio.support;
+        const int wasStatus = m_radio.deviceStatus;
+        const auto restore = qScopeGuard([&] {
+            m_radio.support = wasSupport;
+            m_radio.deviceStatus = wasStatus;
+        });
+        m_radio.support = support;
+        m_radio.deviceStatus = watcher;
+        OpenDeviceDialog dialog;
+        QVERIFY(runUntil([&dialog] { return !dialog.isScanning(); }));
+        auto *label = dialog.findChild<QLabel *>(QStringLiteral("lblBleState"));
+        QVERIFY(label);
+        QFETCH(QString, said);
+        QCOMPARE(label->text(), QStringLiteral("Bluetooth LE masters cannot be listed: %1.").arg(said));
+        QVERIFY(label->isVisibleTo(&dialog));
     }
 };
 

@@ -987,6 +987,21 @@ private slots:
         }
     }
 
+    // The palette's colours are named in the settings: each button's tool
+    // tip shows the name as it is written there.
+    void paletteNamesShownAsWritten()
+    {
+        const QString name = QStringLiteral("<b>red</b> & <i>warm</i>");
+        appSettings.setValue(QLatin1String(SettingsKey::Palette), QStringList{name});
+        const auto restore = qScopeGuard([] { appSettings.remove(QLatin1String(SettingsKey::Palette)); });
+        SQLiteView view(nullptr);
+        view.setAttribute(Qt::WA_DeleteOnClose, false);
+        QStringList tips;
+        for (const QPushButton *button : view.findChild<QWidget *>(QStringLiteral("wPalette"))->findChildren<QPushButton *>())
+            tips << shownToolTip(button->toolTip());
+        QVERIFY2(tips.contains(name), qPrintable(tips.join(QStringLiteral(" | "))));
+    }
+
     // A file that cannot be read leaves no name behind: the warning, an empty
     // name, nothing to add from; closing it goes back to the session.
     void unreadableFileLeavesNoName_data()

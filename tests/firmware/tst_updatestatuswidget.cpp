@@ -3,6 +3,7 @@
 #include "appglobals.h"
 #include "containerbuilder.h"
 #include "deviceitem.h"
+#include "testsupport.h"
 #include "updatestatuswidget.h"
 
 #include <QLabel>
@@ -172,6 +173,20 @@ private slots:
             QCOMPARE(UpdateStatusWidget::rowBar(g.widget.rows().at(row))->styleSheet(), yellowBar);
             QCOMPARE(g.labelStyle(row), QStringLiteral("background-color: rgb(240, 240, 240); color: rgb(0, 0, 0);"));
         }
+    }
+
+    // A stalled row's note is its bar's tool tip, shown as it is written
+    // (it may name a device, whose name may look like markup).
+    void stallNoteShownAsItIs()
+    {
+        Group g(1);
+        const QString note = QStringLiteral("no progress since 10:00:00 on <b>Gate</b> & <i>door</i>");
+        g.widget.setStallNote(g.list().at(0), note);
+        QProgressBar *bar = UpdateStatusWidget::rowBar(g.widget.rows().at(0));
+        QCOMPARE(shownToolTip(bar->toolTip()), note);
+        QVERIFY(UpdateStatusWidget::rowStopButton(g.widget.rows().at(0))->isVisibleTo(&g.widget));
+        g.widget.setStallNote(g.list().at(0), QString());
+        QCOMPARE(bar->toolTip(), QString());
     }
 
     void removedDeviceLeavesTheGroup()

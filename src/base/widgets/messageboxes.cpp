@@ -1,16 +1,20 @@
 #include "messageboxes.h"
 
+#include "screenfit.h"
 #include "uiseams.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QScreen>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSpacerItem>
 
+#include <algorithm>
 #include <optional>
 
 using UiSeams::MessageBoxRequest;
@@ -129,7 +133,7 @@ int titleWidth(const QString &title)
     // Beside the text the title bar has its icon and buttons.
     const int wanted = metrics.horizontalAdvance(shown) + 6 * metrics.height();
     const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? qMin(wanted, screen->availableGeometry().width() * 2 / 3) : wanted;
+    return screen ? qMin(wanted, screen->availableGeometry().width()) : wanted;
 }
 
 // At least the given size, and wide enough for the whole title: a box as
@@ -146,6 +150,69 @@ void fitBox(QMessageBox &box, int width = 0, int height = 0)
 void fitToTitle(QMessageBox &box)
 {
     fitBox(box);
+}
+
+void fitWindowToTitle(QWidget &window)
+{
+    const int wanted = titleWidth(window.windowTitle());
+    // A window not sized yet takes its size when shown: here only where that
+    // is narrower than its title.
+    const bool sized = window.testAttribute(Qt::WA_Resized);
+    if (!sized)
+        window.adjustSize();
+    if (window.width() < wanted)
+        window.resize(wanted, window.height());
+    else if (!sized)
+        window.setAttribute(Qt::WA_Resized, false);
+}
+
+namespace {
+
+// The window a box opens over: the active one unless that is a box itself,
+// else the main window; none when neither is shown.
+const QWidget *windowInUse(const QWidget *box)
+{
+    const QWidget *active = QApplication::activeWindow();
+    if (active && active != box && active->isVisible() && !qobject_cast<const QMessageBox *>(active))
+        return active;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget *window : windows)
+        if (qobject_cast<const QMainWindow *>(window) && window->isVisible() && !window->isMinimized())
+            return window;
+    return nullptr;
+}
+
+// Whether another box stands less than a step from the position.
+bool boxStandsAt(const QPoint &position, const QWidget *box, int step)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [&](const QWidget *window) {
+        return window != box && window->isVisible() && qobject_cast<const QMessageBox *>(window)
+               && qAbs(window->x() - position.x()) < step && qAbs(window->y() - position.y()) < step;
+    });
+}
+
+} // namespace
+
+void PlacedMessageBox::showEvent(QShowEvent *event)
+{
+    QMessageBox::showEvent(event); // the box takes its size here
+    if (event->spontaneous())
+        return;
+    const QWidget *anchor = windowInUse(this);
+    // About a title bar's height.
+    const int step = 2 * fontMetrics().height() + 4;
+    QPoint position = positionOver(this, anchor);
+    // Down and right first; where the screen's edge stops that, the other ways.
+    static const QPoint ways[] = {{1, 1}, {-1, -1}, {-1, 1}, {1, -1}};
+    for (int shifted = 1; shifted <= 8 && boxStandsAt(position, this, step); ++shifted) {
+        for (const QPoint &way : ways) {
+            position = positionOver(this, anchor, way * step * shifted);
+            if (!boxStandsAt(position, this, step))
+                break;
+        }
+    }
+    move(position);
 }
 
 void setTextFormats(QMessageBox &box, Qt::TextFormat text, Qt::TextFormat informativeText)
@@ -177,7 +244,7 @@ void showCriticalMessage(const QString &text, const QString &title)
     if (hooked(MessageBoxRequest::Critical, text, QString(), title, QMessageBox::Ok))
         return;
     // No button set: the box adds its single Ok itself.
-    QMessageBox box(QMessageBox::Critical, title, text);
+    PlacedMessageBox box(QMessageBox::Critical, title, text);
     setTextFormats(box);
     fitBox(box);
     box.exec();
@@ -190,7 +257,7 @@ void showInformation(const QString &text, Qt::TextFormat format, const QString &
     request.richText = format == Qt::RichText;
     if (hooked(request))
         return;
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
+    PlacedMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
     setTextFormats(box, format);
     fitBox(box);
     box.exec();
@@ -211,7 +278,7 @@ void showWarningMessage(const QString &text, const QString &title)
 {
     if (hooked(MessageBoxRequest::Warning, text, QString(), title, QMessageBox::Ok))
         return;
-    QMessageBox box(QMessageBox::Warning, title, text);
+    PlacedMessageBox box(QMessageBox::Warning, title, text);
     setTextFormats(box);
     fitBox(box);
     box.exec();
@@ -226,7 +293,7 @@ void showDetails(MessageBoxRequest::Kind kind, QMessageBox::Icon icon, const QSt
     request.richInformativeText = informativeFormat == Qt::RichText;
     if (hooked(request))
         return;
-    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    PlacedMessageBox box(icon, title, text, QMessageBox::Ok);
     box.setInformativeText(informativeText);
     setTextFormats(box, Qt::PlainText, informativeFormat);
     fitBox(box);
@@ -258,7 +325,7 @@ int askQuestion(const QString &text, const QString &title, QMessageBox::Standard
     const Answers answers = answersFor(buttons, defaultButton, escapeButton);
     if (const auto answer = hooked(MessageBoxRequest::Question, text, QString(), title, buttons, answers))
         return *answer;
-    QMessageBox box(QMessageBox::Question, title, text, buttons);
+    PlacedMessageBox box(QMessageBox::Question, title, text, buttons);
     setTextFormats(box);
     applyAnswers(box, answers);
     fitBox(box);
@@ -271,7 +338,7 @@ int askUser(QPointer<QMessageBox> *openBox, const QString &text, const QString &
 {
     if (const auto answer = hooked(MessageBoxRequest::User, text, informativeText, title, buttons, answers))
         return *answer;
-    QMessageBox box(QMessageBox::NoIcon, title, text, buttons);
+    PlacedMessageBox box(QMessageBox::NoIcon, title, text, buttons);
     box.setInformativeText(informativeText);
     setTextFormats(box);
     applyAnswers(box, answers);
@@ -302,7 +369,7 @@ int askUserHeld(QPointer<QMessageBox> *openBox, const QString &text, const QStri
 
 QPointer<QMessageBox> showHeldBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons)
 {
-    auto *box = new QMessageBox();
+    auto *box = new PlacedMessageBox();
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     box->setText(text);
@@ -335,7 +402,7 @@ int askChoice(const QString &text, const QString &title, const QStringList &butt
     request.defaultChoice = request.escapeChoice = int(labels.size()) - 1;
     if (const auto answer = hooked(request))
         return *answer;
-    QMessageBox box(QMessageBox::Question, title, text);
+    PlacedMessageBox box(QMessageBox::Question, title, text);
     setTextFormats(box);
     const QList<QAbstractButton *> added = addChoiceButtons(box, labels);
     fitBox(box, 800);
@@ -355,7 +422,7 @@ int askWarning(const QString &text, const QString &informativeText, const QStrin
     request.escapeButton = answers.escapeButton;
     if (const auto answer = hooked(request))
         return *answer;
-    QMessageBox box(QMessageBox::Warning, title, text, buttons);
+    PlacedMessageBox box(QMessageBox::Warning, title, text, buttons);
     box.setInformativeText(informativeText);
     setTextFormats(box);
     if (QAbstractButton *button = renamed != QMessageBox::NoButton ? box.button(renamed) : nullptr)

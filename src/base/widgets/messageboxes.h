@@ -19,6 +19,22 @@ struct RichText
     QString html;
 };
 
+// A message box that opens over the window in use (the active window, else
+// the main window) instead of wherever a window without a parent lands:
+// centred on it, its frame wholly on the screen, and clear of the boxes
+// already standing there (a box at its place moves it on by a title bar's
+// height, down and right where the screen lets it, so that both can be
+// read). Every box of the helpers below, of notices.h and of
+// UiSeams::showNonModalMessage is one.
+class PlacedMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
 void showCriticalMessage(const QString &text, const QString &title);
 void showInformationMessage(const QString &text, const QString &title);
 void showInformationMessage(const RichText &text, const QString &title);
@@ -39,9 +55,12 @@ QMessageBox::StandardButton safeAnswer(QMessageBox::StandardButtons buttons);
 
 // Makes a box built by hand wide enough to show its whole title as the window
 // system shows it (the program's name after it), with the title bar's icon
-// and buttons; at most two thirds of the screen wide. The helpers' boxes are
+// and buttons; at most as wide as the screen. The helpers' boxes are
 // made so. Call once, after the texts and buttons are set.
 void fitToTitle(QMessageBox &box);
+// The same for any other window (a waiting window, a dialog of our own): at
+// least as wide as its title, its height as it is. Call after the title is set.
+void fitWindowToTitle(QWidget &window);
 
 // Shows the main and the informative text of a box as plain text, or as rich
 // text where the program wrote them so.

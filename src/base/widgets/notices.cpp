@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QHash>
+#include <QStatusBar>
 #include <QTimer>
 
 using UiSeams::MessageBoxRequest;
@@ -60,11 +61,30 @@ void closeWithTheLoop()
 
 QString statusText(const QString &text, const QString &informativeText)
 {
-    QString line = text.simplified();
+    const QString line = text.simplified();
     const QString more = informativeText.simplified();
-    if (!more.isEmpty())
-        line += QStringLiteral(": ") + more;
-    return line;
+    if (more.isEmpty())
+        return line;
+    if (line.isEmpty())
+        return more;
+    // A text that ends its sentence or leads on ("Done.", "Warning!",
+    // "Reason:") is followed by a blank alone.
+    static const QString ends = QStringLiteral(".!?:;\u2026");
+    return line + (ends.contains(line.back()) ? QStringLiteral(" ") : QStringLiteral(": ")) + more;
+}
+
+// Tells that a text no longer holds, unless a question or notice still says it.
+void ended(const QString &text)
+{
+    for (const Question *question : openQuestions())
+        if (statusText(question->request().text, question->request().informativeText) == text)
+            return;
+    for (const Standing &notice : standing()) {
+        const bool stands = notice.box ? notice.box->isVisible() : bool(UiSeams::messageBoxHook());
+        if (stands && statusText(notice.text, notice.informativeText) == text)
+            return;
+    }
+    emit Feed::instance()->ended(text);
 }
 
 } // namespace
@@ -73,6 +93,15 @@ Feed *Feed::instance()
 {
     static Feed *feed = new Feed;
     return feed;
+}
+
+void Feed::showIn(QStatusBar *bar)
+{
+    connect(instance(), &Feed::told, bar, [bar](const QString &text) { bar->showMessage(text); });
+    connect(instance(), &Feed::ended, bar, [bar](const QString &text) {
+        if (bar->currentMessage() == text)
+            bar->clearMessage();
+    });
 }
 
 void tell(QMessageBox::Icon icon, const QString &text, const QString &title, const QString &informativeText,
@@ -108,7 +137,7 @@ void tell(QMessageBox::Icon icon, const QString &text, const QString &title, con
         return;
     }
     closeWithTheLoop();
-    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok);
+    auto *box = new PlacedMessageBox(icon, title, text, QMessageBox::Ok);
     box->setInformativeText(informativeText);
     setTextFormats(*box);
     fitToTitle(*box);
@@ -126,9 +155,15 @@ void tell(QMessageBox::Icon icon, const QString &text, const QString &title, con
 
 void withdraw(const QString &key)
 {
-    const Standing notice = standing().take(key);
+    auto &notices = standing();
+    const auto found = notices.find(key);
+    if (found == notices.end())
+        return;
+    const Standing notice = *found;
+    notices.erase(found);
     if (notice.box)
         notice.box->close();
+    ended(statusText(notice.text, notice.informativeText));
 }
 
 bool isStanding(const QString &key)
@@ -209,7 +244,7 @@ Question::~Question()
 void Question::showBox()
 {
     closeWithTheLoop();
-    auto *box = new QMessageBox(questionIcon(m_request.kind), m_request.title, m_request.text);
+    auto *box = new PlacedMessageBox(questionIcon(m_request.kind), m_request.title, m_request.text);
     box->setInformativeText(m_request.informativeText);
     setTextFormats(*box, m_request.richText ? Qt::RichText : Qt::PlainText,
                    m_request.richInformativeText ? Qt::RichText : Qt::PlainText);
@@ -267,6 +302,7 @@ void Question::finish(int answer, bool answered)
         m_box->close();
         m_box->deleteLater();
     }
+    ended(statusText(m_request.text, m_request.informativeText));
     emit closed();
     // The answer is acted on from the event loop, as a button's would be, and
     // only while what was asked about lives.

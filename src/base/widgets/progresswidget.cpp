@@ -43,6 +43,8 @@ void ProgressWidget::setText(const QString &text)
 void ProgressWidget::setTitle(const QString &text)
 {
     setWindowTitle(text);
+    // The form's width cuts a longer title (and most in Russian).
+    fitWindowToTitle(*this);
 }
 
 void ProgressWidget::setProgress(int value)

@@ -82,6 +82,34 @@ void fitOnScreen(QWidget *window, const QWidget *anchor)
     window->move(placed.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
+QPoint positionOver(const QWidget *window, const QWidget *anchor, const QPoint &shift)
+{
+    const QMargins frame = frameOf(window);
+    const QWidget *over = anchor ? anchor->window() : nullptr;
+    QScreen *screen = over ? over->screen() : screenFor(window);
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    const auto keepOnScreen = [&room](QRect &framed) {
+        if (!room.isValid())
+            return;
+        if (framed.right() > room.right())
+            framed.moveRight(room.right());
+        if (framed.bottom() > room.bottom())
+            framed.moveBottom(room.bottom());
+        if (framed.left() < room.left())
+            framed.moveLeft(room.left());
+        if (framed.top() < room.top())
+            framed.moveTop(room.top());
+    };
+    QRect framed(QPoint(), window->size().grownBy(frame));
+    framed.moveCenter(over ? over->frameGeometry().center() : room.center());
+    keepOnScreen(framed);
+    if (!shift.isNull()) {
+        framed.translate(shift);
+        keepOnScreen(framed);
+    }
+    return framed.topLeft();
+}
+
 void fitHeaderTitles(QHeaderView *header)
 {
     for (int section = 0; section < header->count(); ++section) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+
 class QHeaderView;
 class QScreen;
 class QWidget;
@@ -10,6 +12,13 @@ class QWidget;
 // else of the window's parent, else of the active window, else the primary
 // one. Call it before show().
 void fitOnScreen(QWidget *window, const QWidget *anchor = nullptr);
+
+// Where a window about to open goes to stand over `anchor`: centred on the
+// anchor's window (on the free area of the screen when there is none), its
+// frame wholly within the free area of that screen (the top left kept where
+// the window is the larger), then moved by `shift` as far as the screen
+// lets it. The position is the one move() takes; the window keeps its size.
+QPoint positionOver(const QWidget *window, const QWidget *anchor, const QPoint &shift = QPoint());
 
 // The screen fitOnScreen places the window on.
 QScreen *screenFor(const QWidget *window, const QWidget *anchor = nullptr);

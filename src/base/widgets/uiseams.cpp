@@ -116,9 +116,10 @@ void showNonModalMessage(QMessageBox::Icon icon, const QString &text, const QStr
         hook(request);
         return;
     }
-    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+    auto *box = new PlacedMessageBox(icon, title, text, QMessageBox::Ok, parent);
     box->setInformativeText(informativeText);
     setTextFormats(*box);
+    fitToTitle(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
@@ -184,6 +185,7 @@ DialogHook dialogHook()
 
 int execDialog(QDialog *dialog)
 {
+    fitWindowToTitle(*dialog);
     const DialogHook hook = runHook(); // the hook may replace itself
     if (!hook)
         return dialog->exec();
@@ -214,6 +216,7 @@ void openDialog(QDialog *dialog, QObject *context, DialogDone done)
             done(dialog, result);
     });
     QTimer::singleShot(0, dialog, [dialog] {
+        fitWindowToTitle(*dialog);
         const DialogHook hook = runHook();
         if (!hook) {
             if (dialog->windowModality() == Qt::NonModal)

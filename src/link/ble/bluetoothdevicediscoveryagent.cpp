@@ -139,15 +139,20 @@ void BluetoothDeviceDiscoveryAgent::checkSupport()
     switch (support) {
     case 0:
         qWarning().noquote() << tr("Bluetooth adapter not ready");
-        QTimer::singleShot(currentTimings().supportCheck, this, [this] { emit discoveryFinished(m_api.getBLESupport()); });
+        QTimer::singleShot(currentTimings().supportCheck, this, [this] {
+            const int late = m_api.getBLESupport();
+            // An adapter that answers only now is not searched in this run either.
+            emit unavailable(late == 0 || late == 3 ? tr("the Bluetooth adapter did not answer in time (Rescan "
+                                                         "asks again)")
+                                                    : supportProblem(late));
+            emit discoveryFinished(late);
+        });
         break;
     case 1:
-        emit discoveryFinished(1);
-        qWarning().noquote() << tr("Bluetooth adapter not found");
-        break;
     case 2:
-        emit discoveryFinished(2);
-        qWarning().noquote() << tr("BLE not supported");
+        emit unavailable(supportProblem(support));
+        emit discoveryFinished(support);
+        qWarning().noquote() << (support == 1 ? tr("Bluetooth adapter not found") : tr("BLE not supported"));
         break;
     case 3:
         qDebug().noquote() << tr("BLE supported");
@@ -157,9 +162,22 @@ void BluetoothDeviceDiscoveryAgent::checkSupport()
         m_pollTimer.start();
         break;
     default:
+        emit unavailable(supportProblem(support));
         emit discoveryFinished(-1);
         qWarning().noquote() << tr("BLE support is unknown");
         break;
+    }
+}
+
+QString BluetoothDeviceDiscoveryAgent::supportProblem(int support)
+{
+    switch (support) {
+    case 1:
+        return tr("no Bluetooth adapter was found");
+    case 2:
+        return tr("the Bluetooth adapter does not support Bluetooth LE");
+    default:
+        return tr("the Bluetooth adapter gave an answer this program does not know (%1)").arg(support);
     }
 }
 
@@ -214,6 +232,11 @@ bool BluetoothDeviceDiscoveryAgent::readDevices()
     const int status = m_api.devWatcherStatus();
     if (status >= 0 && status < 6)
         qDebug().noquote() << QStringLiteral("Device watcher status: ") + QString::fromLatin1(names[status]);
+    if (status == 5) { // the system ended the search
+        QPointer<BluetoothDeviceDiscoveryAgent> self(this);
+        emit unavailable(tr("the system stopped the Bluetooth search (is the Bluetooth adapter switched off?)"));
+        return bool(self);
+    }
     if (status != 1 && status != 2)
         return true;
     QPointer<BluetoothDeviceDiscoveryAgent> self(this);

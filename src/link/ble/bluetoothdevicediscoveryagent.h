@@ -42,14 +42,18 @@ signals:
     // Carries the device id.
     void deviceRemoved(QString deviceAddress);
     void removeInactive();
-    // Why Bluetooth LE masters cannot be listed (the library missing, refused
-    // or unusable); comes just before that run's discoveryFinished(-1).
+    // Why Bluetooth LE masters cannot be listed in this run: the library
+    // missing, refused or unusable, no adapter or one without LE, an adapter
+    // that did not answer, a search the system stopped. Comes before that
+    // run's discoveryFinished.
     void unavailable(QString reason);
 
 private:
     void startWatching();
     bool resolveApi();
     void checkSupport();
+    // What an adapter check's answer (getBLESupport) means for the technician.
+    static QString supportProblem(int support);
     void onPollTimer();
     // Each returns false when the agent is gone after a signal.
     bool readDevices();

@@ -7,7 +7,6 @@
 #include "commandreport.h"
 #include "hubrostatus.h"
 #include "listchoice.h"
-#include "messageboxes.h"
 #include "notices.h"
 #include "passworddialog.h"
 #include "qtpropertymanager.h"
@@ -902,6 +901,4 @@ void HubroItem::askRestart(const QString &title)
     m_reconnectPrompt = question;
     m_restartQuestionOpen = true;
     connect(question, &QObject::destroyed, this, [this] { m_restartQuestionOpen = false; });
-    if (QMessageBox *box = question->box())
-        setMinimumBoxSize(*box, 660, 520);
 }

@@ -1,18 +1,29 @@
 // Notices and questions that do not block: a notice told again while it
 // stands shows nothing new; a question's answer comes from the event loop and
-// only while what it asked about lives; real boxes open without a nested loop.
+// only while what it asked about lives; real boxes open without a nested loop,
+// over the window in use and clear of each other; the status bar's copy of a
+// text goes once it no longer holds.
 #include "notices.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
 
 using Notices::Question;
+
+namespace {
+// How the status bar's copy of a question or notice is ended.
+enum class Ending { Answered, ContextGone, NoticeWithdrawn, NewerText, AskedTwice, NoticeClosedByHand };
+} // namespace
+Q_DECLARE_METATYPE(Ending)
 
 class NoticesTest : public QObject
 {
@@ -196,7 +207,180 @@ private slots:
         QVERIFY(Notices::Question::open().isEmpty());
     }
 
+    // A line each: the main text and the details joined once, however the
+    // main text ends.
+    void theFeedJoinsTextsCleanly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << QStringLiteral("Reboot required") + QString(40, QLatin1Char(' '))
+                               << QStringLiteral("Restart now?") << QStringLiteral("Reboot required: Restart now?");
+        QTest::newRow("full stop") << QStringLiteral("Done.") << QStringLiteral("The file is written.")
+                                   << QStringLiteral("Done. The file is written.");
+        QTest::newRow("exclamation") << QStringLiteral("Warning!") << QStringLiteral("Check the cable.")
+                                     << QStringLiteral("Warning! Check the cable.");
+        QTest::newRow("question") << QStringLiteral("Go on?") << QStringLiteral("It takes a minute.")
+                                  << QStringLiteral("Go on? It takes a minute.");
+        QTest::newRow("colon") << QStringLiteral("Reason:") << QStringLiteral("no answer")
+                               << QStringLiteral("Reason: no answer");
+        QTest::newRow("ellipsis") << QStringLiteral("Retrying...") << QStringLiteral("2 of 5")
+                                  << QStringLiteral("Retrying... 2 of 5");
+        QTest::newRow("details alone") << QString() << QStringLiteral("Only details.")
+                                       << QStringLiteral("Only details.");
+        QTest::newRow("lines, no details") << QStringLiteral("Error occurred.\nRetrying...") << QString()
+                                           << QStringLiteral("Error occurred. Retrying...");
+    }
+    void theFeedJoinsTextsCleanly()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, details);
+        MessageBoxRecorder boxes;
+        QSignalSpy feed(Notices::Feed::instance(), &Notices::Feed::told);
+        Notices::tell(QMessageBox::Information, text, QStringLiteral("Job"), details);
+        QObject context;
+        Question::ask(&context,
+                      Notices::question(UiSeams::MessageBoxRequest::User, text, details, QStringLiteral("Job"),
+                                        QMessageBox::Yes | QMessageBox::No),
+                      [](int) {});
+        QCOMPARE(feed.count(), 2);
+        QTEST(feed.at(0).at(0).toString(), "line");
+        QTEST(feed.at(1).at(0).toString(), "line");
+    }
+
+    // The status bar shows a question or notice while it holds: answered, or
+    // withdrawn as what it was about went, its copy goes, unless a newer
+    // text or the same question still open stands there.
+    void theStatusBarDropsWhatNoLongerHolds_data()
+    {
+        QTest::addColumn<Ending>("ending");
+        QTest::addColumn<QString>("left"); // the status bar's text at the end
+        const QString asked = QStringLiteral("Reboot required: Restart now?");
+        QTest::newRow("question answered") << Ending::Answered << QString();
+        QTest::newRow("question withdrawn with its context") << Ending::ContextGone << QString();
+        QTest::newRow("notice withdrawn") << Ending::NoticeWithdrawn << QString();
+        QTest::newRow("a newer text stays") << Ending::NewerText << QStringLiteral("Configuration saved");
+        QTest::newRow("the same question still open") << Ending::AskedTwice << asked;
+        QTest::newRow("a notice closed by hand stays") << Ending::NoticeClosedByHand << asked;
+    }
+    void theStatusBarDropsWhatNoLongerHolds()
+    {
+        QFETCH(Ending, ending);
+        MessageBoxRecorder boxes;
+        boxes.holdQuestions().holdNotices(ending != Ending::NoticeClosedByHand);
+        QStatusBar bar;
+        Notices::Feed::showIn(&bar);
+        const QString text = QStringLiteral("Reboot required");
+        const QString details = QStringLiteral("Restart now?");
+        const QString line = QStringLiteral("Reboot required: Restart now?");
+        auto context = std::make_unique<QObject>();
+        QObject other;
+        const auto ask = [&](QObject *about) {
+            return Question::ask(about,
+                                 Notices::question(UiSeams::MessageBoxRequest::User, text, details,
+                                                   QStringLiteral("Interval change"),
+                                                   QMessageBox::Yes | QMessageBox::No),
+                                 [](int) {});
+        };
+        QPointer<Question> asked;
+        if (ending == Ending::NoticeWithdrawn || ending == Ending::NoticeClosedByHand) {
+            Notices::tell(QMessageBox::Warning, text, QStringLiteral("Link"), details, QStringLiteral("link"));
+        } else {
+            asked = ask(context.get());
+            QVERIFY(asked);
+        }
+        QCOMPARE(bar.currentMessage(), line);
+
+        switch (ending) {
+        case Ending::Answered:
+            asked->answer(QMessageBox::No);
+            break;
+        case Ending::ContextGone:
+            context.reset();
+            break;
+        case Ending::NoticeWithdrawn:
+            Notices::withdraw(QStringLiteral("link"));
+            break;
+        case Ending::NewerText:
+            bar.showMessage(QStringLiteral("Configuration saved"));
+            asked->answer(QMessageBox::No);
+            break;
+        case Ending::AskedTwice:
+            QVERIFY(ask(&other));
+            asked->answer(QMessageBox::No);
+            break;
+        case Ending::NoticeClosedByHand:
+            break;
+        }
+        QTRY_VERIFY(!asked);
+        QTEST(bar.currentMessage(), "left");
+    }
+
+    // Real boxes open over the window in use, not wherever a window without
+    // a parent lands: centred on it, wholly on the screen, and a second one
+    // standing beside the first, so that both can be read.
+    void boxesOpenOverTheWindowAndClearOfEachOther_data()
+    {
+        QTest::addColumn<QRect>("window"); // as a share of the free area, in thousandths
+        QTest::addColumn<bool>("question");
+        QTest::newRow("notices over a window off the centre") << QRect(40, 60, 450, 400) << false;
+        QTest::newRow("questions over a window off the centre") << QRect(40, 60, 450, 400) << true;
+        QTest::newRow("notices over a window partly off the screen") << QRect(700, 750, 600, 500) << false;
+    }
+    void boxesOpenOverTheWindowAndClearOfEachOther()
+    {
+        QFETCH(QRect, window);
+        QFETCH(bool, question);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const auto share = [&area](int x, int extent) { return x * extent / 1000; };
+        QMainWindow main;
+        main.setGeometry(area.x() + share(window.x(), area.width()), area.y() + share(window.y(), area.height()),
+                         share(window.width(), area.width()), share(window.height(), area.height()));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QObject context;
+        const auto open = [&](const QString &text) {
+            if (question)
+                Question::ask(&context,
+                              Notices::question(UiSeams::MessageBoxRequest::Question, text, QString(),
+                                                QStringLiteral("Job"), QMessageBox::Yes | QMessageBox::No),
+                              [](int) {});
+            else
+                Notices::tell(QMessageBox::Warning, text, QStringLiteral("Job"));
+        };
+
+        open(QStringLiteral("The first cause"));
+        QPointer<QMessageBox> first = shownBox();
+        QVERIFY(first);
+        QVERIFY2(area.contains(first->frameGeometry()), qPrintable(describe(first)));
+        const QRect shown = main.frameGeometry().intersected(area);
+        if (shown == main.frameGeometry()) { // the whole window on the screen: the box in its middle
+            QVERIFY2(qAbs(first->frameGeometry().center().x() - shown.center().x()) <= 4
+                         && qAbs(first->frameGeometry().center().y() - shown.center().y()) <= 20,
+                     qPrintable(describe(first) + QStringLiteral(" over ") + describe(&main)));
+        } else {
+            QVERIFY2(shown.intersects(first->frameGeometry()), qPrintable(describe(first)));
+        }
+
+        open(QStringLiteral("The second cause"));
+        QCOMPARE(shownBoxes(), 2);
+        QMessageBox *second = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible() && box != first)
+                second = box;
+        QVERIFY(second);
+        QVERIFY2(area.contains(second->frameGeometry()), qPrintable(describe(second)));
+        // Each title bar clear of the other box.
+        QVERIFY2(qAbs(second->y() - first->y()) >= 16 && qAbs(second->x() - first->x()) >= 16,
+                 qPrintable(describe(first) + QStringLiteral(", ") + describe(second)));
+    }
+
 private:
+    static QString describe(const QWidget *window)
+    {
+        const QRect frame = window->frameGeometry();
+        return QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    }
     static int shownBoxes()
     {
         int shown = 0;

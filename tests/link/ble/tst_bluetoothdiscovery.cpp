@@ -173,6 +173,25 @@ private slots:
             QCOMPARE(log.count(warning), 1);
     }
 
+    // The system ended the search (an adapter switched off): the run goes
+    // on to its end, and says why it lists nothing.
+    void aSearchStoppedBySystemIsTold()
+    {
+        m_radio.addMaster("ZORVO HUBRO", 0x1ull, 1);
+        m_radio.deviceStatus = 5; // aborted
+        m_radio.advertisementStatus = 5;
+        BluetoothDeviceDiscoveryAgent agent;
+        Trace trace(agent);
+        QSignalSpy told(&agent, &BluetoothDeviceDiscoveryAgent::unavailable);
+        agent.start();
+        QTRY_VERIFY(trace.finished());
+        QCOMPARE(trace.events, (QStringList{QStringLiteral("removeInactive"), QStringLiteral("removed "),
+                                            QStringLiteral("finished -1")}));
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.at(0).at(0).toString(),
+                 QStringLiteral("the system stopped the Bluetooth search (is the Bluetooth adapter switched off?)"));
+    }
+
     void watcherStatusesGateTheReading()
     {
         m_radio.addMaster("ZORVO HUBRO", 0x1ull, 1);
@@ -194,11 +213,17 @@ private slots:
         QTest::addColumn<int>("delay");
         QTest::addColumn<QString>("warning");
         QTest::addColumn<int>("finished");
-        QTest::newRow("no adapter") << 1 << 0 << "Bluetooth adapter not found" << 1;
-        QTest::newRow("no LE") << 2 << 0 << "BLE not supported" << 2;
-        QTest::newRow("answered late") << 3 << 30 << "Bluetooth adapter not ready" << 3;
-        QTest::newRow("never answered") << 0 << 0 << "Bluetooth adapter not ready" << 0;
-        QTest::newRow("unknown value") << 7 << 0 << "BLE support is unknown" << -1;
+        QTest::addColumn<QString>("reason"); // what the dialog is told
+        QTest::newRow("no adapter") << 1 << 0 << "Bluetooth adapter not found" << 1
+                                    << "no Bluetooth adapter was found";
+        QTest::newRow("no LE") << 2 << 0 << "BLE not supported" << 2
+                               << "the Bluetooth adapter does not support Bluetooth LE";
+        QTest::newRow("answered late") << 3 << 30 << "Bluetooth adapter not ready" << 3
+                                       << "the Bluetooth adapter did not answer in time (Rescan asks again)";
+        QTest::newRow("never answered") << 0 << 0 << "Bluetooth adapter not ready" << 0
+                                        << "the Bluetooth adapter did not answer in time (Rescan asks again)";
+        QTest::newRow("unknown value") << 7 << 0 << "BLE support is unknown" << -1
+                                       << "the Bluetooth adapter gave an answer this program does not know (7)";
     }
     void adapterAnswers()
     {
@@ -212,9 +237,14 @@ private slots:
         MessageCapture log;
         auto agent = std::make_unique<BluetoothDeviceDiscoveryAgent>();
         Trace trace(*agent);
+        QStringList told; // the reasons, each before the end of the run
+        connect(agent.get(), &BluetoothDeviceDiscoveryAgent::unavailable, agent.get(),
+                [&](const QString &reason) { told << reason + (trace.finished() ? QStringLiteral(" (late)") : QString()); });
         agent->start();
         QTRY_VERIFY(trace.finished());
         QCOMPARE(trace.events, QStringList{QStringLiteral("finished %1").arg(finished)});
+        QFETCH(QString, reason);
+        QCOMPARE(told, QStringList{reason});
         QCOMPARE(log.count(warning), 1);
         // No watching: the radio never had a device watcher started.
         QVERIFY(m_radio.last && !m_radio.last->hasDeviceWatcher());
@@ -341,7 +371,9 @@ private slots:
         agent.start();
         QTRY_COMPARE(trace.events.size(), 2);
         QCOMPARE(trace.events.last(), QStringLiteral("finished 1"));
-        QCOMPARE(told.size(), 1);
+        // The library is no reason any more; the missing adapter is.
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told.at(1).at(0).toString(), QStringLiteral("no Bluetooth adapter was found"));
     }
 
     void withoutTheLibrariesNothingStarts()

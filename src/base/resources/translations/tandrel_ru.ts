@@ -137,6 +137,26 @@ Phone: +0 000 000-00-00</source>
         <source>the library %1 lacks functions this program needs</source>
         <translation>в библиотеке %1 нет функций, нужных программе</translation>
     </message>
+    <message>
+        <source>the Bluetooth adapter did not answer in time (Rescan asks again)</source>
+        <translation>адаптер Bluetooth не ответил вовремя (кнопка «Повторить поиск» спросит снова)</translation>
+    </message>
+    <message>
+        <source>no Bluetooth adapter was found</source>
+        <translation>адаптер Bluetooth не найден</translation>
+    </message>
+    <message>
+        <source>the Bluetooth adapter does not support Bluetooth LE</source>
+        <translation>адаптер Bluetooth не поддерживает Bluetooth LE</translation>
+    </message>
+    <message>
+        <source>the Bluetooth adapter gave an answer this program does not know (%1)</source>
+        <translation>адаптер Bluetooth дал ответ, неизвестный этой программе (%1)</translation>
+    </message>
+    <message>
+        <source>the system stopped the Bluetooth search (is the Bluetooth adapter switched off?)</source>
+        <translation>система остановила поиск Bluetooth (не выключен ли адаптер Bluetooth?)</translation>
+    </message>
 </context>
 <context>
     <name>ChangePasswordDialog</name>
@@ -6385,6 +6405,10 @@ Unknown file format</source>
     <message>
         <source>Bluetooth LE masters cannot be listed: %1.</source>
         <translation>Мастеры Bluetooth LE не могут быть найдены: %1.</translation>
+    </message>
+    <message>
+        <source>this build of the program has no Bluetooth LE support</source>
+        <translation>эта сборка программы не поддерживает Bluetooth LE</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,111 @@
+// The master's restart question as the main window shows it over the fake
+// master: a box sized to its texts, over the window and wholly on the screen;
+// its copy in the status bar goes once it is answered or its master's link
+// went.
+#include "hubroitem.h"
+#include "notices.h"
+#include "qtpropertymanager.h"
+#include "testsupport.h"
+#include "windowfixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+#include <QtTest>
+
+namespace {
+const QString RestartLine = QStringLiteral("Reboot required: Your settings has been saved. Device should be "
+                                           "restarted for settings to take effect. Restart now?");
+
+// The settings row's edit as the technician commits it: the master writes
+// the interval, and once it is accepted asks for the restart.
+void editInterval(HubroItem &master)
+{
+    QtProperty *row = findRow(master, QStringLiteral("Interval"));
+    QVERIFY(row);
+    master.data(DeviceRole::EnumManager).value<QtEnumPropertyManager *>()->setValue(row, 1);
+    master.onPropertyChanged(row, true);
+}
+
+QMessageBox *shownBox()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+QString describe(const QRect &frame)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+}
+} // namespace
+
+class WindowNoticesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareWindowDiagnosticsTests(); }
+    void cleanup() { Notices::closeAll(); }
+
+    void restartQuestionLeavesTheStatusBar_data()
+    {
+        QTest::addColumn<bool>("linkLost");
+        QTest::newRow("answered No") << false;
+        QTest::newRow("its master's link lost") << true;
+    }
+    void restartQuestionLeavesTheStatusBar()
+    {
+        QFETCH(bool, linkLost);
+        MessageBoxRecorder boxes;
+        boxes.holdQuestions();
+        WindowOnMaster bench;
+        QVERIFY(bench.open(0));
+        const QPointer<HubroItem> master = bench.connection()->master();
+        editInterval(*master);
+        QTRY_VERIFY_WITH_TIMEOUT(master->reconnectPrompt(), 10000);
+        const QPointer<Notices::Question> question = master->reconnectPrompt();
+        QStatusBar *status = bench.window->statusBar();
+        QCOMPARE(status->currentMessage(), RestartLine);
+
+        if (linkLost) {
+            bench.sim.fake.hangUp();
+            QTRY_VERIFY_WITH_TIMEOUT(!question, 10000);
+        } else {
+            QVERIFY(answerOpenQuestion(QMessageBox::No));
+        }
+        QVERIFY2(status->currentMessage() != RestartLine, qPrintable(status->currentMessage()));
+        QCOMPARE(bench.sim.fake.requestCount(PT_REBOOT), 0);
+    }
+
+    // The real box: of its texts' size (not a mostly empty 660 by 520), over
+    // the window and wholly on the screen.
+    void restartBoxFitsItsTextsOverTheWindow()
+    {
+        WindowOnMaster bench;
+        QVERIFY(bench.open(0));
+        bench.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(bench.window.get()));
+        editInterval(*bench.connection()->master());
+        QTRY_VERIFY_WITH_TIMEOUT(shownBox(), 10000);
+        QPointer<QMessageBox> box = shownBox();
+        QCOMPARE(box->windowTitle(), QStringLiteral("Interval change"));
+        const QRect frame = box->frameGeometry();
+        const QRect area = box->screen()->availableGeometry();
+        QVERIFY2(box->width() < 640 && box->height() < 400, qPrintable(describe(frame)));
+        QVERIFY2(area.contains(frame), qPrintable(describe(frame) + QStringLiteral(" off ") + describe(area)));
+        const QRect window = bench.window->frameGeometry();
+        QVERIFY2(window.contains(frame.center()),
+                 qPrintable(describe(frame) + QStringLiteral(" beside ") + describe(window)));
+
+        box->button(QMessageBox::No)->click();
+        QTRY_VERIFY(!box);
+        QCOMPARE(bench.sim.fake.requestCount(PT_REBOOT), 0);
+    }
+};
+
+QTEST_MAIN(WindowNoticesTest)
+#include "tst_windownotices.moc"

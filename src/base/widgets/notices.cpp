@@ -259,6 +259,8 @@ void Question::showBox()
         setSafeAnswers(*box, m_request.defaultButton, m_request.escapeButton);
     }
     fitToTitle(*box);
+    if (m_request.minimumWidth > 0 || m_request.minimumHeight > 0)
+        setMinimumBoxSize(*box, m_request.minimumWidth, m_request.minimumHeight);
     box->setWindowModality(Qt::ApplicationModal);
     connect(box, &QMessageBox::finished, this, [this, box] {
         QAbstractButton *clicked = box->clickedButton();

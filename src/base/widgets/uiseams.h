@@ -43,6 +43,9 @@ struct MessageBoxRequest
     // Texts the program wrote as rich text (HTML); all others are shown plain.
     bool richText = false;
     bool richInformativeText = false;
+    // A question that does not block opens at least this large (0: its texts' size).
+    int minimumWidth = 0;
+    int minimumHeight = 0;
 };
 
 // Returns what the box would return: a standard button value, or for a

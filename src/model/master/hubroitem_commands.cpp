@@ -887,10 +887,12 @@ void HubroItem::askRestart(const QString &title)
     const QString text = tr("Reboot required") + QString(40, QLatin1Char(' '));
     const QString informative =
         tr("Your settings has been saved. Device should be restarted for settings to take effect. Restart now?");
+    UiSeams::MessageBoxRequest request =
+        Notices::question(UiSeams::MessageBoxRequest::User, text, informative, title, QMessageBox::Yes | QMessageBox::No);
+    request.minimumWidth = 660;
+    request.minimumHeight = 520;
     Notices::Question *question = Notices::Question::ask(
-        this,
-        Notices::question(UiSeams::MessageBoxRequest::User, text, informative, title,
-                          QMessageBox::Yes | QMessageBox::No),
+        this, request,
         [this](int answer) {
             if (answer == QMessageBox::Yes && !refusedWhileClosing(tr("Restart device")))
                 reboot(RestartReconnectMs);

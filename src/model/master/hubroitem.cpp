@@ -127,7 +127,7 @@ HubroItem::HubroItem(const hubroInfo_t &info, bool kastrelMode)
     QTimer::singleShot(0, this, [this, record] { loginStep(record); });
 }
 
-// Its open questions close with it (their context).
+// Its open questions and its password dialog close with it (their context).
 HubroItem::~HubroItem() = default;
 
 QtProperty *HubroItem::makeTextRow(const QString &name, QtProperty *group)
@@ -808,6 +808,12 @@ SettingsResetProcess *HubroItem::settingsResetProcess() const
 void HubroItem::onConnectionClosing()
 {
     m_connectionClosing = true;
+    // The login's dialog closes unanswered: nothing is sent for it. Hidden at
+    // once, also under a box that runs its own loop.
+    if (m_passwordDialog) {
+        m_passwordDialog->hide();
+        m_passwordDialog->deleteLater();
+    }
     if (m_reconnectPrompt)
         m_reconnectPrompt->withdraw();
     if (m_settingsReset)

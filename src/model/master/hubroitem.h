@@ -6,6 +6,7 @@
 #include "masterpackets.h"
 
 #include <QByteArray>
+#include <QDialog>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -299,6 +300,7 @@ private:
     bool m_startupDone = false;
     bool m_restartQuestionOpen = false; // until its answer was acted on
     bool m_connectionClosing = false;
+    QPointer<QDialog> m_passwordDialog; // the login's, while open
     int m_warnedInterval = -1;  // the invalid loss-detection time warned about
     int m_writtenInterval = -1; // the interval last written from a refresh
 

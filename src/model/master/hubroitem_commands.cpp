@@ -546,8 +546,9 @@ void HubroItem::loginWithPassword()
         }
     }
 
-    // Closes with the item; the answer finds the link as it is then.
-    askPasswordLater(this, [this](const PasswordAnswer &answer) { onPasswordAnswer(answer); });
+    // Closes with the item, and as the connection closes (onConnectionClosing);
+    // the answer finds the link as it is then.
+    m_passwordDialog = askPasswordLater(this, [this](const PasswordAnswer &answer) { onPasswordAnswer(answer); });
 }
 
 void HubroItem::onPasswordAnswer(const PasswordAnswer &answer)

@@ -17,6 +17,7 @@
 #include "settingsresetprocess.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QPointer>
 #include <QSignalSpy>
@@ -312,6 +313,35 @@ private slots:
                  command + QStringLiteral(": not sent, the connection to the master is closing"));
         QCOMPARE(m_link->countOf(request), 0);
         QCOMPARE(disconnects.count(), 0);
+    }
+
+    // Over the fake master: the login's password dialog closes as the link
+    // goes, while the master item is still there (the window may hold it on
+    // under a box of its own), and the login is never sent.
+    void passwordDialogClosesAsTheLinkGoes()
+    {
+        MessageBoxRecorder boxes;
+        SimMaster sim(protectedRecord());
+        DeviceConnection connection;
+        QSignalSpy lost(&connection, &Connection::connectionLost);
+        QVERIFY(connection.connectToMaster(Serial, sim.address(), MasterOrdinary));
+        QPointer<QWidget> dialog;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = QApplication::activeModalWidget()), 10000);
+        QCOMPARE(dialog->metaObject()->className(), "PasswordDialog");
+        const QPointer<HubroItem> master(connection.master());
+        QVERIFY(master);
+
+        // Unplugged: the link finds out at its next request, left unanswered.
+        sim.fake.hangUp();
+        connection.interface()->sendPacket(plainRequest(PT_USB_TEST_OK), [](const Packet &) { return true; });
+        QVERIFY(lost.wait(10000));
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QVERIFY(master);
+        QTRY_VERIFY(!dialog);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(sim.fake.requestCount(PT_PASSWORD_LOGIN), 0);
+        connection.forceDisconnect();
+        QTRY_VERIFY(!master);
     }
 
     // Over the fake master: the restart question closes with the connection

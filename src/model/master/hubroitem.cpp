@@ -128,7 +128,11 @@ HubroItem::HubroItem(const hubroInfo_t &info, bool kastrelMode)
 }
 
 // Its open questions and its password dialog close with it (their context).
-HubroItem::~HubroItem() = default;
+HubroItem::~HubroItem()
+{
+    if (m_statusRefused)
+        Notices::withdraw(QString::fromLatin1(StatusRefusedKey));
+}
 
 QtProperty *HubroItem::makeTextRow(const QString &name, QtProperty *group)
 {

@@ -3579,6 +3579,10 @@ Do you want to proceed?</source>
         <source>Error occurred</source>
         <translation>Произошла ошибка</translation>
     </message>
+    <message>
+        <source>The master refused to report its status (%1): it cannot be read.</source>
+        <translation>Мастер отказался сообщить своё состояние (%1): его невозможно прочитать.</translation>
+    </message>
 </context>
 <context>
     <name>DeviceDiscoveryAgent</name>
@@ -4867,6 +4871,22 @@ Will be need to confirm by pressing case button.</source>
     <message>
         <source>Restart device</source>
         <translation>Перезапустить устройство</translation>
+    </message>
+    <message>
+        <source>The master refuses to report its status (%1).</source>
+        <translation>Мастер отказывается сообщать своё состояние (%1).</translation>
+    </message>
+    <message>
+        <source>Master status</source>
+        <translation>Состояние мастера</translation>
+    </message>
+    <message>
+        <source>The values shown are those of its last report.</source>
+        <translation>Показаны значения из его последнего ответа.</translation>
+    </message>
+    <message>
+        <source>The master refused the login (%1): it cannot be used.</source>
+        <translation>Мастер отказал во входе (%1): работать с ним невозможно.</translation>
     </message>
 </context>
 <context>

@@ -3978,6 +3978,21 @@ s/n: %5</source>
     </message>
 </context>
 <context>
+    <name>DevicePoller</name>
+    <message>
+        <source>The master refuses to read its radio devices (%1).</source>
+        <translation>Мастер отказывается читать свои радиоустройства (%1).</translation>
+    </message>
+    <message>
+        <source>Radio devices</source>
+        <translation>Радиоустройства</translation>
+    </message>
+    <message>
+        <source>No device can be listed or refreshed while it refuses.</source>
+        <translation>Пока он отказывает, ни одно устройство не может быть показано или обновлено.</translation>
+    </message>
+</context>
+<context>
     <name>DeviceRSSIPlot</name>
     <message>
         <source>Plot RSSI plot</source>

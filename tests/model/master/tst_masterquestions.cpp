@@ -53,6 +53,21 @@ Notices::Question *openTitled(const QString &title)
     return nullptr;
 }
 
+// Lets the event loop take every step queued so far, and the steps those
+// queue, `hops` deep (an answer opens a dialog from a zero timer, the dialog's
+// answer sends): what they would send has gone by then, however slow the
+// machine. Posted events are taken in order, so no time is involved.
+bool settle(int hops = 4)
+{
+    for (int i = 0; i < hops; ++i) {
+        bool reached = false;
+        QTimer::singleShot(0, [&reached] { reached = true; });
+        if (!QTest::qWaitFor([&reached] { return reached; }, 10000))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Asked)
@@ -219,12 +234,19 @@ private slots:
             question->answer(answer);
         // Gone once its answer was acted on (or with its master).
         QTRY_VERIFY(!question);
+        const bool live = cut == Cut::None;
+        // What the answer sends goes out after the dialog it opens, a zero
+        // timer later: wait for it, then for anything else it queued.
+        if (live && sends != 0)
+            QTRY_VERIFY(m_link->sent.size() > sentBefore);
+        if (live && dialog)
+            QTRY_COMPARE(dialogs.records().size() - dialogsBefore, 1);
+        QVERIFY(settle());
 
         const QList<QByteArray> sent = m_link->sent.mid(sentBefore);
         QStringList sentTypes;
         for (const QByteArray &packet : sent)
             sentTypes << QString::number(quint8(packet.at(0)), 16);
-        const bool live = cut == Cut::None;
         if (live && sends != 0) {
             QVERIFY2(!sent.isEmpty() && quint8(sent.first().at(0)) == sends, qPrintable(sentTypes.join(' ')));
         } else {
@@ -333,6 +355,7 @@ private slots:
 
         // Unplugged: the link finds out at its next request, left unanswered.
         sim.fake.hangUp();
+        QTRY_VERIFY(sim.fake.isHungUp()); // its thread closes the line
         connection.interface()->sendPacket(plainRequest(PT_USB_TEST_OK), [](const Packet &) { return true; });
         QVERIFY(lost.wait(10000));
         QTRY_VERIFY(!dialog || !dialog->isVisible());

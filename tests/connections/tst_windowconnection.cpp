@@ -49,6 +49,7 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
     static inline QStringList s_lines;
 };
+
 // The healthy master with its password flag set.
 hubroInfo_t protectedMaster()
 {

@@ -58,7 +58,8 @@ public:
     QString portName() const;
     // One configuration-file device object per connected radio device.
     QJsonArray devicesJArray() const { return m_devicesJArray; }
-    // Why the last connectToMaster failed; empty after a success.
+    // Why the last connectToMaster failed, or why the connection ended (a
+    // master that refused or could not be read); empty after a success.
     QString errorString() const { return m_errorString; }
     // The file the connection works on (file and simulation kinds), stored
     // once it opened; empty for the live kinds.

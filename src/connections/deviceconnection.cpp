@@ -1,6 +1,7 @@
 #include "deviceconnection.h"
 
 #include "blelibraries.h"
+#include "commandreport.h"
 #include "configurationjson.h"
 #include "deviceitem.h"
 #include "framelogtext.h"
@@ -122,6 +123,7 @@ bool DeviceConnection::connectToMaster(ConnectionType type, const QString &addre
     }
     qDebug().noquote() << QStringLiteral("Successfully connected to") << address;
     m_errorString.clear();
+    m_lostTold = false;
     m_connectionType = type;
     m_masterType = masterType;
     QTimer::singleShot(0, this, [this] {
@@ -184,8 +186,16 @@ void DeviceConnection::readMasterDevice()
 bool DeviceConnection::createMaster(const Packet &reply)
 {
     // A late answer of a link already let go makes no master.
-    if (!m_interface || packetTypeOf(reply) != PT_HUBRO_INFO_ACK)
+    if (!m_interface)
         return false;
+    const uint8_t type = packetTypeOf(reply);
+    if (type != PT_HUBRO_INFO_ACK) {
+        // Nothing goes without the master's status: the link ends, and says why.
+        qWarning().noquote() << QStringLiteral("Status request refused:") << packetTypeName(type);
+        endAsLost(tr("The master refused to report its status (%1): it cannot be read.")
+                      .arg(CommandReport::refusalText(type)));
+        return false;
+    }
     // The record is as long as the answering master's type needs: the
     // 32-device master's short answer counts, anything shorter does not.
     const uint8_t answeringType = reply.data.size() > 1 ? uint8_t(reply.data.at(1)) : 0;
@@ -195,12 +205,8 @@ bool DeviceConnection::createMaster(const Packet &reply)
         qWarning().noquote() << QStringLiteral("Status answer too short:") << reply.data.size()
                              << QStringLiteral("bytes");
         // No master can be made from it: the link ends, and says why.
-        m_errorString = tr("The master's status answer is too short (%1 bytes): the master cannot be read.")
-                            .arg(reply.data.size());
-        QTimer::singleShot(0, this, [this] {
-            if (m_interface)
-                emit connectionLost();
-        });
+        endAsLost(tr("The master's status answer is too short (%1 bytes): the master cannot be read.")
+                      .arg(reply.data.size()));
         return false;
     }
 
@@ -218,6 +224,7 @@ bool DeviceConnection::createMaster(const Packet &reply)
     connect(m_master, &HubroItem::connected, this, &DeviceConnection::onMasterItemConnected);
     connect(m_master, &HubroItem::restarted, this, &DeviceConnection::onMasterRestarted);
     connect(m_master, &HubroItem::masterDisconnect, this, &DeviceConnection::forceDisconnect);
+    connect(m_master, &HubroItem::connectRefused, this, &DeviceConnection::endAsLost);
     // A settings reset restarts the master: the BLE link gives up without a box.
     connect(m_master, &HubroItem::settingsResetStarted, this, [this] {
         if (TetherInterface *tether = tetherInterface())
@@ -314,6 +321,28 @@ void DeviceConnection::onInterfaceConnectionLost()
     if (m_master)
         m_master->onConnectionClosing();
     disconnectFromMaster();
+    tellLost();
+}
+
+void DeviceConnection::endAsLost(const QString &why)
+{
+    m_errorString = why;
+    // Its questions close and their answers send nothing, as on a lost link.
+    if (m_master)
+        m_master->onConnectionClosing();
+    // Out of the reply's callback; the holder forces the connection down.
+    QTimer::singleShot(0, this, [this] {
+        if (m_interface)
+            tellLost();
+    });
+}
+
+void DeviceConnection::tellLost()
+{
+    // Once per link, whichever way it ended first.
+    if (m_lostTold)
+        return;
+    m_lostTold = true;
     emit connectionLost();
 }
 

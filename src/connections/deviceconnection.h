@@ -60,6 +60,10 @@ private:
     void onMasterItemConnected();
     void onDeviceConnected(DeviceItem *device);
     void onInterfaceConnectionLost();
+    // The master refused what the connection cannot go on without: it ends
+    // as a lost one does, `why` (its errorString) saying so.
+    void endAsLost(const QString &why);
+    void tellLost();
     void onMasterRestarted(int reconnectTimeout);
     void onUnsolicitedPacket(const Packet &packet);
     void reportProgress(quint32 &counter, FirmwareUploadTypes::uploadStatus_t stage, const QString &text,
@@ -73,4 +77,5 @@ private:
     DevicePoller m_poller;
     QTimer m_reconnectTimer;
     QString m_address;
+    bool m_lostTold = false; // connectionLost emitted for the current link
 };

@@ -1,10 +1,12 @@
 #include "devicepoller.h"
 
+#include "commandreport.h"
 #include "connection.h"
 #include "deviceclasses.h"
 #include "deviceitem.h"
 #include "hubroitem.h"
 #include "hubrostatus.h"
+#include "notices.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -23,6 +25,8 @@ constexpr int ShortStateOffset = 14;
 constexpr int MinDeviceAnswer = 12;
 // Record bytes needed to read the device type (10) and link state (11).
 constexpr int MinRecordBytes = 12;
+// The notice of a master that refuses every device read.
+const char *const ReadsRefusedKey = "device-reads-refused";
 
 DevicePoller::Intervals &currentIntervals()
 {
@@ -124,6 +128,15 @@ void DevicePoller::onMasterConnected()
         emit sendPacket(plainRequest(PT_NEW_EVENTS_READ), guarded(&DevicePoller::onModeReply));
     }
 
+    setTimerInterval();
+    // Without asking there is no answer to start the timer: polling starts now,
+    // its ticks wait while the sweep is still on the link.
+    if (!ask)
+        m_timer.start();
+}
+
+void DevicePoller::setTimerInterval()
+{
     const Intervals intervals = currentIntervals();
     switch (m_connection->connectionType()) {
     case Serial:
@@ -139,16 +152,25 @@ void DevicePoller::onMasterConnected()
     case Simulation:
         break;
     }
-    // Without asking there is no answer to start the timer: polling starts now,
-    // its ticks wait while the sweep is still on the link.
-    if (!ask)
-        m_timer.start();
 }
 
 void DevicePoller::onMasterDisconnected()
 {
     m_timer.stop();
     m_active = false;
+    // The refusals were this master's.
+    m_refusedSinceTaken.clear();
+    m_refusedDevices.clear();
+    m_anyTaken = false;
+    withdrawRefusal();
+}
+
+void DevicePoller::withdrawRefusal()
+{
+    if (!m_allRefusedTold)
+        return;
+    m_allRefusedTold = false;
+    Notices::withdraw(QString::fromLatin1(ReadsRefusedKey));
 }
 
 void DevicePoller::forceReadData(int address)
@@ -223,8 +245,19 @@ bool DevicePoller::onModeReply(const Packet &reply)
 
 bool DevicePoller::onNewEvents(const Packet &reply)
 {
-    if (!m_active || packetTypeOf(reply) != PT_NEW_EVENTS_READ_ACK)
+    if (!m_active)
         return false;
+    const quint8 type = packetTypeOf(reply);
+    if (type != PT_NEW_EVENTS_READ_ACK) {
+        // As a master that never reads events: the ring walk reads the devices.
+        if (isRefusal(type) && m_mode == Mode::EventRead) {
+            qWarning().noquote() << QStringLiteral("Event read refused:") << packetTypeName(type)
+                                 << QStringLiteral("mode = Mode::Polling");
+            m_mode = Mode::Polling;
+            setTimerInterval();
+        }
+        return false;
+    }
     for (const quint8 address : eventAddresses(reply.data, hasCheckByte()))
         enqueue(address);
     return true;
@@ -232,9 +265,16 @@ bool DevicePoller::onNewEvents(const Packet &reply)
 
 bool DevicePoller::onDeviceInfo(int address, const Packet &reply)
 {
-    if (!m_active || packetTypeOf(reply) != PT_GET_DEV_INFO_ACK)
+    if (!m_active)
         return false;
+    const quint8 type = packetTypeOf(reply);
+    // The walk goes on past a refused address as past an answered one.
     m_currentAddress = quint8(address);
+    if (type != PT_GET_DEV_INFO_ACK) {
+        onReadRefused(m_currentAddress, type);
+        return false;
+    }
+    onReadAccepted(m_currentAddress);
     if (reply.data.size() < MinDeviceAnswer) {
         // Nobody at this address (any more).
         m_connection->removeDeviceLocally(m_currentAddress);
@@ -242,6 +282,52 @@ bool DevicePoller::onDeviceInfo(int address, const Packet &reply)
     }
     updateDevice(reply);
     return true;
+}
+
+void DevicePoller::onReadRefused(int address, quint8 reply)
+{
+    const QString name = QString::fromLatin1(packetTypeName(reply));
+    qDebug().noquote() << QStringLiteral("Device info of #%1 refused:").arg(address) << name;
+    m_refusedSinceTaken.insert(address, name);
+    // Once the master has read some device, each address it refuses is
+    // logged (once); before, they wait: all refused are told together.
+    if (m_anyTaken && !m_allRefusedTold)
+        logRefusedDevice(address, name);
+    HubroItem *master = m_connection->master();
+    if (m_allRefusedTold || !master || m_refusedSinceTaken.size() < master->maxDeviceCount())
+        return;
+    m_allRefusedTold = true;
+    qWarning().noquote() << QStringLiteral("The master refuses to read every radio device:") << name;
+    Notices::tell(QMessageBox::Warning,
+                  tr("The master refuses to read its radio devices (%1).").arg(CommandReport::refusalText(reply)),
+                  tr("Radio devices"), tr("No device can be listed or refreshed while it refuses."),
+                  QString::fromLatin1(ReadsRefusedKey));
+}
+
+void DevicePoller::logRefusedDevice(int address, const QString &answer)
+{
+    if (m_refusedDevices.contains(address))
+        return;
+    m_refusedDevices.insert(address);
+    qWarning().noquote() << QStringLiteral("Device #%1: the master refused to read it (%2)").arg(address).arg(answer);
+}
+
+void DevicePoller::onReadAccepted(int address)
+{
+    if (!m_anyTaken) {
+        m_anyTaken = true;
+        if (!m_allRefusedTold) {
+            for (auto it = m_refusedSinceTaken.cbegin(); it != m_refusedSinceTaken.cend(); ++it)
+                logRefusedDevice(it.key(), it.value());
+        }
+    }
+    m_refusedSinceTaken.clear();
+    if (m_refusedDevices.remove(address))
+        qInfo().noquote() << QStringLiteral("Device #%1 is read again").arg(address);
+    if (m_allRefusedTold) {
+        qInfo().noquote() << QStringLiteral("The master reads its radio devices again");
+        withdrawRefusal();
+    }
 }
 
 void DevicePoller::updateDevice(const Packet &reply)

@@ -5,8 +5,10 @@
 #include "packet.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QObject>
 #include <QQueue>
+#include <QSet>
 #include <QTimer>
 
 #include <cstdint>
@@ -19,6 +21,11 @@ class DeviceItem;
 // master reports new events for (EventRead) or every address in a ring
 // (Polling). Items are made by the device factory and handed to the owning
 // connection through deviceConnected; every request leaves through sendPacket.
+//
+// A refused read is an answer: the walk goes on past its address, which is
+// logged once, and a master that refuses every address (none read since) is
+// told by a notice, withdrawn once a read is taken again or the master goes.
+// A refused event read leaves the devices to the ring walk (Polling).
 class DevicePoller : public QObject
 {
     Q_OBJECT
@@ -89,6 +96,11 @@ private:
     void updateDevice(const Packet &reply);
     bool onNewEvents(const Packet &reply);
     bool onModeReply(const Packet &reply);
+    void onReadRefused(int address, quint8 reply);
+    void onReadAccepted(int address);
+    void logRefusedDevice(int address, const QString &answer);
+    void withdrawRefusal();
+    void setTimerInterval();
     void enqueue(quint8 address);
     bool hasCheckByte() const;
     // A callback that does nothing once this poller is gone.
@@ -101,4 +113,10 @@ private:
     // The address of the last device-info reply; the ring walk goes on after it.
     int m_currentAddress = -1;
     Mode m_mode = Mode::EventRead;
+    // Addresses refused since the last read the master took, with its answer.
+    QMap<int, QString> m_refusedSinceTaken;
+    // Addresses whose last read was refused, logged once each.
+    QSet<int> m_refusedDevices;
+    bool m_anyTaken = false; // a read was taken on this connection
+    bool m_allRefusedTold = false;
 };

@@ -5,15 +5,19 @@
 #include "hubroitem.h"
 #include "mainwindow.h"
 #include "mastersim.h"
+#include "notices.h"
 #include "sorteddevicemodel.h"
 #include "windowtestcase.h"
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -24,6 +28,15 @@ public:
     WarningLog() { s_previous = qInstallMessageHandler(&WarningLog::handler); }
     ~WarningLog() { qInstallMessageHandler(s_previous); }
     static int count(const QString &text) { return s_lines.count(text); }
+    // Lines logged since `from` that hold `part`.
+    static int mentions(const QString &part, int from = 0)
+    {
+        int n = 0;
+        for (int i = from; i < s_lines.size(); ++i)
+            n += s_lines.at(i).contains(part) ? 1 : 0;
+        return n;
+    }
+    static int size() { return s_lines.size(); }
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -36,13 +49,31 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
     static inline QStringList s_lines;
 };
+
+// The healthy master with its password flag set.
+hubroInfo_t protectedMaster()
+{
+    hubroInfo_t info = healthyRecord();
+    info.Options.fPswE = 1;
+    return info;
+}
+
+QVector<FakeMaster::Reply> replyOf(const QByteArray &packet)
+{
+    return {FakeMaster::Reply(packet)};
+}
 } // namespace
 
 class WindowConnectionTest : public WindowTestCase
 {
     Q_OBJECT
 private slots:
-    void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    void cleanup()
+    {
+        HubroItem::setTimings(fastTimings());
+        Notices::closeAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     void lostLinkTellsTheUser_data()
     {
@@ -125,6 +156,188 @@ private slots:
         QVERIFY(!window.currentConnection()->interface());
         QVERIFY(!window.findChild<QAction *>(QStringLiteral("acCloseDevice"))->isEnabled());
         QVERIFY(window.findChild<QAction *>(QStringLiteral("acOpenDevice"))->isEnabled());
+    }
+
+    // A master that refuses a request of the connect road: what the
+    // technician is told, and whether the connection ends (as a lost one:
+    // the window forces it down and offers to open a device again) or goes
+    // on reading its devices.
+    void refusingMasterIsTold_data()
+    {
+        QTest::addColumn<quint8>("refused"); // the request type
+        QTest::addColumn<int>("after");      // requests of the type answered before
+        QTest::addColumn<int>("address");    // a device read: only this address (-1: every one)
+        QTest::addColumn<quint8>("answer");  // the master's refusal
+        QTest::addColumn<bool>("events");    // the master reads events (else the ring walk)
+        QTest::addColumn<QString>("title");  // of the box or notice (empty: nothing shown)
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ends");
+        QTest::addColumn<QString>("notice"); // its key, withdrawn once the master takes the request again
+
+        const QString unknown = QStringLiteral("the master does not know this command");
+        const QString denied = QStringLiteral("access denied: log in with the master's password");
+        const QString lost = QStringLiteral("Connection lost");
+        const QString none;
+        QTest::newRow("status, unknown request")
+            << quint8(PT_HUBRO_INFO) << 0 << -1 << quint8(PT_UNKNOWN_REQ_ERROR) << true << lost
+            << "The master refused to report its status (" + unknown + "): it cannot be read." << true << none;
+        QTest::newRow("status, access denied")
+            << quint8(PT_HUBRO_INFO) << 0 << -1 << quint8(PT_PASSWORD_ACCESS_DENIED) << true << lost
+            << "The master refused to report its status (" + denied + "): it cannot be read." << true << none;
+        QTest::newRow("login") << quint8(PT_PASSWORD_LOGIN) << 0 << -1 << quint8(PT_UNKNOWN_REQ_ERROR) << true << lost
+                               << "The master refused the login (" + unknown + "): it cannot be used." << true << none;
+        QTest::newRow("status refresh")
+            << quint8(PT_HUBRO_INFO) << 1 << -1 << quint8(PT_USB_DBASE_ERROR) << true << "Master status"
+            << "The master refuses to report its status (error PT_USB_DBASE_ERROR)." << false
+            << "master-status-refused";
+        QTest::newRow("every device read")
+            << quint8(PT_GET_DEV_INFO) << 0 << -1 << quint8(PT_UNKNOWN_REQ_ERROR) << true << "Radio devices"
+            << "The master refuses to read its radio devices (" + unknown + ")." << false << "device-reads-refused";
+        QTest::newRow("every device read, ring walk")
+            << quint8(PT_GET_DEV_INFO) << 0 << -1 << quint8(PT_PASSWORD_ACCESS_DENIED) << false << "Radio devices"
+            << "The master refuses to read its radio devices (" + denied + ")." << false << "device-reads-refused";
+        // One device's read refused: logged, the others read on.
+        QTest::newRow("one device read") << quint8(PT_GET_DEV_INFO) << 0 << 5 << quint8(PT_UNKNOWN_REQ_ERROR) << true
+                                         << none << none << false << none;
+        QTest::newRow("one device read, ring walk") << quint8(PT_GET_DEV_INFO) << 0 << 5
+                                                    << quint8(PT_UNKNOWN_REQ_ERROR) << false << none << none << false
+                                                    << none;
+        // Event reads refused after the first: the devices are read in turn.
+        QTest::newRow("event reads") << quint8(PT_NEW_EVENTS_READ) << 1 << -1 << quint8(PT_UNKNOWN_REQ_ERROR) << true
+                                     << none << none << false << none;
+        // What a master may not know: nothing to tell.
+        QTest::newRow("current status") << quint8(PT_CURRENT_STATUS_REQ) << 0 << -1 << quint8(PT_UNKNOWN_REQ_ERROR)
+                                        << true << none << none << false << none;
+        QTest::newRow("firmware headers") << quint8(PT_FW_READ_HEADER) << 0 << -1 << quint8(PT_UNKNOWN_REQ_ERROR)
+                                          << true << none << none << false << none;
+    }
+    void refusingMasterIsTold()
+    {
+        QFETCH(quint8, refused);
+        QFETCH(int, after);
+        QFETCH(int, address);
+        QFETCH(quint8, answer);
+        QFETCH(bool, events);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(bool, ends);
+        QFETCH(QString, notice);
+        MessageBoxRecorder recorder;
+        recorder.holdNotices();
+        WarningLog warnings;
+        const int linesBefore = WarningLog::size();
+        DialogScript dialogs;
+        const bool login = refused == PT_PASSWORD_LOGIN;
+        if (login)
+            dialogs.then([](QDialog *dialog) {
+                dialog->findChild<QLineEdit *>(QStringLiteral("lePassword"))->setText(QStringLiteral("password"));
+                return int(QDialogButtonBox::Ok);
+            });
+        // The status refresh and the master's start-up reads come soon.
+        HubroItem::Timings timings = fastTimings(refused == PT_HUBRO_INFO && after > 0 ? 50 : 60000);
+        timings.currentStatus = 10;
+        timings.firmwareHeaders = 10;
+        HubroItem::setTimings(timings);
+
+        SimMaster sim(login ? protectedMaster() : healthyRecord());
+        const QList<quint8> listed{3, 5, 9};
+        for (const quint8 radio : listed)
+            sim.setDevice(simDevice(radio, 4));
+        sim.setEventsSupported(events);
+        // The answers the master gives while it does not refuse (the script
+        // runs with the simulation locked: they are made before).
+        QHash<quint8, QByteArray> infoAnswers;
+        for (int a = 0; a < 125; ++a)
+            infoAnswers.insert(quint8(a), sim.infoAnswer(quint8(a)));
+        const QByteArray status = statusAnswer(login ? protectedMaster() : healthyRecord());
+        auto seen = std::make_shared<std::atomic<int>>(0);
+        auto refusing = std::make_shared<std::atomic<bool>>(true);
+        auto dropped = std::make_shared<std::atomic<int>>(-1); // answers as empty from then on
+        sim.setScript(refused, [=](const FakeMaster::Received &request) {
+            const quint8 arg = request.packet.size() > 1 ? quint8(request.packet.at(1)) : 0;
+            const bool counted = !request.resent && (address < 0 || arg == address);
+            const int nth = counted ? ++*seen : 0;
+            if (*refusing && counted && nth > after)
+                return replyOf(QByteArray(1, char(answer)));
+            switch (refused) {
+            case PT_HUBRO_INFO:
+                return replyOf(status);
+            case PT_GET_DEV_INFO:
+                if (arg == *dropped)
+                    return replyOf(bytesOf({PT_GET_DEV_INFO_ACK, arg}));
+                return replyOf(infoAnswers.value(arg));
+            case PT_NEW_EVENTS_READ:
+                return replyOf(QByteArray(1, char(PT_NEW_EVENTS_READ_ACK)) + QByteArray(16, '\0'));
+            default:
+                return replyOf(QByteArray(1, char(PT_UNKNOWN_REQ_ERROR)));
+            }
+        });
+
+        MainWindow window{QString()};
+        QVERIFY(window.establishConnection(Serial, sim.address()));
+        const QPointer<Connection> connection(window.currentConnection());
+        if (title.isEmpty()) {
+            // Nothing to tell: the master connects and its devices but the refused one are listed.
+            QList<int> expected;
+            for (const quint8 radio : listed)
+                if (radio != address)
+                    expected << radio;
+            QTRY_VERIFY(window.isMasterConnected());
+            QTRY_COMPARE(connection->devices().size(), expected.size());
+            for (const int radio : expected)
+                QVERIFY(connection->device(radio));
+            QTRY_VERIFY(*seen > after);
+        } else {
+            QTRY_VERIFY(recorder.count() > 0);
+            QCOMPARE(recorder.last().title, title);
+            QCOMPARE(recorder.last().text, text);
+        }
+        // A warning names the master's answer, except for what a master may
+        // not know (an information line).
+        if (refused != PT_CURRENT_STATUS_REQ && refused != PT_FW_READ_HEADER)
+            QTRY_VERIFY(WarningLog::mentions(QString::fromLatin1(packetTypeName(answer)), linesBefore) > 0);
+
+        if (ends) {
+            // Ended as a lost link: the window let it go, opening is offered again.
+            QVERIFY(!window.isMasterConnected());
+            QTRY_VERIFY(!connection->interface());
+            QVERIFY(!window.findChild<QAction *>(QStringLiteral("acCloseDevice"))->isEnabled());
+            QVERIFY(window.findChild<QAction *>(QStringLiteral("acOpenDevice"))->isEnabled());
+            QCOMPARE(recorder.count(), 1);
+            return;
+        }
+
+        // It goes on: told once, however often the master refuses; a device
+        // the master drops and reports leaves the list (in the ring walk
+        // read in turn, past the refused address).
+        QVERIFY(window.isMasterConnected());
+        QVERIFY(connection->interface());
+        if (refused == PT_HUBRO_INFO || refused == PT_GET_DEV_INFO) {
+            // Reading events, the master is asked for a device again once it reports it.
+            if (refused == PT_GET_DEV_INFO && events)
+                sim.raiseEvent(quint8(address < 0 ? 3 : address));
+            const int refusals = *seen;
+            QTRY_VERIFY_WITH_TIMEOUT(*seen > refusals, 30000);
+        }
+        QCOMPARE(recorder.count(), title.isEmpty() ? 0 : 1);
+        QSignalSpy removed(connection.data(), &Connection::deviceRemoved);
+        if (notice.isEmpty()) {
+            sim.dropDevice(9);
+            *dropped = 9;
+            sim.raiseEvent(9);
+            QTRY_VERIFY_WITH_TIMEOUT(!connection->device(9), 30000);
+            QCOMPARE(removed.size(), 1);
+        } else {
+            // Taken again: the notice goes, and the devices are read.
+            QVERIFY(Notices::isStanding(notice));
+            *refusing = false;
+            sim.raiseEvent(3);
+            QTRY_VERIFY_WITH_TIMEOUT(!Notices::isStanding(notice), 10000);
+            if (refused == PT_GET_DEV_INFO)
+                QTRY_VERIFY_WITH_TIMEOUT(connection->device(3), 10000);
+        }
+        QVERIFY(window.isMasterConnected());
+        QCOMPARE(recorder.count(), title.isEmpty() ? 0 : 1);
     }
 
     // A core update ends with an unsolicited acknowledgement: the master is

@@ -430,7 +430,8 @@ private slots:
     // A statistics clear and an EEPROM write send each device one request:
     // its acknowledgement moves on, and so does (for a clear) an error answer;
     // no answer, or a refused one, ends in the job's time-out, a critical
-    // line, and the next device.
+    // line, and the next device. Only device 3's time-out is short, and only
+    // where it fails: an answer that comes however late is never cut by it.
     void singleRequestJobs_data()
     {
         QTest::addColumn<int>("manager");
@@ -450,13 +451,18 @@ private slots:
         QFETCH(bool, fails);
         Rig rig{Manager(manager)};
         CriticalLines critical;
-        rig.run().setJobTimeout(20);
+        // The time-out runs from each request: device 3's request goes first.
+        constexpr int LongWait = 60000;
+        rig.run().setJobTimeout(fails ? 20 : LongWait);
         const bool clearing = rig.statistics != nullptr;
         const quint8 request = clearing ? PT_STATISTIC_RESET : PT_DEVICE_EEPROM_WRITE_REQ;
         const quint8 ack = clearing ? PT_STATISTIC_RESET_ACK : PT_DEVICE_EEPROM_WRITE_ACK;
         const Behaviour b = Behaviour(behaviour);
-        rig.link->scriptReplies(request, [b, ack](const QByteArray &data) -> QList<QByteArray> {
+        DeviceRequestRun *run = &rig.run();
+        rig.link->scriptReplies(request, [b, ack, run](const QByteArray &data) -> QList<QByteArray> {
             const quint8 device = quint8(data.at(1));
+            // Device 3's time-out is running: the others' requests wait long.
+            run->setJobTimeout(LongWait);
             if (device != 3 || b == Behaviour::Prompt)
                 return {bytesOf({ack, device})};
             if (b == Behaviour::Error)

@@ -80,9 +80,11 @@ void PasswordDialog::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
-void askPasswordLater(QObject *context, std::function<void(const PasswordAnswer &)> answered)
+PasswordDialog *askPasswordLater(QObject *context, std::function<void(const PasswordAnswer &)> answered)
 {
-    UiSeams::openDialog(new PasswordDialog, context, [answered](QDialog *dialog, int button) {
-        answered({button, static_cast<PasswordDialog *>(dialog)->passwordHash()});
+    auto *dialog = new PasswordDialog;
+    UiSeams::openDialog(dialog, context, [answered](QDialog *ended, int button) {
+        answered({button, static_cast<PasswordDialog *>(ended)->passwordHash()});
     });
+    return dialog;
 }

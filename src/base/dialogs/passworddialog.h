@@ -51,4 +51,6 @@ struct PasswordAnswer
 
 // Asks the password through the dialog hook of uiseams.h, without a loop of
 // its own: `answered` gets the answer later, unless `context` went first.
-void askPasswordLater(QObject *context, std::function<void(const PasswordAnswer &)> answered);
+// Returns the dialog (deleted once it ended), which the asker may close
+// unanswered (hide it, then deleteLater) when what it asks for is gone.
+PasswordDialog *askPasswordLater(QObject *context, std::function<void(const PasswordAnswer &)> answered);

@@ -127,8 +127,12 @@ HubroItem::HubroItem(const hubroInfo_t &info, bool kastrelMode)
     QTimer::singleShot(0, this, [this, record] { loginStep(record); });
 }
 
-// Its open questions close with it (their context).
-HubroItem::~HubroItem() = default;
+// Its open questions and its password dialog close with it (their context).
+HubroItem::~HubroItem()
+{
+    if (m_statusRefused)
+        Notices::withdraw(QString::fromLatin1(StatusRefusedKey));
+}
 
 QtProperty *HubroItem::makeTextRow(const QString &name, QtProperty *group)
 {
@@ -808,6 +812,12 @@ SettingsResetProcess *HubroItem::settingsResetProcess() const
 void HubroItem::onConnectionClosing()
 {
     m_connectionClosing = true;
+    // The login's dialog closes unanswered: nothing is sent for it. Hidden at
+    // once, also under a box that runs its own loop.
+    if (m_passwordDialog) {
+        m_passwordDialog->hide();
+        m_passwordDialog->deleteLater();
+    }
     if (m_reconnectPrompt)
         m_reconnectPrompt->withdraw();
     if (m_settingsReset)

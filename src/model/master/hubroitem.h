@@ -7,6 +7,7 @@
 #include "masterpackets.h"
 
 #include <QByteArray>
+#include <QDialog>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -215,6 +216,9 @@ signals:
     void channelChanged(int value, bool autoMode, bool dynamicMode);
     void wireloopPowerModeChanged(int value);
     void masterDisconnect();
+    // The master refused what connecting needs (the login): the connection
+    // cannot go on; `why` tells the technician so, with the master's answer.
+    void connectRefused(const QString &why);
     void settingsResetStarted();
     void hubroInfoUpdated();
     void enableAction(bool state = true);
@@ -252,6 +256,10 @@ private:
     // item's road (send), so that an answer after the item is gone is not taken.
     CommandReport *runCommand(const QString &command, const QList<CommandReport::Step> &steps);
     bool onStatusAnswer(const Packet &reply);
+    void onStatusRefused(quint8 reply);
+    // A request the master need not know (it lacks the feature): its
+    // refusal is logged, once per request; false.
+    bool optionalRefused(const char *what, const Packet &reply);
     bool onFirmwareHeaderAnswer(int slot, const Packet &reply);
     void requestFirmwareHeader(int slot);
     void requestNearbyInfo();
@@ -302,6 +310,11 @@ private:
     bool m_startupDone = false;
     bool m_restartQuestionOpen = false; // until its answer was acted on
     bool m_connectionClosing = false;
+    // The notice of a master that refuses to report its status.
+    static constexpr const char *StatusRefusedKey = "master-status-refused";
+    bool m_statusRefused = false; // told once, until a status comes again
+    QStringList m_refusedOptional; // requests whose refusal was logged
+    QPointer<QDialog> m_passwordDialog; // the login's, while open
     int m_warnedInterval = -1;  // the invalid loss-detection time warned about
     int m_writtenInterval = -1; // the interval last written from a refresh
 

@@ -61,8 +61,16 @@ void HubroItem::requestStatus()
 
 bool HubroItem::onStatusAnswer(const Packet &reply)
 {
-    if (packetTypeOf(reply) != PT_HUBRO_INFO_ACK)
+    const quint8 type = packetTypeOf(reply);
+    if (type != PT_HUBRO_INFO_ACK) {
+        onStatusRefused(type);
         return false;
+    }
+    if (m_statusRefused) {
+        m_statusRefused = false;
+        Notices::withdraw(QString::fromLatin1(StatusRefusedKey));
+        qInfo().noquote() << QStringLiteral("The master reports its status again");
+    }
     const std::optional<hubroInfo_t> record =
         HubroStatus::recordFromStatusAnswer(reply.data, m_info.bDevType, hasCheckByte());
     if (!record) {
@@ -73,6 +81,40 @@ bool HubroItem::onStatusAnswer(const Packet &reply)
     updateHubroItem(*record);
     emit hubroInfoUpdated();
     return true;
+}
+
+void HubroItem::onStatusRefused(quint8 reply)
+{
+    // A configuration reset waits for a fresh status: without one it goes
+    // back to the login, as when it is not confirmed.
+    if (disconnect(this, &HubroItem::hubroInfoUpdated, this, &HubroItem::onResetStatusArrived)) {
+        m_busy = false;
+        QTimer::singleShot(0, this, [this] {
+            if (!m_connectionClosing)
+                loginWithPassword();
+        });
+    }
+    // Told once while the master goes on refusing.
+    if (m_statusRefused)
+        return;
+    m_statusRefused = true;
+    qWarning().noquote() << QStringLiteral("Status request refused:") << packetTypeName(reply);
+    Notices::tell(QMessageBox::Warning,
+                  tr("The master refuses to report its status (%1).").arg(CommandReport::refusalText(reply)),
+                  tr("Master status"), tr("The values shown are those of its last report."),
+                  QString::fromLatin1(StatusRefusedKey));
+}
+
+bool HubroItem::optionalRefused(const char *what, const Packet &reply)
+{
+    const quint8 type = packetTypeOf(reply);
+    const QString request = QString::fromLatin1(what);
+    if (isRefusal(type) && !m_refusedOptional.contains(request)) {
+        m_refusedOptional << request;
+        qInfo().noquote() << QStringLiteral("The master refused the %1 request (%2); left out")
+                                 .arg(request, QString::fromLatin1(packetTypeName(type)));
+    }
+    return false;
 }
 
 void HubroItem::reboot(int reconnectTimeout)
@@ -128,14 +170,16 @@ CommandReport *HubroItem::clearLog()
 
 void HubroItem::setClock()
 {
-    send(MasterRequest::timeSet(quint32(QDateTime::currentSecsSinceEpoch())), accepting(PT_USB_TIME_SET_ACK));
+    send(MasterRequest::timeSet(quint32(QDateTime::currentSecsSinceEpoch())), [this](const Packet &reply) {
+        return packetTypeOf(reply) == PT_USB_TIME_SET_ACK || optionalRefused("clock setting", reply);
+    });
 }
 
 void HubroItem::requestCurrentStatus()
 {
     send(plainRequest(PT_CURRENT_STATUS_REQ), [this](const Packet &reply) {
         if (packetTypeOf(reply) != PT_CURRENT_STATUS_ACK)
-            return false;
+            return optionalRefused("current status", reply);
         const int size = replySize(reply);
         if (size < 2)
             return true;
@@ -177,8 +221,9 @@ void HubroItem::requestFirmwareHeader(int slot)
 
 bool HubroItem::onFirmwareHeaderAnswer(int slot, const Packet &reply)
 {
+    // Refused, the rows stay empty and no further slot is asked.
     if (packetTypeOf(reply) != PT_FW_READ_HEADER_ACK)
-        return false;
+        return optionalRefused("firmware header", reply);
     const QByteArray header = firmwareHeaderFromAnswer(reply.data, replySize(reply));
     m_firmwareHeaders[size_t(slot)] = header;
 
@@ -234,7 +279,7 @@ void HubroItem::mk1HeaderRead()
             qDebug().noquote() << QStringLiteral("Interface is busy");
             return true;
         default:
-            return false;
+            return optionalRefused("radio firmware header", reply);
         }
     });
 }
@@ -253,7 +298,7 @@ void HubroItem::mk1HeaderPing()
             qWarning().noquote() << QStringLiteral("Failed to read MK1 header or firmware is outdated");
             return true;
         default:
-            return false;
+            return optionalRefused("radio firmware header", reply);
         }
     });
 }
@@ -581,8 +626,9 @@ void HubroItem::loginWithPassword()
         }
     }
 
-    // Closes with the item; the answer finds the link as it is then.
-    askPasswordLater(this, [this](const PasswordAnswer &answer) { onPasswordAnswer(answer); });
+    // Closes with the item, and as the connection closes (onConnectionClosing);
+    // the answer finds the link as it is then.
+    m_passwordDialog = askPasswordLater(this, [this](const PasswordAnswer &answer) { onPasswordAnswer(answer); });
 }
 
 void HubroItem::onPasswordAnswer(const PasswordAnswer &answer)
@@ -628,8 +674,14 @@ bool HubroItem::onLoginAnswer(quint64 hash, const Packet &reply)
             askAfterWrongPassword();
         return true;
     }
-    default:
+    default: {
+        // Not logged in, nothing else goes: the connection ends, and says why.
+        const quint8 type = packetTypeOf(reply);
+        qWarning().noquote() << QStringLiteral("Login refused:") << packetTypeName(type);
+        emit connectRefused(tr("The master refused the login (%1): it cannot be used.")
+                                .arg(CommandReport::refusalText(type)));
         return false;
+    }
     }
 }
 
@@ -685,7 +737,8 @@ void HubroItem::removePassword(quint64 hash)
             if (hash != 0)
                 changePassword(0, hash, false);
         } else {
-            Notices::tell(QMessageBox::Warning, tr("Command PT_PASSWORD_REMOVE failed"), tr("Password removing"));
+            Notices::tell(QMessageBox::Warning, tr("Command PT_PASSWORD_REMOVE failed"), tr("Password removing"),
+                          CommandReport::refusalText(packetTypeOf(reply)));
         }
         QTimer::singleShot(timings().reconnectedSignal, this, &HubroItem::connected);
         return ok;

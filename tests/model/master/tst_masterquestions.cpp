@@ -17,6 +17,7 @@
 #include "settingsresetprocess.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QPointer>
 #include <QSignalSpy>
@@ -50,6 +51,21 @@ Notices::Question *openTitled(const QString &title)
         if (question->request().title == title)
             return question;
     return nullptr;
+}
+
+// Lets the event loop take every step queued so far, and the steps those
+// queue, `hops` deep (an answer opens a dialog from a zero timer, the dialog's
+// answer sends): what they would send has gone by then, however slow the
+// machine. Posted events are taken in order, so no time is involved.
+bool settle(int hops = 4)
+{
+    for (int i = 0; i < hops; ++i) {
+        bool reached = false;
+        QTimer::singleShot(0, [&reached] { reached = true; });
+        if (!QTest::qWaitFor([&reached] { return reached; }, 10000))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -218,12 +234,19 @@ private slots:
             question->answer(answer);
         // Gone once its answer was acted on (or with its master).
         QTRY_VERIFY(!question);
+        const bool live = cut == Cut::None;
+        // What the answer sends goes out after the dialog it opens, a zero
+        // timer later: wait for it, then for anything else it queued.
+        if (live && sends != 0)
+            QTRY_VERIFY(m_link->sent.size() > sentBefore);
+        if (live && dialog)
+            QTRY_COMPARE(dialogs.records().size() - dialogsBefore, 1);
+        QVERIFY(settle());
 
         const QList<QByteArray> sent = m_link->sent.mid(sentBefore);
         QStringList sentTypes;
         for (const QByteArray &packet : sent)
             sentTypes << QString::number(quint8(packet.at(0)), 16);
-        const bool live = cut == Cut::None;
         if (live && sends != 0) {
             QVERIFY2(!sent.isEmpty() && quint8(sent.first().at(0)) == sends, qPrintable(sentTypes.join(' ')));
         } else {
@@ -312,6 +335,36 @@ private slots:
                  command + QStringLiteral(": not sent, the connection to the master is closing"));
         QCOMPARE(m_link->countOf(request), 0);
         QCOMPARE(disconnects.count(), 0);
+    }
+
+    // Over the fake master: the login's password dialog closes as the link
+    // goes, while the master item is still there (the window may hold it on
+    // under a box of its own), and the login is never sent.
+    void passwordDialogClosesAsTheLinkGoes()
+    {
+        MessageBoxRecorder boxes;
+        SimMaster sim(protectedRecord());
+        DeviceConnection connection;
+        QSignalSpy lost(&connection, &Connection::connectionLost);
+        QVERIFY(connection.connectToMaster(Serial, sim.address(), MasterOrdinary));
+        QPointer<QWidget> dialog;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = QApplication::activeModalWidget()), 10000);
+        QCOMPARE(dialog->metaObject()->className(), "PasswordDialog");
+        const QPointer<HubroItem> master(connection.master());
+        QVERIFY(master);
+
+        // Unplugged: the link finds out at its next request, left unanswered.
+        sim.fake.hangUp();
+        QTRY_VERIFY(sim.fake.isHungUp()); // its thread closes the line
+        connection.interface()->sendPacket(plainRequest(PT_USB_TEST_OK), [](const Packet &) { return true; });
+        QVERIFY(lost.wait(10000));
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QVERIFY(master);
+        QTRY_VERIFY(!dialog);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(sim.fake.requestCount(PT_PASSWORD_LOGIN), 0);
+        connection.forceDisconnect();
+        QTRY_VERIFY(!master);
     }
 
     // Over the fake master: the restart question closes with the connection

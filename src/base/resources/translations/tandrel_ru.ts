@@ -3650,6 +3650,10 @@ Do you want to proceed?</source>
         <source>Error occurred</source>
         <translation>Произошла ошибка</translation>
     </message>
+    <message>
+        <source>The master refused to report its status (%1): it cannot be read.</source>
+        <translation>Мастер отказался сообщить своё состояние (%1): его невозможно прочитать.</translation>
+    </message>
 </context>
 <context>
     <name>DeviceDiscoveryAgent</name>
@@ -4058,6 +4062,21 @@ s/n: %5</source>
     <message>
         <source>%1, output %2</source>
         <translation>%1, выход %2</translation>
+    </message>
+</context>
+<context>
+    <name>DevicePoller</name>
+    <message>
+        <source>The master refuses to read its radio devices (%1).</source>
+        <translation>Мастер отказывается читать свои радиоустройства (%1).</translation>
+    </message>
+    <message>
+        <source>Radio devices</source>
+        <translation>Радиоустройства</translation>
+    </message>
+    <message>
+        <source>No device can be listed or refreshed while it refuses.</source>
+        <translation>Пока он отказывает, ни одно устройство не может быть показано или обновлено.</translation>
     </message>
 </context>
 <context>
@@ -4974,6 +4993,22 @@ Will be need to confirm by pressing case button.</source>
     <message>
         <source>the channel</source>
         <translation>канал</translation>
+    </message>
+    <message>
+        <source>The master refuses to report its status (%1).</source>
+        <translation>Мастер отказывается сообщать своё состояние (%1).</translation>
+    </message>
+    <message>
+        <source>Master status</source>
+        <translation>Состояние мастера</translation>
+    </message>
+    <message>
+        <source>The values shown are those of its last report.</source>
+        <translation>Показаны значения из его последнего ответа.</translation>
+    </message>
+    <message>
+        <source>The master refused the login (%1): it cannot be used.</source>
+        <translation>Мастер отказал во входе (%1): работать с ним невозможно.</translation>
     </message>
 </context>
 <context>

@@ -26,7 +26,5 @@ void AnswerLine::showMasterGone()
 
 void AnswerLine::refuseWithoutMaster(const QString &command)
 {
-    const QString reason = tr("the master is not connected");
-    CommandReport::refuse(command, reason);
-    showAnswer(CommandReport::tr("%1: not sent, %2").arg(command, reason), true);
+    showAnswer(CommandReport::refuse(command, tr("the master is not connected")), true);
 }

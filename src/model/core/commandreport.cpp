@@ -52,11 +52,12 @@ int CommandReport::answerTimeout()
     return answerWait;
 }
 
-void CommandReport::refuse(const QString &command, const QString &reason)
+QString CommandReport::refuse(const QString &command, const QString &reason)
 {
     const QString text = tr("%1: not sent, %2").arg(command, reason);
     qWarning().noquote() << text;
     CommandFeed::instance()->show(text, true);
+    return text;
 }
 
 QString CommandReport::refusalText(uint8_t reply)

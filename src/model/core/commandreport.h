@@ -76,8 +76,8 @@ public:
         Send send;
     };
     static CommandReport *run(const QString &command, const Target &target, const QList<Step> &steps);
-    // Says at once that the command was not sent, and why.
-    static void refuse(const QString &command, const QString &reason);
+    // Says at once that the command was not sent, and why; returns the text.
+    static QString refuse(const QString &command, const QString &reason);
     // How long a request of its own waits for its answer (6000 ms: longer
     // than the links wait before they give the master up).
     static void setAnswerTimeout(int milliseconds);

@@ -66,9 +66,7 @@ public:
     // Configuration file keys "brightness" (the editor's index) and
     // "wallControl" (type 50).
     int brightness() const { return settingValue(QStringLiteral("brightness")); }
-    void setBrightnessValue(int index) { setFileSettingValue(QStringLiteral("brightness"), index); }
     int wallControl() const { return settingValue(QStringLiteral("wallControl")); }
-    void setWallControl(int value) { setFileSettingValue(QStringLiteral("wallControl"), value); }
 
     // The brightness levels: 10, 50 and 100; an index outside them is 2.
     static quint8 brightnessLevel(int index);

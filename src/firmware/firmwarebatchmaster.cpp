@@ -101,6 +101,12 @@ void FirmwareBatchMaster::upload(const pVORL &firmware)
     m_uploadManager->upload(firmware);
 }
 
+void FirmwareBatchMaster::uploadMasterImageNow(const pVORL &image)
+{
+    qDebug().noquote() << QStringLiteral("uploadManager->upload(vorl);");
+    upload(image);
+}
+
 void FirmwareBatchMaster::uploadMasterImage(const pVORL &image)
 {
     m_nextUpload = image;
@@ -109,8 +115,7 @@ void FirmwareBatchMaster::uploadMasterImage(const pVORL &image)
         backupThenUpload(image);
         return;
     }
-    qDebug() << "uploadManager->upload(vorl);";
-    upload(image);
+    uploadMasterImageNow(image);
 }
 
 void FirmwareBatchMaster::uploadCut(const QString &reason)
@@ -248,8 +253,7 @@ void FirmwareBatchMaster::backupThenUpload(const pVORL &firmware)
                                << "backup to"
                                << appSettings.value(QLatin1String(SettingsKey::BackupPath), QStringLiteral("def"))
                                       .toString();
-            qDebug() << "uploadManager->upload(vorl);";
-            upload(firmware);
+            uploadMasterImageNow(firmware);
         });
     if (started)
         emit backupStarted();
@@ -281,8 +285,7 @@ void FirmwareBatchMaster::onBackupFailed(const pVORL &firmware, const QString &r
             emit notUploaded();
             return;
         }
-        qDebug() << "uploadManager->upload(vorl);";
-        upload(firmware);
+        uploadMasterImageNow(firmware);
     });
 }
 
@@ -429,7 +432,7 @@ void FirmwareBatchMaster::handleUploadStatus(FirmwareUploadTypes::uploadStatus_t
     const bool autoUpdate = isAutoUpdateOn();
     if (autoUpdate && status == FirmwareUploadTypes::Finished) {
         m_controls.change([](FirmwareBatchControls::State &c) { c.stopUpload = false; });
-        qDebug() << "***?RESTART?***";
+        qDebug().noquote() << QStringLiteral("***?RESTART?***");
         return;
     }
     if (autoUpdate && status == FirmwareUploadTypes::Stopped) {
@@ -443,7 +446,7 @@ void FirmwareBatchMaster::handleUploadStatus(FirmwareUploadTypes::uploadStatus_t
         break;
     case FirmwareUploadTypes::Finished:
         m_controls.change([](FirmwareBatchControls::State &c) { c.stopUpload = false; });
-        qDebug() << "***?RESTART?***";
+        qDebug().noquote() << QStringLiteral("***?RESTART?***");
         break;
     case FirmwareUploadTypes::Stopped:
         stopped();

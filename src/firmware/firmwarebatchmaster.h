@@ -122,6 +122,8 @@ signals:
     void offlineImageWanted(const pVORL &image);
 
 private:
+    // A master image past its backup: logged, then uploaded.
+    void uploadMasterImageNow(const pVORL &image);
     // The upload ended without the link (gone, or none): the batch ends.
     void endCut(const QString &reason);
     void linkGone();

@@ -43,7 +43,7 @@ void ReportCommands::generateReport()
     connect(wait, &WaitGenerating::breakWaiting, this, &ReportCommands::makeReport);
     connect(wait, &WaitGenerating::waitingFinished, this, &ReportCommands::makeReport);
     connect(scope.connections, &ConnectionOwner::masterDisconnected, wait, &QObject::deleteLater);
-    ReportNearbyDetection::begin(connection(), wait, scope.startNearbyDetection, scope.stopNearbyDetection);
+    ReportNearbyDetection::begin(scope.connections, wait, scope.startNearbyDetection, scope.stopNearbyDetection);
     fitOnScreen(wait, scope.window);
     wait->show();
 }

@@ -1,6 +1,7 @@
 #include "reportnearbydetection.h"
 
 #include "connection.h"
+#include "connectionowner.h"
 #include "hubroitem.h"
 
 #include <QTimer>
@@ -11,17 +12,18 @@ namespace {
 constexpr int PendingGraceMs = 2000;
 }
 
-void ReportNearbyDetection::begin(Connection *connection, QObject *wait, const std::function<bool()> &start,
+void ReportNearbyDetection::begin(const ConnectionOwner *connections, QObject *wait, const std::function<bool()> &start,
                                   std::function<void()> stop)
 {
+    Connection *connection = connections ? connections->current() : nullptr;
     HubroItem *master = connection ? connection->master() : nullptr;
     if (!master || master->hasChannelGroup())
         return;
     // A child of the master: it goes with the master item at the latest.
     auto *detection = new ReportNearbyDetection(master, std::move(stop));
     connect(master, &HubroItem::nearbyMasterDetectionStarted, detection, &ReportNearbyDetection::onStarted);
-    connect(connection, &Connection::masterDisconnected, detection, &ReportNearbyDetection::forget);
-    connect(connection, &Connection::masterRestarted, detection, &ReportNearbyDetection::forget);
+    // Said before the master ends or restarts, and before a new connection takes over.
+    connect(connections, &ConnectionOwner::masterGone, detection, &ReportNearbyDetection::forget);
     connect(wait, &QObject::destroyed, detection, &ReportNearbyDetection::finish);
     detection->m_pending = true;
     if (!start())

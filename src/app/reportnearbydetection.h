@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class Connection;
+class ConnectionOwner;
 class HubroItem;
 
 // The nearby-master detection that a system report runs while it waits:
@@ -16,9 +16,9 @@ class ReportNearbyDetection : public QObject
 {
     Q_OBJECT
 public:
-    // Starts detection on the connection's master unless it runs already;
-    // the end of `wait` (its destruction) ends it.
-    static void begin(Connection *connection, QObject *wait, const std::function<bool()> &start,
+    // Starts detection on the current connection's master unless it runs
+    // already; the end of `wait` (its destruction) ends it.
+    static void begin(const ConnectionOwner *connections, QObject *wait, const std::function<bool()> &start,
                       std::function<void()> stop);
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -9,9 +10,10 @@ class QAbstractItemModel;
 class QLineEdit;
 
 // The device table's columns as wide as their titles and the rows shown
-// need, fitted once the model's changes of a turn are in: while devices
-// stream in, before the next repaint (or after two periods at the latest),
-// not after every device. While a device filter is set they only widen.
+// need. A change fits them before the next repaint; while devices stream in
+// they wait until arrivals pause for the device filter's settle period, and
+// are fitted once then, not at every repaint of the stream. While a device
+// filter is set they only widen.
 class DeviceColumnFit : public QObject
 {
     Q_OBJECT
@@ -24,7 +26,14 @@ public:
     void fit();
 
 private:
+    void changed();
+    void settleDue();
+
     DeviceTreeView *tree;
     QLineEdit *filter;
+    PaintPacer *pacer;
     QTimer timer;
+    // Runs while changes stream in; the last change's time, to wait on from.
+    QTimer settle;
+    QElapsedTimer lastChange;
 };

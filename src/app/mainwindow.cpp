@@ -195,8 +195,14 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
             [](int column, Qt::SortOrder order) {
                 if (column == -1)
                     return;
-                appSettings.setValue(QLatin1String(SettingsKey::SortColumn), column);
-                appSettings.setValue(QLatin1String(SettingsKey::SortOrder), int(order));
+                // The stored order put back (after a connection, or a re-sort)
+                // writes nothing: each write syncs the file on this thread.
+                const auto store = [](const char *key, int value) {
+                    if (appSettings.value(QLatin1String(key)).toInt() != value)
+                        appSettings.setValue(QLatin1String(key), value);
+                };
+                store(SettingsKey::SortColumn, column);
+                store(SettingsKey::SortOrder, int(order));
             });
 
     deviceActions = new QActionGroup(this);

@@ -4,7 +4,9 @@
 #include "devicecolumnfit.h"
 #include "devicetreeview.h"
 #include "paintpacer.h"
+#include "sorteddevicemodel.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -111,6 +113,68 @@ private slots:
             QCOMPARE(header->sectionSize(section),
                      qMax(static_cast<QAbstractItemView *>(view)->sizeHintForColumn(section), header->sectionSizeHint(section)));
         QCOMPARE(view->horizontalScrollBar()->maximum(), watch.expectedMaximum());
+    }
+
+    // While rows stream in, the columns are not fitted at each repaint:
+    // only once the rows pause for the settle period, and then to the
+    // widest row, as the table at rest.
+    void fittedWhenArrivalsPause()
+    {
+        const auto restore = qScopeGuard([period = PaintPacer::period(), settle = SortedDeviceModel::filterSettlePeriod()] {
+            PaintPacer::setPeriod(period);
+            SortedDeviceModel::setFilterSettlePeriod(settle);
+        });
+        PaintPacer::setPeriod(40);
+        SortedDeviceModel::setFilterSettlePeriod(150);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *filter = new QLineEdit;
+        auto *view = new DeviceTreeView;
+        layout->addWidget(filter);
+        layout->addWidget(view);
+        QStandardItemModel model(0, 3);
+        view->setUniformRowHeights(true);
+        view->setRootIsDecorated(false);
+        view->setModel(&model);
+        auto *pacer = new PaintPacer(&window);
+        view->setPaintPacer(pacer);
+        DeviceColumnFit fit(view, &model, filter, pacer);
+        const auto addRow = [&](int n) {
+            model.appendRow({new QStandardItem(QStringLiteral("device %1 ").arg(n) + QString(n, QLatin1Char('w'))),
+                             new QStandardItem(QString(20 + n, QLatin1Char('m'))),
+                             new QStandardItem(QStringLiteral("ok"))});
+        };
+        addRow(0);
+        window.resize(320, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QHeaderView *header = view->header();
+        const auto fitted = [&] {
+            for (int section = 0; section < 2; ++section) {
+                if (header->sectionSize(section)
+                    != qMax(static_cast<QAbstractItemView *>(view)->sizeHintForColumn(section),
+                            header->sectionSizeHint(section)))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(fitted());
+
+        // Each resize comes a settle period after the last row at least.
+        QElapsedTimer sinceRow;
+        QList<qint64> resizedAfter;
+        connect(header, &QHeaderView::sectionResized, this, [&] { resizedAfter << sinceRow.elapsed(); });
+        for (int n = 1; n < 30; ++n) {
+            pacer->streaming();
+            addRow(n);
+            sinceRow.start();
+            QTest::qWait(PaintPacer::period() / 2);
+        }
+        QTRY_VERIFY(!resizedAfter.isEmpty());
+        for (const qint64 ms : qAsConst(resizedAfter))
+            QVERIFY2(ms >= SortedDeviceModel::filterSettlePeriod(), qPrintable(QString::number(ms)));
+        QTRY_VERIFY(fitted());
+        QCOMPARE(view->horizontalScrollBar()->maximum(), qMax(0, header->length() - view->viewport()->width()));
     }
 };
 

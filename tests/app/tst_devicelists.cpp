@@ -6,11 +6,13 @@
 #include "appglobals.h"
 #include "connection.h"
 #include "connectionfixture.h"
+#include "connectionfollowups.h"
 #include "deviceitem.h"
 #include "devicetablemodel.h"
 #include "hubroitem.h"
 #include "mainwindow.h"
 #include "registermasterclass.h"
+#include "settings.h"
 #include "simulatedconnection.h"
 #include "sorteddevicemodel.h"
 #include "sqliteview.h"
@@ -18,13 +20,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 #include <algorithm>
@@ -155,6 +163,53 @@ private slots:
         QVERIFY(!showMeasurements->isChecked());
         showMeasurements->setChecked(true);
         QVERIFY(measurementView());
+    }
+
+    // The stored sort order, put back after a master connects, sorts the
+    // table and leaves the settings file alone; the technician's own choice
+    // of order is stored.
+    void storedSortIsPutBackWithoutWrite()
+    {
+        const int delay = ConnectionFollowUps::postConnectionDelay();
+        const auto restore = qScopeGuard([delay] { ConnectionFollowUps::setPostConnectionDelay(delay); });
+        ConnectionFollowUps::setPostConnectionDelay(10);
+        appSettings.setValue(QLatin1String(SettingsKey::SortColumn), int(DeviceTableModel::SerialColumn));
+        appSettings.setValue(QLatin1String(SettingsKey::SortOrder), int(Qt::DescendingOrder));
+        appSettings.sync();
+        QFile file(appSettings.fileName());
+        const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        file.close();
+        const auto written = [&] {
+            appSettings.sync();
+            return QFileInfo(appSettings.fileName()).lastModified() > old.addSecs(3600);
+        };
+
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("sorted.sim"));
+        QVERIFY(writeSimulation(path, {{1, 3}, {2, 4}, {3, 3}}));
+        MainWindow window{QString()};
+        auto *table = window.findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(table);
+        QHeaderView *header = table->header();
+        QVERIFY(window.establishConnection(Simulation, path));
+        QTRY_COMPARE(header->sortIndicatorSection(), int(DeviceTableModel::SerialColumn));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        // Sorted so: the serial numbers go down below the master.
+        SortedDeviceModel *proxy = window.sortedDeviceModel();
+        QTRY_COMPARE(proxy->rowCount(), 4);
+        QList<quint32> serials;
+        for (int row = 1; row < proxy->rowCount(); ++row)
+            serials << DeviceTableModel::itemAt(proxy->index(row, 0))->serialNumber();
+        QVERIFY2(std::is_sorted(serials.crbegin(), serials.crend()), qPrintable(QString::number(serials.first())));
+        QVERIFY(!written());
+
+        header->setSortIndicator(DeviceTableModel::FirmwareColumn, Qt::AscendingOrder);
+        QVERIFY(written());
+        QSettings stored(appSettings.fileName(), QSettings::IniFormat);
+        QCOMPARE(stored.value(QLatin1String(SettingsKey::SortColumn)).toInt(), int(DeviceTableModel::FirmwareColumn));
+        QCOMPARE(stored.value(QLatin1String(SettingsKey::SortOrder)).toInt(), int(Qt::AscendingOrder));
     }
 };
 

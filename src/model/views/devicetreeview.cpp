@@ -606,8 +606,32 @@ void DeviceTreeView::dataChanged(const QModelIndex &topLeft, const QModelIndex &
     }
     widthsChanged();
     // Qt leaves the rows to the layout that is due; a held one is as due.
-    if (!m_layoutHeld)
+    if (m_layoutHeld)
+        return;
+    // Qt repaints all of the viewport when more than one cell changed (a
+    // device's row): only the changed rows are, where they are shown. The
+    // first row decides the height of all and Qt repaints all for it.
+    QWidget *port = viewport();
+    const bool narrow = topLeft.isValid() && topLeft != bottomRight && topLeft.parent() == bottomRight.parent()
+                        && bottomRight.row() - topLeft.row() < MostChangedRowsKept && uniformRowHeights()
+                        && !(topLeft.row() == 0 && topLeft.parent() == rootIndex()) && isVisible()
+                        && port->updatesEnabled();
+    if (!narrow) {
         QTreeView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    port->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    port->setAttribute(Qt::WA_UpdatesDisabled, false);
+    const QRect all = port->rect();
+    QRegion region;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QRect rect = visualRect(topLeft.sibling(row, 0));
+        if (rect.isValid())
+            region += QRect(0, rect.top(), all.width(), rect.height()) & all;
+    }
+    if (!region.isEmpty())
+        port->update(region);
 }
 
 void DeviceTreeView::changeEvent(QEvent *event)

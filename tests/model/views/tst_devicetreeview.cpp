@@ -561,6 +561,45 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
     }
 
+    // A row whose cells change (a device's update, several columns at once)
+    // repaints that row where it is shown, and nothing below the viewport.
+    void changedRowsRepaintWhereShown()
+    {
+        QStandardItemModel model(0, 3);
+        DeviceTreeView view;
+        view.setUniformRowHeights(true);
+        // No scroll bar that comes with the rows and narrows the viewport.
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view.setModel(&model);
+        view.resize(420, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int n = 0; n < 40; ++n)
+            model.appendRow(row(QStringLiteral("row %1").arg(n), QStringLiteral("a")));
+        QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
+        PaintCounter paints(view.viewport());
+        emit model.dataChanged(model.index(35, 0), model.index(35, 2));
+        QTest::qWait(50);
+        QVERIFY2(paints.count == 0, qPrintable(QStringLiteral("painted %1,%2 %3x%4")
+                                                   .arg(paints.painted.boundingRect().x())
+                                                   .arg(paints.painted.boundingRect().y())
+                                                   .arg(paints.painted.boundingRect().width())
+                                                   .arg(paints.painted.boundingRect().height())));
+        model.item(1, 0)->setText(QStringLiteral("row 1 changed"));
+        model.item(1, 2)->setText(QStringLiteral("changed"));
+        emit model.dataChanged(model.index(1, 0), model.index(1, 2));
+        QTRY_VERIFY(paints.count > 0);
+        const QRect shown = view.visualRect(model.index(1, 0));
+        QVERIFY2(paints.painted.boundingRect().top() >= shown.top()
+                     && paints.painted.boundingRect().bottom() <= shown.bottom(),
+                 qPrintable(QStringLiteral("painted %1..%2, the row %3..%4")
+                                .arg(paints.painted.boundingRect().top())
+                                .arg(paints.painted.boundingRect().bottom())
+                                .arg(shown.top())
+                                .arg(shown.bottom())));
+        QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
+    }
+
     // A bar's repaint as rows arrive is the bar's and its box's alone: the
     // window and the view's frame beneath it do not repaint with it.
     void barRepaintsAlone()

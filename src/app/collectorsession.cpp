@@ -31,6 +31,8 @@ CollectorSession::CollectorSession(DeviceInfoCollector *collector, QStatusBar *s
 
 void CollectorSession::begin()
 {
+    // The end it asked about is called off: the session goes on.
+    dropQuestion();
     waitPoll.stop();
     endPutOff = false;
     dropChosen = false;
@@ -53,7 +55,7 @@ void CollectorSession::begin()
         waitPoll.start();
 }
 
-bool CollectorSession::ask()
+bool CollectorSession::ask(Asking how)
 {
     // A file chosen for them: what comes meanwhile goes there too.
     if (!thread.isRunning() || dropChosen || !recordInto.isEmpty())
@@ -76,11 +78,29 @@ bool CollectorSession::ask()
     text += QLatin1String("\n\n")
             + tr("Record them into a file of your choice, wait until the session file takes them, or go on without "
                  "them?");
+    const QString title = tr("Measurements not recorded");
     // Waiting loses nothing: it is the default and the answer of Escape.
+    const QStringList labels{tr("Record into a file..."), tr("Go on without them"), tr("Wait")};
     asking = true;
-    const int choice = askChoice(text, tr("Measurements not recorded"),
-                                 {tr("Record into a file..."), tr("Go on without them"), tr("Wait")});
-    asking = false;
+    if (how == Asking::Blocking) {
+        const int choice = askChoice(text, title, labels);
+        asking = false;
+        return answer(choice, count);
+    }
+    // Nothing waits for the answer: the way out stays put off until it comes.
+    question = Notices::Question::offerChoice(this, text, title, labels, [this, count](int choice) {
+        asking = false;
+        // Still a session whose end or way out waits for it; else the
+        // question was about what is over (the next end asks again).
+        if (!thread.isRunning() || (!endPutOff && !leaveAfter))
+            return;
+        answer(choice, count);
+    });
+    return false;
+}
+
+bool CollectorSession::answer(int choice, int count)
+{
     if (choice == 1) {
         dropChosen = true;
         // Ways out put off meanwhile go on as well.
@@ -111,9 +131,16 @@ bool CollectorSession::ask()
     return false;
 }
 
+void CollectorSession::dropQuestion()
+{
+    asking = false;
+    if (question)
+        question->withdraw();
+}
+
 bool CollectorSession::end()
 {
-    if (!ask()) {
+    if (!ask(Asking::Later)) {
         endPutOff = true;
         return false;
     }
@@ -123,7 +150,7 @@ bool CollectorSession::end()
 
 bool CollectorSession::mayLeave(std::function<void()> proceed)
 {
-    if (ask())
+    if (ask(Asking::Blocking))
         return true;
     leaveAfter = std::move(proceed);
     return false;
@@ -145,6 +172,7 @@ void CollectorSession::endNow()
 
 void CollectorSession::finish()
 {
+    dropQuestion();
     waitPoll.stop();
     endPutOff = false;
     if (thread.isRunning()) {
@@ -215,6 +243,6 @@ void CollectorSession::onNotRecorded(const QString &path, const QString &reason)
         if (!thread.isRunning() || collector->unrecordedValues() == 0)
             return goOn();
         // Going on without them takes the put-off ways with it.
-        ask();
+        ask(Asking::Later);
     });
 }

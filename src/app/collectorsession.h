@@ -12,6 +12,9 @@ class DeviceInfoCollector;
 class MeasurementFileNotices;
 class QStatusBar;
 class QWidget;
+namespace Notices {
+class Question;
+}
 
 // The measurement collector's own thread while a master is connected: the
 // session database opened when the thread starts and removed when it ends,
@@ -22,6 +25,9 @@ class QWidget;
 // window's close, a restart) asks the user first, the same way: record them
 // into a file of their choice, wait until the session file takes them, or
 // go on without them. The way out then goes on once they are recorded.
+// The end that follows the master's (a disconnect, a lost link, a restart)
+// asks without waiting for the answer; the ways out the user takes (the
+// window's close, a restart of the program) ask before they go on.
 class CollectorSession : public QObject
 {
     Q_OBJECT
@@ -31,13 +37,13 @@ public:
 
     // Moves the collector into the thread and starts it, once; then the
     // default tables. Beginning again adds no second connection, and goes on
-    // with a session whose end waits; a way out put off still comes once
-    // the values are recorded.
+    // with a session whose end waits (its question, still open, closes); a
+    // way out put off still comes once the values are recorded.
     void begin();
     // Ends the thread: the session file is removed and nothing more is
-    // recorded into it. Asks first when values are not recorded; false when
-    // the user records them into a file or waits: the session then ends by
-    // itself once they are recorded.
+    // recorded into it. When values are not recorded it asks and returns
+    // false at once: the session ends once the user goes on without them,
+    // or by itself once they are recorded into a file or the session file.
     bool end();
     // A way out of the program (the window's close, a restart) asks as end()
     // does: true when it may go on now; false when the user records or
@@ -54,9 +60,16 @@ public:
     void setWaitInterval(int ms) { waitPoll.setInterval(ms); }
 
 private:
+    enum class Asking { Blocking, Later };
     // true: the way out may go on now (nothing waits, or the user goes on
-    // without them); false: the user records or waits.
-    bool ask();
+    // without them); false: the user records or waits, or (Later) the
+    // answer comes later and decides then.
+    bool ask(Asking how);
+    // Acts on the answer (the position of the choice) for `count` values;
+    // true when the way out may go on now.
+    bool answer(int choice, int count);
+    // The question asked Later closes unanswered.
+    void dropQuestion();
     void finish();
     void checkRecorded();
     // The put-off end and way out go on.
@@ -73,6 +86,7 @@ private:
     bool dropChosen = false;
     // The question is open: a way out asked for meanwhile waits for its answer.
     bool asking = false;
+    QPointer<Notices::Question> question;
     // The file the user chose for the values, and whether it took them:
     // what comes meanwhile goes there too when the session ends.
     QString recordInto;

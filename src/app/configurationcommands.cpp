@@ -7,6 +7,7 @@
 #include "devicetablemodel.h"
 #include "hubroitem.h"
 #include "messageboxes.h"
+#include "notices.h"
 #include "progresswidget.h"
 #include "savefilename.h"
 #include "settings.h"
@@ -72,18 +73,23 @@ void ConfigurationCommands::saveConfiguration()
                 statusBar()->showMessage(tr("Configuration saved to %1").arg(file));
                 return;
             }
-            statusBar()->showMessage(tr("Configuration not saved to %1").arg(file));
             const QString title = tr("Save configuration");
+            // Told, not waited for; a save that fails again is told once.
+            const QString key = QStringLiteral("ConfigurationCommands/not saved");
             // The file is written whole or not at all: the save leaves no part of it.
             if (result.outcome == ConfigurationSaveResult::ReadFailed)
-                showWarningMessage(tr("The configuration could not be read from the device.\n%1").arg(result.reason),
-                                   title);
+                Notices::tell(QMessageBox::Warning,
+                              tr("The configuration could not be read from the device.\n%1").arg(result.reason), title,
+                              QString(), key);
             else if (result.outcome == ConfigurationSaveResult::SaveFailed)
-                showWarningDetails(tr("The configuration could not be saved to %1.").arg(file), result.reason, title);
+                Notices::tell(QMessageBox::Warning, tr("The configuration could not be saved to %1.").arg(file), title,
+                              result.reason, key);
             else
-                showWarningDetails(tr("The configuration was not saved: %1.").arg(cause),
-                                   tr("Nothing was written to %1. Save again once the master is connected.").arg(file),
-                                   title);
+                Notices::tell(QMessageBox::Warning, tr("The configuration was not saved: %1.").arg(cause), title,
+                              tr("Nothing was written to %1. Save again once the master is connected.").arg(file),
+                              key);
+            // The status line keeps the short word, after the notice's own.
+            statusBar()->showMessage(tr("Configuration not saved to %1").arg(file));
         });
     if (ProgressWidget *shown = started ? scope.shownWaitWindow() : nullptr)
         shown->show();

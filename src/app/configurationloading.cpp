@@ -5,6 +5,7 @@
 #include "filelocker.h"
 #include "hubroitem.h"
 #include "messageboxes.h"
+#include "notices.h"
 #include "progresswidget.h"
 #include "settings.h"
 #include "strictjson.h"
@@ -136,7 +137,9 @@ private:
         }
         const QString left = leftInMaster(m_old, m_deleted, m_progress);
         qWarning().noquote() << shown << left;
-        showWarningDetails(shown, left, QCoreApplication::translate("MainWindow", "Configuration load"));
+        // Told, not waited for: the load has ended already.
+        Notices::tell(QMessageBox::Warning, shown, QCoreApplication::translate("MainWindow", "Configuration load"),
+                      left, QStringLiteral("ConfigurationLoading/ended"));
         deleteLater();
     }
 

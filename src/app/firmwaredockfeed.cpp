@@ -19,6 +19,8 @@ FirmwareDockFeed::FirmwareDockFeed(Scope scope, QObject *parent) : QObject(paren
         if (Connection *connection = connections->current())
             follow(master, connection->connectionType());
     });
+    // Before the master's end: an upload cut by the lost link says so in the dock.
+    connect(connections, &ConnectionOwner::connectionLost, this, &FirmwareDockFeed::linkLost);
     connect(connections, &ConnectionOwner::masterGone, this, &FirmwareDockFeed::leaveMaster);
     connect(connections, &ConnectionOwner::deviceRemoved, this, [this, connections] {
         if (Connection *connection = connections->current())
@@ -41,6 +43,13 @@ void FirmwareDockFeed::follow(HubroItem *master, ConnectionType kind)
     connect(master, &HubroItem::updateInProgress, this, &FirmwareDockFeed::onUpdateInProgress, Qt::UniqueConnection);
     connect(master, &HubroItem::uploadTimeout, updateDock, &UpdateStatusDock::resetUpload, Qt::UniqueConnection);
     connect(master, &HubroItem::updateTimeout, updateDock, &UpdateStatusDock::stopUpdate, Qt::UniqueConnection);
+}
+
+void FirmwareDockFeed::linkLost()
+{
+    UpdateStatusDock *updateDock = scope.dock;
+    updateDock->closeCompasiteUpdateWidget();
+    updateDock->uploadCut(tr("the connection to the master was lost"));
 }
 
 void FirmwareDockFeed::leaveMaster(bool rebooting)

@@ -15,8 +15,8 @@ class UpdateStatusDock;
 // master and its firmware headers, the devices it can update, uploads and
 // updates under way, and when an upload is offered at all. It follows the
 // owner of the current connection: each master that connects, the devices
-// that go, the master's core update, and the master's end, which leaves the
-// dock idle.
+// that go, the master's core update, a lost link, and the master's end, which
+// leaves the dock idle.
 class FirmwareDockFeed : public QObject
 {
     Q_OBJECT
@@ -34,6 +34,9 @@ public:
     // Hands the dock the connected master and follows its firmware news;
     // following again adds nothing. The upload is offered later.
     void follow(HubroItem *master, ConnectionType kind);
+    // The link was lost: the batch update window closes, and an upload
+    // under way is cut, saying so, before the master's end resets the dock.
+    void linkLost();
     // The master went or reboots (`rebooting`: an upload under way was cut
     // by the restart, and a radio-device update stops): the dock is idle
     // and lets the devices go quietly.

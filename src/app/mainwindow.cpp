@@ -372,6 +372,7 @@ void MainWindow::setupDocks()
     updateDock = docks->update();
     rssiTestDock = docks->rssiTest();
     statisticsDock = docks->statistics();
+    statisticsDock->followConnections(connections);
 
     connect(updateDock, &UpdateStatusDock::waitUpdateComplate, this, &MainWindow::waitForUpdatedMaster);
     connect(updateDock, &UpdateStatusDock::uploadPreparationStart, ui->acRestart, [this] {

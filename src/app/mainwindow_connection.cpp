@@ -22,6 +22,7 @@
 #include "logpanel.h"
 #include "messageboxes.h"
 #include "nearbydetection.h"
+#include "notices.h"
 #include "offlineconnections.h"
 #include "opendevicedialog.h"
 #include "paintpacer.h"
@@ -272,26 +273,24 @@ void MainWindow::onConnectionLost()
     qWarning().noquote() << QStringLiteral("Connection lost");
     if (!connection())
         return;
+    // Told before the connection goes down by itself: the master still
+    // counts as connected here. The docks hear of it from their own feeds.
     const ConnectionType kind = connection()->connectionType();
     const bool wasConnected = masterIsConnected;
-    updateDock->closeCompasiteUpdateWidget();
-    // An upload or a statistics run cut here leaves its word in its dock, not only this box.
-    const QString lost = tr("the connection to the master was lost");
-    updateDock->uploadCut(lost);
-    statisticsDock->cut(lost);
     // Why the connection ended, when it says so (a master it could not read).
     const QString cause = connection()->errorString();
-    connection()->forceDisconnect();
+    const QString title = tr("Connection lost");
+    // One notice for a link lost again and again.
+    const QString key = QStringLiteral("connection lost");
     if (!cause.isEmpty())
-        showWarningMessage(cause, tr("Connection lost"));
+        Notices::tell(QMessageBox::Warning, cause, title, QString(), key);
     else if (kind != Bluetooth && wasConnected)
         // The link was up: it was lost, not refused.
-        showWarningDetails(tr("The link to the master was lost."),
-                           tr("Check the cable and the master's power, then open the device again."),
-                           tr("Connection lost"));
+        Notices::tell(QMessageBox::Warning, tr("The link to the master was lost."), title,
+                      tr("Check the cable and the master's power, then open the device again."), key);
     else if (kind != Bluetooth)
-        showWarningDetails(tr("Unable to connect to device."), tr("The link was lost before the master answered."),
-                           tr("Connection lost"));
+        Notices::tell(QMessageBox::Warning, tr("Unable to connect to device."), title,
+                      tr("The link was lost before the master answered."), key);
 }
 
 // ---------------------------------------------------------------- closing

@@ -7,6 +7,7 @@
 #include "masterpasswordflows.h"
 #include "masterrebootwatch.h"
 #include "messageboxes.h"
+#include "notices.h"
 
 #include <QAction>
 
@@ -77,7 +78,8 @@ void MasterReactions::onFlashErasingStarted(bool ok)
 {
     HubroItem *master = this->master();
     if (!ok || !master) {
-        showWarningMessage(tr("Failed to start cleaning flash"), tr("Flash erasing"));
+        Notices::tell(QMessageBox::Warning, tr("Failed to start cleaning flash"), tr("Flash erasing"), QString(),
+                      QStringLiteral("MasterReactions/flash erasing"));
         return;
     }
     scope.rebootWatch->waitForErasedMaster(master);

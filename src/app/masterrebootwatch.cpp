@@ -4,6 +4,7 @@
 #include "connectionowner.h"
 #include "hubroitem.h"
 #include "messageboxes.h"
+#include "notices.h"
 #include "offlineconnections.h"
 #include "progresswidget.h"
 
@@ -196,6 +197,8 @@ void MasterRebootWatch::reportMasterNotBack()
     if (connection && connection->connectionType() == Simulation && !connection->errorString().isEmpty())
         OfflineConnections::reportFailure(Simulation, connection);
     else
-        showWarningMessage(tr("No response from device"), warningTitle);
+        Notices::tell(QMessageBox::Warning, tr("No response from device"), warningTitle, QString(),
+                      QStringLiteral("MasterRebootWatch/not back"));
+    // Told, not waited for: another device may be opened at once.
     emit notBack();
 }

@@ -6,6 +6,7 @@
 #include "hubroitem.h"
 #include "messageboxes.h"
 #include "nearbyhubromodel.h"
+#include "notices.h"
 #include "reportnearbydetection.h"
 #include "rssitestdock.h"
 #include "savefilename.h"
@@ -53,7 +54,9 @@ void ReportCommands::makeReport()
     const QString title = tr("Save system report file");
     // A master restart during the wait leaves the connection without a master.
     if (!connection() || !connection()->master()) {
-        showWarningMessage(tr("The master is not connected. The report was not written."), title);
+        // Told, not waited for: the gathering has ended.
+        Notices::tell(QMessageBox::Warning, tr("The master is not connected. The report was not written."), title,
+                      QString(), QStringLiteral("ReportCommands/no master"));
         return;
     }
     // Taken as the gathering ends: the dialogs below may take a while, and the

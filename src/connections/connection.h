@@ -87,6 +87,10 @@ signals:
     void deviceStateChanged(ConnectionState newState);
     void masterCoreUpdateProgress(FirmwareUploadTypes::uploadStatus_t state, int percent);
     void startUpload();
+    // The link was lost, or the master refused what the connection needs
+    // (errorString says why). Told while the master and its devices are
+    // still there; a live connection then goes down by itself
+    // (masterDisconnected), so nobody needs to force it.
     void connectionLost();
 
 protected:

@@ -59,6 +59,8 @@ signals:
     void deviceStateChanged(ConnectionState newState);
     void masterCoreUpdateProgress(FirmwareUploadTypes::uploadStatus_t state, int percent);
     void startUpload();
+    // The current connection's link was lost: told before the master's end
+    // (masterGone, masterDisconnected), which follows by itself.
     void connectionLost();
 
     // The master and its devices are to be let go (they are deleted later):

@@ -330,7 +330,7 @@ void DeviceConnection::endAsLost(const QString &why)
     // Its questions close and their answers send nothing, as on a lost link.
     if (m_master)
         m_master->onConnectionClosing();
-    // Out of the reply's callback; the holder forces the connection down.
+    // Out of the reply's callback; the connection then goes down as a lost one.
     QTimer::singleShot(0, this, [this] {
         if (m_interface)
             tellLost();
@@ -343,7 +343,14 @@ void DeviceConnection::tellLost()
     if (m_lostTold)
         return;
     m_lostTold = true;
+    // Told while the master and its devices are still there, for whoever says
+    // why; then the connection goes down by itself, and masterDisconnected
+    // reaches every job and manager, with a window or without one.
+    const QPointer<DeviceConnection> self(this);
+    const ConnectionInterface *lostLink = m_interface;
     emit connectionLost();
+    if (self && m_interface && m_interface == lostLink)
+        forceDisconnect();
 }
 
 // ---------------------------------------------------------------- reboot

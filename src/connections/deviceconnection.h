@@ -12,7 +12,8 @@
 // Bluetooth LE: opens the link, reads the master's status record into the
 // master item, lets the poller find the radio devices, routes every item's
 // requests to the link, reports the master's own firmware update and
-// reconnects after a reboot. Over Bluetooth the status is read once the link
+// reconnects after a reboot. A lost link, or a master it cannot read, ends
+// it by itself (connectionLost, then masterDisconnected). Over Bluetooth the status is read once the link
 // reports itself ready; builds without the BLE libraries refuse that kind.
 class TetherInterface;
 
@@ -63,6 +64,7 @@ private:
     // The master refused what the connection cannot go on without: it ends
     // as a lost one does, `why` (its errorString) saying so.
     void endAsLost(const QString &why);
+    // connectionLost, once per link; then the connection goes down.
     void tellLost();
     void onMasterRestarted(int reconnectTimeout);
     void onUnsolicitedPacket(const Packet &packet);

@@ -3,6 +3,7 @@
 #include "deviceinfocollector.h"
 #include "itemtexts.h"
 #include "messageboxes.h"
+#include "notices.h"
 
 #include "ui_datetimerange.h"
 
@@ -139,9 +140,12 @@ void DateTimeRange::onBackupFileClosed(const QString &backupFilename)
     if (backupFilename != m_backup)
         return;
     qDebug().noquote() << "Backup file " + backupFilename + " closed";
+    // Told, not waited for: the window closes at once.
+    const QString title = tr("Save measurements");
+    const QString key = QStringLiteral("DateTimeRange/saved");
     if (m_failure.isEmpty())
-        showInformationMessage(tr("Measurements saved"), tr("Save measurements"));
+        Notices::tell(QMessageBox::Information, tr("Measurements saved"), title, QString(), key);
     else
-        showWarningMessage(tr("Measurements not saved: %1").arg(m_failure), tr("Save measurements"));
+        Notices::tell(QMessageBox::Warning, tr("Measurements not saved: %1").arg(m_failure), title, QString(), key);
     close();
 }

@@ -4,6 +4,7 @@
 #include "deviceitem.h"
 #include "hubroitem.h"
 #include "messageboxes.h"
+#include "notices.h"
 #include "styleditemdelegate.h"
 
 #include "ui_sqlitedialog.h"
@@ -223,8 +224,8 @@ SQLiteDialog::SQLiteDialog(QAbstractItemModel *model, QWidget *parent)
         if (m_nextGraph == -1)
             return;
         endHandOver();
-        showWarningMessage(tr("No answer from the database. The remaining graphs were not added."),
-                           tr("Parameter selection"));
+        Notices::tell(QMessageBox::Warning, tr("No answer from the database. The remaining graphs were not added."),
+                      tr("Parameter selection"), QString(), QStringLiteral("SQLiteDialog/no answer"));
     });
 
     ui->tvSelected->setModel(model);

@@ -8,6 +8,7 @@
 #include "hubroitem.h"
 #include "itemtexts.h"
 #include "messageboxes.h"
+#include "notices.h"
 #include "plotclock.h"
 #include "plotcursor.h"
 #include "plotmarker.h"
@@ -1033,7 +1034,8 @@ void SQLiteView::onMinimumReceived(const QVariant &value)
         return;
     const QStringList parts = value.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (parts.size() != 2) {
-        showInformationMessage(tr("Where is no collected measurements"), tr("Save measurements"));
+        Notices::tell(QMessageBox::Information, tr("Where is no collected measurements"), tr("Save measurements"),
+                      QString(), QStringLiteral("SQLiteView/no measurements"));
         return;
     }
     const QDate firstDate = QDate::fromString(parts.at(0), QStringLiteral("yyyy-MM-dd"));
@@ -1138,7 +1140,8 @@ void SQLiteView::openFile(const QString &fileName)
         ui->pbRemove->setEnabled(false);
         if (m_dialog)
             m_dialog->close();
-        showWarningMessage(tr("The file %1 can't be read: %2").arg(path, reason), tr("Open measurements"));
+        Notices::tell(QMessageBox::Warning, tr("The file %1 can't be read: %2").arg(path, reason),
+                      tr("Open measurements"), QString(), QStringLiteral("SQLiteView/unreadable"));
     });
     m_fileThread->start();
     QMetaObject::invokeMethod(m_fileCollector, "openDatabase", Qt::QueuedConnection, Q_ARG(QString, fileName));

@@ -3,6 +3,7 @@
 #include "customplotview.h"
 #include "deviceitem.h"
 #include "messageboxes.h"
+#include "notices.h"
 #include "plotclock.h"
 #include "settings.h"
 
@@ -138,12 +139,11 @@ bool DeviceRSSIPlot::onReply(const Packet &reply)
         return true;
     const QVector<RssiRecord> records = decodeRecords(reply.data);
     if (records.isEmpty()) {
-        // The device cannot do this measurement.
-        QPointer<DeviceRSSIPlot> self(this);
+        // The device cannot do this measurement: told, not waited for.
         m_view->stop();
-        showWarningMessage(tr("Device RSSI plot unsupported"), tr("Device RSSI plot"));
-        if (self)
-            close();
+        Notices::tell(QMessageBox::Warning, tr("Device RSSI plot unsupported"), tr("Device RSSI plot"), QString(),
+                      QStringLiteral("DeviceRSSIPlot/unsupported"));
+        close();
         return false;
     }
     const qint64 now = PlotClock::nowMs();

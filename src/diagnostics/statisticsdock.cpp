@@ -1,6 +1,7 @@
 #include "statisticsdock.h"
 #include "ui_statisticsdock.h"
 
+#include "connectionowner.h"
 #include "deviceitem.h"
 #include "statisticsmanager.h"
 
@@ -213,6 +214,13 @@ void StatisticsDock::clearList()
     m_results.clear();
     ui->pbClear->setEnabled(false);
     m_failureShown = false;
+}
+
+void StatisticsDock::followConnections(const ConnectionOwner *connections)
+{
+    // Before the master's end, which would stop the run as the user's stop does.
+    connect(connections, &ConnectionOwner::connectionLost, this,
+            [this] { cut(tr("the connection to the master was lost")); });
 }
 
 void StatisticsDock::followMaster(quint32 serialNumber)

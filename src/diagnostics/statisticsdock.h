@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class ConnectionOwner;
 class DeviceItem;
 class StatisticsManager;
 
@@ -57,6 +58,9 @@ public slots:
     void cut(const QString &reason);
     void clearList();
     void resetProgress();
+    // Follows the owner of the current connection, once: a lost link cuts
+    // the running run, saying so.
+    void followConnections(const ConnectionOwner *connections);
     // A master connected: the results shown are of the master with this
     // serial number. Another master's go, with a failure told in the status
     // line; the same master's (back after a restart) stay.

@@ -437,6 +437,7 @@ private slots:
                                                 "connection to the master was lost."));
         QVERIFY2(loadEnd().informativeText.contains(QStringLiteral("nothing of the file was written")),
                  qPrintable(loadEnd().informativeText));
+        QVERIFY(!loadEnd().modal);
         QVERIFY(!bench.window->waitWindow()->isVisible());
         QVERIFY(!bench.window->isMasterConnected());
         for (const quint8 type : {PT_KEYBOARD_LOCK, PT_EXCHANGE_INTERVAL, PT_WRITE_DEV_CONFIG, PT_REBOOT})

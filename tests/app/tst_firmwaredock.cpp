@@ -723,6 +723,7 @@ private slots:
         QTRY_COMPARE(boxes.count(QStringLiteral("Firmware update")), 1);
         const auto warning = boxes.requests.at(boxes.titles().indexOf(QStringLiteral("Firmware update")));
         QCOMPARE(warning.text, QStringLiteral("No response from device"));
+        QVERIFY(!warning.modal);
         QVERIFY(!wait->isVisible());
         // The user's stop no longer closes the connection.
         emit wait->stop();

@@ -50,6 +50,9 @@ private slots:
         QFETCH(bool, reported);
         QFETCH(bool, givenUp);
         MessageBoxRecorder boxes; // the give-up question: Yes
+        // The word that the master is not back stands as a box left open:
+        // nothing waits for it to close.
+        boxes.holdNotices();
         // A connection whose master is rebooting: it has none.
         ConnectionOwner current;
         current.replace(new IdleConnection);
@@ -94,8 +97,10 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!wait || !wait->isVisible());
         QCOMPARE(noResponseBoxes(boxes), reported ? 1 : 0);
-        if (reported)
+        if (reported) {
             QCOMPARE(boxes.last().title, QStringLiteral("Device restart"));
+            QVERIFY(!boxes.last().modal);
+        }
         QCOMPARE(notBack.size(), reported ? 1 : 0);
         QCOMPARE(gaveUp.size(), givenUp ? 1 : 0);
         // An end before the time-out clears the status bar at once.

@@ -317,6 +317,7 @@ private slots:
         QCOMPARE(boxes.last().text,
                  QStringLiteral("The configuration could not be saved to %1.").arg(QDir::toNativeSeparators(conf)));
         QCOMPARE(boxes.last().informativeText, QStringLiteral("%1 is locked by another window").arg(conf));
+        QVERIFY(!boxes.last().modal);
         QCOMPARE(bench.window->statusBar()->currentMessage(),
                  QStringLiteral("Configuration not saved to %1").arg(QDir::toNativeSeparators(conf)));
         QCOMPARE(readAll(conf), kept);

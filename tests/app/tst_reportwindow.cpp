@@ -577,6 +577,7 @@ private slots:
         QTRY_COMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Warning);
         QCOMPARE(boxes.last().text, QStringLiteral("The master is not connected. The report was not written."));
+        QVERIFY(!boxes.last().modal);
         QVERIFY(files.requests().isEmpty());
         MasterRebootWatch::setWaitMargin(2000);
     }

@@ -445,6 +445,7 @@ private slots:
             // The fake master refuses: the user is told.
             QTRY_COMPARE(boxes.count(), 2);
             QCOMPARE(boxes.last().text, QStringLiteral("Failed to start cleaning flash"));
+            QVERIFY(!boxes.last().modal);
         }
         QCoreApplication::processEvents();
         QCOMPARE(bench.requests(PT_FW_UPLOAD_ERASE_FLASH).size(), requests);

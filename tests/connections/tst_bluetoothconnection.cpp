@@ -155,11 +155,19 @@ private slots:
     {
         Run run(m_peer);
         QVERIFY(run.connectAll());
+        // As on the serial link, the loss is told while the items are there;
+        // then the connection goes down by itself.
+        bool ownedWhenLost = true;
+        bool masterWhenLost = false;
+        connect(&run.connection, &Connection::connectionLost, this, [&] {
+            ownedWhenLost = !run.link() || run.link()->ownsLibraryObject();
+            masterWhenLost = run.connection.master();
+        });
         m_peer.dropLink();
         QVERIFY(runUntil([&] { return run.connectionLost.size() == 1; }));
-        // As on the serial link, the items stay for the window to let go.
-        QVERIFY(!run.link()->ownsLibraryObject());
-        run.connection.forceDisconnect();
+        QVERIFY(!ownedWhenLost);
+        QVERIFY(masterWhenLost);
+        QCOMPARE(run.masterDisconnected.size(), 1);
         QCOMPARE(run.connection.master(), nullptr);
         QCOMPARE(m_boxes->count(), 1);
         QCOMPARE(m_boxes->last().text, QStringLiteral("Unable to connect to BLE device."));

@@ -3,6 +3,8 @@
 // device poller and the device classes.
 #include "blelibraries.h"
 #include "connectionfixture.h"
+#include "connectionowner.h"
+#include "connectionusers.h"
 #include "deviceitem.h"
 #include "frame.h"
 #include "mastersim.h"
@@ -442,28 +444,103 @@ private slots:
         QCOMPARE(run.connectionLost.size(), 0);
     }
 
+    // The loss is told while the items are still there (for whoever says
+    // why); then the connection goes down by itself.
     void silenceLosesTheLinkWithItemsKept()
     {
         Run run(healthyRecord());
         CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
         QPointer<DeviceItem> item = c.device(0);
+        bool connectedWhenLost = true;
+        bool masterWhenLost = false;
+        int devicesWhenLost = 0;
+        int disconnectsWhenLost = -1;
+        connect(&c, &Connection::connectionLost, this, [&] {
+            connectedWhenLost = c.isConnected();
+            masterWhenLost = c.master();
+            devicesWhenLost = c.devices().size();
+            disconnectsWhenLost = run.masterDisconnected.size();
+        });
 
         run.sim.setSilent(true);
         QVERIFY(run.connectionLost.wait(5000));
-        QVERIFY(!c.isConnected());
-        QVERIFY(c.master());
-        QCOMPARE(c.devices().size(), run.expected.size());
-        QCOMPARE(run.masterDisconnected.size(), 0);
+        QVERIFY(!connectedWhenLost);
+        QVERIFY(masterWhenLost);
+        QCOMPARE(devicesWhenLost, run.expected.size());
+        QCOMPARE(disconnectsWhenLost, 0);
 
-        // What the window does next.
-        c.forceDisconnect();
         QCOMPARE(run.masterDisconnected.size(), 1);
         QCOMPARE(c.master(), nullptr);
         QVERIFY(c.devices().isEmpty());
         QCOMPARE(c.interface(), nullptr);
         QVERIFY(!c.poller()->isActive());
         QTRY_VERIFY(item.isNull());
+        QCOMPARE(run.connectionLost.size(), 1);
+        QCOMPARE(run.masterDisconnected.size(), 1);
+    }
+
+    // A lost link reaches whoever follows the owner, and the process-wide
+    // users, with no window: the link's end is told while its master is
+    // still held, then the master goes and the connection is down. A
+    // master that could not be read ends the same way.
+    void lostLinkReachesEveryoneWithoutAWindow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("master silent") << "silent";
+        QTest::newRow("line hung up") << "hung up";
+        QTest::newRow("status answer too short") << "short";
+    }
+    void lostLinkReachesEveryoneWithoutAWindow()
+    {
+        QFETCH(QString, how);
+        SimMaster sim(healthyRecord());
+        sim.setDevice(simDevice(3, 4));
+        if (how == QLatin1String("short"))
+            sim.truncateStatusAnswer(1);
+        ConnectionOwner owner;
+        auto *connection = new DeviceConnection;
+        owner.replace(connection);
+        QStringList told;
+        QObject userContext;
+        ConnectionUsers::User user;
+        user.masterGone = [&told] { told << QStringLiteral("user: gone"); };
+        ConnectionUsers::join(&userContext, user);
+        bool heldWhenLost = false;
+        QString whyWhenLost;
+        connect(&owner, &ConnectionOwner::connectionLost, this, [&] {
+            told << QStringLiteral("lost");
+            heldWhenLost = owner.hasMaster() && connection->master();
+            whyWhenLost = connection->errorString();
+        });
+        connect(&owner, &ConnectionOwner::masterGone, this, [&told](bool rebooting) {
+            told << (rebooting ? QStringLiteral("gone: rebooting") : QStringLiteral("gone"));
+        });
+        connect(&owner, &ConnectionOwner::masterDisconnected, this,
+                [&told] { told << QStringLiteral("disconnected"); });
+        QSignalSpy connected(&owner, &ConnectionOwner::masterConnected);
+
+        QVERIFY(connection->connectToMaster(Serial, sim.address(), MasterOrdinary));
+        QPointer<DeviceItem> device;
+        if (how != QLatin1String("short")) {
+            QVERIFY(connected.wait(10000));
+            QTRY_VERIFY_WITH_TIMEOUT((device = connection->device(3)), 10000);
+            if (how == QLatin1String("silent"))
+                sim.setSilent(true);
+            else
+                sim.fake.hangUp();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(told.contains(QStringLiteral("disconnected")), 10000);
+        QCOMPARE(told, (QStringList{"lost", "gone", "user: gone", "disconnected"}));
+        QCOMPARE(heldWhenLost, how != QLatin1String("short"));
+        QCOMPARE(whyWhenLost.isEmpty(), how != QLatin1String("short"));
+        QVERIFY(!owner.hasMaster());
+        QCOMPARE(owner.current(), connection);
+        QCOMPARE(connection->master(), nullptr);
+        QCOMPARE(connection->interface(), nullptr);
+        QVERIFY(connection->devices().isEmpty());
+        QTRY_VERIFY(device.isNull());
+        QCOMPARE(told.size(), 4);
     }
 
     void hubro32ConnectsWithItsShortAnswer()

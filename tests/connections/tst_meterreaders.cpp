@@ -163,7 +163,7 @@ private slots:
 
     // The power-save question of either reader (asked before a write to a
     // sleeping device) left open while the device goes: with the link (the
-    // window then closes the connection), with its master's restart, or
+    // connection then closes by itself), with its master's restart, or
     // removed. The question closes with the device and its write answer sends
     // nothing; with the device still there, the answer writes.
     void powerSaveQuestionWhileTheDeviceGoes_data()
@@ -187,8 +187,6 @@ private slots:
         }
         SimMeters meterSim(sim);
         LinkedConnection connection;
-        // As the window does: a lost link closes the connection.
-        connect(&connection, &Connection::connectionLost, &connection, &Connection::forceDisconnect);
         QVERIFY(connection.open(sim));
         QTRY_COMPARE(connection.deviceConnected.size(), 2);
         QPointer<DeviceItem> device = connection.device(number);

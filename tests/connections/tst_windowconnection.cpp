@@ -114,6 +114,7 @@ private slots:
             QCOMPARE(recorder.last().title, QStringLiteral("Connection lost"));
             QCOMPARE(recorder.last().text, text);
             QCOMPARE(recorder.last().informativeText, details);
+            QVERIFY(!recorder.last().modal);
         }
         QVERIFY(!window->findChild<QAction *>(QStringLiteral("acCloseDevice"))->isEnabled());
         QVERIFY(window->findChild<QAction *>(QStringLiteral("acOpenDevice"))->isEnabled());

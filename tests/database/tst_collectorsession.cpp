@@ -253,8 +253,11 @@ private slots:
         QCOMPARE(asked.choices.size(), 3);
         QCOMPARE(asked.defaultChoice, 2);
         QCOMPARE(asked.escapeChoice, 2);
-        QCOMPARE(ended, answer == 1);
-        QCOMPARE(files.requests().size(), answer == 0 ? 1 : 0);
+        // The window's close asks before it goes on; the end that follows the
+        // master's asks without waiting, and goes on once it is answered.
+        QCOMPARE(asked.awaitsAnswer, !closing);
+        QCOMPARE(ended, closing && answer == 1);
+        QTRY_COMPARE(files.requests().size(), answer == 0 ? 1 : 0);
         if (answer == 0)
             QVERIFY(!files.requests().first().confirmOverwrite);
         if (closing && answer == 1) {
@@ -264,7 +267,7 @@ private slots:
         }
 
         if (answer == 1) {
-            QVERIFY(!session->isRunning());
+            QTRY_VERIFY(!session->isRunning());
             QCOMPARE(collector->unrecordedValues(), 0);
         } else {
             QVERIFY(session->isRunning());
@@ -352,6 +355,50 @@ private slots:
             QCOMPARE(Reader(sessionPath()).rows(QStringLiteral("SELECT value FROM a WHERE value IS NOT NULL ORDER BY id")),
                      values);
         QCOMPARE(informationTold(boxes).size(), answer == 1 ? 0 : 1);
+    }
+
+    // The end that follows the master's asks without waiting: the session
+    // goes on while the question is open. Should the master come back (the
+    // session begins again) or the window go (the session ends at once),
+    // the question closes unanswered and nothing it offered is done.
+    void endQuestionClosesWhenItsEndIsCalledOff_data()
+    {
+        QTest::addColumn<bool>("back"); // else ended at once
+        QTest::newRow("the master comes back") << true;
+        QTest::newRow("ended at once") << false;
+    }
+    void endQuestionClosesWhenItsEndIsCalledOff()
+    {
+        QFETCH(bool, back);
+        MessageBoxRecorder boxes;
+        WaitingValues waiting;
+        QVERIFY(waiting.start());
+        QTRY_COMPARE(boxes.count(), 1); // the loss told
+        boxes.clear();
+        boxes.holdQuestions();
+        FileDialogScript files;
+        QVERIFY(!waiting.session->end());
+        QCOMPARE(Notices::Question::open().size(), 1);
+        const QPointer<Notices::Question> question = Notices::Question::open().first();
+        QVERIFY(waiting.session->isRunning());
+        if (back)
+            waiting.session->begin();
+        else
+            waiting.session->endNow();
+        QVERIFY(Notices::Question::open().isEmpty());
+        QTRY_VERIFY(!question);
+        QCOMPARE(waiting.session->isRunning(), back);
+        QCOMPARE(files.requests().size(), 0);
+        QCOMPARE(informationTold(boxes), QStringList());
+        if (back) {
+            // The values still wait: the next end asks again.
+            QCOMPARE(waiting.collector->unrecordedValues(), 5);
+            QVERIFY(!waiting.session->end());
+            QCOMPARE(boxes.count(), 2);
+            QCOMPARE(Notices::Question::open().size(), 1);
+            waiting.session->endNow();
+            QVERIFY(Notices::Question::open().isEmpty());
+        }
     }
 
     // A way out put off until the values are recorded (a restart) outlives a

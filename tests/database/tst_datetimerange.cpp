@@ -88,6 +88,7 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Information);
         QCOMPARE(boxes.last().text, QStringLiteral("Measurements saved"));
+        QVERIFY(!boxes.last().modal); // told: the window closed without waiting for it
         const QStringList made = QDir(folder.path()).entryList({QStringLiteral("backup*.sqlite")});
         QCOMPARE(made.size(), 1);
         Reader backup(folder.filePath(made.first()));
@@ -132,6 +133,7 @@ private slots:
         QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Warning);
         QCOMPARE(boxes.last().title, QStringLiteral("Save measurements"));
         QCOMPARE(boxes.last().text, QStringLiteral("Measurements not saved: disk I/O error"));
+        QVERIFY(!boxes.last().modal);
     }
 };
 

@@ -615,6 +615,7 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Parameter selection"));
         QCOMPARE(boxes.last().text, QStringLiteral("No answer from the database. The remaining graphs were not added."));
+        QVERIFY(!boxes.last().modal);
         SQLiteDialog::setAnswerTimeout(30000);
         dialog->close();
     }

@@ -204,6 +204,7 @@ private slots:
         QCOMPARE(boxes.last().kind, UiSeams::MessageBoxRequest::Warning);
         QCOMPARE(boxes.last().text, QStringLiteral("Device RSSI plot unsupported"));
         QCOMPARE(boxes.last().title, QStringLiteral("Device RSSI plot"));
+        QVERIFY(!boxes.last().modal); // told from the reply, not waited for
         QCOMPARE(rig.tap->ofType(PT_RSSI_TEST_READ_REQ).last(), hex("90000100"));
         QTRY_VERIFY(!rig.plot);
         QCOMPARE(rig.tap->count(PT_RSSI_TEST_READ_REQ), 2); // the stop request went once

@@ -1,8 +1,10 @@
 // The statistics and link-quality docks following their managers, with
 // pictures of both for a person to look at.
 #include "appglobals.h"
+#include "connectionowner.h"
 #include "deviceitem.h"
 #include "dialogwriteeeprom.h"
+#include "idleconnection.h"
 #include "lqitestmanager.h"
 #include "masterbench.h"
 #include "rssitestdock.h"
@@ -234,6 +236,11 @@ private slots:
         manager.run().setPingInterval(then.isEmpty() ? 1 : 60000);
         ScriptedLink link(manager);
         StatisticsDock dock(nullptr, &manager);
+        // The dock hears of a lost link from the owner of the connection itself.
+        ConnectionOwner owner;
+        auto *connection = new IdleConnection;
+        owner.replace(connection);
+        dock.followConnections(&owner);
         // The second has no number: the list names it by its radio address.
         std::unique_ptr<DeviceItem> first(makeDevice(3, 13)), second(makeDevice(5, 0, 6));
         const QStringList names{QStringLiteral("13. ") + first->itemTypeName(),
@@ -250,7 +257,7 @@ private slots:
         else if (then == QLatin1String("delete"))
             first.reset();
         else if (then == QLatin1String("cut"))
-            dock.cut(QStringLiteral("the connection to the master was lost"));
+            emit connection->connectionLost();
         QTRY_VERIFY_WITH_TIMEOUT(!dock.isRunning(), 10000);
         QCOMPARE(labelText(&dock, "lblMessage"), message);
 

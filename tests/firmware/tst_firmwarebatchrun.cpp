@@ -96,7 +96,6 @@ struct LiveBatch
     {
         QObject::disconnect(FirmwareUploadManager::instance(), nullptr, connection.interface(), nullptr);
         QObject::disconnect(UpdateManager::instance(), nullptr, connection.interface(), nullptr);
-        connection.forceDisconnect();
     }
     bool open()
     {
@@ -111,10 +110,13 @@ struct LiveBatch
                          &FirmwareUploadManager::startUpload);
         HubroItem *master = connection.master();
         QObject::connect(master, &HubroItem::firmwareHeadersUpdated, &run, &FirmwareBatchRun::checkIfUpdateRequired);
+        // As the dock's feed does: a lost link cuts the upload, saying so;
+        // the master's end that the connection tells by itself then lets
+        // the devices go.
         QObject::connect(&connection, &Connection::connectionLost, &run, [this] {
             run.parts().master->uploadCut(QStringLiteral("the connection to the master was lost"));
-            run.forget();
         });
+        QObject::connect(&connection, &Connection::masterDisconnected, &run, [this] { run.forget(); });
         run.setMaster(master);
         run.parts().scope->setAvailableDevices(connection.devices());
         FirmwareBatchRun::Delays d;

@@ -338,8 +338,8 @@ private slots:
     }
 
     // Over the fake master: the login's password dialog closes as the link
-    // goes, while the master item is still there (the window may hold it on
-    // under a box of its own), and the login is never sent.
+    // goes, while the master item is still there (the connection lets it go
+    // once the loss is told), and the login is never sent.
     void passwordDialogClosesAsTheLinkGoes()
     {
         MessageBoxRecorder boxes;
@@ -352,6 +352,9 @@ private slots:
         QCOMPARE(dialog->metaObject()->className(), "PasswordDialog");
         const QPointer<HubroItem> master(connection.master());
         QVERIFY(master);
+        bool dialogShownAsTheMasterWent = true;
+        connect(master, &QObject::destroyed, this,
+                [&] { dialogShownAsTheMasterWent = dialog && dialog->isVisible(); });
 
         // Unplugged: the link finds out at its next request, left unanswered.
         sim.fake.hangUp();
@@ -359,12 +362,11 @@ private slots:
         connection.interface()->sendPacket(plainRequest(PT_USB_TEST_OK), [](const Packet &) { return true; });
         QVERIFY(lost.wait(10000));
         QTRY_VERIFY(!dialog || !dialog->isVisible());
-        QVERIFY(master);
         QTRY_VERIFY(!dialog);
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(sim.fake.requestCount(PT_PASSWORD_LOGIN), 0);
-        connection.forceDisconnect();
         QTRY_VERIFY(!master);
+        QVERIFY(!dialogShownAsTheMasterWent);
     }
 
     // Over the fake master: the restart question closes with the connection
@@ -394,12 +396,17 @@ private slots:
         QCOMPARE(question->request().title, QStringLiteral("Interval change"));
 
         if (linkLost) {
+            // Closed as the link went, before the connection lets the item go.
+            bool firstWhenLost = false;
+            bool promptWhenLost = true;
+            connect(&connection, &Connection::connectionLost, this, [&] {
+                firstWhenLost = first;
+                promptWhenLost = first && first->reconnectPrompt();
+            });
             sim.fake.hangUp();
             QVERIFY(lost.wait(10000));
-            // Closed as the link went, before the window lets the item go.
-            QVERIFY(first);
-            QVERIFY(!first->reconnectPrompt());
-            connection.forceDisconnect();
+            QVERIFY(firstWhenLost);
+            QVERIFY(!promptWhenLost);
         } else {
             connection.restartMaster(50);
             QVERIFY(connected.wait(10000));

@@ -4474,6 +4474,10 @@ Save the configuration shown here as a file of your choice?</source>
         <source>the master restarted</source>
         <translation>мастер перезапустился</translation>
     </message>
+    <message>
+        <source>the connection to the master was lost</source>
+        <translation>связь с мастером потеряна</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUploadManager</name>
@@ -7828,6 +7832,10 @@ Retrying...</source>
     <message>
         <source>Not read (%1):</source>
         <translation>Не прочитаны (%1):</translation>
+    </message>
+    <message>
+        <source>the connection to the master was lost</source>
+        <translation>связь с мастером потеряна</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "appglobals.h"
 #include "autonumberdialog.h"
+#include "blockingboxes.h"
 #include "addressallocation.h"
 #include "commandreport.h"
 #include "connection.h"
@@ -15,7 +16,6 @@
 #include "diagnosticsrules.h"
 #include "hubroitem.h"
 #include "lqitestmanager.h"
-#include "messageboxes.h"
 #include "productcode.h"
 #include "rssitestdock.h"
 #include "packet.h"

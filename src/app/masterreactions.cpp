@@ -1,12 +1,12 @@
 #include "masterreactions.h"
 
+#include "blockingboxes.h"
 #include "channelscan.h"
 #include "connection.h"
 #include "connectionowner.h"
 #include "hubroitem.h"
 #include "masterpasswordflows.h"
 #include "masterrebootwatch.h"
-#include "messageboxes.h"
 
 #include <QAction>
 

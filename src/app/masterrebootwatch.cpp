@@ -1,9 +1,9 @@
 #include "masterrebootwatch.h"
 
+#include "blockingboxes.h"
 #include "connection.h"
 #include "connectionowner.h"
 #include "hubroitem.h"
-#include "messageboxes.h"
 #include "offlineconnections.h"
 #include "progresswidget.h"
 

@@ -1,8 +1,8 @@
 #include "datetimerange.h"
 
+#include "blockingboxes.h"
 #include "deviceinfocollector.h"
 #include "itemtexts.h"
-#include "messageboxes.h"
 
 #include "ui_datetimerange.h"
 

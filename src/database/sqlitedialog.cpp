@@ -1,9 +1,9 @@
 #include "sqlitedialog.h"
 
 #include "appglobals.h"
+#include "blockingboxes.h"
 #include "deviceitem.h"
 #include "hubroitem.h"
-#include "messageboxes.h"
 #include "styleditemdelegate.h"
 
 #include "ui_sqlitedialog.h"

@@ -1,8 +1,8 @@
 #include "devicerssiplot.h"
 
+#include "blockingboxes.h"
 #include "customplotview.h"
 #include "deviceitem.h"
-#include "messageboxes.h"
 #include "plotclock.h"
 #include "settings.h"
 

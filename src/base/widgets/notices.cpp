@@ -188,9 +188,7 @@ MessageBoxRequest question(MessageBoxRequest::Kind kind, const QString &text, co
                            QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton escapeButton)
 {
     MessageBoxRequest request{kind, text, informativeText, title, buttons, {}};
-    const QMessageBox::StandardButton safe = safeAnswer(buttons);
-    request.defaultButton = defaultButton != QMessageBox::NoButton ? defaultButton : safe;
-    request.escapeButton = escapeButton != QMessageBox::NoButton ? escapeButton : safe;
+    setSafeAnswers(request, defaultButton, escapeButton);
     return request;
 }
 

@@ -67,7 +67,8 @@ class Question : public QObject
 public:
     using Answered = std::function<void(int answer)>;
 
-    // Buttons and their defaults as for askQuestion, askUser and askWarning.
+    // Buttons and their defaults as for askQuestion, askUser and askWarning
+    // (setSafeAnswers).
     static Question *ask(QObject *context, UiSeams::MessageBoxRequest request, Answered answered);
     // A choice between the labels (up to three), as the blocking askChoice.
     static Question *offerChoice(QObject *context, const QString &text, const QString &title,
@@ -104,7 +105,8 @@ private:
 };
 
 // A request for a question: the kinds Question, User, WarningQuestion of
-// MessageBoxRequest, the safe answer (safeAnswer) where no default is named.
+// MessageBoxRequest, the safe answer (setSafeAnswers) where no default is
+// named. The blocking questions of blockingboxes.h ask the same requests.
 UiSeams::MessageBoxRequest question(UiSeams::MessageBoxRequest::Kind kind, const QString &text,
                                     const QString &informativeText, const QString &title,
                                     QMessageBox::StandardButtons buttons,

@@ -331,7 +331,7 @@ void DeviceCommands::deleteDevices(const QString &command, const QList<DeviceIte
         return;
     }
     if (current->connectionType() == File) {
-        CommandReport::notice(tr("%1: %2 removed from the configuration file").arg(command), devices);
+        CommandReport::say(tr("%1: %2 removed from the configuration file").arg(command), devices);
         for (DeviceItem *device : devices)
             current->removeDeviceItem(device);
         return;

@@ -1,8 +1,8 @@
 #include "collectorsession.h"
 
+#include "blockingboxes.h"
 #include "deviceinfocollector.h"
 #include "measurementfilenotices.h"
-#include "messageboxes.h"
 #include "notices.h"
 #include "uiseams.h"
 

@@ -1,12 +1,12 @@
 #include "configurationcommands.h"
 
+#include "blockingboxes.h"
 #include "configurationbackupcheck.h"
 #include "configurationloading.h"
 #include "configurationsave.h"
 #include "connection.h"
 #include "devicetablemodel.h"
 #include "hubroitem.h"
-#include "messageboxes.h"
 #include "notices.h"
 #include "progresswidget.h"
 #include "savefilename.h"

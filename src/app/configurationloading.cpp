@@ -1,10 +1,10 @@
 #include "configurationloading.h"
 
+#include "blockingboxes.h"
 #include "connection.h"
 #include "deviceitem.h"
 #include "filelocker.h"
 #include "hubroitem.h"
-#include "messageboxes.h"
 #include "notices.h"
 #include "progresswidget.h"
 #include "settings.h"

@@ -1,6 +1,6 @@
 #include "configurationview.h"
 
-#include "messageboxes.h"
+#include "blockingboxes.h"
 #include "opendevicedialog.h"
 
 #include <QCoreApplication>

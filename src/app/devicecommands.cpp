@@ -2,6 +2,7 @@
 
 #include "appglobals.h"
 #include "autonumberdialog.h"
+#include "blockingboxes.h"
 #include "addressallocation.h"
 #include "commandreport.h"
 #include "connection.h"
@@ -15,7 +16,6 @@
 #include "diagnosticsrules.h"
 #include "hubroitem.h"
 #include "lqitestmanager.h"
-#include "messageboxes.h"
 #include "productcode.h"
 #include "rssitestdock.h"
 #include "packet.h"
@@ -331,7 +331,7 @@ void DeviceCommands::deleteDevices(const QString &command, const QList<DeviceIte
         return;
     }
     if (current->connectionType() == File) {
-        CommandReport::notice(tr("%1: %2 removed from the configuration file").arg(command), devices);
+        CommandReport::say(tr("%1: %2 removed from the configuration file").arg(command), devices);
         for (DeviceItem *device : devices)
             current->removeDeviceItem(device);
         return;

@@ -1,7 +1,7 @@
 #include "languagemenu.h"
 
 #include "appglobals.h"
-#include "messageboxes.h"
+#include "blockingboxes.h"
 #include "settings.h"
 
 #include <QAction>

@@ -45,6 +45,7 @@
 #include "servicedocks.h"
 #include "sorteddevicemodel.h"
 #include "statisticsdock.h"
+#include "statusfeed.h"
 #include "taskbarindicator.h"
 #include "updatemanager.h"
 #include "updateinterruption.h"
@@ -147,12 +148,10 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     auto *statusLabel = new QLabel(statusBarText(), this);
     statusLabel->setObjectName(QStringLiteral("lblVersion"));
     ui->statusBar->addWidget(statusLabel);
-    // Every command sent to radio devices answers here: sent, then its outcome.
-    connect(CommandFeed::instance(), &CommandFeed::reported, this,
-            [this](const QString &text) { statusBar()->showMessage(text); });
-    // So does every notice and question of a job that runs on, until it no
-    // longer holds.
-    Notices::Feed::showIn(ui->statusBar);
+    // Every command sent to radio devices answers here (sent, then its
+    // outcome), and so does every notice and question of a job that runs on,
+    // until it no longer holds.
+    StatusFeed::showIn(ui->statusBar);
 
     logPanel = new LogPanel({ui->ptLog, ui->pbClearLog, ui->cbLogLevel, ui->lwPacketFilter, ui->pbFilterSelectAll,
                              ui->pbFilterDeselectAll, ui->leLogFilter},

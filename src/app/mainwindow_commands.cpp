@@ -4,10 +4,10 @@
 #include "ui_mainwindow.h"
 
 #include "aboutdialog.h"
+#include "blockingboxes.h"
 #include "connection.h"
 #include "deviceconnection.h"
 #include "masterrebootwatch.h"
-#include "messageboxes.h"
 #include "progresswidget.h"
 #include "propertywindow.h"
 #include "qttreepropertybrowser.h"

@@ -5,6 +5,7 @@
 #include "ui_mainwindow.h"
 
 #include "addressdelegate.h"
+#include "blockingboxes.h"
 #include "collectorsession.h"
 #include "configurationcommands.h"
 #include "connectionowner.h"
@@ -20,7 +21,6 @@
 #include "fileconnection.h"
 #include "hubroitem.h"
 #include "logpanel.h"
-#include "messageboxes.h"
 #include "nearbydetection.h"
 #include "notices.h"
 #include "offlineconnections.h"

@@ -6,7 +6,6 @@
 #include "hubroitem.h"
 #include "masterpasswordflows.h"
 #include "masterrebootwatch.h"
-#include "messageboxes.h"
 #include "notices.h"
 
 #include <QAction>

@@ -3,7 +3,6 @@
 #include "connection.h"
 #include "connectionowner.h"
 #include "hubroitem.h"
-#include "messageboxes.h"
 #include "notices.h"
 #include "offlineconnections.h"
 #include "progresswidget.h"

@@ -1,9 +1,9 @@
 #include "nearbydetection.h"
 
+#include "blockingboxes.h"
 #include "connection.h"
 #include "connectionowner.h"
 #include "hubroitem.h"
-#include "messageboxes.h"
 #include "nearbyexpanderview.h"
 #include "nearbyhubromodel.h"
 

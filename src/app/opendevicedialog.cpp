@@ -3,10 +3,10 @@
 
 #include "appglobals.h"
 #include "blelibraries.h"
+#include "blockingboxes.h"
 #include "bluetoothdevicediscoveryagent.h"
 #include "devicediscoveryagent.h"
 #include "kastreldevicediscoveryagent.h"
-#include "messageboxes.h"
 #include "portdiscoveryagent.h"
 #include "serialdevicediscoveryagent.h"
 #include "settings.h"

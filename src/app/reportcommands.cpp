@@ -2,9 +2,9 @@
 // and checked against its digest trailer.
 #include "reportcommands.h"
 
+#include "blockingboxes.h"
 #include "connection.h"
 #include "hubroitem.h"
-#include "messageboxes.h"
 #include "nearbyhubromodel.h"
 #include "notices.h"
 #include "reportnearbydetection.h"

@@ -1,11 +1,11 @@
 #include "startup.h"
 
 #include "appglobals.h"
+#include "blockingboxes.h"
 #include "diagnosticsopeners.h"
 #include "languagemenu.h"
 #include "logging.h"
 #include "mainwindow.h"
-#include "messageboxes.h"
 #include "registerdeviceclasses.h"
 #include "registermasterclass.h"
 #include "resources.h"

@@ -1,7 +1,7 @@
 #include "updateinterruption.h"
 
+#include "blockingboxes.h"
 #include "firmwareuploadmanager.h"
-#include "messageboxes.h"
 #include "updatemanager.h"
 
 bool UpdateInterruption::confirm()

@@ -2,7 +2,6 @@
 
 #include "deviceinfocollector.h"
 #include "itemtexts.h"
-#include "messageboxes.h"
 #include "notices.h"
 
 #include "ui_datetimerange.h"

@@ -1,13 +1,13 @@
 #include "measurementslogging.h"
 
 #include "appglobals.h"
+#include "blockingboxes.h"
 #include "deviceitem.h"
 #include "hubroitem.h"
 #include "measurementstotal.h"
 #include "screenfit.h"
 #include "styleditemdelegate.h"
 #include "treemodel.h"
-#include "messageboxes.h"
 
 #include "ui_measurementslogging.h"
 

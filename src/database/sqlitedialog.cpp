@@ -1,9 +1,9 @@
 #include "sqlitedialog.h"
 
 #include "appglobals.h"
+#include "blockingboxes.h"
 #include "deviceitem.h"
 #include "hubroitem.h"
-#include "messageboxes.h"
 #include "notices.h"
 #include "styleditemdelegate.h"
 

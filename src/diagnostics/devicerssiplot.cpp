@@ -2,7 +2,6 @@
 
 #include "customplotview.h"
 #include "deviceitem.h"
-#include "messageboxes.h"
 #include "notices.h"
 #include "plotclock.h"
 #include "settings.h"

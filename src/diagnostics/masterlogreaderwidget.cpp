@@ -2,7 +2,7 @@
 
 #include "answerline.h"
 #include "appglobals.h"
-#include "messageboxes.h"
+#include "blockingboxes.h"
 #include "paintpacer.h"
 #include "plotclock.h"
 #include "screenfit.h"

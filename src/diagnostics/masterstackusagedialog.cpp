@@ -5,6 +5,7 @@
 #include "dialogflags.h"
 #include "screenfit.h"
 #include "settings.h"
+#include "statusfeed.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -160,7 +161,7 @@ void MasterStackUsageDialog::request()
         if (finished && !failed && chain == m_completeChain && m_table->rowCount() == 0) {
             const QString none = tr("%1: the master listed no task").arg(command);
             m_answer->showAnswer(none, false);
-            CommandFeed::instance()->show(none, false);
+            StatusFeed::tell(none);
         }
     });
 }

@@ -1,6 +1,6 @@
 #include "plotpanel.h"
 
-#include "messageboxes.h"
+#include "blockingboxes.h"
 #include "plotclock.h"
 #include "plotcrosshair.h"
 #include "qpeneditor.h"

@@ -1,12 +1,12 @@
 #include "compositeupdate.h"
 
 #include "appglobals.h"
+#include "blockingboxes.h"
 #include "deviceguards.h"
 #include "deviceitem.h"
 #include "droppedfiles.h"
 #include "firmwarerows.h"
 #include "hubroitem.h"
-#include "messageboxes.h"
 #include "screenfit.h"
 #include "settings.h"
 #include "uiseams.h"

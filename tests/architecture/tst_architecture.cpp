@@ -1,7 +1,9 @@
 // The layers hold: no source under src/ includes a project header of a later
 // library. Libraries are ranked bottom to top as src/CMakeLists.txt lists them;
 // includes are bare file names, so a header's library is the folder that holds
-// it, and a name held by two folders is itself an error.
+// it, and a name held by two folders is itself an error. The blocking message
+// boxes stay in windows: the window band, and the few windows below it that
+// ask before they start a job.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -45,6 +47,36 @@ const QStringList &libraryOrder()
         QStringLiteral("app"),
     };
     return order;
+}
+
+const QString BlockingBoxes = QStringLiteral("blockingboxes.h");
+
+// The windows below the window band that may include blockingboxes.h, each
+// asking or checking its input before it starts a job. A job (an item, a
+// connection, a manager, a collector, a batch run, a poller) tells and asks
+// through notices.h instead and is never listed here.
+const QStringList &blockingBoxWindows()
+{
+    static const QStringList windows = {
+        QStringLiteral("base/widgets/savefilename.cpp"),         // asks before a file is replaced
+        QStringLiteral("base/widgets/progresswidget.cpp"),       // asks before the wait is given up
+        QStringLiteral("base/dialogs/clonewireloopdialog.cpp"),  // its input check
+        QStringLiteral("firmware/compositeupdate.cpp"),          // checks the files, asks before the update
+        QStringLiteral("diagnostics/masterlogreaderwidget.cpp"), // asks before the log is cleared
+        QStringLiteral("diagnostics/plotpanel.cpp"),             // its help; a file it cannot write
+        QStringLiteral("database/measurementslogging.cpp"),      // asks before unsaved changes go
+        QStringLiteral("database/sqlitedialog.cpp"),             // asks before items are removed
+        QStringLiteral("database/sqliteview.cpp"),               // asks before a database is reset
+    };
+    return windows;
+}
+
+// Whether the file may include blockingboxes.h: its own source, the window
+// band, a listed window.
+bool mayBlock(const QString &rel, const QString &lib)
+{
+    return lib == QLatin1String("app") || blockingBoxWindows().contains(rel)
+           || QFileInfo(rel).completeBaseName() == QFileInfo(BlockingBoxes).completeBaseName();
 }
 
 // The library a source folder belongs to: the longest listed prefix.
@@ -113,6 +145,11 @@ Finding checkTree(const QString &srcRoot)
             if (libraryOrder().indexOf(*target) > rank)
                 out.violations << QStringLiteral("%1:%2 (%3) includes %4 of %5")
                                       .arg(rel).arg(lineNumber).arg(lib, name, *target);
+            else if (name == BlockingBoxes && !mayBlock(rel, lib))
+                out.violations << QStringLiteral("%1:%2 (%3) includes %4: a blocking box outside the window band "
+                                                 "and the windows listed in tst_architecture; a job tells "
+                                                 "and asks through notices.h")
+                                      .arg(rel).arg(lineNumber).arg(lib, name);
         }
     }
     return out;
@@ -138,6 +175,18 @@ private slots:
         const Finding found = checkTree(QStringLiteral(SOURCE_DIR "/src"));
         QVERIFY2(found.problems.isEmpty(), qPrintable(found.problems.join(QLatin1Char('\n'))));
         QVERIFY2(found.violations.isEmpty(), qPrintable(found.violations.join(QLatin1Char('\n'))));
+    }
+
+    // Every window listed as one that may block still is a file that includes
+    // blockingboxes.h: an entry whose file moved or stopped asking goes.
+    void blockingBoxWindowsAreCurrent()
+    {
+        for (const QString &rel : blockingBoxWindows()) {
+            QFile file(QStringLiteral(SOURCE_DIR "/src/") + rel);
+            QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(rel + QStringLiteral(" is gone")));
+            QVERIFY2(file.readAll().contains("#include \"blockingboxes.h\""),
+                     qPrintable(rel + QStringLiteral(" no longer includes blockingboxes.h")));
+        }
     }
 
     // Every library folder of the tree is one the ladder knows, in the order
@@ -185,6 +234,29 @@ private slots:
         QVERIFY(planted.violations.at(0).contains(QLatin1String("devicetablemodel.h of model/views"))
                 || planted.violations.at(1).contains(QLatin1String("devicetablemodel.h of model/views")));
         QVERIFY(planted.violations.join(QLatin1Char(' ')).contains(QLatin1String("logging.cpp:1")));
+
+        // blockingboxes.h below the window band: refused in a job, taken in its
+        // own source, in the window band and in a listed window.
+        writeFile(src + QStringLiteral("/base/widgets/blockingboxes.h"), "#pragma once\n");
+        writeFile(src + QStringLiteral("/base/widgets/blockingboxes.cpp"), "#include \"blockingboxes.h\"\n");
+        writeFile(src + QStringLiteral("/app/mainwindow.cpp"), "#include \"blockingboxes.h\"\n");
+        writeFile(src + QStringLiteral("/") + blockingBoxWindows().first(), "#include \"blockingboxes.h\"\n");
+        writeFile(src + QStringLiteral("/connections/deviceconnection.cpp"),
+                  "#include \"deviceitem.h\"\n#include \"blockingboxes.h\"\n");
+        writeFile(src + QStringLiteral("/model/core/deviceitem.h"),
+                  "#pragma once\n#include \"settings.h\"\n#include <blockingboxes.h>\n");
+        const Finding blocking = checkTree(src);
+        QVERIFY(blocking.problems.isEmpty());
+        QCOMPARE(blocking.violations.size(), 4);
+        const QString found = blocking.violations.join(QLatin1Char('\n'));
+        QVERIFY2(found.contains(QLatin1String("connections/deviceconnection.cpp:2 (connections) includes blockingboxes.h")),
+                 qPrintable(found));
+        QVERIFY2(found.contains(QLatin1String("model/core/deviceitem.h:3 (model/core) includes blockingboxes.h")),
+                 qPrintable(found));
+        QVERIFY(!found.contains(QLatin1String("mainwindow.cpp")));
+        QVERIFY(!found.contains(blockingBoxWindows().first()));
+        QVERIFY(!found.contains(QLatin1String("blockingboxes.cpp")));
+        writeFile(src + QStringLiteral("/model/core/deviceitem.h"), "#pragma once\n#include \"settings.h\"\n");
 
         writeFile(src + QStringLiteral("/link/protocol/settings.h"), "#pragma once\n");
         writeFile(src + QStringLiteral("/scratch/x.h"), "#pragma once\n");

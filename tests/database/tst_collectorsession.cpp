@@ -7,6 +7,7 @@
 #include "collectorsession.h"
 #include "messagecapture.h"
 #include "notices.h"
+#include "statusfeed.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -123,7 +124,7 @@ int limitedSession(int argc, char **argv)
         if (!text.isEmpty())
             say(QStringLiteral("status ") + text);
     });
-    QObject::connect(Notices::Feed::instance(), &Notices::Feed::told,
+    QObject::connect(StatusFeed::instance(), &StatusFeed::told,
                      [](const QString &text) { say(QStringLiteral("told ") + text); });
     auto *collector = new DeviceInfoCollector;
     CollectorSession session(collector, window.statusBar());

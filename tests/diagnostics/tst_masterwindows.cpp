@@ -7,6 +7,7 @@
 #include "packettap.h"
 #include "plotclock.h"
 #include "settings.h"
+#include "statusfeed.h"
 #include "testsupport.h"
 
 #include <QHeaderView>
@@ -129,7 +130,7 @@ private slots:
     // window and in the status bar's feed: no "waiting" text outlives it.
     void stoppedReadsSaySo()
     {
-        QSignalSpy feed(CommandFeed::instance(), &CommandFeed::reported);
+        QSignalSpy feed(StatusFeed::instance(), &StatusFeed::told);
         auto *log = new MasterLogReaderWidget(40, 12345);
         log->setMasterName(QStringLiteral("7. Zentar-HUBRO125"));
         PacketTap tap(log);
@@ -326,7 +327,7 @@ private slots:
     void nothingLeavesOnceTheMasterIsGone()
     {
         QFETCH(bool, log);
-        QSignalSpy feed(CommandFeed::instance(), &CommandFeed::reported);
+        QSignalSpy feed(StatusFeed::instance(), &StatusFeed::told);
         std::unique_ptr<QWidget> window;
         std::unique_ptr<PacketTap> tap;
         quint8 asked = 0;

@@ -1,8 +1,8 @@
 #include "clonewireloopdialog.h"
 #include "ui_clonewireloopdialog.h"
 
+#include "blockingboxes.h"
 #include "dialogflags.h"
-#include "messageboxes.h"
 
 #include <QTimer>
 

@@ -15,7 +15,6 @@
 #include <QSpacerItem>
 
 #include <algorithm>
-#include <optional>
 
 using UiSeams::MessageBoxRequest;
 
@@ -34,23 +33,6 @@ Answers answersFor(QMessageBox::StandardButtons buttons, QMessageBox::StandardBu
     const QMessageBox::StandardButton safe = safeAnswer(buttons);
     return {defaultButton != QMessageBox::NoButton ? defaultButton : safe,
             escapeButton != QMessageBox::NoButton ? escapeButton : safe};
-}
-
-std::optional<int> hooked(MessageBoxRequest request)
-{
-    const UiSeams::MessageBoxHook hook = UiSeams::messageBoxHook();
-    if (!hook)
-        return std::nullopt;
-    return hook(request);
-}
-
-std::optional<int> hooked(MessageBoxRequest::Kind kind, const QString &text, const QString &informativeText,
-                          const QString &title, QMessageBox::StandardButtons buttons, const Answers &answers = {})
-{
-    MessageBoxRequest request{kind, text, informativeText, title, buttons, {}};
-    request.defaultButton = answers.defaultButton;
-    request.escapeButton = answers.escapeButton;
-    return hooked(request);
 }
 
 void applyAnswers(QMessageBox &box, const Answers &answers)
@@ -136,20 +118,13 @@ int titleWidth(const QString &title)
     return screen ? qMin(wanted, screen->availableGeometry().width()) : wanted;
 }
 
-// At least the given size, and wide enough for the whole title: a box as
-// narrow as a short text would show the title cut in the middle.
-void fitBox(QMessageBox &box, int width = 0, int height = 0)
-{
-    width = qMax(width, titleWidth(box.windowTitle()));
-    if (width > 0 || height > 0)
-        setMinimumBoxSize(box, width, height);
-}
-
 } // namespace
 
+// A box as narrow as a short text would show the title cut in the middle.
 void fitToTitle(QMessageBox &box)
 {
-    fitBox(box);
+    if (const int width = titleWidth(box.windowTitle()); width > 0)
+        setMinimumBoxSize(box, width, 0);
 }
 
 void fitWindowToTitle(QWidget &window)
@@ -239,132 +214,12 @@ void setSafeAnswers(QMessageBox &box, QMessageBox::StandardButton defaultButton,
     applyAnswers(box, answersFor(box.standardButtons(), defaultButton, escapeButton));
 }
 
-void showCriticalMessage(const QString &text, const QString &title)
+void setSafeAnswers(MessageBoxRequest &request, QMessageBox::StandardButton defaultButton,
+                    QMessageBox::StandardButton escapeButton)
 {
-    if (hooked(MessageBoxRequest::Critical, text, QString(), title, QMessageBox::Ok))
-        return;
-    // No button set: the box adds its single Ok itself.
-    PlacedMessageBox box(QMessageBox::Critical, title, text);
-    setTextFormats(box);
-    fitBox(box);
-    box.exec();
-}
-
-namespace {
-void showInformation(const QString &text, Qt::TextFormat format, const QString &title)
-{
-    MessageBoxRequest request{MessageBoxRequest::Information, text, QString(), title, QMessageBox::Ok, {}};
-    request.richText = format == Qt::RichText;
-    if (hooked(request))
-        return;
-    PlacedMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
-    setTextFormats(box, format);
-    fitBox(box);
-    box.exec();
-}
-} // namespace
-
-void showInformationMessage(const QString &text, const QString &title)
-{
-    showInformation(text, Qt::PlainText, title);
-}
-
-void showInformationMessage(const RichText &text, const QString &title)
-{
-    showInformation(text.html, Qt::RichText, title);
-}
-
-void showWarningMessage(const QString &text, const QString &title)
-{
-    if (hooked(MessageBoxRequest::Warning, text, QString(), title, QMessageBox::Ok))
-        return;
-    PlacedMessageBox box(QMessageBox::Warning, title, text);
-    setTextFormats(box);
-    fitBox(box);
-    box.exec();
-}
-
-namespace {
-// A box with an informative text under the main text and one Ok.
-void showDetails(MessageBoxRequest::Kind kind, QMessageBox::Icon icon, const QString &text,
-                 const QString &informativeText, Qt::TextFormat informativeFormat, const QString &title)
-{
-    MessageBoxRequest request{kind, text, informativeText, title, QMessageBox::Ok, {}};
-    request.richInformativeText = informativeFormat == Qt::RichText;
-    if (hooked(request))
-        return;
-    PlacedMessageBox box(icon, title, text, QMessageBox::Ok);
-    box.setInformativeText(informativeText);
-    setTextFormats(box, Qt::PlainText, informativeFormat);
-    fitBox(box);
-    box.exec();
-}
-} // namespace
-
-void showWarningDetails(const QString &text, const QString &informativeText, const QString &title)
-{
-    showDetails(MessageBoxRequest::WarningDetails, QMessageBox::Warning, text, informativeText, Qt::PlainText,
-                title);
-}
-
-void showWarningDetails(const QString &text, const RichText &informativeText, const QString &title)
-{
-    showDetails(MessageBoxRequest::WarningDetails, QMessageBox::Warning, text, informativeText.html, Qt::RichText,
-                title);
-}
-
-void showInformationDetails(const QString &text, const QString &informativeText, const QString &title)
-{
-    showDetails(MessageBoxRequest::Information, QMessageBox::Information, text, informativeText, Qt::PlainText,
-                title);
-}
-
-int askQuestion(const QString &text, const QString &title, QMessageBox::StandardButtons buttons,
-                QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton escapeButton)
-{
-    const Answers answers = answersFor(buttons, defaultButton, escapeButton);
-    if (const auto answer = hooked(MessageBoxRequest::Question, text, QString(), title, buttons, answers))
-        return *answer;
-    PlacedMessageBox box(QMessageBox::Question, title, text, buttons);
-    setTextFormats(box);
-    applyAnswers(box, answers);
-    fitBox(box);
-    return box.exec();
-}
-
-namespace {
-int askUser(QPointer<QMessageBox> *openBox, const QString &text, const QString &informativeText,
-            const QString &title, QMessageBox::StandardButtons buttons, const Answers &answers)
-{
-    if (const auto answer = hooked(MessageBoxRequest::User, text, informativeText, title, buttons, answers))
-        return *answer;
-    PlacedMessageBox box(QMessageBox::NoIcon, title, text, buttons);
-    box.setInformativeText(informativeText);
-    setTextFormats(box);
-    applyAnswers(box, answers);
-    if (openBox) {
-        // The master's restart question keeps the large box it always had.
-        fitBox(box, 660, 520);
-        *openBox = &box;
-    } else {
-        fitBox(box);
-    }
-    return box.exec();
-}
-} // namespace
-
-int askUser(const QString &text, const QString &informativeText, const QString &title,
-            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-            QMessageBox::StandardButton escapeButton)
-{
-    return askUser(nullptr, text, informativeText, title, buttons, answersFor(buttons, defaultButton, escapeButton));
-}
-
-int askUserHeld(QPointer<QMessageBox> *openBox, const QString &text, const QString &informativeText,
-                const QString &title, QMessageBox::StandardButtons buttons)
-{
-    return askUser(openBox, text, informativeText, title, buttons,
-                   answersFor(buttons, QMessageBox::NoButton, QMessageBox::NoButton));
+    const Answers answers = answersFor(request.buttons, defaultButton, escapeButton);
+    request.defaultButton = answers.defaultButton;
+    request.escapeButton = answers.escapeButton;
 }
 
 QPointer<QMessageBox> showHeldBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons)
@@ -393,41 +248,4 @@ QList<QAbstractButton *> addChoiceButtons(QMessageBox &box, const QStringList &l
         box.setEscapeButton(added.last());
     }
     return added;
-}
-
-int askChoice(const QString &text, const QString &title, const QStringList &buttons)
-{
-    const QStringList labels = buttons.mid(0, 3);
-    MessageBoxRequest request{MessageBoxRequest::Choice, text, QString(), title, QMessageBox::NoButton, labels};
-    request.defaultChoice = request.escapeChoice = int(labels.size()) - 1;
-    if (const auto answer = hooked(request))
-        return *answer;
-    PlacedMessageBox box(QMessageBox::Question, title, text);
-    setTextFormats(box);
-    const QList<QAbstractButton *> added = addChoiceButtons(box, labels);
-    fitBox(box, 800);
-    box.exec();
-    return added.indexOf(box.clickedButton());
-}
-
-int askWarning(const QString &text, const QString &informativeText, const QString &title,
-               QMessageBox::StandardButtons buttons, QMessageBox::StandardButton renamed, const QString &renamedText,
-               QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton escapeButton)
-{
-    const Answers answers = answersFor(buttons, defaultButton, escapeButton);
-    MessageBoxRequest request{MessageBoxRequest::WarningQuestion, text, informativeText, title, buttons, {}};
-    request.renamedButton = renamed;
-    request.renamedText = renamedText;
-    request.defaultButton = answers.defaultButton;
-    request.escapeButton = answers.escapeButton;
-    if (const auto answer = hooked(request))
-        return *answer;
-    PlacedMessageBox box(QMessageBox::Warning, title, text, buttons);
-    box.setInformativeText(informativeText);
-    setTextFormats(box);
-    if (QAbstractButton *button = renamed != QMessageBox::NoButton ? box.button(renamed) : nullptr)
-        button->setText(renamedText);
-    applyAnswers(box, answers);
-    fitBox(box);
-    return box.exec();
 }

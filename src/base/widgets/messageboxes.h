@@ -5,10 +5,14 @@
 #include <QString>
 #include <QStringList>
 
-// Modal message boxes of the whole program. Each box is parentless and
-// application-modal; the call returns when the user has closed it. The first
-// argument is always the main text, the window title comes after the texts.
-// All of them go through the message-box hook of uiseams.h.
+namespace UiSeams {
+struct MessageBoxRequest;
+}
+
+// The tools every message box of the program is made with: where it opens,
+// how wide it is, how its texts show and which buttons answer Enter and
+// Escape. They block nothing; the boxes that wait for their answer are in
+// blockingboxes.h, those that do not in notices.h.
 //
 // Texts are shown as plain text, so a text that holds a key, a name, a path or
 // a reason from a file, a device, the network or the user shows it as it is,
@@ -24,7 +28,7 @@ struct RichText
 // centred on it, its frame wholly on the screen, and clear of the boxes
 // already standing there (a box at its place moves it on by a title bar's
 // height, down and right where the screen lets it, so that both can be
-// read). Every box of the helpers below, of notices.h and of
+// read). Every box of blockingboxes.h, of notices.h and of
 // UiSeams::showNonModalMessage is one.
 class PlacedMessageBox : public QMessageBox
 {
@@ -34,16 +38,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 };
-
-void showCriticalMessage(const QString &text, const QString &title);
-void showInformationMessage(const QString &text, const QString &title);
-void showInformationMessage(const RichText &text, const QString &title);
-void showWarningMessage(const QString &text, const QString &title);
-// Warning with a smaller informative text under the main text.
-void showWarningDetails(const QString &text, const QString &informativeText, const QString &title);
-void showWarningDetails(const QString &text, const RichText &informativeText, const QString &title);
-// The same with the information icon.
-void showInformationDetails(const QString &text, const QString &informativeText, const QString &title);
 
 // The questions answer Enter with their default button and Escape and the
 // window's close button with their escape button. A caller may name either;
@@ -55,7 +49,7 @@ QMessageBox::StandardButton safeAnswer(QMessageBox::StandardButtons buttons);
 
 // Makes a box built by hand wide enough to show its whole title as the window
 // system shows it (the program's name after it), with the title bar's icon
-// and buttons; at most as wide as the screen. The helpers' boxes are
+// and buttons; at most as wide as the screen. Every box of the program is
 // made so. Call once, after the texts and buttons are set.
 void fitToTitle(QMessageBox &box);
 // The same for any other window (a waiting window, a dialog of our own): at
@@ -68,24 +62,17 @@ void setTextFormats(QMessageBox &box, Qt::TextFormat text = Qt::PlainText,
                     Qt::TextFormat informativeText = Qt::PlainText);
 
 // Makes a box at least this large, its texts at the top and its buttons at the
-// bottom. Call after the texts and buttons are set.
+// bottom. Call after the texts and buttons are set; called again, it widens
+// and heightens what it added.
 void setMinimumBoxSize(QMessageBox &box, int width, int height);
 
 // Gives a box built by hand the default and escape buttons by the same rule.
 void setSafeAnswers(QMessageBox &box, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
                     QMessageBox::StandardButton escapeButton = QMessageBox::NoButton);
-
-// Both return the standard button pressed.
-int askQuestion(const QString &text, const QString &title, QMessageBox::StandardButtons buttons,
-                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
-                QMessageBox::StandardButton escapeButton = QMessageBox::NoButton);
-int askUser(const QString &text, const QString &informativeText, const QString &title,
-            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
-            QMessageBox::StandardButton escapeButton = QMessageBox::NoButton);
-// askUser whose box, at least 660 by 520, *openBox points at while it is shown,
-// so that its owner can end it (done()); a hook's answer leaves *openBox as it is.
-int askUserHeld(QPointer<QMessageBox> *openBox, const QString &text, const QString &informativeText,
-                const QString &title, QMessageBox::StandardButtons buttons);
+// The same for a request of the message-box hook, by its buttons.
+void setSafeAnswers(UiSeams::MessageBoxRequest &request,
+                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                    QMessageBox::StandardButton escapeButton = QMessageBox::NoButton);
 
 // A box that stays open beside the window while its owner works on: shown at
 // once without blocking, untitled, deleted when closed; the guard is null from
@@ -93,20 +80,6 @@ int askUserHeld(QPointer<QMessageBox> *openBox, const QString &text, const QStri
 // while a test hook records the others.
 QPointer<QMessageBox> showHeldBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons);
 
-// Buttons made from the first three labels with the roles yes, no and reject;
-// returns the position of the pressed one. The last label is the default and
-// the escape answer: with three, Enter, Escape and the close button give 2.
-// With none the box shows Ok and returns -1.
-int askChoice(const QString &text, const QString &title, const QStringList &buttons);
-// Adds the buttons of such a choice (up to three labels, roles yes, no and
-// reject, the last the default and escape answer) and returns them in order.
+// Adds the buttons of a choice (up to three labels, roles yes, no and reject,
+// the last the default and escape answer) and returns them in order.
 QList<QAbstractButton *> addChoiceButtons(QMessageBox &box, const QStringList &labels);
-
-// A warning with a smaller informative text and the caller's buttons, one of
-// which may carry a text of the caller's (`renamed` shown as `renamedText`);
-// returns the standard button pressed.
-int askWarning(const QString &text, const QString &informativeText, const QString &title,
-               QMessageBox::StandardButtons buttons, QMessageBox::StandardButton renamed = QMessageBox::NoButton,
-               const QString &renamedText = QString(),
-               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
-               QMessageBox::StandardButton escapeButton = QMessageBox::NoButton);

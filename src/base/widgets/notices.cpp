@@ -1,11 +1,11 @@
 #include "notices.h"
 
 #include "messageboxes.h"
+#include "statusfeed.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QHash>
-#include <QStatusBar>
 #include <QTimer>
 
 using UiSeams::MessageBoxRequest;
@@ -84,25 +84,10 @@ void ended(const QString &text)
         if (stands && statusText(notice.text, notice.informativeText) == text)
             return;
     }
-    emit Feed::instance()->ended(text);
+    StatusFeed::end(text);
 }
 
 } // namespace
-
-Feed *Feed::instance()
-{
-    static Feed *feed = new Feed;
-    return feed;
-}
-
-void Feed::showIn(QStatusBar *bar)
-{
-    connect(instance(), &Feed::told, bar, [bar](const QString &text) { bar->showMessage(text); });
-    connect(instance(), &Feed::ended, bar, [bar](const QString &text) {
-        if (bar->currentMessage() == text)
-            bar->clearMessage();
-    });
-}
 
 void tell(QMessageBox::Icon icon, const QString &text, const QString &title, const QString &informativeText,
           const QString &key)
@@ -123,11 +108,11 @@ void tell(QMessageBox::Icon icon, const QString &text, const QString &title, con
             found->box->setText(text);
             found->box->setInformativeText(informativeText);
         }
-        emit Feed::instance()->told(statusText(text, informativeText));
+        StatusFeed::tell(statusText(text, informativeText));
         return;
     }
 
-    emit Feed::instance()->told(statusText(text, informativeText));
+    StatusFeed::tell(statusText(text, informativeText));
     if (const UiSeams::MessageBoxHook hook = UiSeams::messageBoxHook()) {
         MessageBoxRequest request{UiSeams::kindOfIcon(icon, !informativeText.isEmpty()), text, informativeText, title,
                                   QMessageBox::Ok, {}};
@@ -188,9 +173,7 @@ MessageBoxRequest question(MessageBoxRequest::Kind kind, const QString &text, co
                            QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton escapeButton)
 {
     MessageBoxRequest request{kind, text, informativeText, title, buttons, {}};
-    const QMessageBox::StandardButton safe = safeAnswer(buttons);
-    request.defaultButton = defaultButton != QMessageBox::NoButton ? defaultButton : safe;
-    request.escapeButton = escapeButton != QMessageBox::NoButton ? escapeButton : safe;
+    setSafeAnswers(request, defaultButton, escapeButton);
     return request;
 }
 
@@ -199,7 +182,7 @@ Question *Question::ask(QObject *context, MessageBoxRequest request, Answered an
     request.modal = false;
     request.awaitsAnswer = true;
     auto *asked = new Question(context, std::move(request), std::move(answered));
-    emit Feed::instance()->told(statusText(asked->m_request.text, asked->m_request.informativeText));
+    StatusFeed::tell(statusText(asked->m_request.text, asked->m_request.informativeText));
     if (const UiSeams::MessageBoxHook hook = UiSeams::messageBoxHook()) {
         QPointer<Question> guard(asked);
         const int answer = hook(asked->m_request);

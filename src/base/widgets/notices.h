@@ -10,16 +10,14 @@
 
 #include <functional>
 
-class QStatusBar;
-
 // How a job that runs on tells and asks without waiting in a box: nothing here
 // runs a nested event loop, so replies, timers and lost links go on while the
-// technician reads. The window band may still ask its modal questions before
-// it starts a job (messageboxes.h).
+// technician reads. Only windows may ask their modal questions, before they
+// start a job (blockingboxes.h).
 namespace Notices {
 
-// Tells without blocking: the text goes to the feed (the main window's status
-// bar) and into a box beside the window. While a notice of the same key stands
+// Tells without blocking: the text goes to the status feed (statusfeed.h) and
+// into a box beside the window. While a notice of the same key stands
 // (its box open), telling it again shows nothing new; a changed text under the
 // same key replaces the standing one's. The key is the title and the text when
 // none is given. With a message-box hook set, the hook gets the notice
@@ -32,27 +30,6 @@ void withdraw(const QString &key);
 bool isStanding(const QString &key);
 // Ends every standing notice and open question (a test's clean slate).
 void closeAll();
-
-// The texts of every notice and question, for whatever shows them: one line
-// each, the main text and the informative one joined.
-class Feed : public QObject
-{
-    Q_OBJECT
-public:
-    static Feed *instance();
-
-    // Shows the texts in the status bar as they are told, and takes each away
-    // again once it no longer holds, unless a newer text stands there.
-    static void showIn(QStatusBar *bar);
-
-signals:
-    void told(const QString &text);
-    // A text told no longer holds: its question was answered or withdrawn
-    // (what it asked about went), or its notice was withdrawn (its cause
-    // went). Not while an open question or a standing notice says the same.
-    // A notice the technician closed still holds.
-    void ended(const QString &text);
-};
 
 // A question asked without a nested loop. The box is shown and ask() returns;
 // the answer (a standard button, or the position of a choice's label) comes
@@ -67,7 +44,8 @@ class Question : public QObject
 public:
     using Answered = std::function<void(int answer)>;
 
-    // Buttons and their defaults as for askQuestion, askUser and askWarning.
+    // Buttons and their defaults as for askQuestion, askUser and askWarning
+    // (setSafeAnswers).
     static Question *ask(QObject *context, UiSeams::MessageBoxRequest request, Answered answered);
     // A choice between the labels (up to three), as the blocking askChoice.
     static Question *offerChoice(QObject *context, const QString &text, const QString &title,
@@ -104,7 +82,8 @@ private:
 };
 
 // A request for a question: the kinds Question, User, WarningQuestion of
-// MessageBoxRequest, the safe answer (safeAnswer) where no default is named.
+// MessageBoxRequest, the safe answer (setSafeAnswers) where no default is
+// named. The blocking questions of blockingboxes.h ask the same requests.
 UiSeams::MessageBoxRequest question(UiSeams::MessageBoxRequest::Kind kind, const QString &text,
                                     const QString &informativeText, const QString &title,
                                     QMessageBox::StandardButtons buttons,

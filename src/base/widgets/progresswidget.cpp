@@ -1,7 +1,7 @@
 #include "progresswidget.h"
 #include "ui_progresswidget.h"
 
-#include "messageboxes.h"
+#include "blockingboxes.h"
 #include "playwhileshown.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "savefilename.h"
 
-#include "messageboxes.h"
+#include "blockingboxes.h"
 #include "uiseams.h"
 
 #include <QCoreApplication>

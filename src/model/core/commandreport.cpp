@@ -3,6 +3,7 @@
 #include "deviceitem.h"
 #include "packet.h"
 #include "senddatamanager.h"
+#include "statusfeed.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -56,7 +57,7 @@ QString CommandReport::refuse(const QString &command, const QString &reason)
 {
     const QString text = tr("%1: not sent, %2").arg(command, reason);
     qWarning().noquote() << text;
-    CommandFeed::instance()->show(text, true);
+    StatusFeed::tell(text, true);
     return text;
 }
 
@@ -72,17 +73,6 @@ QString CommandReport::refusalText(uint8_t reply)
     }
 }
 
-CommandFeed *CommandFeed::instance()
-{
-    static CommandFeed *feed = new CommandFeed;
-    return feed;
-}
-
-void CommandFeed::show(const QString &text, bool failed)
-{
-    emit reported(text, failed);
-}
-
 CommandReport::Gathering::Gathering() : m_previous(currentGathering)
 {
     currentGathering = this;
@@ -91,14 +81,14 @@ CommandReport::Gathering::Gathering() : m_previous(currentGathering)
 CommandReport::Gathering::~Gathering()
 {
     currentGathering = m_previous;
-    for (const auto &notice : qAsConst(m_notices))
-        CommandFeed::instance()->show(notice.first.arg(namesText(notice.second)), false);
+    for (const auto &said : qAsConst(m_said))
+        StatusFeed::tell(said.first.arg(namesText(said.second)));
     for (const QPointer<CommandReport> &report : qAsConst(m_reports))
         if (report)
             report->release();
 }
 
-CommandReport::CommandReport(const QString &command) : QObject(CommandFeed::instance()), m_command(command) {}
+CommandReport::CommandReport(const QString &command) : QObject(StatusFeed::instance()), m_command(command) {}
 
 CommandReport *CommandReport::send(const QString &command, const QList<DeviceItem *> &devices,
                                    const QByteArray &payload)
@@ -146,7 +136,7 @@ CommandReport *CommandReport::run(const QString &command, const Target &target, 
     return guard;
 }
 
-void CommandReport::notice(const QString &text, const QList<DeviceItem *> &devices)
+void CommandReport::say(const QString &text, const QList<DeviceItem *> &devices)
 {
     QStringList names;
     for (const DeviceItem *device : devices)
@@ -155,16 +145,16 @@ void CommandReport::notice(const QString &text, const QList<DeviceItem *> &devic
     if (names.isEmpty())
         return;
     if (!currentGathering) {
-        CommandFeed::instance()->show(text.arg(namesText(names)), false);
+        StatusFeed::tell(text.arg(namesText(names)));
         return;
     }
-    for (auto &notice : currentGathering->m_notices) {
-        if (notice.first == text) {
-            notice.second << names;
+    for (auto &said : currentGathering->m_said) {
+        if (said.first == text) {
+            said.second << names;
             return;
         }
     }
-    currentGathering->m_notices.append({text, names});
+    currentGathering->m_said.append({text, names});
 }
 
 QString CommandReport::namesText(const QStringList &names)
@@ -413,5 +403,5 @@ void CommandReport::show(const QString &text, bool failed)
 {
     m_text = text;
     emit changed(text, failed);
-    CommandFeed::instance()->show(text, failed);
+    StatusFeed::tell(text, failed);
 }

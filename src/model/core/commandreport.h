@@ -22,8 +22,8 @@ class QTimer;
 // an answer or not sent. A command of several steps (a setting, then the
 // reboot that applies it) sends a device's next step only once the master has
 // accepted the one before; the answer names the step that failed and the
-// steps left unsent. Every text also goes to the process-wide feed
-// (CommandFeed), which the main window shows in its status bar; the window
+// steps left unsent. Every text also goes to the status feed
+// (statusfeed.h), which the main window shows in its status bar; the window
 // that sent the command may follow its report as well. A report deletes
 // itself once it has finished: hold it by a guarded pointer.
 class CommandReport : public QObject
@@ -82,9 +82,9 @@ public:
     // than the links wait before they give the master up).
     static void setAnswerTimeout(int milliseconds);
     static int answerTimeout();
-    // Tells something done to the devices that sends nothing: %1 in `text`
-    // stands for the devices' names.
-    static void notice(const QString &text, const QList<DeviceItem *> &devices);
+    // Says something done to the devices that sends nothing, in the status
+    // feed only: %1 in `text` stands for the devices' names.
+    static void say(const QString &text, const QList<DeviceItem *> &devices);
 
     // A device in the texts: its number and model, as the device list has them.
     // The names of devices, all of them up to three, else their count.
@@ -105,7 +105,7 @@ public:
     // answer to a round of a chain is not taken, and it says it was stopped.
     void stop();
 
-    // While one lives, the reports of a command (and the notices of a text)
+    // While one lives, the reports of a command (and what is said of a text)
     // made meanwhile grow one report: a command given to several selected
     // devices at once answers once. The last one made is the one in use.
     class Gathering
@@ -120,7 +120,7 @@ public:
         friend class CommandReport;
         Gathering *m_previous;
         QList<QPointer<CommandReport>> m_reports;
-        QList<QPair<QString, QStringList>> m_notices;
+        QList<QPair<QString, QStringList>> m_said; // text, names
     };
 
 signals:
@@ -156,17 +156,4 @@ private:
     int m_pending = 0;
     int m_holds = 0;
     bool m_finished = false;
-};
-
-// The texts of every command report, for whatever shows them.
-class CommandFeed : public QObject
-{
-    Q_OBJECT
-public:
-    static CommandFeed *instance();
-
-    void show(const QString &text, bool failed);
-
-signals:
-    void reported(const QString &text, bool failed);
 };

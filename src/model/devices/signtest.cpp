@@ -28,9 +28,9 @@ void SignTest::start()
     m_running = true;
     m_watchdog.setInterval(watchdogInterval);
     m_watchdog.stop();
-    CommandReport::notice(tr("Sign test started on %1: the display is switched on and off at each reading until "
-                             "the test ends"),
-                          {m_item});
+    CommandReport::say(tr("Sign test started on %1: the display is switched on and off at each reading until "
+                          "the test ends"),
+                       {m_item});
 }
 
 void SignTest::end(bool switchOff)
@@ -40,7 +40,7 @@ void SignTest::end(bool switchOff)
     if (switchOff)
         CommandReport::send(tr("End sign test"), {m_item}, offPayload());
     else
-        CommandReport::notice(tr("Sign test ended on %1"), {m_item});
+        CommandReport::say(tr("Sign test ended on %1"), {m_item});
 }
 
 void SignTest::onReading(bool lit)

@@ -12,6 +12,7 @@
 #include "qtpropertymanager.h"
 #include "settings.h"
 #include "settingsresetprocess.h"
+#include "statusfeed.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -557,9 +558,8 @@ void HubroItem::setChannelGroup()
         return;
     if (chosen == current) {
         // Confirmed as it was: nothing to send, and said so.
-        CommandFeed::instance()->show(
-            tr("%1: %2 already uses the group \"%3\", nothing was sent").arg(command, shownName(), names.value(chosen)),
-            false);
+        StatusFeed::tell(
+            tr("%1: %2 already uses the group \"%3\", nothing was sent").arg(command, shownName(), names.value(chosen)));
         return;
     }
     if (refusedWhileClosing(command))

@@ -1,6 +1,6 @@
 // Message-box helpers: argument order, icons, buttons, escape rules and sizes,
 // through the hook and on real boxes.
-#include "messageboxes.h"
+#include "blockingboxes.h"
 #include "testsupport.h"
 #include "uiseams.h"
 

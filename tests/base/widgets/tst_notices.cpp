@@ -4,6 +4,7 @@
 // over the window in use and clear of each other; the status bar's copy of a
 // text goes once it no longer holds.
 #include "notices.h"
+#include "statusfeed.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -40,7 +41,7 @@ private slots:
     {
         MessageBoxRecorder boxes;
         boxes.holdNotices();
-        QSignalSpy feed(Notices::Feed::instance(), &Notices::Feed::told);
+        QSignalSpy feed(StatusFeed::instance(), &StatusFeed::told);
         for (int retry = 0; retry < 5; ++retry)
             Notices::tell(QMessageBox::Warning, QStringLiteral("Cannot write the file"), QStringLiteral("Files"),
                           QString(), QStringLiteral("file"));
@@ -78,7 +79,7 @@ private slots:
         boxes.answer(QMessageBox::No);
         QObject context;
         int answer = -1;
-        const QSignalSpy feed(Notices::Feed::instance(), &Notices::Feed::told);
+        const QSignalSpy feed(StatusFeed::instance(), &StatusFeed::told);
         Question::ask(&context,
                       Notices::question(UiSeams::MessageBoxRequest::Question, QStringLiteral("Go on?"), QString(),
                                         QStringLiteral("Job"), QMessageBox::Yes | QMessageBox::No),
@@ -236,7 +237,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, details);
         MessageBoxRecorder boxes;
-        QSignalSpy feed(Notices::Feed::instance(), &Notices::Feed::told);
+        QSignalSpy feed(StatusFeed::instance(), &StatusFeed::told);
         Notices::tell(QMessageBox::Information, text, QStringLiteral("Job"), details);
         QObject context;
         Question::ask(&context,
@@ -269,7 +270,7 @@ private slots:
         MessageBoxRecorder boxes;
         boxes.holdQuestions().holdNotices(ending != Ending::NoticeClosedByHand);
         QStatusBar bar;
-        Notices::Feed::showIn(&bar);
+        StatusFeed::showIn(&bar);
         const QString text = QStringLiteral("Reboot required");
         const QString details = QStringLiteral("Restart now?");
         const QString line = QStringLiteral("Reboot required: Restart now?");

@@ -6,6 +6,7 @@
 #include "deviceitem.h"
 #include "sendcustomdatadialog.h"
 #include "senddatamanager.h"
+#include "statusfeed.h"
 #include "testsupport.h"
 #include "togglezonestatedialog.h"
 
@@ -148,7 +149,7 @@ private slots:
         QList<Sent> sent;
         recordPackets(&item, this, &sent);
         QSignalSpy changed(&item, &DeviceItem::addressChanged);
-        QSignalSpy shown(CommandFeed::instance(), &CommandFeed::reported);
+        QSignalSpy shown(StatusFeed::instance(), &StatusFeed::told);
         const QString device = item.shownName() + QStringLiteral(" (new address 42)");
         item.changeAddress(42);
         QCOMPARE(sent.size(), 1);

@@ -6,6 +6,7 @@
 #include "configurationimporter.h"
 #include "masterbench.h"
 #include "settings.h"
+#include "statusfeed.h"
 #include "testsupport.h"
 
 #include <QInputDialog>
@@ -370,7 +371,7 @@ private slots:
             input->setTextValue(choice);
             return int(QDialog::Accepted);
         });
-        QSignalSpy feed(CommandFeed::instance(), &CommandFeed::reported);
+        QSignalSpy feed(StatusFeed::instance(), &StatusFeed::told);
         const bool silent = groupAnswer.isEmpty() && !choice.endsWith(QLatin1String("(Current)"));
         CommandReport::setAnswerTimeout(silent ? 200 : 10000);
         QVERIFY(connectMaster(healthyRecord()));

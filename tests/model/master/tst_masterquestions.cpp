@@ -15,6 +15,7 @@
 #include "qtpropertymanager.h"
 #include "settings.h"
 #include "settingsresetprocess.h"
+#include "statusfeed.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -66,6 +68,22 @@ bool settle(int hops = 4)
             return false;
     }
     return true;
+}
+
+// What the command reports said: the status feed's lines less those of the
+// questions and notices the recorder took, which the feed carries as well.
+QStringList commandLines(const QSignalSpy &feed, const MessageBoxRecorder &boxes)
+{
+    QStringList lines;
+    for (const QList<QVariant> &told : feed) {
+        const QString line = told.first().toString();
+        const auto &asked = boxes.requests();
+        if (std::none_of(asked.cbegin(), asked.cend(), [&line](const UiSeams::MessageBoxRequest &request) {
+                return line.startsWith(request.text.simplified());
+            }))
+            lines << line;
+    }
+    return lines;
 }
 
 } // namespace
@@ -215,7 +233,7 @@ private slots:
         const QPointer<HubroItem> item(m_item.get());
         const int sentBefore = m_link->sent.size();
         const int dialogsBefore = dialogs.records().size();
-        QSignalSpy said(CommandFeed::instance(), &CommandFeed::reported);
+        QSignalSpy said(StatusFeed::instance(), &StatusFeed::told);
         QSignalSpy disconnects(item.data(), &HubroItem::masterDisconnect);
         QSignalSpy resets(item.data(), &HubroItem::settingsResetStarted);
         QSignalSpy rebuilt(item.data(), &DeviceItem::updateProperties);
@@ -258,10 +276,10 @@ private slots:
 
         // Said once, in the command line of the status bar.
         const bool refused = cut == Cut::Closing && !refusal.isEmpty();
-        QCOMPARE(said.count(), refused ? 1 : 0);
+        const QStringList commandSaid = commandLines(said, boxes);
+        QCOMPARE(commandSaid.count(), refused ? 1 : 0);
         if (refused)
-            QCOMPARE(said.first().first().toString(),
-                     refusal + QStringLiteral(": not sent, the connection to the master is closing"));
+            QCOMPARE(commandSaid.first(), refusal + QStringLiteral(": not sent, the connection to the master is closing"));
 
         if (!live) {
             // Nothing left open or running.
@@ -316,7 +334,7 @@ private slots:
         } else {
             QVERIFY(connectMaster(healthyRecord()));
         }
-        QSignalSpy said(CommandFeed::instance(), &CommandFeed::reported);
+        QSignalSpy said(StatusFeed::instance(), &StatusFeed::told);
         QSignalSpy disconnects(m_item.get(), &HubroItem::masterDisconnect);
         if (dialog == QLatin1String("ChangePasswordDialog")) {
             dialogs.then(closingThen(typeNewPassword(QString(), QStringLiteral("new"))));

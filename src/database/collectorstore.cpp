@@ -61,10 +61,6 @@ QString moveDatabaseFiles(const QString &from, const QString &to)
 // first part, committed before the next one, twice as large, follows.
 constexpr size_t FirstPart = 1000;
 
-// Queue blocks: their length, and how many are kept for reuse.
-constexpr size_t BlockSize = 4096;
-constexpr size_t SpareBlocks = 64;
-
 } // namespace
 
 QString CollectorStore::deviceKey(int type, const QString &serial)
@@ -79,9 +75,8 @@ QVariant CollectorStore::serialValue(const QString &text)
     return ok ? QVariant(number) : QVariant(text);
 }
 
-CollectorStore::CollectorStore(DeviceInfoCollector &collector)
-    : m_heldLimit(DeviceInfoCollector::HeldValues), m_collector(collector),
-      m_retryDelay(DeviceInfoCollector::FirstRetry)
+CollectorStore::CollectorStore(DeviceInfoCollector &collector, CollectorQueue &queue)
+    : m_collector(collector), m_queue(queue), m_retryDelay(DeviceInfoCollector::FirstRetry)
 {
 }
 
@@ -100,43 +95,10 @@ CollectorStore::~CollectorStore()
     }
 }
 
-void CollectorStore::enqueue(Queued &&item)
-{
-    // One queued call drains everything that arrives until it runs: values
-    // come in bursts, and each would otherwise be an event of its own.
-    bool wake = false;
-    {
-        QMutexLocker lock(&m_inboxLock);
-        if (m_inbox.empty())
-            m_inboxSince = SqliteHandler::monotonicNs();
-        if (m_inbox.empty() || m_inbox.back().size() == BlockSize) {
-            Block block;
-            if (!m_spareBlocks.empty()) {
-                block.swap(m_spareBlocks.back());
-                m_spareBlocks.pop_back();
-            } else {
-                block.reserve(BlockSize);
-            }
-            m_inbox.push_back(std::move(block));
-        }
-        m_inbox.back().push_back(std::move(item));
-        wake = !m_drainPosted;
-        m_drainPosted = true;
-    }
-    if (wake)
-        QMetaObject::invokeMethod(&m_collector, [this] { drain(); }, Qt::QueuedConnection);
-}
-
 void CollectorStore::drain()
 {
-    std::vector<Block> batch;
     qint64 since = 0;
-    {
-        QMutexLocker lock(&m_inboxLock);
-        batch.swap(m_inbox);
-        since = m_inboxSince;
-        m_drainPosted = false;
-    }
+    CollectorQueue::Batch batch = m_queue.take(&since);
     // The rows' commit interval counts from the oldest one's hand-over, not
     // from this drain (which may come after a commit that took a while).
     // Values go to the session file unless others wait before them, or the
@@ -145,15 +107,15 @@ void CollectorStore::drain()
     const auto feeding = [this] {
         return handler && m_session && m_waiting.empty() && !(m_lost && handler->isFailing(sessionConnection));
     };
-    for (Block &block : batch) {
+    for (CollectorQueue::Block &block : batch) {
         bool feed = feeding();
-        for (Queued &item : block) {
+        for (CollectorQueue::Item &item : block) {
             if (item.call) {
                 item.call();
                 feed = feeding();
             } else if (feed) {
                 appendRow(item.reading, since);
-                --m_heldValues;
+                --m_queue.held;
             } else {
                 m_waiting.push_back(std::move(item.reading));
             }
@@ -164,12 +126,7 @@ void CollectorStore::drain()
     if (m_waiting.empty() && handler && m_session && !m_lost)
         reportRefused();
     refreshTaking();
-    QMutexLocker lock(&m_inboxLock);
-    for (Block &block : batch) {
-        if (m_spareBlocks.size() >= SpareBlocks)
-            break;
-        m_spareBlocks.push_back(std::move(block));
-    }
+    m_queue.giveBack(batch);
 }
 
 void CollectorStore::forgetFileState()
@@ -300,7 +257,7 @@ void CollectorStore::onDatabaseError(const QString &connection, const QString &r
                && SqliteHandler::isDamage(handler->lastErrorCode())) {
         reportDamage(m_sessionPath, reason);
         // Not from inside the worker's commit: it goes with the file.
-        post([this] {
+        m_queue.post([this] {
             if (!m_damagedPath.isEmpty())
                 closeSessionFile();
         });
@@ -518,7 +475,7 @@ void CollectorStore::writeWaiting()
         while (!m_waiting.empty()) {
             appendRow(m_waiting.front());
             m_waiting.pop_front();
-            --m_heldValues;
+            --m_queue.held;
         }
         reportRefused();
         return;
@@ -531,7 +488,7 @@ void CollectorStore::writeWaiting()
         for (size_t row = 0; row < part && !m_waiting.empty(); ++row) {
             appendRow(m_waiting.front());
             m_waiting.pop_front();
-            --m_heldValues;
+            --m_queue.held;
         }
         // A failure is reported by the worker's signal, and the file left.
         if (!handler->commitValues() || handler->isFailing(sessionConnection) || !m_session)
@@ -568,7 +525,7 @@ void CollectorStore::retryLater()
 
 void CollectorStore::reportRefused()
 {
-    const int refused = m_refusedValues.exchange(0);
+    const int refused = m_queue.refused.exchange(0);
     if (!refused)
         return;
     qWarning() << "Measurement values dropped while none could be written:" << refused;
@@ -578,12 +535,12 @@ void CollectorStore::reportRefused()
 void CollectorStore::refreshTaking()
 {
     const bool taking = handler && m_session && !m_lost && !handler->isFailing(sessionConnection);
-    m_unwritten = taking || !handler ? 0 : handler->pendingRows();
-    if (taking && !m_taking) {
+    m_queue.unwritten = taking || !handler ? 0 : handler->pendingRows();
+    if (taking && !m_queue.taking) {
         QMutexLocker lock(&m_reasonLock);
         m_notTaking.clear();
     }
-    m_taking = taking;
+    m_queue.taking = taking;
 }
 
 QString CollectorStore::unrecordedReason() const
@@ -598,8 +555,8 @@ int CollectorStore::discardWaiting()
 {
     const int count = int(m_waiting.size());
     m_waiting.clear();
-    m_heldValues -= count;
-    const int refused = m_refusedValues.exchange(0);
+    m_queue.held -= count;
+    const int refused = m_queue.refused.exchange(0);
     if (count || refused)
         qWarning() << "Measurement values dropped at the session's end:" << count << "waiting," << refused
                    << "refused before";
@@ -622,7 +579,7 @@ void CollectorStore::takeBackPending()
             return;
         taken.push_back(Reading{table, quint32(serial), values[1], 0, values[2].toString()});
     });
-    m_heldValues += int(taken.size());
+    m_queue.held += int(taken.size());
     // Older than anything waiting.
     m_waiting.insert(m_waiting.begin(), std::make_move_iterator(taken.begin()),
                      std::make_move_iterator(taken.end()));
@@ -728,7 +685,7 @@ void CollectorStore::sessionUnwritable(const QString &reason)
     }
     refreshTaking();
     // Not from inside the worker's commit.
-    post([this, again, tookNothing] { leaveSessionFile(again, tookNothing); });
+    m_queue.post([this, again, tookNothing] { leaveSessionFile(again, tookNothing); });
 }
 
 void CollectorStore::leaveSessionFile(bool again, bool tookNothing)

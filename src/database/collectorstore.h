@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collectorqueue.h"
 #include "sqlitehandler.h"
 
 #include <QDateTime>
@@ -12,11 +13,8 @@
 #include <QVariant>
 #include <QVector>
 
-#include <atomic>
 #include <deque>
-#include <functional>
 #include <memory>
-#include <vector>
 
 class DeviceInfoCollector;
 class QLockFile;
@@ -27,47 +25,22 @@ struct GraphSettings_t;
 // the files the viewer opens, the rows written into them, their commits, a
 // lost or damaged session file and the values that wait for a new one,
 // backups and the viewer's queries. DeviceInfoCollector owns it and hands
-// it everything through its queue; it answers through the collector's
-// signals. Its timers and connections take the collector as their context,
-// so that they live in the collector's thread.
+// it everything through a CollectorQueue; it answers through the
+// collector's signals. Its timers and connections take the collector as
+// their context, so that they live in the collector's thread.
 class CollectorStore
 {
 public:
-    // A value as handed over: `at` is when (ms since the epoch), its row's
-    // time; `created` replaces it for a row taken back from a lost file.
-    struct Reading
-    {
-        QString table;
-        quint32 serial = 0;
-        QVariant value;
-        qint64 at = 0;
-        QString created;
-    };
-    // What waits for the collector's thread, in the order of the calls: a
-    // value of a device, or a call to run.
-    struct Queued
-    {
-        Reading reading;
-        std::function<void()> call;
-    };
+    using Reading = CollectorQueue::Reading;
 
-    explicit CollectorStore(DeviceInfoCollector &collector);
+    // Takes what `queue` brings, in the collector's thread.
+    CollectorStore(DeviceInfoCollector &collector, CollectorQueue &queue);
     // Frees its worker (and so its connections) when that lives in this thread.
     ~CollectorStore();
     CollectorStore(const CollectorStore &) = delete;
     CollectorStore &operator=(const CollectorStore &) = delete;
 
-    // Any thread: runs `call` in the collector's thread, after everything
-    // queued before; enqueue() hands over a value or a call.
-    template <typename Call>
-    void post(Call &&call)
-    {
-        Queued item;
-        item.call = std::forward<Call>(call);
-        enqueue(std::move(item));
-    }
-    void enqueue(Queued &&item);
-    // Runs what is queued; in the collector's thread.
+    // Runs what the queue brings; in the collector's thread, when the queue wakes it.
     void drain();
 
     QString connectionName() const;
@@ -102,15 +75,6 @@ public:
     // its newest rows, without a walk through the table.
     const QStringList valueIndexColumns{QStringLiteral("device"), QStringLiteral("created"), QStringLiteral("value")};
 
-    // Values handed over and not yet written (queued or waiting), and how
-    // many were refused since the last one was taken; the front counts them
-    // in, this side out.
-    std::atomic<int> m_heldValues{0};
-    std::atomic<int> m_refusedValues{0};
-    std::atomic<int> m_heldLimit;
-    // The session file takes values; what waits uncommitted in a file that does not.
-    std::atomic<bool> m_taking{false};
-    std::atomic<int> m_unwritten{0};
 
 private:
     // Per value table and serial number.
@@ -182,6 +146,7 @@ private:
     QString timeText(qint64 msecs);
 
     DeviceInfoCollector &m_collector;
+    CollectorQueue &m_queue;
 
     const QString sessionConnection = QStringLiteral("session");
     const QString backupPrefix = QStringLiteral("backup");
@@ -217,14 +182,6 @@ private:
 
     // The connection this collector reads: the file opened last.
     QString m_readConnection;
-    // The queue, in blocks, so that a long one grows without moving; used
-    // blocks come back to be filled again.
-    using Block = std::vector<Queued>;
-    QMutex m_inboxLock;
-    std::vector<Block> m_inbox;
-    std::vector<Block> m_spareBlocks;
-    bool m_drainPosted = false;
-    qint64 m_inboxSince = 0; // when the oldest value in the inbox was handed over
     mutable QMutex m_reasonLock;
     QString m_notTaking; // why, for unrecordedReason()
     std::deque<Reading> m_waiting;

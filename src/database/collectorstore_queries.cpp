@@ -12,7 +12,7 @@
 void CollectorStore::recordWaitingInto(const QString &path)
 {
     // What the session file holds uncommitted and cannot take goes as well.
-    if (!m_taking && handler && m_session)
+    if (!m_queue.taking && handler && m_session)
         takeBackPending();
     SqliteHandler file;
     const QString name = file.openDatabase(path);
@@ -73,7 +73,7 @@ void CollectorStore::recordWaitingInto(const QString &path)
     }
     const int count = int(m_waiting.size());
     m_waiting.clear();
-    m_heldValues -= count;
+    m_queue.held -= count;
     qInfo() << "Measurement values that waited for the session file recorded into" << path << count;
     reportRefused();
     refreshTaking();

@@ -1,5 +1,6 @@
 #include "deviceinfocollector.h"
 
+#include "collectorqueue.h"
 #include "collectorstore.h"
 #include "deviceitem.h"
 #include "hubroitem.h"
@@ -68,7 +69,11 @@ bool DeviceInfoCollector::inGuiThread(Call &&call)
 }
 
 DeviceInfoCollector::DeviceInfoCollector(QObject *parent)
-    : InfoCollector(parent), m_store(std::make_unique<CollectorStore>(*this))
+    : InfoCollector(parent),
+      m_queue(std::make_unique<CollectorQueue>(
+          [this] { QMetaObject::invokeMethod(this, [this] { m_store->drain(); }, Qt::QueuedConnection); },
+          HeldValues)),
+      m_store(std::make_unique<CollectorStore>(*this, *m_queue))
 {
     qRegisterMetaType<GraphSettings_t>("GraphSettings_t");
     qRegisterMetaType<QList<GraphSettings_t>>("QList<GraphSettings_t>");
@@ -125,7 +130,7 @@ void DeviceInfoCollector::_removeSessionDatabase()
 
 void DeviceInfoCollector::createDefaultTables()
 {
-    m_store->post([this] { _createDefaultTables(); });
+    m_queue->post([this] { _createDefaultTables(); });
 }
 
 void DeviceInfoCollector::_createDefaultTables()
@@ -135,7 +140,7 @@ void DeviceInfoCollector::_createDefaultTables()
 
 void DeviceInfoCollector::appendDevice(int type, uint32_t serialNumber)
 {
-    m_store->post([this, type, serialNumber] { _appendDevice(type, QString::number(serialNumber)); });
+    m_queue->post([this, type, serialNumber] { _appendDevice(type, QString::number(serialNumber)); });
 }
 
 void DeviceInfoCollector::_appendDevice(int type, const QString &serialNumber)
@@ -149,27 +154,27 @@ void DeviceInfoCollector::appendValue(QString tableName, uint deviceId, QVariant
         return;
     // Held until a file takes it, however long that takes; while none does,
     // the bound keeps a file that never comes from taking all memory.
-    CollectorStore &store = *m_store;
-    const int held = store.m_heldValues.fetch_add(1, std::memory_order_relaxed);
-    if (!store.m_taking.load(std::memory_order_relaxed) && held >= store.m_heldLimit.load(std::memory_order_relaxed)) {
-        --store.m_heldValues;
-        if (store.m_refusedValues++ == 0) {
+    CollectorQueue &queue = *m_queue;
+    const int held = queue.held.fetch_add(1, std::memory_order_relaxed);
+    if (!queue.taking.load(std::memory_order_relaxed) && held >= queue.heldLimit.load(std::memory_order_relaxed)) {
+        --queue.held;
+        if (queue.refused++ == 0) {
             qWarning() << "Measurement values dropped:" << held << "wait for the session file already";
             emit valuesRefused(held);
         }
         return;
     }
-    CollectorStore::Queued item;
+    CollectorQueue::Item item;
     item.reading.table = tableName;
     item.reading.serial = deviceId;
     item.reading.value = value;
     item.reading.at = QDateTime::currentMSecsSinceEpoch();
-    store.enqueue(std::move(item));
+    queue.push(std::move(item));
 }
 
 int DeviceInfoCollector::unrecordedValues() const
 {
-    return m_store->m_taking ? 0 : m_store->m_heldValues + m_store->m_unwritten;
+    return m_queue->taking ? 0 : m_queue->held + m_queue->unwritten;
 }
 
 QString DeviceInfoCollector::unrecordedReason() const
@@ -179,12 +184,12 @@ QString DeviceInfoCollector::unrecordedReason() const
 
 int DeviceInfoCollector::refusedValues() const
 {
-    return m_store->m_refusedValues;
+    return m_queue->refused;
 }
 
 void DeviceInfoCollector::setHeldLimit(int values)
 {
-    m_store->m_heldLimit = values;
+    m_queue->heldLimit = values;
 }
 
 int DeviceInfoCollector::discardWaiting()
@@ -194,7 +199,7 @@ int DeviceInfoCollector::discardWaiting()
 
 void DeviceInfoCollector::recordWaitingInto(const QString &path)
 {
-    m_store->post([this, path] { _recordWaitingInto(path); });
+    m_queue->post([this, path] { _recordWaitingInto(path); });
 }
 
 void DeviceInfoCollector::_recordWaitingInto(const QString &path)
@@ -204,7 +209,7 @@ void DeviceInfoCollector::_recordWaitingInto(const QString &path)
 
 void DeviceInfoCollector::resumeSessionFile()
 {
-    m_store->post([this] { m_store->resumeSessionFile(); });
+    m_queue->post([this] { m_store->resumeSessionFile(); });
 }
 
 void DeviceInfoCollector::resetSessionDatabase()
@@ -214,7 +219,7 @@ void DeviceInfoCollector::resetSessionDatabase()
         rebuildAllowed(QVariantMap());
         takeStoringKeys(QVariantMap());
     });
-    m_store->post([this] { _resetSessionDatabase(); });
+    m_queue->post([this] { _resetSessionDatabase(); });
 }
 
 void DeviceInfoCollector::_resetSessionDatabase()
@@ -224,7 +229,7 @@ void DeviceInfoCollector::_resetSessionDatabase()
 
 void DeviceInfoCollector::setAsideSessionDatabase(const QString &asidePath)
 {
-    m_store->post([this, asidePath] { _setAsideSessionDatabase(asidePath); });
+    m_queue->post([this, asidePath] { _setAsideSessionDatabase(asidePath); });
 }
 
 void DeviceInfoCollector::_setAsideSessionDatabase(const QString &asidePath)
@@ -402,7 +407,7 @@ QVariantMap DeviceInfoCollector::openChoice()
 void DeviceInfoCollector::getValues(const GraphSettings_t &settings, const QStringList &fields,
                                     const QVariant &cbValue)
 {
-    m_store->post([this, settings, fields, cbValue] { _getValues(settings, fields, cbValue); });
+    m_queue->post([this, settings, fields, cbValue] { _getValues(settings, fields, cbValue); });
 }
 
 void DeviceInfoCollector::_getValues(const GraphSettings_t &settings, const QStringList &fields,
@@ -559,14 +564,14 @@ void DeviceInfoCollector::readGraph(const GraphSettings_t &settings, const QVari
 void DeviceInfoCollector::getColumnContent(const QString &tableName, const QString &columnName,
                                            const QString &where, const QVariant &cbValue)
 {
-    m_store->post([=] { _getColumnContent(tableName, columnName, where, cbValue); });
+    m_queue->post([=] { _getColumnContent(tableName, columnName, where, cbValue); });
 }
 
 void DeviceInfoCollector::getColumnContent(const QString &tableName, const QString &columnName,
                                            const QString &whereColumn, const QVariant &whereValue,
                                            const QVariant &cbValue)
 {
-    m_store->post([=] { _getColumnContent(tableName, columnName, whereColumn, whereValue, cbValue); });
+    m_queue->post([=] { _getColumnContent(tableName, columnName, whereColumn, whereValue, cbValue); });
 }
 
 void DeviceInfoCollector::_getColumnContent(const QString &tableName, const QString &columnName,
@@ -584,7 +589,7 @@ void DeviceInfoCollector::_getColumnContent(const QString &tableName, const QStr
 
 void DeviceInfoCollector::getBackupGraphs()
 {
-    m_store->post([this] { _getBackupGraphs(); });
+    m_queue->post([this] { _getBackupGraphs(); });
 }
 
 void DeviceInfoCollector::_getBackupGraphs()
@@ -594,7 +599,7 @@ void DeviceInfoCollector::_getBackupGraphs()
 
 void DeviceInfoCollector::getMinimum(const QString &tableName, const QString &columnName)
 {
-    m_store->post([=] { _getMinimum(tableName, columnName); });
+    m_queue->post([=] { _getMinimum(tableName, columnName); });
 }
 
 void DeviceInfoCollector::_getMinimum(const QString &tableName, const QString &columnName)
@@ -604,7 +609,7 @@ void DeviceInfoCollector::_getMinimum(const QString &tableName, const QString &c
 
 void DeviceInfoCollector::getTableSize(const QString &tableName)
 {
-    m_store->post([=] { _getTableSize(tableName); });
+    m_queue->post([=] { _getTableSize(tableName); });
 }
 
 void DeviceInfoCollector::_getTableSize(const QString &tableName)
@@ -616,7 +621,7 @@ void DeviceInfoCollector::_getTableSize(const QString &tableName)
 
 void DeviceInfoCollector::makeBackupfile(const QString &backupDir)
 {
-    m_store->post([=] { _makeBackupfile(backupDir); });
+    m_queue->post([=] { _makeBackupfile(backupDir); });
 }
 
 void DeviceInfoCollector::_makeBackupfile(const QString &backupDir)
@@ -626,7 +631,7 @@ void DeviceInfoCollector::_makeBackupfile(const QString &backupDir)
 
 void DeviceInfoCollector::backupDeviceTypeTable(const QString &backupConnectionName, bool full)
 {
-    m_store->post([=] { _backupDeviceTypeTable(backupConnectionName, full); });
+    m_queue->post([=] { _backupDeviceTypeTable(backupConnectionName, full); });
 }
 
 void DeviceInfoCollector::_backupDeviceTypeTable(const QString &backupConnectionName, bool full)
@@ -637,7 +642,7 @@ void DeviceInfoCollector::_backupDeviceTypeTable(const QString &backupConnection
 void DeviceInfoCollector::backup(const QString &backupConnectionName, const QString &start, const QString &end,
                                  const QString &serial, const QString &field, int progress)
 {
-    m_store->post([=] { _backup(backupConnectionName, start, end, serial, field, progress); });
+    m_queue->post([=] { _backup(backupConnectionName, start, end, serial, field, progress); });
 }
 
 void DeviceInfoCollector::_backup(const QString &backupConnectionName, const QString &start, const QString &end,
@@ -648,7 +653,7 @@ void DeviceInfoCollector::_backup(const QString &backupConnectionName, const QSt
 
 void DeviceInfoCollector::closeBackupfile(const QString &backupConnectionName)
 {
-    m_store->post([=] { _closeBackupfile(backupConnectionName); });
+    m_queue->post([=] { _closeBackupfile(backupConnectionName); });
 }
 
 void DeviceInfoCollector::_closeBackupfile(const QString &backupConnectionName)

@@ -20,6 +20,7 @@
 
 #include <memory>
 
+class CollectorQueue;
 class CollectorStore;
 struct sqlite3;
 
@@ -39,10 +40,10 @@ Q_DECLARE_METATYPE(GraphSettings_t)
 
 // The front end of the measurement database: the storing choice, the session file, backups and queries.
 // What runs in the caller's thread is here (the values handed over, the
-// storing choice, the graph reads in a thread of their own); the work in the
-// collector's thread is its CollectorStore's, which gets everything through
-// the store's queue, in the order of the calls, and answers through the
-// signals below.
+// storing choice), and the graph reads in a thread of their own; the work
+// in the collector's thread is its CollectorStore's, which gets everything
+// through a CollectorQueue, in the order of the calls, and answers through
+// the signals below.
 class DeviceInfoCollector : public InfoCollector
 {
     Q_OBJECT
@@ -240,7 +241,8 @@ private:
     void setGraphFile(const QString &path);
     void readGraph(const GraphSettings_t &settings, const QVariant &cbValue);
 
-    // The work in the collector's thread, and its queue.
+    // What goes to the collector's thread, and the work there.
+    std::unique_ptr<CollectorQueue> m_queue;
     std::unique_ptr<CollectorStore> m_store;
 
     QVariantMap m_oldStoringMap;

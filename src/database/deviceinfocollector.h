@@ -3,13 +3,13 @@
 #include "deviceitem.h" // complete for the StoringMap metatype
 #include "graphpoints.h"
 #include "infocollector.h"
-#include "sqlitehandler.h"
+#include "sqlitehandler.h" // ColumnContent, SelectedValues
 
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QMutex>
+#include <QPair>
 #include <QPen>
 #include <QReadWriteLock>
 #include <QSet>
@@ -17,16 +17,11 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <QVariant>
-#include <QVector>
 
-#include <atomic>
-#include <deque>
-#include <functional>
 #include <memory>
-#include <vector>
 
-class QLockFile;
-class QTimer;
+class CollectorQueue;
+class CollectorStore;
 struct sqlite3;
 
 // One graph query of the viewer: the device, the value table, the newest
@@ -44,6 +39,11 @@ struct GraphSettings_t
 Q_DECLARE_METATYPE(GraphSettings_t)
 
 // The front end of the measurement database: the storing choice, the session file, backups and queries.
+// What runs in the caller's thread is here (the values handed over, the
+// storing choice), and the graph reads in a thread of their own; the work
+// in the collector's thread is its CollectorStore's, which gets everything
+// through a CollectorQueue, in the order of the calls, and answers through
+// the signals below.
 class DeviceInfoCollector : public InfoCollector
 {
     Q_OBJECT
@@ -86,9 +86,9 @@ public:
     // Why they are not recorded: the session file and SQLite's reason.
     QString unrecordedReason() const;
     // Values refused since the last report of them (valuesDropped).
-    int refusedValues() const { return m_refusedValues; }
+    int refusedValues() const;
     // The bound of HeldValues, smaller in tests.
-    void setHeldLimit(int values) { m_heldLimit = values; }
+    void setHeldLimit(int values);
     // While the collector's thread is stopped: forgets the values that wait
     // for a file and those refused; how many they were.
     int discardWaiting();
@@ -158,7 +158,7 @@ public slots:
     // Storing stops: break rows for everything chosen, the choice cleared.
     void resetStoringMap();
 
-    // The twins, run in the collector's thread.
+    // The twins, run in the collector's thread: the store's work.
     void _openDatabase(const QString &filename);
     void _removeSessionDatabase();
     void _createDefaultTables();
@@ -223,83 +223,8 @@ signals:
     void waitingNotRecorded(const QString &path, const QString &reason);
 
 private:
-    // A value as handed over: `at` is when (ms since the epoch), its row's
-    // time; `created` replaces it for a row taken back from a lost file.
-    struct Reading
-    {
-        QString table;
-        quint32 serial = 0;
-        QVariant value;
-        qint64 at = 0;
-        QString created;
-    };
-    // What waits for the collector's thread, in the order of the calls: a
-    // value of a device, or a twin to run.
-    struct Queued
-    {
-        Reading reading;
-        std::function<void()> call;
-    };
-    // Per value table and serial number.
-    struct SeriesKey
-    {
-        QString table;
-        quint32 serial;
-        bool operator==(const SeriesKey &other) const { return serial == other.serial && table == other.table; }
-        friend uint qHash(const SeriesKey &key, uint salt = 0) { return qHash(key.table, salt) ^ key.serial; }
-    };
-    struct SeriesState
-    {
-        bool nan = false;   // the last row written was a break row; kept for the collector's life
-        bool used = false;  // the open file has its UsedField row
-        bool table = false; // the open file has its value table
-    };
+    friend class CollectorStore; // tells the graph reads which file to read
 
-    // Runs `call` in the collector's thread, after everything queued before.
-    template <typename Call>
-    void post(Call &&call);
-    void enqueue(Queued &&item);
-    // Runs what is queued; in the collector's thread.
-    void drain();
-    // `handedOverAt`: see SqliteHandler::insertRow().
-    void appendRow(const Reading &reading, qint64 handedOverAt = -1);
-    // Values wait while no session file is open; written once one opens.
-    // After a loss, in parts committed one by one, each twice the one
-    // before: a file that fails takes what it can; once all are in, the
-    // loss has ended.
-    void writeWaiting();
-    // The run of loss ends: the file took every value that waited.
-    void recordingAgain();
-    // A new session file after the growing delay.
-    void retryLater();
-    // Whether the session file takes values now, and what waits when not,
-    // for the other threads.
-    void refreshTaking();
-    // A run of refused values ends: told with its count.
-    void reportRefused();
-    void startWatch();
-    // The value rows queued for the session file and not committed, back
-    // into the waiting values (the file is closed next).
-    void takeBackPending();
-    // Closes the session file without a word; its uncommitted values wait.
-    void closeSessionFile();
-    // Closes the session file and its worker, whatever they hold.
-    void dropSessionFile();
-    // The session file cannot be written: told once, then left for a new one.
-    void sessionUnwritable(const QString &reason);
-    // `again`: the file was opened after a loss that goes on; `tookNothing`:
-    // it failed before any commit (it is tried again, not set aside).
-    void leaveSessionFile(bool again, bool tookNothing);
-    // Opens a session file at the path again, with the session's devices.
-    void resumeSession();
-    // Every WatchInterval ms: the open file still at its path; a lost one
-    // reopened; the reopened one taking values.
-    void watchSessionFile();
-    void forgetFileState();
-    // What the session file holds of Device and UsedField, read once when it opens.
-    void loadFileState();
-    QString claimSessionFile(const QString &folder);
-    void reportDamage(const QString &path, const QString &reason);
     // Runs `call` in the GUI thread: at once there, else posted.
     template <typename Call>
     bool inGuiThread(Call &&call);
@@ -312,72 +237,14 @@ private:
     void rebuildAllowed(const QVariantMap &form, bool report = true);
     bool allowed(quint32 serial, const QString &tableName) const;
 
-    QString now() { return timeText(QDateTime::currentMSecsSinceEpoch()); }
-    // "yyyy-MM-dd hh:mm:ss.zzz" of a time in ms since the epoch, local time.
-    QString timeText(qint64 msecs);
     // The file getGraph() reads; empty: none. Waits for a read in progress.
     void setGraphFile(const QString &path);
     void readGraph(const GraphSettings_t &settings, const QVariant &cbValue);
-    void failBackup(const QString &backupConnectionName, const QString &text);
-    void setConnectionName(const QString &name);
 
-    const QString sessionConnection = QStringLiteral("session");
-    const QString backupPrefix = QStringLiteral("backup");
-    mutable QMutex m_nameLock;
-    QString m_connectionName;
-    const QStringList valueColumns{QStringLiteral("device"), QStringLiteral("value"), QStringLiteral("created")};
-    const QStringList valueColumnsDescriptions{QStringLiteral("device INTEGER"), QStringLiteral("value REAL"),
-                                               QStringLiteral("created TEXT")};
-    // A device's rows in time order, read from the index alone: a graph, or
-    // its newest rows, without a walk through the table.
-    const QStringList valueIndexColumns{QStringLiteral("device"), QStringLiteral("created"), QStringLiteral("value")};
-    SqliteHandler *handler = nullptr;
-    const QStringList deviceColumnsDescriptions{QStringLiteral("type INTEGER"), QStringLiteral("serial INTEGER"),
-                                                QStringLiteral("created TEXT")};
-    const QStringList deviceTypeColumnsDescriptions{QStringLiteral("type INTEGER"), QStringLiteral("name TEXT")};
-    const QStringList usedFieldColumnsDescriptions{QStringLiteral("device INTEGER"), QStringLiteral("name TEXT")};
-    QHash<SeriesKey, SeriesState> m_series;
-    // "type:serial" of the Device rows the open session file has or has queued.
-    QSet<QString> m_fileDevices;
-    // The devices entered in this session, in order, whatever became of
-    // their rows: entered again into a new file when a damaged one is set aside.
-    QVector<QPair<int, QString>> m_enteredDevices;
-    // This program's session file and the lock that claims it.
-    QString m_sessionPath;
-    std::unique_ptr<QLockFile> m_sessionLock;
-    // The session file reported damaged and not yet set aside.
-    QString m_damagedPath;
-    // A run of loss: told, and no new file has taken values yet.
-    bool m_lost = false;
-    bool m_leaving = false;  // leaveSessionFile() is posted
-    bool m_resuming = false; // opens are retried quietly
-    QString m_reopenFailure; // why the last retry failed, told once
-    QTimer *m_watch = nullptr;
-    QTimer *m_retry = nullptr; // single shot: the next new file after a repeated failure
-    int m_retryDelay = FirstRetry;
+    // What goes to the collector's thread, and the work there.
+    std::unique_ptr<CollectorQueue> m_queue;
+    std::unique_ptr<CollectorStore> m_store;
 
-    // The connection this collector reads: the file opened last.
-    QString m_readConnection;
-    // The queue, in blocks, so that a long one grows without moving; used
-    // blocks come back to be filled again.
-    using Block = std::vector<Queued>;
-    QMutex m_inboxLock;
-    std::vector<Block> m_inbox;
-    std::vector<Block> m_spareBlocks;
-    bool m_drainPosted = false;
-    qint64 m_inboxSince = 0; // when the oldest value in the inbox was handed over
-    // Values handed over and not yet written (queued or waiting), and how
-    // many were refused since the last one was taken.
-    std::atomic<int> m_heldValues{0};
-    std::atomic<int> m_refusedValues{0};
-    std::atomic<int> m_heldLimit{HeldValues};
-    // The session file takes values; what waits uncommitted in a file that does not.
-    std::atomic<bool> m_taking{false};
-    std::atomic<int> m_unwritten{0};
-    mutable QMutex m_reasonLock;
-    QString m_notTaking; // why, for unrecordedReason()
-    std::deque<Reading> m_waiting;
-    QSet<QString> m_failedBackups;
     QVariantMap m_oldStoringMap;
     // The stored storing map as loadStoringMap() read it last, or as the
     // collector stored it since, taken apart: its devices (type, serial) up
@@ -393,14 +260,6 @@ private:
     void takeStoringKeys(const QVariantMap &map);
     mutable QReadWriteLock m_allowedLock;
     QHash<quint32, QSet<QString>> m_allowed;
-    // The session database is open and takes values.
-    bool m_session = false;
-    // The time text of the current second and millisecond: a row formats at
-    // most its milliseconds.
-    qint64 m_second = -1;
-    QString m_secondText;
-    qint64 m_msecs = -1;
-    QString m_msecsText;
 
     // Graph reads: one at a time, in the order asked, on the connection
     // m_graphDb to m_graphFile (opened at the first read), all under m_graphLock.

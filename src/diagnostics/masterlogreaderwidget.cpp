@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QTableWidget>
 #include <QTextStream>
 #include <QTimer>
+#include <QVector>
 
 namespace {
 constexpr int MostHeldRows = 1000;
@@ -32,9 +34,12 @@ quint8 typeOf(const Packet &reply)
     return reply.data.isEmpty() ? 0 : quint8(reply.data.at(0));
 }
 
-// The row numbers: wide enough for every number, each measured once as its
-// row comes. The base class measures 200 of them anew after every insertion,
-// which cost more than the rows themselves while the log streams in.
+// The row numbers: wide enough for every number. A row's number is measured
+// as it comes only when it may be wider than every one before it, going by
+// the advances of its digits (so, in most fonts, only the first of each
+// length). The base class measures 200 of them anew after every insertion,
+// which cost more than the rows themselves while the log streams in. The
+// log's table has no header items of its own: a section shows its number.
 class RowNumberHeader : public QHeaderView
 {
 public:
@@ -50,7 +55,7 @@ public:
         if (count() < m_measured)
             forget();
         for (; m_measured < count(); ++m_measured)
-            if (!isSectionHidden(m_measured))
+            if (!isSectionHidden(m_measured) && mayBeWidest(m_measured + 1))
                 m_hint = m_hint.expandedTo(sectionSizeFromContents(m_measured));
         return m_hint;
     }
@@ -64,14 +69,55 @@ protected:
     }
 
 private:
+    // Whether `number` may take more room than every number measured.
+    bool mayBeWidest(int number) const
+    {
+        if (m_digits.isEmpty()) {
+            // As sectionSizeFromContents() measures.
+            QFont bold = font();
+            bold.setBold(true);
+            const QFontMetricsF metrics(bold);
+            for (char digit = '0'; digit <= '9'; ++digit)
+                m_digits.append(metrics.horizontalAdvance(QLatin1Char(digit)));
+        }
+        qreal advance = 0;
+        for (; number > 0; number /= 10)
+            advance += m_digits.at(number % 10);
+        if (advance <= m_widest)
+            return false;
+        m_widest = advance;
+        return true;
+    }
+
     void forget() const
     {
         m_measured = 0;
         m_hint = QSize(0, 0);
+        m_digits.clear();
+        m_widest = -1;
     }
 
     mutable int m_measured = 0;
     mutable QSize m_hint{0, 0};
+    mutable QVector<qreal> m_digits;
+    mutable qreal m_widest = -1;
+};
+
+// The column titles. The base class forgets its size hint whenever a cell
+// changes and measures every title again at the next layout, six texts
+// shaped for each batch of rows; the titles' room depends on the titles alone.
+class TitleHeader : public QHeaderView
+{
+public:
+    explicit TitleHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        // As the table's own header.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    void dataChanged(const QModelIndex &, const QModelIndex &, const QVector<int> &) override {}
 };
 
 // The log's table. Rows appended at its end leave the rows on screen as
@@ -149,6 +195,7 @@ MasterLogReaderWidget::MasterLogReaderWidget(quint8 masterType, quint32 serialNu
     m_grid->addWidget(m_save, 0, 5);
     m_table = new LogTable(0, 6, this);
     m_table->setObjectName(QStringLiteral("twLog"));
+    m_table->setHorizontalHeader(new TitleHeader(m_table));
     m_table->setVerticalHeader(new RowNumberHeader(m_table));
     m_table->setHorizontalHeaderLabels(
         {tr("Time"), tr("Event"), tr("Task"), tr("Stack"), tr("Description"), tr("Data")});

@@ -251,6 +251,41 @@ private slots:
         delete log;
     }
 
+    // The row numbers and the columns fit every row once a long read ends,
+    // though the headers measure only what may widen them: the numbers as a
+    // plain numbered table's (four digits), the columns as a full fit gives.
+    void headersFitTheWholeLog()
+    {
+        auto *log = new MasterLogReaderWidget(40, 12345);
+        PacketTap tap(log);
+        log->show();
+        QVERIFY(QTest::qWaitForWindowExposed(log));
+        QTRY_COMPARE(tap.count(PT_LOG_FIND_FIRST), 1);
+        const QList<QByteArray> events{"POR", "USR_MCU1_FAILURE", "", "A_MUCH_WIDER_EVENT"};
+        const int entries = 1005;
+        for (int i = 0; i < entries; ++i)
+            QVERIFY(tap.answerLast(i == 0 ? PT_LOG_FIND_FIRST : PT_LOG_FIND_NEXT,
+                                   logEntry(events.at(i % events.size()), i % 3 ? quint32(i) : 98u)));
+        QVERIFY(tap.answerLast(PT_LOG_FIND_NEXT, QByteArray(1, char(PT_LOG_FIND_NOT_FOUND))));
+        QTableWidget *table = log->table();
+        QCOMPARE(table->rowCount(), entries);
+        QTableWidget numbered(entries, 1);
+        QCOMPARE(table->verticalHeader()->sizeHint(), numbered.verticalHeader()->sizeHint());
+        const QSize titles = table->horizontalHeader()->sizeHint();
+        QVector<int> widths;
+        for (int c = 0; c < table->columnCount(); ++c)
+            widths << table->columnWidth(c);
+        table->resizeColumnsToContents();
+        for (int c = 0; c < table->columnCount(); ++c)
+            QCOMPARE(table->columnWidth(c), widths.at(c));
+        // The titles' room, measured anew.
+        table->setHorizontalHeaderLabels(
+            {QStringLiteral("Time"), QStringLiteral("Event"), QStringLiteral("Task"), QStringLiteral("Stack"),
+             QStringLiteral("Description"), QStringLiteral("Data")});
+        QCOMPARE(table->horizontalHeader()->sizeHint().height(), titles.height());
+        delete log;
+    }
+
     // The first master model's EEPROM log: two records shown, saved as five
     // lines; a file that cannot be opened is warned about.
     void eepromLog()

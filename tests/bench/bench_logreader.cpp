@@ -23,8 +23,9 @@
 // between two replies (how long the GUI thread was held at once) and the
 // repaints of the table; and the share of the GUI thread the read takes over
 // the last W entries (its CPU time over the wall time), the window's and the
-// floor's; then the medians of the runs. Goal: at most 2.5 % of the GUI
-// thread at the wire's pace, the first W within 1.5 times the last.
+// floor's; then the medians of the runs. Goal: the window's own cost
+// (window - floor, the medians over the last W) at most 300 us an entry at
+// the wire's pace, the first W within 1.5 times the last.
 //
 //   bench_logreader [--entries N] [--window W] [--runs R] [--interval MS]
 //
@@ -33,8 +34,8 @@
 // serves many entries and a long log (--entries 100000 --window 10000) reads
 // in seconds.
 //
-// Ends with "result: <the window's median share of the GUI thread over the
-// last W entries> % of the GUI thread".
+// Ends with "result: <the window's own cost over the last W entries> us an
+// entry".
 
 #include "benchstats.h"
 #include "diagnosticsrecords.h"
@@ -372,12 +373,12 @@ int main(int argc, char **argv)
     }
     std::printf("median of %d runs: window %.1f us an entry over the first %d entries, %.1f over the last %d "
                 "(last/first %.2f); floor %.1f over the last, the window's own cost %.1f us an entry; "
-                "goal: first within 1.5x of the last\n",
+                "goal: the window's own at most 300 us an entry at the wire's pace, first within 1.5x of the last\n",
                 runs, median(first), window, median(last), window, median(ratio), median(floorLast),
                 median(last) - median(floorLast));
     std::printf("the GUI thread's share over the last %d entries, medians: window %.2f %%, floor %.2f %%, the "
-                "window's own %.2f %%; goal: the window at most 2.5 %% at the wire's pace\n",
+                "window's own %.2f %%\n",
                 window, median(share), median(floorShare), median(share) - median(floorShare));
-    std::printf("result: %.2f %% of the GUI thread\n", median(share));
+    std::printf("result: %.1f us an entry\n", median(last) - median(floorLast));
     return 0;
 }

@@ -574,11 +574,11 @@ private slots:
         run.sim.truncateStatusAnswer(1); // 77 record bytes from a 125-device master
         QVERIFY(run.connection.connectToMaster(Serial, run.sim.address(), MasterOrdinary));
         QTRY_COMPARE(run.masterRequested.size(), 1);
-        run.drainLink();
+        // Not a silent dead end: the connection ends and says why. It lets
+        // its link go by itself, so no request can follow the answer here.
+        QTRY_COMPARE(run.connectionLost.size(), 1);
         QCOMPARE(run.connection.master(), nullptr);
         QCOMPARE(run.masterConnected.size(), 0);
-        // Not a silent dead end: the connection ends and says why.
-        QTRY_COMPARE(run.connectionLost.size(), 1);
         QCOMPARE(run.connection.errorString(),
                  QStringLiteral("The master's status answer is too short (79 bytes): the master cannot be read."));
     }

@@ -54,6 +54,35 @@ protected:
         return false;
     }
 };
+// A paced device table with its column fit, rows of three columns whose
+// first two widen with their number.
+struct FitTable
+{
+    FitTable()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(filter);
+        layout->addWidget(view);
+        view->setUniformRowHeights(true);
+        view->setRootIsDecorated(false);
+        view->setModel(&model);
+        view->setPaintPacer(pacer);
+    }
+    void addRow(int n)
+    {
+        model.appendRow({new QStandardItem(QStringLiteral("device %1 ").arg(n) + QString(n, QLatin1Char('w'))),
+                         new QStandardItem(QString(20 + n, QLatin1Char('m'))),
+                         new QStandardItem(QStringLiteral("ok"))});
+    }
+
+    QWidget window;
+    QLineEdit *filter = new QLineEdit;
+    DeviceTreeView *view = new DeviceTreeView;
+    QStandardItemModel model{0, 3};
+    PaintPacer *pacer = new PaintPacer(&window);
+    DeviceColumnFit fit{view, &model, filter, pacer};
+};
+
 } // namespace
 
 class DeviceColumnFitTest : public QObject
@@ -64,24 +93,11 @@ private slots:
     {
         const auto restore = qScopeGuard([period = PaintPacer::period()] { PaintPacer::setPeriod(period); });
         PaintPacer::setPeriod(40);
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *filter = new QLineEdit;
-        auto *view = new DeviceTreeView;
-        layout->addWidget(filter);
-        layout->addWidget(view);
-        QStandardItemModel model(0, 3);
-        view->setUniformRowHeights(true);
-        view->setRootIsDecorated(false);
-        view->setModel(&model);
-        auto *pacer = new PaintPacer(&window);
-        view->setPaintPacer(pacer);
-        DeviceColumnFit fit(view, &model, filter, pacer);
-        const auto addRow = [&](int n) {
-            model.appendRow({new QStandardItem(QStringLiteral("device %1 ").arg(n) + QString(n, QLatin1Char('w'))),
-                             new QStandardItem(QString(20 + n, QLatin1Char('m'))),
-                             new QStandardItem(QStringLiteral("ok"))});
-        };
+        FitTable table;
+        QWidget &window = table.window;
+        DeviceTreeView *view = table.view;
+        PaintPacer *pacer = table.pacer;
+        const auto addRow = [&table](int n) { table.addRow(n); };
         for (int n = 0; n < 10; ++n)
             addRow(n);
         window.resize(320, 400);
@@ -126,24 +142,11 @@ private slots:
         });
         PaintPacer::setPeriod(40);
         SortedDeviceModel::setFilterSettlePeriod(150);
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *filter = new QLineEdit;
-        auto *view = new DeviceTreeView;
-        layout->addWidget(filter);
-        layout->addWidget(view);
-        QStandardItemModel model(0, 3);
-        view->setUniformRowHeights(true);
-        view->setRootIsDecorated(false);
-        view->setModel(&model);
-        auto *pacer = new PaintPacer(&window);
-        view->setPaintPacer(pacer);
-        DeviceColumnFit fit(view, &model, filter, pacer);
-        const auto addRow = [&](int n) {
-            model.appendRow({new QStandardItem(QStringLiteral("device %1 ").arg(n) + QString(n, QLatin1Char('w'))),
-                             new QStandardItem(QString(20 + n, QLatin1Char('m'))),
-                             new QStandardItem(QStringLiteral("ok"))});
-        };
+        FitTable table;
+        QWidget &window = table.window;
+        DeviceTreeView *view = table.view;
+        PaintPacer *pacer = table.pacer;
+        const auto addRow = [&table](int n) { table.addRow(n); };
         addRow(0);
         window.resize(320, 400);
         window.show();
@@ -165,9 +168,10 @@ private slots:
         QList<qint64> resizedAfter;
         connect(header, &QHeaderView::sectionResized, this, [&] { resizedAfter << sinceRow.elapsed(); });
         for (int n = 1; n < 30; ++n) {
+            // Started before the row: the fit's own clock starts within addRow.
+            sinceRow.start();
             pacer->streaming();
             addRow(n);
-            sinceRow.start();
             QTest::qWait(PaintPacer::period() / 2);
         }
         QTRY_VERIFY(!resizedAfter.isEmpty());

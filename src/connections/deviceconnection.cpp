@@ -343,9 +343,9 @@ void DeviceConnection::tellLost()
     if (m_lostTold)
         return;
     m_lostTold = true;
-    // Told while the master and its devices are still there, for whoever says
-    // why; then the connection goes down by itself, and masterDisconnected
-    // reaches every job and manager, with a window or without one.
+    // Told before the connection goes down (a master that could not be read
+    // is still there, for whoever says why); then it goes down by itself, and
+    // masterDisconnected reaches every job and manager, with or without a window.
     const QPointer<DeviceConnection> self(this);
     const ConnectionInterface *lostLink = m_interface;
     emit connectionLost();

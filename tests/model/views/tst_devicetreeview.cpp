@@ -54,6 +54,23 @@ bool showsWhatItDraws(QWidget *window)
     return shown == drawn;
 }
 
+// Shows 40 rows, more than the view holds, and waits until they are on
+// screen. The scroll bar stands from the start: none comes with the rows
+// and narrows the viewport.
+bool showFortyRows(QStandardItemModel &model, DeviceTreeView &view)
+{
+    view.setUniformRowHeights(true);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view.setModel(&model);
+    view.resize(420, 200);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return false;
+    for (int n = 0; n < 40; ++n)
+        model.appendRow(row(QStringLiteral("row %1").arg(n), QStringLiteral("a")));
+    return QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000);
+}
+
 // A delegate that draws every cell as the table delegate draws an unselected
 // one, selected cells in the style's highlight.
 class CellDelegate : public MeasuredItemDelegate
@@ -536,16 +553,7 @@ private slots:
     {
         QStandardItemModel model(0, 3);
         DeviceTreeView view;
-        view.setUniformRowHeights(true);
-        // No scroll bar that comes with the rows and narrows the viewport.
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        view.setModel(&model);
-        view.resize(420, 200);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        for (int n = 0; n < 40; ++n)
-            model.appendRow(row(QStringLiteral("row %1").arg(n), QStringLiteral("a")));
-        QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
+        QVERIFY(showFortyRows(model, view));
         PaintCounter paints(view.viewport());
         for (int n = 40; n < 50; ++n) {
             model.appendRow(row(QStringLiteral("row %1").arg(n), QStringLiteral("a")));
@@ -567,16 +575,7 @@ private slots:
     {
         QStandardItemModel model(0, 3);
         DeviceTreeView view;
-        view.setUniformRowHeights(true);
-        // No scroll bar that comes with the rows and narrows the viewport.
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        view.setModel(&model);
-        view.resize(420, 200);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        for (int n = 0; n < 40; ++n)
-            model.appendRow(row(QStringLiteral("row %1").arg(n), QStringLiteral("a")));
-        QVERIFY(QTest::qWaitFor([&] { return showsWhatItDraws(&view); }, 2000));
+        QVERIFY(showFortyRows(model, view));
         PaintCounter paints(view.viewport());
         emit model.dataChanged(model.index(35, 0), model.index(35, 2));
         QTest::qWait(50);

@@ -9,22 +9,30 @@
 #include "settings.h"
 #include "uiseams.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QGridLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTextStream>
 #include <QTimer>
 #include <QVector>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace {
 constexpr int MostHeldRows = 1000;
@@ -120,6 +128,119 @@ protected:
     void dataChanged(const QModelIndex &, const QModelIndex &, const QVector<int> &) override {}
 };
 
+// Paints the log's cells. A cell holds one line of plain text, which the
+// style lays out twice to paint it (once to place it, once to draw it) and
+// once more to measure it. Here a text that fits its cell is shaped once,
+// drawn where the style puts it, in the style's colour over the style's
+// panel; anything else (a text too wide, more than one line, an icon, a
+// check box, a selected or current cell) is painted by the style. A cell's
+// width is its text's advance and the style's margins, as the style has it.
+class LogCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        if (!plainLine(opt) || opt.direction != Qt::LeftToRight
+            || (opt.state & (QStyle::State_Selected | QStyle::State_HasFocus))) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const int margin = textMargin(style, widget);
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        const qreal width = advance(opt.font, opt.text);
+        if (width > textRect.width()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->save();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                 : QPalette::Inactive;
+        painter->setPen(opt.palette.color(group, QPalette::Text));
+        painter->setFont(opt.font);
+        const QFontMetricsF metrics(opt.font);
+        const QRect placed = QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                                                 QSize(qCeil(width), qCeil(metrics.height())), textRect);
+        painter->drawText(QPointF(placed.left(), placed.top() + metrics.ascent()), opt.text);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (!plainLine(opt))
+            return QStyledItemDelegate::sizeHint(option, index);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        return QSize(qCeil(advance(opt.font, opt.text)) + 2 * textMargin(style, widget),
+                     lineHeight(option, index, opt.font));
+    }
+
+private:
+    static bool plainLine(const QStyleOptionViewItem &opt)
+    {
+        const auto extras = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+        if ((opt.features & extras) || !(opt.features & QStyleOptionViewItem::HasDisplay))
+            return false;
+        // No tab, line break or other control character.
+        return std::none_of(opt.text.cbegin(), opt.text.cend(), [](QChar c) {
+            return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        });
+    }
+
+    static int textMargin(const QStyle *style, const QWidget *widget)
+    {
+        return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    }
+
+    // The style's height of a one-line cell in `font`, measured once a font.
+    int lineHeight(const QStyleOptionViewItem &option, const QModelIndex &index, const QFont &font) const
+    {
+        if (m_heightFont != font || m_height < 0) {
+            QStyleOptionViewItem sample = option;
+            initStyleOption(&sample, index);
+            sample.text = QStringLiteral("0");
+            m_height = QStyledItemDelegate::sizeHint(sample, QModelIndex()).height();
+            m_heightFont = font;
+        }
+        return m_height;
+    }
+
+    // The advance of `text` in `font`. A row's Time and Event are measured
+    // as it comes, to fit their columns, and painted right after; events
+    // and tasks repeat. So the advances measured last are kept, a few
+    // thousand of them.
+    qreal advance(const QFont &font, const QString &text) const
+    {
+        if (font != m_advancesFont) {
+            m_advances.clear();
+            m_advancesFont = font;
+        }
+        const auto known = m_advances.constFind(text);
+        if (known != m_advances.constEnd())
+            return *known;
+        if (m_advances.size() >= MostAdvancesKept)
+            m_advances.clear();
+        const qreal width = QFontMetricsF(font).horizontalAdvance(text);
+        m_advances.insert(text, width);
+        return width;
+    }
+
+    static constexpr int MostAdvancesKept = 4096;
+    mutable QFont m_heightFont;
+    mutable int m_height = -1;
+    mutable QFont m_advancesFont;
+    mutable QHash<QString, qreal> m_advances;
+};
+
 // The log's table. Rows appended at its end leave the rows on screen as
 // they are: only the new ones are painted, where they show, and what
 // scrolling shows. The base class repaints the whole view after any
@@ -197,6 +318,7 @@ MasterLogReaderWidget::MasterLogReaderWidget(quint8 masterType, quint32 serialNu
     m_table->setObjectName(QStringLiteral("twLog"));
     m_table->setHorizontalHeader(new TitleHeader(m_table));
     m_table->setVerticalHeader(new RowNumberHeader(m_table));
+    m_table->setItemDelegate(new LogCellDelegate(m_table));
     m_table->setHorizontalHeaderLabels(
         {tr("Time"), tr("Event"), tr("Task"), tr("Stack"), tr("Description"), tr("Data")});
     m_table->horizontalHeader()->setDefaultSectionSize(120);

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -283,6 +284,69 @@ private slots:
             {QStringLiteral("Time"), QStringLiteral("Event"), QStringLiteral("Task"), QStringLiteral("Stack"),
              QStringLiteral("Description"), QStringLiteral("Data")});
         QCOMPARE(table->horizontalHeader()->sizeHint().height(), titles.height());
+        delete log;
+    }
+
+    // The log's cells look as the style paints them, and are as wide: texts
+    // that fit, some just (a column fitted to them), texts cut short, empty
+    // cells, a tab, a line break, right-to-left words, a selected row and
+    // the current cell, in rows of one line and in rows tall enough for
+    // several; in the window's font, and in a larger one set after a first
+    // paint.
+    void cellsPaintAsTheStyleDoes_data()
+    {
+        QTest::addColumn<int>("rowHeight");
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("one line") << 0 << 0;
+        QTest::newRow("three lines") << 70 << 0;
+        QTest::newRow("larger font") << 0 << 15;
+    }
+    void cellsPaintAsTheStyleDoes()
+    {
+        QFETCH(int, rowHeight);
+        QFETCH(int, pointSize);
+        auto *log = new MasterLogReaderWidget(40, 12345);
+        QTableWidget *table = log->table();
+        const QStringList texts{QStringLiteral("2024-03-16 22:02:24"), QStringLiteral("POR (1)"),
+                                QStringLiteral("Device 12 reported a long story"), QString(),
+                                QStringLiteral("Averyveryverylongwordwithoutanyspace"), QStringLiteral("W"),
+                                QStringLiteral("Tvåvägs radio, fel"), QStringLiteral("AVATAR Ty Te"),
+                                QStringLiteral("a\tb"), QStringLiteral("two\nlines"), QStringLiteral("שלום abc")};
+        table->setRowCount(texts.size());
+        for (int row = 0; row < texts.size(); ++row)
+            for (int column = 0; column < table->columnCount(); ++column)
+                table->setItem(row, column, new QTableWidgetItem(texts.at((row + column) % texts.size())));
+        if (rowHeight > 0)
+            table->verticalHeader()->setDefaultSectionSize(rowHeight);
+        table->setColumnWidth(MasterLogReaderWidget::TaskColumn, 30);
+        table->setColumnWidth(MasterLogReaderWidget::DescriptionColumn, 200);
+        table->resizeColumnToContents(MasterLogReaderWidget::TimeColumn);
+        table->selectRow(2);
+        table->setCurrentCell(5, MasterLogReaderWidget::EventColumn, QItemSelectionModel::NoUpdate);
+        log->show();
+        QVERIFY(QTest::qWaitForWindowExposed(log));
+        if (pointSize > 0) {
+            table->viewport()->grab();
+            QFont font = table->font();
+            font.setPointSize(pointSize);
+            table->setFont(font);
+        }
+        const QImage ours = table->viewport()->grab().toImage();
+        QAbstractItemDelegate *delegate = table->itemDelegate();
+        QStyledItemDelegate plain;
+        table->setItemDelegate(&plain);
+        const QImage style = table->viewport()->grab().toImage();
+        // Sized as the style sizes them.
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        option.font = table->font();
+        option.features = QStyleOptionViewItem::WrapText;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QModelIndex index = table->model()->index(row, MasterLogReaderWidget::EventColumn);
+            QCOMPARE(delegate->sizeHint(option, index), plain.sizeHint(option, index));
+        }
+        table->setItemDelegate(delegate);
+        QCOMPARE(ours, style);
         delete log;
     }
 

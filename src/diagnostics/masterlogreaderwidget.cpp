@@ -132,9 +132,10 @@ protected:
 // style lays out twice to paint it (once to place it, once to draw it) and
 // once more to measure it. Here a text that fits its cell is shaped once,
 // drawn where the style puts it, in the style's colour over the style's
-// panel; anything else (a text too wide, more than one line, an icon, a
-// check box, a selected or current cell) is painted by the style. A cell's
-// width is its text's advance and the style's margins, as the style has it.
+// panel; anything else (a text too wide, a tab or a line break in it, an
+// icon, a check box, a selected or current cell, a right-to-left view) is
+// painted by the style. A cell's width is its text's advance and the
+// style's margins, as the style has it.
 class LogCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -176,12 +177,12 @@ public:
     {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        if (!plainLine(opt))
+        if (!plainLine(opt) || index.data(Qt::SizeHintRole).isValid())
             return QStyledItemDelegate::sizeHint(option, index);
         const QWidget *widget = opt.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
         return QSize(qCeil(advance(opt.font, opt.text)) + 2 * textMargin(style, widget),
-                     lineHeight(option, index, opt.font));
+                     lineHeight(option, index, opt.font, style));
     }
 
 private:
@@ -201,15 +202,18 @@ private:
         return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     }
 
-    // The style's height of a one-line cell in `font`, measured once a font.
-    int lineHeight(const QStyleOptionViewItem &option, const QModelIndex &index, const QFont &font) const
+    // The style's height of a one-line cell in `font`, measured once a font
+    // and style.
+    int lineHeight(const QStyleOptionViewItem &option, const QModelIndex &index, const QFont &font,
+                   const QStyle *style) const
     {
-        if (m_heightFont != font || m_height < 0) {
+        if (m_heightFont != font || m_heightStyle != style || m_height < 0) {
             QStyleOptionViewItem sample = option;
             initStyleOption(&sample, index);
             sample.text = QStringLiteral("0");
             m_height = QStyledItemDelegate::sizeHint(sample, QModelIndex()).height();
             m_heightFont = font;
+            m_heightStyle = style;
         }
         return m_height;
     }
@@ -236,6 +240,7 @@ private:
 
     static constexpr int MostAdvancesKept = 4096;
     mutable QFont m_heightFont;
+    mutable const QStyle *m_heightStyle = nullptr;
     mutable int m_height = -1;
     mutable QFont m_advancesFont;
     mutable QHash<QString, qreal> m_advances;

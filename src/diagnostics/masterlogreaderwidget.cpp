@@ -331,7 +331,11 @@ MasterLogReaderWidget::MasterLogReaderWidget(quint8 masterType, quint32 serialNu
     m_grid->addWidget(m_table, 1, 0, 1, 6);
     m_answer = new AnswerLine(this);
     m_grid->addWidget(m_answer, 2, 0, 1, 6);
-    m_pacer = new PaintPacer(this);
+    // A log streams in for minutes, some 26 entries a second on the serial
+    // link. Each repaint costs far more than its rows: the table scrolls,
+    // lays out and repaints both scroll bars and its headers. So the rows
+    // show in batches two periods apart, still several times a second.
+    m_pacer = new PaintPacer(this, 2);
     m_rowsDue.setSingleShot(true);
     connect(&m_rowsDue, &QTimer::timeout, this, &MasterLogReaderWidget::showHeldRows);
     connect(m_pacer, &PaintPacer::aboutToPaint, this, &MasterLogReaderWidget::showHeldRows);

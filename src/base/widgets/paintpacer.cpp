@@ -12,7 +12,7 @@ int s_periodMs = 200;
 constexpr int PacingSpanMs = 500;
 } // namespace
 
-PaintPacer::PaintPacer(QWidget *window) : QObject(window), m_window(window)
+PaintPacer::PaintPacer(QWidget *window, int periods) : QObject(window), m_window(window), m_periods(qMax(1, periods))
 {
     m_clock.start();
     m_due.setSingleShot(true);
@@ -44,12 +44,17 @@ int PaintPacer::longestHold()
     return 2 * s_periodMs;
 }
 
+int PaintPacer::interval() const
+{
+    return m_periods * s_periodMs;
+}
+
 void PaintPacer::hold(QTimer &timer) const
 {
     if (!isPacing())
         timer.start(0);
     else if (!timer.isActive())
-        timer.start(longestHold());
+        timer.start(2 * interval());
 }
 
 void PaintPacer::requestRepaint()
@@ -93,8 +98,9 @@ bool PaintPacer::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_window || event->type() != QEvent::UpdateRequest || m_releasing)
         return false;
     const qint64 now = m_clock.elapsed();
-    const qint64 sincePaint = m_paintedMs < 0 ? s_periodMs : now - m_paintedMs;
-    if (!isPacing() || sincePaint >= s_periodMs || m_inputPending) {
+    const int least = interval();
+    const qint64 sincePaint = m_paintedMs < 0 ? least : now - m_paintedMs;
+    if (!isPacing() || sincePaint >= least || m_inputPending) {
         m_due.stop();
         announceRepaint();
         return false;
@@ -102,7 +108,7 @@ bool PaintPacer::eventFilter(QObject *watched, QEvent *event)
     // Held back: the window asks for no other paint while this one is
     // pending, and paints everything changed meanwhile when it comes.
     if (!m_due.isActive())
-        m_due.start(int(s_periodMs - sincePaint));
+        m_due.start(int(least - sincePaint));
     return true;
 }
 

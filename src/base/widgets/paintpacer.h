@@ -16,6 +16,10 @@ class QWidget;
 // screen at once all the same. Otherwise, and for exposed parts of the
 // window, painting is as Qt does it.
 //
+// A window whose rows stream in steadily for minutes, each repaint costing
+// much besides the rows (scrolling, laying out, both scroll bars), can be
+// paced to once every few periods.
+//
 // aboutToPaint() comes just before the window paints what changed (not for
 // a paint held back), so work held for the next repaint can be done then
 // and be painted with it; changesDue() comes just before it, for changes
@@ -24,7 +28,8 @@ class PaintPacer : public QObject
 {
     Q_OBJECT
 public:
-    explicit PaintPacer(QWidget *window);
+    // While pacing, `window` paints at most once every `periods` periods.
+    explicit PaintPacer(QWidget *window, int periods = 1);
 
     // Changes are streaming in: pace the repaints for the next half second.
     void streaming();
@@ -36,7 +41,8 @@ public:
     // The longest work held for the next repaint waits: two periods.
     static int longestHold();
     // Starts `timer` for work a change calls for: at once when the window is
-    // not pacing, else (unless it runs already) for the longest hold; whoever
+    // not pacing, else (unless it runs already) for two of the window's
+    // repaint intervals (longestHold() at one period a repaint); whoever
     // started it does the work on aboutToPaint() if the timer still runs.
     void hold(QTimer &timer) const;
     // A change held for the next repaint that nothing on screen asks to be
@@ -57,8 +63,11 @@ private:
     // The user's input in the window (a key, a button, the wheel): the
     // repaint that shows its effect is not held back.
     void inputArrived(QObject *receiver, QEvent *event);
+    // The least time between two repaints while pacing.
+    int interval() const;
 
     QWidget *m_window;
+    int m_periods;
     QElapsedTimer m_clock;
     qint64 m_pacingUntilMs = -1;
     qint64 m_paintedMs = -1;

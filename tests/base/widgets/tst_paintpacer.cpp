@@ -27,10 +27,11 @@ protected:
         painted << value;
     }
 };
-// A window with a counter in it, its pacer at a period of 300 ms.
+// A window with a counter in it, its pacer at a period of 300 ms, pacing
+// to one repaint every `periods` periods.
 struct PacedWindow
 {
-    PacedWindow()
+    explicit PacedWindow(int periods = 1) : pacer(new PaintPacer(&window, periods))
     {
         PaintPacer::setPeriod(300);
         counter->resize(80, 40);
@@ -39,7 +40,7 @@ struct PacedWindow
     const int period = PaintPacer::period();
     QWidget window;
     Counter *counter = new Counter(&window);
-    PaintPacer *pacer = new PaintPacer(&window);
+    PaintPacer *pacer;
 };
 } // namespace
 
@@ -89,12 +90,19 @@ private slots:
         QCOMPARE(told.mid(told.size() - 2), QList<int>({20, 21}));
     }
 
-    // Work held for the next repaint: at once outside a stream, else for the
-    // longest hold, a running hold kept as it is.
+    // Work held for the next repaint: at once outside a stream, else for two
+    // of the window's repaint intervals, a running hold kept as it is.
+    void holdsWorkForTheNextRepaint_data()
+    {
+        QTest::addColumn<int>("periods");
+        QTest::newRow("a repaint a period") << 1;
+        QTest::newRow("a repaint every two periods") << 2;
+    }
     void holdsWorkForTheNextRepaint()
     {
+        QFETCH(int, periods);
         QWidget window;
-        PaintPacer pacer(&window);
+        PaintPacer pacer(&window, periods);
         QTimer timer;
         timer.setSingleShot(true);
         pacer.hold(timer);
@@ -103,7 +111,7 @@ private slots:
         timer.stop();
         pacer.streaming();
         pacer.hold(timer);
-        QCOMPARE(timer.interval(), PaintPacer::longestHold());
+        QCOMPARE(timer.interval(), periods * PaintPacer::longestHold());
         timer.start(7);
         pacer.hold(timer);
         QCOMPARE(timer.interval(), 7);
@@ -112,9 +120,16 @@ private slots:
     // Changes due for a repaint are told of just before the work for it; a
     // repaint asked for with nothing changed on screen comes paced like any
     // other.
+    void changesDueJustBeforeEachRepaint_data()
+    {
+        QTest::addColumn<int>("periods");
+        QTest::newRow("a repaint a period") << 1;
+        QTest::newRow("a repaint every two periods") << 2;
+    }
     void changesDueJustBeforeEachRepaint()
     {
-        PacedWindow paced;
+        QFETCH(int, periods);
+        PacedWindow paced(periods);
         QWidget &window = paced.window;
         Counter *counter = paced.counter;
         PaintPacer *pacer = paced.pacer;
@@ -139,8 +154,8 @@ private slots:
         pacer->requestRepaint();
         QTRY_COMPARE(told, once);
 
-        // In a stream, the second request within the period waits for its end.
-        QTest::qWait(PaintPacer::period() + 50);
+        // In a stream, the second request within the interval waits for its end.
+        QTest::qWait(periods * PaintPacer::period() + 50);
         told.clear();
         pacer->streaming();
         pacer->requestRepaint();
@@ -148,7 +163,7 @@ private slots:
         pacer->requestRepaint();
         QTRY_COMPARE(told, once + once);
         const qint64 apart = paintedAt.last() - paintedAt.at(paintedAt.size() - 2);
-        QVERIFY2(apart >= PaintPacer::period() * 9 / 10, qPrintable(QString::number(apart)));
+        QVERIFY2(apart >= periods * PaintPacer::period() * 9 / 10, qPrintable(QString::number(apart)));
     }
 
     // Input in the window is answered on screen at once in a stream too: a

@@ -334,7 +334,7 @@ MasterLogReaderWidget::MasterLogReaderWidget(quint8 masterType, quint32 serialNu
     // A log streams in for minutes, some 26 entries a second on the serial
     // link. Each repaint costs far more than its rows: the table scrolls,
     // lays out and repaints both scroll bars and its headers. So the rows
-    // show in batches two periods apart, still several times a second.
+    // show in batches two periods apart, still more than twice a second.
     m_pacer = new PaintPacer(this, 2);
     m_rowsDue.setSingleShot(true);
     connect(&m_rowsDue, &QTimer::timeout, this, &MasterLogReaderWidget::showHeldRows);

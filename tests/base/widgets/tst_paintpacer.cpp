@@ -42,6 +42,13 @@ struct PacedWindow
     Counter *counter = new Counter(&window);
     PaintPacer *pacer;
 };
+// The rows of a test run at one and at two periods a repaint.
+void addPeriods()
+{
+    QTest::addColumn<int>("periods");
+    QTest::newRow("a repaint a period") << 1;
+    QTest::newRow("a repaint every two periods") << 2;
+}
 } // namespace
 
 class PaintPacerTest : public QObject
@@ -92,12 +99,7 @@ private slots:
 
     // Work held for the next repaint: at once outside a stream, else for two
     // of the window's repaint intervals, a running hold kept as it is.
-    void holdsWorkForTheNextRepaint_data()
-    {
-        QTest::addColumn<int>("periods");
-        QTest::newRow("a repaint a period") << 1;
-        QTest::newRow("a repaint every two periods") << 2;
-    }
+    void holdsWorkForTheNextRepaint_data() { addPeriods(); }
     void holdsWorkForTheNextRepaint()
     {
         QFETCH(int, periods);
@@ -120,12 +122,7 @@ private slots:
     // Changes due for a repaint are told of just before the work for it; a
     // repaint asked for with nothing changed on screen comes paced like any
     // other.
-    void changesDueJustBeforeEachRepaint_data()
-    {
-        QTest::addColumn<int>("periods");
-        QTest::newRow("a repaint a period") << 1;
-        QTest::newRow("a repaint every two periods") << 2;
-    }
+    void changesDueJustBeforeEachRepaint_data() { addPeriods(); }
     void changesDueJustBeforeEachRepaint()
     {
         QFETCH(int, periods);

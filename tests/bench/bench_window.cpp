@@ -28,6 +28,7 @@
 #include "appglobals.h"
 #include "devicecontextmenu.h"
 #include "deviceconnection.h"
+#include "hubroitem.h"
 #include "logging.h"
 #include "connectionfollowups.h"
 #include "mainwindow.h"
@@ -52,6 +53,9 @@
 #include <QFile>
 #include <QHash>
 #include <QMainWindow>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -60,10 +64,15 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
+// The longest a read may take.
+int readLimitMs = 120000;
+
 struct Read
 {
     double cpuMs = 0;
@@ -124,8 +133,18 @@ private:
     double m_lastMs = 0;
 };
 
+// What the CPU time counts, as one call: with --instructions, callgrind
+// counts this span of the GUI thread.
+__attribute__((noinline)) void countedSpan(const std::function<void()> &span)
+{
+    span();
+}
+
+// Only the read a child run under callgrind counts goes through countedSpan.
+bool spanCounted = false;
+
 // Runs the event loop until `devices` devices have been reported by the
-// connection (or two minutes have passed) and then for `tailMs` more, or
+// connection (or `readLimitMs` have passed) and then for `tailMs` more, or
 // until `tailMs` after the post-connection check where that comes later:
 // what the window puts off after the last device (its held repaints, the
 // device filter's settle pass and the repaint after it) and the check are
@@ -140,31 +159,47 @@ Read timedRead(Connection *&connection, int devices, int tailMs, Start start, Ta
     QElapsedTimer wall;
     double cpuStart = 0;
     qint64 masterAtMs = -1;
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    bool started = false;
+    // A link given up ends the read short of what the window does after it:
+    // not a complete read, even after the last device.
+    bool lost = false;
+    QTimer::singleShot(readLimitMs, &loop, &QEventLoop::quit);
     cpuStart = threadCpuMs();
     wall.start();
-    if (!start())
-        return read;
-    QObject::connect(connection, &Connection::masterConnected, &loop, [&] {
-        if (masterAtMs < 0)
-            masterAtMs = wall.elapsed();
-    });
-    QObject::connect(connection, &Connection::deviceConnected, &loop, [&] {
-        if (++connected != devices)
+    const std::function<void()> span = [&] {
+        if (!start())
             return;
-        if (tail)
-            tail->start();
-        const qint64 now = wall.elapsed();
-        const qint64 checkAt = (masterAtMs < 0 ? now : masterAtMs) + ConnectionFollowUps::postConnectionDelay();
-        read.checkMs = double(checkAt - now);
-        read.countedMs = double(std::max(now, checkAt) + tailMs - now);
-        QTimer::singleShot(int(read.countedMs), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    });
-    QObject::connect(connection, &Connection::connectionLost, &loop, &QEventLoop::quit);
-    loop.exec();
+        started = true;
+        QObject::connect(connection, &Connection::masterConnected, &loop, [&] {
+            if (masterAtMs < 0)
+                masterAtMs = wall.elapsed();
+        });
+        QObject::connect(connection, &Connection::deviceConnected, &loop, [&] {
+            if (++connected != devices)
+                return;
+            if (tail)
+                tail->start();
+            const qint64 now = wall.elapsed();
+            const qint64 checkAt = (masterAtMs < 0 ? now : masterAtMs) + ConnectionFollowUps::postConnectionDelay();
+            read.checkMs = double(checkAt - now);
+            read.countedMs = double(std::max(now, checkAt) + tailMs - now);
+            QTimer::singleShot(int(read.countedMs), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        });
+        QObject::connect(connection, &Connection::connectionLost, &loop, [&] {
+            lost = true;
+            loop.quit();
+        });
+        loop.exec();
+    };
+    if (spanCounted)
+        countedSpan(span);
+    else
+        span();
+    if (!started)
+        return read;
     read.cpuMs = threadCpuMs() - cpuStart;
     read.wallMs = double(wall.nsecsElapsed()) / 1e6;
-    read.complete = connected == devices;
+    read.complete = connected == devices && !lost;
     if (tail)
         tail->finish(read);
     return read;
@@ -358,6 +393,53 @@ void printIdle(const char *what, const WakeCounter::Figures &f)
         printf("    %5d timer events  %s\n", source.second, source.first.constData());
 }
 
+// The GUI thread's instructions in the counted span of each of `reads`
+// ("window 125", "bare 32": the kind and the devices), each read in a run of
+// this program under callgrind with `passed`, all at once; -1 where a run
+// failed or its read was incomplete.
+std::map<QString, double> countReads(const QStringList &reads, const QStringList &passed)
+{
+    std::map<QString, double> counts;
+    for (const QString &read : reads)
+        counts[read] = -1;
+    const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
+    if (valgrind.isEmpty()) {
+        fprintf(stderr, "valgrind is not on the PATH\n");
+        return counts;
+    }
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const QString &read : reads) {
+        const QStringList parts = read.split(QLatin1Char(' '));
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start(valgrind, QStringList{QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
+                                             QStringLiteral("--separate-threads=yes"),
+                                             QStringLiteral("--toggle-collect=*countedSpan*"),
+                                             QStringLiteral("--callgrind-out-file=") + dir.filePath(parts.join(QLatin1Char('-'))),
+                                             QStringLiteral("--log-file=/dev/null"), QCoreApplication::applicationFilePath(),
+                                             QStringLiteral("--count"), parts.at(0), QStringLiteral("--devices"), parts.at(1)}
+                                     + passed);
+        runs.push_back(std::move(process));
+    }
+    const QRegularExpression totals(QStringLiteral("^(?:totals|summary): (\\d+)"), QRegularExpression::MultilineOption);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        QProcess &process = *runs[i];
+        const QString read = reads.at(int(i));
+        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            continue;
+        // Thread 1, the GUI thread.
+        QFile file(dir.filePath(read.split(QLatin1Char(' ')).join(QLatin1Char('-')) + QStringLiteral("-01")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QRegularExpressionMatch match = totals.match(QString::fromLatin1(file.readAll()));
+        if (match.hasMatch())
+            counts[read] = match.captured(1).toDouble();
+    }
+    return counts;
+}
+
 bool idleOnDemo(const QString &folder, int seconds)
 {
     const QString path = folder + QStringLiteral("/demo.sim");
@@ -412,8 +494,16 @@ int main(int argc, char **argv)
                       QStringLiteral("mode"), QStringLiteral("table")});
     parser.addOption({QStringLiteral("slow"),
                       QStringLiteral("Under an instruction counter that slows the program n times: the wire n times "
-                                     "slower and the repaints n times further apart, for the same order of events."),
+                                     "slower; the repaints, the link's time-outs, the master's timers and the check "
+                                     "after a connection n times further apart, for the same order of events."),
                       QStringLiteral("n"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("instructions"),
+                      QStringLiteral("Count the GUI thread's instructions of one read of each kind under callgrind "
+                                     "(--slow 16 unless given) instead of timing the reads.")});
+    parser.addOption({QStringLiteral("count"), QStringLiteral("(run under callgrind) The read to count."),
+                      QStringLiteral("window|bare")});
+    parser.addOption({QStringLiteral("devices"), QStringLiteral("(with --count) Devices of the counted read."),
+                      QStringLiteral("n"), QStringLiteral("125")});
     parser.process(app);
     const QStringList views{QStringLiteral("tile"), QStringLiteral("table"), QStringLiteral("tree")};
     const int view = views.indexOf(parser.value(QStringLiteral("view")));
@@ -424,9 +514,53 @@ int main(int argc, char **argv)
     appSettings.setValue(QLatin1String(SettingsKey::ViewMode), view);
     const LinkBenchOptions options = LinkBenchOptions::read(parser);
     const int runs = options.runs;
-    const int slow = std::max(1, parser.value(QStringLiteral("slow")).toInt());
+    const bool instructions = parser.isSet(QStringLiteral("instructions"));
+    const QString counted = parser.value(QStringLiteral("count"));
+    const int slow = std::max(1, instructions && !parser.isSet(QStringLiteral("slow"))
+                                     ? 16
+                                     : parser.value(QStringLiteral("slow")).toInt());
+    if (instructions) {
+        // Each read in a run of its own, all at once (callgrind runs a program on one core).
+        const QStringList passed{QStringLiteral("--slow"), QString::number(slow),
+                                 QStringLiteral("--baud"), QString::number(options.baud),
+                                 QStringLiteral("--view"), views.at(view),
+                                 QStringLiteral("--idle"), QStringLiteral("0"),
+                                 QStringLiteral("--log"), QStringLiteral("none")};
+        const QStringList reads{QStringLiteral("window 32"), QStringLiteral("bare 32"), QStringLiteral("window 125"),
+                                QStringLiteral("bare 125")};
+        printf("the GUI thread's instructions from the connection request until the count ends, one read of each "
+               "kind, each in a run under callgrind with the wire %d times slower and the program's timers as much "
+               "longer\n",
+               slow);
+        std::map<QString, double> counts = countReads(reads, passed);
+        double perDevice = 0;
+        for (const int devices : {32, 125}) {
+            const double window = counts[QStringLiteral("window %1").arg(devices)];
+            const double bare = counts[QStringLiteral("bare %1").arg(devices)];
+            if (window < 0 || bare < 0) {
+                fprintf(stderr, "%d devices: a counted read failed or was incomplete\n", devices);
+                return 1;
+            }
+            perDevice = (window - bare) / devices;
+            printf("%3d devices: window %.0f, bare %.0f instructions; the window's own %.0f, %.0f per device\n",
+                   devices, window, bare, window - bare, perDevice);
+        }
+        printf("result: %.0f instr/device\n", perDevice);
+        return 0;
+    }
     const int baud = std::max(1, options.baud / slow);
     PaintPacer::setPeriod(PaintPacer::period() * slow);
+    // The link's time-outs too, or replies paced n times slower are sent again and the link given up;
+    // and the master's own timers (its status polled every 5 s) and the check after a connection.
+    SerialThreadWorker::setTimeScale(slow);
+    readLimitMs *= slow;
+    HubroItem::Timings timings = HubroItem::timings();
+    for (int *ms : {&timings.refresh, &timings.nearby, &timings.upload, &timings.compatibilityCheck,
+                    &timings.currentStatus, &timings.firmwareHeaders, &timings.clockSet, &timings.mk1Ping,
+                    &timings.reconnectedSignal})
+        *ms *= slow;
+    HubroItem::setTimings(timings);
+    ConnectionFollowUps::setPostConnectionDelay(ConnectionFollowUps::postConnectionDelay() * slow);
     // The device filter is applied again once arrivals pause: as long a pause.
     SortedDeviceModel::setFilterSettlePeriod(SortedDeviceModel::filterSettlePeriod() * slow);
     const QString logMode = options.logMode;
@@ -453,6 +587,17 @@ int main(int argc, char **argv)
     // A first read of each kind warms caches, fonts and the style.
     windowRead(8, baud, 0);
     bareRead(8, baud, 0);
+
+    if (!counted.isEmpty()) {
+        const int devices = std::max(1, parser.value(QStringLiteral("devices")).toInt());
+        spanCounted = true;
+        const Read read = counted == QLatin1String("window") ? windowRead(devices, baud, tailMs)
+                                                             : bareRead(devices, baud, tailMs);
+        spanCounted = false;
+        printf("counted read: %s, %d devices, %s\n", qPrintable(counted), devices,
+               read.complete ? "complete" : "incomplete");
+        return read.complete ? 0 : 1;
+    }
 
     std::map<int, double> windowCpu;
     std::map<int, double> ownPerDevice;

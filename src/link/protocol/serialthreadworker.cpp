@@ -10,6 +10,15 @@
 #include <QSerialPort>
 #include <QThread>
 
+namespace {
+int s_timeScale = 1;
+} // namespace
+
+void SerialThreadWorker::setTimeScale(int n)
+{
+    s_timeScale = std::max(1, n);
+}
+
 SerialThreadWorker::SerialThreadWorker(QSerialPort *port, bool kastrelMode, MasterType masterType, QObject *parent)
     : QObject(parent)
     , m_port(port)
@@ -23,13 +32,14 @@ SerialThreadWorker::SerialThreadWorker(QSerialPort *port, bool kastrelMode, Mast
         interval = KastrelTimeoutMs;
     else if (masterType == MasterHubro32Slow)
         interval = SlowMasterTimeoutMs;
+    interval *= s_timeScale;
     m_transmitInterval = interval;
     m_transmitTimer.setInterval(interval);
     m_transmitTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_transmitTimer, &QTimer::timeout, this, &SerialThreadWorker::transmitTimeout);
     connect(m_port, &QSerialPort::readyRead, this, &SerialThreadWorker::onReadyRead, Qt::DirectConnection);
     m_strayTimer.setSingleShot(true);
-    m_strayTimer.setInterval(StrayGapMs);
+    m_strayTimer.setInterval(StrayGapMs * s_timeScale);
     connect(&m_strayTimer, &QTimer::timeout, this, &SerialThreadWorker::strayTimeout);
     connect(&m_gapShot, &SteadyShot::timeout, this, &SerialThreadWorker::transmitCurrent);
 }

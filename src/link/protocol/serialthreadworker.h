@@ -56,6 +56,10 @@ public slots:
     void transmitTimeout();
     // Test seam: shorter time-out and gap than the shipped ones.
     void setTimings(int transmitTimeoutMs, int sendGapMs);
+    // Benchmark seam: the time-outs of workers made from now on, n times the
+    // shipped ones, for a program run n times slower (under an instruction
+    // counter) against a wire paced n times slower.
+    static void setTimeScale(int n);
 
 signals:
     void packetReceived(const Packet &packet, const ResponseCb &cb);

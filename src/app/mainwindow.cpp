@@ -167,13 +167,18 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     sortedModel->setSourceModel(deviceModel);
     sortedModel->setRecursiveFilteringEnabled(true);
     sortedModel->setSortRole(Qt::DisplayRole);
-    sortedModel->sort(appSettings.value(QLatin1String(SettingsKey::SortColumn)).toInt(),
-                      Qt::SortOrder(appSettings.value(QLatin1String(SettingsKey::SortOrder)).toInt()));
+    const int sortColumn = appSettings.value(QLatin1String(SettingsKey::SortColumn)).toInt();
+    const auto sortOrder = Qt::SortOrder(appSettings.value(QLatin1String(SettingsKey::SortOrder)).toInt());
+    sortedModel->sort(sortColumn, sortOrder);
 
     // The tile view takes the device model when it is shown (applyViewMode);
     // until then it has none, but a selection model like every view.
     ui->listView->setModel(nullptr);
     ui->treeView->setModel(sortedModel);
+    // Sorting enabled sorts by the header's indicator, by default the first
+    // column descending: the stored order stays, and the first connection's
+    // list is not turned round when the check puts the stored order back.
+    ui->treeView->header()->setSortIndicator(sortColumn, sortOrder);
     ui->treeView->setSortingEnabled(true);
     ui->treeView->setItemDelegate(new DeviceTableItemDelegate(this));
     ui->treeView->setPaintPacer(paintPacer);

@@ -82,6 +82,18 @@ QList<int> tableRows(MainWindow &window)
     return radios(rows);
 }
 
+// The radio devices of the sorting tests: serial numbers go up with the address.
+const QList<QPair<int, int>> sortedDevices{{1, 3}, {2, 4}, {3, 3}};
+
+// Whether the serial numbers go down in the rows below the first (the master).
+bool serialsGoDown(const SortedDeviceModel *proxy)
+{
+    QList<quint32> serials;
+    for (int row = 1; row < proxy->rowCount(); ++row)
+        serials << DeviceTableModel::itemAt(proxy->index(row, 0))->serialNumber();
+    return std::is_sorted(serials.crbegin(), serials.crend());
+}
+
 SQLiteView *measurementView()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
@@ -188,7 +200,7 @@ private slots:
 
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("sorted.sim"));
-        QVERIFY(writeSimulation(path, {{1, 3}, {2, 4}, {3, 3}}));
+        QVERIFY(writeSimulation(path, sortedDevices));
         MainWindow window{QString()};
         auto *table = window.findChild<QTreeView *>(QStringLiteral("treeView"));
         QVERIFY(table);
@@ -199,10 +211,7 @@ private slots:
         // Sorted so: the serial numbers go down below the master.
         SortedDeviceModel *proxy = window.sortedDeviceModel();
         QTRY_COMPARE(proxy->rowCount(), 4);
-        QList<quint32> serials;
-        for (int row = 1; row < proxy->rowCount(); ++row)
-            serials << DeviceTableModel::itemAt(proxy->index(row, 0))->serialNumber();
-        QVERIFY2(std::is_sorted(serials.crbegin(), serials.crend()), qPrintable(QString::number(serials.first())));
+        QVERIFY(serialsGoDown(proxy));
         QVERIFY(!written());
 
         header->setSortIndicator(DeviceTableModel::FirmwareColumn, Qt::AscendingOrder);
@@ -210,6 +219,29 @@ private slots:
         QSettings stored(appSettings.fileName(), QSettings::IniFormat);
         QCOMPARE(stored.value(QLatin1String(SettingsKey::SortColumn)).toInt(), int(DeviceTableModel::FirmwareColumn));
         QCOMPARE(stored.value(QLatin1String(SettingsKey::SortOrder)).toInt(), int(Qt::AscendingOrder));
+    }
+
+    // Until the check puts the stored order back, the first list after the
+    // start is in that order already, not in the header's default (the
+    // first column, descending) to be turned round then.
+    void firstListInTheStoredOrder()
+    {
+        const int delay = ConnectionFollowUps::postConnectionDelay();
+        const auto restore = qScopeGuard([delay] { ConnectionFollowUps::setPostConnectionDelay(delay); });
+        ConnectionFollowUps::setPostConnectionDelay(3600 * 1000);
+        appSettings.setValue(QLatin1String(SettingsKey::SortColumn), int(DeviceTableModel::SerialColumn));
+        appSettings.setValue(QLatin1String(SettingsKey::SortOrder), int(Qt::DescendingOrder));
+
+        QTemporaryDir folder;
+        const QString first = folder.filePath(QStringLiteral("first.sim"));
+        QVERIFY(writeSimulation(first, sortedDevices));
+        MainWindow window{QString()};
+        const QHeaderView *header = qobject_cast<QTreeView *>(window.currentItemView())->header();
+        QCOMPARE(header->sortIndicatorSection(), int(DeviceTableModel::SerialColumn));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QVERIFY(window.establishConnection(Simulation, first));
+        QTRY_COMPARE(window.sortedDeviceModel()->rowCount(), 4);
+        QVERIFY(serialsGoDown(window.sortedDeviceModel()));
     }
 };
 

@@ -205,6 +205,8 @@ private slots:
         auto *table = window.findChild<QTreeView *>(QStringLiteral("treeView"));
         QVERIFY(table);
         QHeaderView *header = table->header();
+        // As after a disconnection: no order until the check puts the stored one back.
+        header->setSortIndicator(-1, Qt::AscendingOrder);
         QVERIFY(window.establishConnection(Simulation, path));
         QTRY_COMPARE(header->sortIndicatorSection(), int(DeviceTableModel::SerialColumn));
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);

@@ -104,9 +104,6 @@ void CollectorStore::drain()
     // Values go to the session file unless others wait before them, or the
     // file is lost and its last commit failed: then they wait, cheaply, for
     // the next one (looked at once a block, and after each call).
-    const auto feeding = [this] {
-        return handler && m_session && m_waiting.empty() && !(m_lost && handler->isFailing(sessionConnection));
-    };
     for (CollectorQueue::Block &block : batch) {
         bool feed = feeding();
         for (CollectorQueue::Item &item : block) {
@@ -127,6 +124,11 @@ void CollectorStore::drain()
         reportRefused();
     refreshTaking();
     m_queue.giveBack(batch);
+}
+
+bool CollectorStore::feeding() const
+{
+    return handler && m_session && m_waiting.empty() && !(m_lost && handler->isFailing(sessionConnection));
 }
 
 void CollectorStore::forgetFileState()
@@ -464,6 +466,17 @@ void CollectorStore::appendRow(const Reading &reading, qint64 handedOverAt)
                                            {qlonglong(reading.serial), reading.table});
     }
     handler->startCommitTimer();
+}
+
+void CollectorStore::appendValue(const Reading &reading)
+{
+    if (feeding()) {
+        appendRow(reading);
+        return;
+    }
+    // Counted as held, as a queued value that waits is.
+    if (m_collector.admitValue())
+        m_waiting.push_back(reading);
 }
 
 void CollectorStore::writeWaiting()

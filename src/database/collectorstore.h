@@ -53,6 +53,9 @@ public:
     void removeSessionDatabase();
     void createDefaultTables();
     void appendDevice(int type, const QString &serialNumber);
+    // A value handed over in this thread, not through the queue: written
+    // when the queue's values would be, else it waits with them.
+    void appendValue(const Reading &reading);
     void getValues(const GraphSettings_t &settings, const QStringList &fields, const QVariant &cbValue);
     void getColumnContent(const QString &tableName, const QString &columnName, const QString &where,
                           const QVariant &cbValue);
@@ -92,6 +95,8 @@ private:
         bool table = false; // the open file has its value table
     };
 
+    // Values go straight into the session file: it is open, taking, and none waits before them.
+    bool feeding() const;
     // `handedOverAt`: see SqliteHandler::insertRow().
     void appendRow(const Reading &reading, qint64 handedOverAt = -1);
     // Values wait while no session file is open; written once one opens.

@@ -148,10 +148,8 @@ void DeviceInfoCollector::_appendDevice(int type, const QString &serialNumber)
     m_store->appendDevice(type, serialNumber);
 }
 
-void DeviceInfoCollector::appendValue(QString tableName, uint deviceId, QVariant value)
+bool DeviceInfoCollector::admitValue()
 {
-    if (!allowed(deviceId, tableName))
-        return;
     // Held until a file takes it, however long that takes; while none does,
     // the bound keeps a file that never comes from taking all memory.
     CollectorQueue &queue = *m_queue;
@@ -162,14 +160,36 @@ void DeviceInfoCollector::appendValue(QString tableName, uint deviceId, QVariant
             qWarning() << "Measurement values dropped:" << held << "wait for the session file already";
             emit valuesRefused(held);
         }
-        return;
+        return false;
     }
+    return true;
+}
+
+void DeviceInfoCollector::appendValue(QString tableName, uint deviceId, QVariant value)
+{
+    if (!allowed(deviceId, tableName) || !admitValue())
+        return;
+    CollectorQueue &queue = *m_queue;
     CollectorQueue::Item item;
     item.reading.table = tableName;
     item.reading.serial = deviceId;
     item.reading.value = value;
     item.reading.at = QDateTime::currentMSecsSinceEpoch();
     queue.push(std::move(item));
+}
+
+void DeviceInfoCollector::_appendValue(const QString &tableName, const QString &deviceId, const QVariant &value)
+{
+    // Digits only: toUInt() would also take blanks and a sign.
+    bool ok = !deviceId.isEmpty()
+              && std::all_of(deviceId.cbegin(), deviceId.cend(), [](QChar c) { return c >= '0' && c <= '9'; });
+    const quint32 serial = ok ? deviceId.toUInt(&ok) : 0;
+    if (!ok) {
+        qWarning() << "Append value error" << tableName << deviceId;
+        return;
+    }
+    m_store->appendValue(
+        CollectorQueue::Reading{tableName, serial, value, QDateTime::currentMSecsSinceEpoch(), QString()});
 }
 
 int DeviceInfoCollector::unrecordedValues() const

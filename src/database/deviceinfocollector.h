@@ -163,6 +163,12 @@ public slots:
     void _removeSessionDatabase();
     void _createDefaultTables();
     void _appendDevice(int type, const QString &serialNumber);
+    // A value of the device whose serial number is `deviceId` in decimal
+    // (other text: "Append value error", nothing written), not checked
+    // against the stored choice: into the session file, a break row once a
+    // run (the same series as appendValue's), or waiting for a file as
+    // appendValue's values do.
+    void _appendValue(const QString &tableName, const QString &deviceId, const QVariant &value);
     void _getValues(const GraphSettings_t &settings, const QStringList &fields, const QVariant &cbValue);
     void _getColumnContent(const QString &tableName, const QString &columnName, const QString &where,
                            const QVariant &cbValue);
@@ -228,6 +234,10 @@ private:
     // Runs `call` in the GUI thread: at once there, else posted.
     template <typename Call>
     bool inGuiThread(Call &&call);
+
+    // Counts a value handed over as held; false when it is refused: the
+    // bound is reached while no file takes values (told once a run).
+    bool admitValue();
 
     // The settings form ("type:serial" to keys) of a storing map.
     static QVariantMap settingsForm(const StoringMap &map);

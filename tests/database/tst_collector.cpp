@@ -304,6 +304,66 @@ private slots:
             QVERIFY(times.at(i - 1).first().toString() <= times.at(i).first().toString());
     }
 
+    // The twin of appendValue, called by name in the collector's thread as
+    // its queued slots run: the serial number as decimal text, the value in
+    // the session file; a run of NaN through either road gives one break
+    // row; a serial text that is not a decimal number writes nothing.
+    void appendValueTwin()
+    {
+        setStoredChoice(choice({{"4:1001", {"a"}}}));
+        SessionRig rig;
+        QCOMPARE(rig.start(), sessionPath());
+        rig.collector->appendDevice(4, 1001);
+        const auto twin = [&rig](const QString &serial, double value) {
+            return QMetaObject::invokeMethod(rig.collector, "_appendValue", Qt::BlockingQueuedConnection,
+                                             Q_ARG(QString, QStringLiteral("a")), Q_ARG(QString, serial),
+                                             Q_ARG(QVariant, value));
+        };
+        MessageCapture log;
+        QVERIFY(twin(QStringLiteral("1001"), 1.5));
+        QVERIFY(twin(QStringLiteral("1001"), NaN));
+        rig.collector->appendValue(QStringLiteral("a"), 1001, NaN);
+        rig.sync();
+        QVERIFY(twin(QStringLiteral("1001"), NaN));
+        QVERIFY(twin(QStringLiteral("1001"), 2.0));
+        rig.collector->appendValue(QStringLiteral("a"), 1001, NaN);
+        rig.sync();
+        QVERIFY(twin(QStringLiteral("1001"), NaN));
+        const QStringList bad{"", "1001x", "-1", "+1001", " 1001", "4294967296", "0x3e9"};
+        for (const QString &serial : bad)
+            QVERIFY(twin(serial, 9.0));
+        rig.sync();
+        QCOMPARE(log.matching(QStringLiteral("^Append value error")).size(), bad.size());
+
+        Reader reader(sessionPath());
+        QTRY_COMPARE_WITH_TIMEOUT(series(reader, "a"), (QVariantList{1.5, QVariant(), 2.0, QVariant()}), 10000);
+        QCOMPARE(reader.rows(QStringLiteral("SELECT DISTINCT device FROM a")), (QList<QVariantList>{{1001}}));
+        QCOMPARE(reader.rows(QStringLiteral("SELECT device, name FROM UsedField")),
+                 (QList<QVariantList>{{1001, "a"}}));
+        QVERIFY(isCreatedText(reader.value(QStringLiteral("SELECT created FROM a WHERE id = 1"))));
+    }
+
+    // Before the first session opens (the collector still in the window's
+    // thread) the twin's values wait as appendValue's do, counted as held,
+    // and go into the file once it opens; none is counted afterwards.
+    void appendValueTwinWaits()
+    {
+        DeviceInfoCollector collector;
+        QCOMPARE(collector.unrecordedValues(), 0);
+        for (double value : {7.0, NaN, NaN})
+            QVERIFY(QMetaObject::invokeMethod(&collector, "_appendValue", Qt::QueuedConnection,
+                                              Q_ARG(QString, QStringLiteral("a")), Q_ARG(QString, QStringLiteral("1001")),
+                                              Q_ARG(QVariant, value)));
+        QTRY_COMPARE(collector.unrecordedValues(), 3);
+        QSignalSpy opened(&collector, &DeviceInfoCollector::connectionNameChanged);
+        collector.openSessionDatabase();
+        QCOMPARE(opened.value(0).value(0).toString(), sessionPath());
+        collector.removeSessionDatabase();
+        QCOMPARE(collector.unrecordedValues(), 0);
+        Reader reader(sessionPath());
+        QCOMPARE(series(reader, "a"), (QVariantList{7.0, QVariant()}));
+    }
+
     // Values handed over the moment the collector's thread starts, before
     // its file is open, wait and go into it with the time of their hand-over.
     void valuesBeforeTheFileOpens()

@@ -230,6 +230,12 @@ QString DI_Mavo::wrongReplyTypeText(quint8 type) const
     return QStringLiteral("Wrong packet type: 0x%1").arg(type, 2, 16, QLatin1Char('0'));
 }
 
+void DI_Mavo::enableTechRunMode()
+{
+    qDebug().noquote() << QStringLiteral("MAVO enable techrun %1").arg(addressText());
+    FireDetectorItem::enableTechRunMode();
+}
+
 void DI_Mavo::readAlarmLevel()
 {
     requestAlarmLevel();

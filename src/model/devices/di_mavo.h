@@ -34,6 +34,8 @@ public:
     QList<int> deviceValues() const;
 
 public slots:
+    // The tech run both detectors send, logged first with the address text.
+    void enableTechRunMode() override;
     void readAlarmLevel();
     void setAlarmLevel();
     void offAlarmLevel();

@@ -38,6 +38,7 @@ public:
     int workMode() const { return settingValue(QStringLiteral("workMode")); }
     void setWorkMode(int value) { setFileSettingValue(QStringLiteral("workMode"), value); }
     int inputMode() const { return settingValue(QStringLiteral("inputMode")); }
+    void setInputMode(int value) { setFileSettingValue(QStringLiteral("inputMode"), value); }
     int speedMode() const { return settingValue(QStringLiteral("speedMode")); }
     void setSpeedMode(int value) { setFileSettingValue(QStringLiteral("speedMode"), value); }
 

@@ -64,9 +64,12 @@ public:
     const SignTest *signTest() const { return m_test; }
 
     // Configuration file keys "brightness" (the editor's index) and
-    // "wallControl" (type 50).
+    // "wallControl" (type 50). The setters set the editors and send nothing;
+    // the slot setBrightness() sends a level.
     int brightness() const { return settingValue(QStringLiteral("brightness")); }
+    void setBrightnessValue(int index) { setFileSettingValue(QStringLiteral("brightness"), index); }
     int wallControl() const { return settingValue(QStringLiteral("wallControl")); }
+    void setWallControl(int value) { setFileSettingValue(QStringLiteral("wallControl"), value); }
 
     // The brightness levels: 10, 50 and 100; an index outside them is 2.
     static quint8 brightnessLevel(int index);

@@ -26,7 +26,9 @@ public:
     int shiftDetection() const { return settingValue(QStringLiteral("shiftDetection")); }
     void setShiftDetection(int value) { setFileSettingValue(QStringLiteral("shiftDetection"), value); }
     int shiftSensitivity() const { return settingValue(QStringLiteral("shiftSensitivity")); }
+    void setShiftSensitivity(int value) { setFileSettingValue(QStringLiteral("shiftSensitivity"), value); }
     int tiltDetection() const { return settingValue(QStringLiteral("tiltDetection")); }
+    void setTiltDetection(int value) { setFileSettingValue(QStringLiteral("tiltDetection"), value); }
     int tiltSensitivity() const { return settingValue(QStringLiteral("tiltSensitivity")); }
     void setTiltSensitivity(int value) { setFileSettingValue(QStringLiteral("tiltSensitivity"), value); }
 

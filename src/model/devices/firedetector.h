@@ -29,7 +29,7 @@ public:
 public slots:
     void enableCase();
     void disableCase();
-    void enableTechRunMode();
+    virtual void enableTechRunMode();
 
 protected:
     FireDetectorItem(const deviceInfo_t &info, bool kastrelMode, DescriptionFn describe);

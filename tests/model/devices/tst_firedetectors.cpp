@@ -283,6 +283,9 @@ private slots:
             // Offered from the start, before the case entries come.
             QCOMPARE(classActions(*item), QList<DeviceAction>{(DeviceAction{3, QStringLiteral("Tech run")})});
             PacketCapture capture(*item);
+            // The smoke detector tells it in the log with its address.
+            if (type == 5)
+                QTest::ignoreMessage(QtDebugMsg, "MAVO enable techrun 10");
             item->executeAction(3);
             QCOMPARE(capture.queued, QList<QByteArray>({hexBytes("6a050005010301" "05" "00")}));
         }

@@ -491,9 +491,13 @@ void MainWindow::setupActions()
     connect(ui->acCheckReport, &QAction::triggered, report, &ReportCommands::checkReport);
     connect(ui->acRestart, &QAction::triggered, this, &MainWindow::restartMaster);
     // Shown for a master reached as its wired side, whose devices the list
-    // already shows by their wired-bus addresses: the button says so.
+    // already shows by their wired-bus addresses: the button says so. With
+    // no such list (an empty window, a file) it says that none are.
     connect(ui->acTROMBELView, &QAction::triggered, this, [this] {
-        ui->statusBar->showMessage(tr("TROMBEL view: the devices are listed by their Kastrel addresses"));
+        if (deviceModel->masterType() == MasterTrombel && !deviceModel->devices().isEmpty())
+            ui->statusBar->showMessage(tr("TROMBEL view: the devices are listed by their Kastrel addresses"));
+        else
+            ui->statusBar->showMessage(tr("TROMBEL view: no devices are listed by their Kastrel addresses"));
     });
     measurements = new MeasurementWindows({this, connections, collector, deviceModel, [this] { return masterItem(); },
                                            ui->acMeasurementsLogging, ui->acShowMeasurements},

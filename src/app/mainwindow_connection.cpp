@@ -158,15 +158,21 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
     collector->rereadStoringMap();
 
     deviceModel->setConnectionKind(connectionType);
+    // The master type chosen for a live entry; a configuration or simulation
+    // file's master is of the ordinary type, whatever was open before. The
+    // model has it before a file's rows arrive, which they do while it opens.
+    const MasterType type = live ? masterType : MasterOrdinary;
+    deviceModel->setMasterType(type);
 
     connect(logPanel, &LogPanel::packetLogFilterChanged, connection(), &Connection::setLogFilter);
 
     installDeviceDelegates();
 
-    if (!connection()->connectToMaster(connectionType, connectionAddress, masterType)) {
+    if (!connection()->connectToMaster(connectionType, connectionAddress, type)) {
         qWarning().noquote() << QStringLiteral("Establish failed");
-        // Nothing is open: nothing to close.
+        // Nothing is open: nothing to close, no wired-side master to view.
         ui->acCloseDevice->setEnabled(false);
+        ui->acTROMBELView->setVisible(false);
         ui->acOpenDevice->setEnabled(true);
         emit establishFailed();
         if (connectionType == Serial || connectionType == Kastrel) {
@@ -229,7 +235,6 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
                 view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::Select);
         });
     }
-    deviceModel->setMasterType(masterType);
     return true;
 }
 
@@ -307,6 +312,7 @@ bool MainWindow::closeCurrentDevice()
     if (!UpdateInterruption::confirm() || !nearby->mayDisconnect() || !connection()->disconnectFromMaster())
         return false;
     qDebug().noquote() << QStringLiteral("Device closed");
+    ui->acTROMBELView->setVisible(false);
     deviceModel->clear();
     appSettings.remove(QLatin1String(SettingsKey::Ull));
     return true;
@@ -339,13 +345,15 @@ void MainWindow::masterConnected()
     ui->treeView->setColumnHidden(DeviceTableModel::ChargeColumn, true);
 
     const ConnectionType kind = connection()->connectionType();
+    // The wired-bus entry of the device dialog reaches the expander as "Zentar-TROMBEL".
+    const bool wiredSide = connection()->masterType() == MasterTrombel;
     if (kind != File) {
-        // The wired-bus entry of the device dialog reaches the expander as "Zentar-TROMBEL".
-        const QString title =
-            connection()->masterType() == MasterTrombel ? tr("Zentar-TROMBEL") : master->itemTypeName();
+        const QString title = wiredSide ? tr("Zentar-TROMBEL") : master->itemTypeName();
         if (title != windowTitle())
             setWindowTitle(title);
     }
+    // Hidden while the master is away (leaveMaster): back after a reboot or a new reading.
+    ui->acTROMBELView->setVisible(wiredSide);
 
     const bool file = kind == File;
     ui->acOpenDevice->setEnabled(file);
@@ -374,6 +382,8 @@ bool MainWindow::isCollectorRunning() const
 
 void MainWindow::leaveMaster()
 {
+    // Shown again when a wired-side master connects.
+    ui->acTROMBELView->setVisible(false);
     rssiTestDock->testFailed(nullptr);
     statisticsDock->stop();
     docks->setEnabled(false);

@@ -42,7 +42,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -894,6 +896,78 @@ private slots:
             QCOMPARE(boxes.last().text, QStringLiteral("Failed to change device address"));
             QVERIFY(!boxes.last().modal);
         }
+    }
+
+    // Two address changes of one device from the address column, the first
+    // held by the master (it answers "try again later") until the second is
+    // asked for: the master's answer to the first counts no more then. Its
+    // refusal tells the technician nothing, and the device takes what the
+    // master accepted; a refusal of the latest change still tells.
+    void addressChangesInFlight_data()
+    {
+        QTest::addColumn<int>("first");  // the master's answer to the change to 40, once the second is asked for
+        QTest::addColumn<int>("second"); // its answer to the change to 41
+        QTest::addColumn<QList<int>>("taken"); // the addresses the device took, in order
+        QTest::addColumn<bool>("told");        // "Failed to change device address"
+        QTest::newRow("first refused late, the second accepted")
+            << int(PT_SET_DEV_ADDRESS_ERR_FAIL) << int(PT_SET_DEV_ADDRESS_ACK) << QList<int>{41} << false;
+        QTest::newRow("first refused late (busy), the second accepted")
+            << int(PT_SET_DEV_ADDRESS_ERR_BUSY) << int(PT_SET_DEV_ADDRESS_ACK) << QList<int>{41} << false;
+        QTest::newRow("first accepted late, the second refused")
+            << int(PT_SET_DEV_ADDRESS_ACK) << int(PT_SET_DEV_ADDRESS_ERR_FAIL) << QList<int>{40} << true;
+    }
+    void addressChangesInFlight()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(QList<int>, taken);
+        QFETCH(bool, told);
+        MessageBoxRecorder boxes;
+        boxes.holdNotices(); // the technician leaves the box open
+        const auto released = std::make_shared<std::atomic<bool>>(false);
+        Bench bench;
+        bench.sim.setScript(PT_SET_DEV_ADDRESS, [=](const FakeMaster::Received &request) {
+            const quint8 address = quint8(request.packet.at(2));
+            if (address == 40 && !released->load())
+                return QVector<FakeMaster::Reply>{FakeMaster::Reply::tryAgainLater()};
+            const int reply = address == 40 ? first : second;
+            return QVector<FakeMaster::Reply>{FakeMaster::Reply(char(reply) + request.packet.mid(1, 2))};
+        });
+        QVERIFY(bench.openShown());
+        CommandReport::setAnswerTimeout(10000);
+        DeviceItem *device = bench.device(3);
+        QList<int> took;
+        QObject::connect(device, &DeviceItem::addressChanged, bench.window.get(),
+                         [&took](DeviceItem *item) { took << item->wiredAddress(); });
+
+        DeviceTableModel *model = bench.window->deviceTableModel();
+        const QModelIndex cell = model->indexOfItem(device).siblingAtColumn(DeviceTableModel::AddressColumn);
+        QVERIFY(model->setData(cell, QStringLiteral("40"), Qt::EditRole));
+        QTRY_COMPARE_WITH_TIMEOUT(bench.requests(PT_SET_DEV_ADDRESS).size(), 1, 10000);
+        QVERIFY(model->setData(cell, QStringLiteral("41"), Qt::EditRole));
+        released->store(true);
+
+        // Both answers on screen, each for its own request.
+        const auto answerText = [device](int reply, int address) {
+            const QString name = QStringLiteral("%1 (new address %2)").arg(device->shownName()).arg(address);
+            if (reply == PT_SET_DEV_ADDRESS_ACK)
+                return QStringLiteral("Change address: accepted by the master for %1").arg(name);
+            return QStringLiteral("Change address: refused by the master for %1 (%2)")
+                .arg(name, reply == PT_SET_DEV_ADDRESS_ERR_BUSY ? QStringLiteral("the master is busy")
+                                                                 : QStringLiteral("the master could not change it"));
+        };
+        const QStringList answers{answerText(first, 40), answerText(second, 41)};
+        QTRY_VERIFY2_WITH_TIMEOUT(inOrder(bench.shown, answers), qPrintable(bench.shown.join(QLatin1Char('\n'))),
+                                  10000);
+        QCOMPARE(bench.requests(PT_SET_DEV_ADDRESS),
+                 (QList<QByteArray>{QByteArray::fromHex("070328"), QByteArray::fromHex("070329")}));
+        QCOMPARE(took, taken);
+        QCOMPARE(int(device->wiredAddress()), taken.last());
+        // The address column shows it.
+        QVERIFY(model->data(cell).toString().startsWith(QString::number(taken.last())));
+        QCOMPARE(boxes.count(), told ? 1 : 0);
+        if (told)
+            QCOMPARE(boxes.last().text, QStringLiteral("Failed to change device address"));
     }
 
     // A settings write from the write panel answers like every command, in

@@ -11,9 +11,11 @@
 #include "configurationview.h"
 #include "expanderreconnect.h"
 #include "fakeagents.h"
+#include "fileconnection.h"
 #include "filelocker.h"
 #include "firmwaredockfeed.h"
 #include "firmwareuploadmanager.h"
+#include "hubroitem.h"
 #include "lqitestmanager.h"
 #include "mainwindow.h"
 #include "mastersim.h"
@@ -95,6 +97,30 @@ DiscoveredDevice discovered(const QString &port, const hubroInfo_t &record)
     device.hardwareVersion = QVersionNumber(record.bHWVer);
     device.modules = DiscoveredDevice::wireloop | DiscoveredDevice::kastrel;
     return device;
+}
+
+// A dialog step choosing the entry in the row once the scan is over.
+DialogScript::Step chooseRow(int row)
+{
+    return [row](QDialog *dialog) {
+        auto *open = qobject_cast<OpenDeviceDialog *>(dialog);
+        if (!open || !QTest::qWaitFor([open] { return !open->isScanning(); }))
+            return int(QDialog::Rejected);
+        open->findChild<QListWidget *>(QStringLiteral("lwDevices"))->setCurrentRow(row);
+        return int(QDialog::Accepted);
+    };
+}
+
+const QString TrombelViewAnswer = QStringLiteral("TROMBEL view: the devices are listed by their Kastrel addresses");
+const QString TrombelViewEmptyAnswer =
+    QStringLiteral("TROMBEL view: no devices are listed by their Kastrel addresses");
+
+// What the TROMBEL view action answers when pressed.
+QString trombelViewAnswer(MainWindow &window)
+{
+    window.statusBar()->clearMessage();
+    action(&window, "acTROMBELView")->trigger();
+    return window.statusBar()->currentMessage();
 }
 } // namespace
 
@@ -196,13 +222,7 @@ private slots:
         FakeAgents agents;
         agents.serialDevices = {discovered(sim.address(), record)};
         DialogScript dialogs;
-        dialogs.then([row](QDialog *dialog) {
-            auto *open = qobject_cast<OpenDeviceDialog *>(dialog);
-            if (!open || !QTest::qWaitFor([open] { return !open->isScanning(); }))
-                return int(QDialog::Rejected);
-            open->findChild<QListWidget *>(QStringLiteral("lwDevices"))->setCurrentRow(row);
-            return int(QDialog::Accepted);
-        });
+        dialogs.then(chooseRow(row));
         MainWindow window{QString()};
         window.deviceOpen();
         QCOMPARE(dialogs.records().size(), 1);
@@ -212,9 +232,8 @@ private slots:
         QCOMPARE(action(&window, "acTROMBELView")->isVisible(), row == 1);
         if (row == 1) {
             // Pressed, it answers in the status bar.
-            action(&window, "acTROMBELView")->trigger();
-            QCOMPARE(window.statusBar()->currentMessage(),
-                     QStringLiteral("TROMBEL view: the devices are listed by their Kastrel addresses"));
+            QTRY_VERIFY(!window.deviceTableModel()->devices().isEmpty());
+            QCOMPARE(trombelViewAnswer(window), TrombelViewAnswer);
         }
         QVERIFY(action(&window, "acSaveConfiguration")->isVisible());
         QCOMPARE(int(window.currentConnection()->masterType()), type);
@@ -283,6 +302,124 @@ private slots:
         QVERIFY(!isLockedByOthers(first));
         QVERIFY(isLockedByOthers(second));
         QCOMPARE(dialogs.pendingSteps(), 0);
+    }
+
+    // A file opened after a wired-side master (the dialog's "Zentar-TROMBEL"
+    // entry, master type 1) and its close, by every road that opens one: its
+    // master is named by the file, its devices listed by their Wireloop
+    // addresses, and the TROMBEL view is gone with the wired-side master.
+    void aFileAfterAWiredSideMasterIsNamedByTheFile_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("device dialog, configuration file") << "dialog" << int(File);
+        QTest::newRow("device dialog, simulation file") << "dialog" << int(Simulation);
+        QTest::newRow("start-up path, configuration file") << "establish" << int(File);
+        QTest::newRow("start-up path, simulation file") << "establish" << int(Simulation);
+        QTest::newRow("configuration view, current window") << "view" << int(File);
+        QTest::newRow("reloaded after another program's change") << "reload" << int(File);
+        QTest::newRow("dropped simulation file") << "drop" << int(Simulation);
+    }
+    void aFileAfterAWiredSideMasterIsNamedByTheFile()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, kind);
+        const bool simulation = kind == Simulation;
+        const QString path = simulation ? copyExample(dir, QStringLiteral("demo.sim"), QStringLiteral("named.sim"))
+                                        : copyExample(dir, QStringLiteral("demo.conf"), QStringLiteral("named.conf"));
+        QVERIFY(!path.isEmpty());
+        const QString masterName = QStringLiteral("Zentar-HUBRO125 exec. 01");
+        SimMaster sim(healthyRecord());
+        FakeAgents agents;
+        agents.serialDevices = {discovered(sim.address(), healthyRecord())};
+        MessageBoxRecorder boxes;
+        FileDialogScript files;
+        DialogScript dialogs;
+        dialogs.then(chooseRow(1));
+        MainWindow window{QString()};
+        QAction *trombelView = action(&window, "acTROMBELView");
+        DeviceTableModel *model = window.deviceTableModel();
+
+        window.deviceOpen();
+        QTRY_VERIFY(window.isMasterConnected());
+        QTRY_COMPARE(window.windowTitle(), QStringLiteral("Zentar-TROMBEL"));
+        QCOMPARE(model->masterType(), MasterTrombel);
+        QVERIFY(trombelView->isVisible());
+        QTRY_VERIFY(!model->devices().isEmpty());
+        QCOMPARE(trombelViewAnswer(window), TrombelViewAnswer);
+
+        // Closed: the window is empty, and the action says nothing is listed.
+        action(&window, "acCloseDevice")->trigger();
+        QVERIFY(!window.isMasterConnected());
+        QVERIFY(model->devices().isEmpty());
+        QVERIFY(!trombelView->isVisible());
+        QCOMPARE(trombelViewAnswer(window), TrombelViewEmptyAnswer);
+
+        if (road == QLatin1String("dialog")) {
+            files.answer(path);
+            dialogs.then([](QDialog *dialog) {
+                dialog->findChild<QPushButton *>(QStringLiteral("pbViewConfig"))->click();
+                return dialog->result();
+            });
+            action(&window, "acOpenDevice")->trigger();
+        } else if (road == QLatin1String("establish")) {
+            QVERIFY(window.establishConnection(ConnectionType(kind), path));
+        } else if (road == QLatin1String("view")) {
+            files.answer(path);
+            boxes.answer(1); // "Current window"
+            action(&window, "acViewConfig")->trigger();
+        } else if (road == QLatin1String("reload")) {
+            QVERIFY(window.establishConnection(File, path));
+            const QPointer<Connection> first = window.currentConnection();
+            emit qobject_cast<FileConnection *>(first.data())->reloadRequested(path);
+            QTRY_VERIFY(!first);
+        } else {
+            drop(window, {path});
+        }
+        QCOMPARE(dialogs.pendingSteps(), 0);
+        QVERIFY(window.currentConnection());
+        QCOMPARE(int(window.currentConnection()->connectionType()), kind);
+        QTRY_VERIFY(window.isMasterConnected());
+        HubroItem *master = window.currentConnection()->master();
+        QVERIFY(master);
+        QCOMPARE(window.currentConnection()->masterType(), MasterOrdinary);
+        QCOMPARE(model->masterType(), MasterOrdinary);
+        QTRY_VERIFY(model->indexOfItem(master).isValid());
+        QCOMPARE(model->indexOfItem(master).data().toString(), masterName);
+        QTRY_COMPARE(window.windowTitle(), simulation ? masterName : QStringLiteral("named.conf"));
+        QVERIFY(!trombelView->isVisible());
+        QCOMPARE(trombelViewAnswer(window), TrombelViewEmptyAnswer);
+    }
+
+    // The TROMBEL view goes with the wired-side master while it reboots and
+    // comes back with it.
+    void trombelViewFollowsTheWiredSideMaster()
+    {
+        SimMaster sim(healthyRecord());
+        FakeAgents agents;
+        agents.serialDevices = {discovered(sim.address(), healthyRecord())};
+        DialogScript dialogs;
+        dialogs.then(chooseRow(1));
+        MainWindow window{QString()};
+        QAction *trombelView = action(&window, "acTROMBELView");
+        window.deviceOpen();
+        QTRY_VERIFY(window.isMasterConnected());
+        QVERIFY(trombelView->isVisible());
+
+        Connection *connection = window.currentConnection();
+        QSignalSpy restarted(connection, &Connection::masterRestarted);
+        QSignalSpy connected(connection, &Connection::masterConnected);
+        connection->restartMaster(100);
+        // The reboot request queues behind the reading of a master just connected.
+        QVERIFY(restarted.wait(20000));
+        QVERIFY(!trombelView->isVisible());
+        QCOMPARE(trombelViewAnswer(window), TrombelViewEmptyAnswer);
+        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 20000);
+        QCOMPARE(window.currentConnection(), connection);
+        QVERIFY(trombelView->isVisible());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zentar-TROMBEL"));
+        QTRY_VERIFY(!window.deviceTableModel()->devices().isEmpty());
+        QCOMPARE(trombelViewAnswer(window), TrombelViewAnswer);
     }
 
     // However often the master connects, each manager reaches the link once.

@@ -404,6 +404,11 @@ private:
     void buildProperties();
     // The address change to the master, answered on screen.
     void sendAddressChange(quint8 address);
+    // The master's answer to the address change numbered `change`, taken by
+    // setAddressResponse while it still counts: a refusal while no later
+    // change was sent, an acceptance unless a later one was accepted
+    // already. One that no longer counts is logged only.
+    bool takeAddressAnswer(const Packet &reply, quint32 change);
     // Whether a configuration file's entry of the type carries state bytes.
     static bool fileCarriesState(int type);
     // Empties the read-only rows of an item whose file carried no state.
@@ -454,6 +459,8 @@ private:
     bool m_wholeConfigurationCheck = false;
     bool m_stateLoaded = false; // by the class, in the update under way
     QDeadlineTimer m_addressResetEnd; // of the mark a reset sets; expired until one
+    quint32 m_addressChangesSent = 0;    // the number of the latest address change sent
+    quint32 m_addressChangeAccepted = 0; // of the latest the master accepted; 0: none
     bool m_postInitDone = false;
     // Made when the property window first shows the item (or a write starts).
     mutable QPointer<WidgetDeviceWriteSettings> m_writeSettingsPanel;

@@ -62,7 +62,10 @@ void DeviceItem::sendAddressChange(quint8 address)
                      {PT_SET_DEV_KASTREL_ADDRESS_ERR_BUSY, busy},
                      {PT_SET_DEV_KASTREL_ADDRESS_ERR_FAIL, failed}};
     // Also when it comes after the report gave up: what the master confirmed holds.
-    step.answered = [self, handled](const Packet &reply) { *handled = self && self->setAddressResponse(reply); };
+    const quint32 change = ++m_addressChangesSent;
+    step.answered = [self, handled, change](const Packet &reply) {
+        *handled = self && self->takeAddressAnswer(reply, change);
+    };
     // Named with the address asked for, so that the devices of one
     // numbering answer together (CommandReport::Gathering).
     const CommandReport::Target target(
@@ -77,6 +80,27 @@ void DeviceItem::sendAddressChange(quint8 address)
             });
         });
     CommandReport::run(tr("Change address"), target, {step});
+}
+
+bool DeviceItem::takeAddressAnswer(const Packet &reply, quint32 change)
+{
+    const uint8_t type = packetTypeOf(reply);
+    const bool accepted = type == PT_SET_DEV_ADDRESS_ACK || type == PT_SET_DEV_KASTREL_ADDRESS_ACK;
+    const bool refused = type == PT_SET_DEV_ADDRESS_ERR_BUSY || type == PT_SET_DEV_ADDRESS_ERR_FAIL
+                         || type == PT_SET_DEV_KASTREL_ADDRESS_ERR_BUSY || type == PT_SET_DEV_KASTREL_ADDRESS_ERR_FAIL;
+    // A later change decides the address: an earlier one's refusal says
+    // nothing of it, nor does its acceptance once a later one was accepted.
+    if ((refused && change != m_addressChangesSent) || (accepted && change < m_addressChangeAccepted)) {
+        qWarning().noquote() << QStringLiteral("Address change %1 of device %2 answered %3 after a later change: ignored")
+                                    .arg(change)
+                                    .arg(deviceId())
+                                    .arg(QString::fromLatin1(packetTypeName(type)));
+        return true;
+    }
+    const bool taken = setAddressResponse(reply);
+    if (accepted && taken)
+        m_addressChangeAccepted = change;
+    return taken;
 }
 
 bool DeviceItem::setAddressResponse(const Packet &reply)

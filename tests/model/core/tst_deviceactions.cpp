@@ -173,6 +173,58 @@ private slots:
         }
     }
 
+    // Two address changes of one device in flight (to 42, then to 43),
+    // answered in the order given ("1:" the first change's answer, "2:" the
+    // second's): an answer counts only while it is the device's latest, so a
+    // refusal of the first tells nothing once the second was asked for, and
+    // the address ends as the latest change the master accepted.
+    void answersOfEarlierAddressChanges_data()
+    {
+        QTest::addColumn<bool>("kastrel");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<int>("address");
+        QTest::addColumn<QString>("box"); // empty: none
+        QTest::newRow("first refused after the second was accepted")
+            << false << QStringList{"2:08052b", "1:0a05"} << 43 << QString();
+        QTest::newRow("first refused, then the second accepted")
+            << false << QStringList{"1:0905", "2:08052b"} << 43 << QString();
+        QTest::newRow("first accepted after the second was")
+            << false << QStringList{"2:08052b", "1:08052a"} << 43 << QString();
+        QTest::newRow("first accepted, then the second") << false << QStringList{"1:08052a", "2:08052b"} << 43
+                                                         << QString();
+        QTest::newRow("first accepted, the second refused")
+            << false << QStringList{"1:08052a", "2:0a05"} << 42 << "Failed to change device address";
+        QTest::newRow("second refused, then the first accepted")
+            << false << QStringList{"2:0905", "1:08052a"} << 42 << "Failed to change device address";
+        QTest::newRow("kastrel, first refused after the second was accepted")
+            << true << QStringList{"2:1b052b", "1:1c05"} << 43 << QString();
+        QTest::newRow("kastrel, the second refused")
+            << true << QStringList{"1:1d05", "2:1d05"} << 40 << "Failed to change kastrel address";
+    }
+    void answersOfEarlierAddressChanges()
+    {
+        QFETCH(bool, kastrel);
+        QFETCH(QStringList, answers);
+        QFETCH(int, address);
+        QFETCH(QString, box);
+
+        DeviceItem item(makeInfo(4), kastrel);
+        MessageBoxRecorder boxes;
+        QList<Sent> sent;
+        recordPackets(&item, this, &sent);
+        item.changeAddress(42);
+        item.changeAddress(43);
+        QCOMPARE(sent.size(), 2);
+        for (const QString &answer : answers) {
+            const int change = answer.section(QLatin1Char(':'), 0, 0).toInt();
+            QVERIFY(sent[change - 1].cb(packetOf(answer.section(QLatin1Char(':'), 1).toLatin1().constData())));
+        }
+        QCOMPARE(int(item.wiredAddress()), address);
+        QCOMPARE(boxes.count(), box.isEmpty() ? 0 : 1);
+        if (!box.isEmpty())
+            QCOMPARE(boxes.last().text, box);
+    }
+
     void replyAfterTheItemIsGone()
     {
         auto *item = new DeviceItem(makeInfo(4), false);

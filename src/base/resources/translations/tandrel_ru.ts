@@ -5793,6 +5793,10 @@ The master&apos;s settings and its %3 radio devices are replaced by those of the
         <source>TROMBEL view: the devices are listed by their Kastrel addresses</source>
         <translation>Вид TROMBEL: устройства перечислены по адресам Kastrel</translation>
     </message>
+    <message>
+        <source>TROMBEL view: no devices are listed by their Kastrel addresses</source>
+        <translation>Вид TROMBEL: нет устройств, перечисленных по адресам Kastrel</translation>
+    </message>
 </context>
 <context>
     <name>MasterLogReaderWidget</name>

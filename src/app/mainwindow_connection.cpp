@@ -21,6 +21,7 @@
 #include "fileconnection.h"
 #include "hubroitem.h"
 #include "logpanel.h"
+#include "masterrebootwatch.h"
 #include "nearbydetection.h"
 #include "notices.h"
 #include "offlineconnections.h"
@@ -276,6 +277,10 @@ void MainWindow::onConnectionLost()
 {
     qWarning().noquote() << QStringLiteral("Connection lost");
     if (!connection())
+        return;
+    // A link lost while a restarted master is waited for ends that wait,
+    // which says so itself.
+    if (rebootWatch->tellsEndOf(connection()))
         return;
     // Told before the connection goes down by itself: the master still
     // counts as connected here. The docks hear of it from their own feeds.

@@ -21,6 +21,7 @@
 #include "fileconnection.h"
 #include "hubroitem.h"
 #include "logpanel.h"
+#include "masterrebootwatch.h"
 #include "nearbydetection.h"
 #include "notices.h"
 #include "offlineconnections.h"
@@ -60,6 +61,10 @@ bool isLiveKind(ConnectionType type)
 {
     return type == Serial || type == Kastrel || type == Bluetooth;
 }
+
+// The notice of a lost link: one for a link lost again and again, until a
+// master connects again.
+const QString LostLinkNotice = QStringLiteral("connection lost");
 } // namespace
 
 // ---------------------------------------------------------------- choosing
@@ -278,6 +283,10 @@ void MainWindow::onConnectionLost()
     qWarning().noquote() << QStringLiteral("Connection lost");
     if (!connection())
         return;
+    // A link lost while a restarted master is waited for ends that wait,
+    // which says so itself.
+    if (rebootWatch->tellsEndOf(connection()))
+        return;
     // Told before the connection goes down by itself: the master still
     // counts as connected here. The docks hear of it from their own feeds.
     const ConnectionType kind = connection()->connectionType();
@@ -285,17 +294,15 @@ void MainWindow::onConnectionLost()
     // Why the connection ended, when it says so (a master it could not read).
     const QString cause = connection()->errorString();
     const QString title = tr("Connection lost");
-    // One notice for a link lost again and again.
-    const QString key = QStringLiteral("connection lost");
     if (!cause.isEmpty())
-        Notices::tell(QMessageBox::Warning, cause, title, QString(), key);
+        Notices::tell(QMessageBox::Warning, cause, title, QString(), LostLinkNotice);
     else if (kind != Bluetooth && wasConnected)
         // The link was up: it was lost, not refused.
         Notices::tell(QMessageBox::Warning, tr("The link to the master was lost."), title,
-                      tr("Check the cable and the master's power, then open the device again."), key);
+                      tr("Check the cable and the master's power, then open the device again."), LostLinkNotice);
     else if (kind != Bluetooth)
         Notices::tell(QMessageBox::Warning, tr("Unable to connect to device."), title,
-                      tr("The link was lost before the master answered."), key);
+                      tr("The link was lost before the master answered."), LostLinkNotice);
 }
 
 // ---------------------------------------------------------------- closing
@@ -326,6 +333,8 @@ void MainWindow::masterConnected()
     if (!master)
         return;
     masterIsConnected = true;
+    // The link works again: what was said of a lost one no longer holds.
+    Notices::withdraw(LostLinkNotice);
     // The new link takes the log's packet filter.
     logPanel->onPacketFilterChanged();
 

@@ -9,6 +9,8 @@
 
 #include <QVersionNumber>
 
+#include <utility>
+
 namespace {
 int &waitMargin()
 {
@@ -31,13 +33,27 @@ MasterRebootWatch::MasterRebootWatch(const ConnectionOwner *connections, std::fu
     connect(&timer, &QTimer::timeout, this, &MasterRebootWatch::onTimeout);
     connect(connections, &ConnectionOwner::masterRestarted, this, &MasterRebootWatch::onMasterRestarted);
     // A master that comes back, or that the connection gives up, ends the wait at once.
-    connect(connections, &ConnectionOwner::masterConnected, this, [this] { onMasterBackOrGone(true); });
+    connect(connections, &ConnectionOwner::masterConnected, this, [this] {
+        notBackTold = false;
+        onMasterBackOrGone(true);
+    });
+    // A master back that cannot be read: its connection says why, and the
+    // wait says that instead of the missing response.
+    connect(connections, &ConnectionOwner::connectionLost, this, [this] {
+        if (timer.isActive() && currentConnection() == waitedConnection)
+            lostCause = waitedConnection->errorString();
+    });
     connect(connections, &ConnectionOwner::masterDisconnected, this, [this] { onMasterBackOrGone(false); });
 }
 
 Connection *MasterRebootWatch::currentConnection() const
 {
     return connections->current();
+}
+
+bool MasterRebootWatch::tellsEndOf(const Connection *connection) const
+{
+    return connection && connection == waitedConnection && (timer.isActive() || notBackTold);
 }
 
 void MasterRebootWatch::setWaitMargin(int ms)
@@ -144,6 +160,8 @@ void MasterRebootWatch::waitForErasedMaster(HubroItem *master)
 void MasterRebootWatch::awaitRebootedMaster(int reconnectTimeout)
 {
     waitedConnection = currentConnection();
+    notBackTold = false;
+    lostCause.clear();
     timer.start(reconnectTimeout + waitMargin());
     emit statusMessage(tr("The device is restarting. Waiting for it to come back..."), timer.interval());
 }
@@ -191,13 +209,15 @@ void MasterRebootWatch::onTimeout()
 
 void MasterRebootWatch::reportMasterNotBack()
 {
+    notBackTold = true;
+    const QString cause = std::exchange(lostCause, QString());
     // A simulation comes back from its file: what is wrong with the file is the reason.
     Connection *connection = currentConnection();
     if (connection && connection->connectionType() == Simulation && !connection->errorString().isEmpty())
         OfflineConnections::reportFailure(Simulation, connection);
     else
-        Notices::tell(QMessageBox::Warning, tr("No response from device"), warningTitle, QString(),
-                      QStringLiteral("MasterRebootWatch/not back"));
+        Notices::tell(QMessageBox::Warning, cause.isEmpty() ? tr("No response from device") : cause, warningTitle,
+                      QString(), QStringLiteral("MasterRebootWatch/not back"));
     // Told, not waited for: another device may be opened at once.
     emit notBack();
 }

@@ -40,6 +40,10 @@ public:
     static int eraseReconnectTimeout();
 
     bool isWaiting() const { return timer.isActive(); }
+    // Whether this watch tells the end of a link that `connection` loses: it
+    // waits for the connection's rebooted master, or said that it is not
+    // back, and no master connected since. Then nothing else need tell it.
+    bool tellsEndOf(const Connection *connection) const;
 
 public slots:
     // The master of the current connection was updated: the connection
@@ -88,4 +92,8 @@ private:
     QList<QMetaObject::Connection> updateWaitHandlers;
     // The title of the no-response warning: the operation the wait belongs to.
     QString warningTitle;
+    // Why the awaited master's link was lost, when its connection said so.
+    QString lostCause;
+    // The awaited master was said not to be back, and no master connected since.
+    bool notBackTold = false;
 };

@@ -1,7 +1,7 @@
 // The master's restart question as the main window shows it over the fake
 // master: a box sized to its texts, over the window and wholly on the screen;
 // its copy in the status bar goes once it is answered or its master's link
-// went.
+// went. The notice of a lost link, which goes once a master connects again.
 #include "hubroitem.h"
 #include "notices.h"
 #include "qtpropertymanager.h"
@@ -79,6 +79,50 @@ private slots:
         }
         QVERIFY2(status->currentMessage() != RestartLine, qPrintable(status->currentMessage()));
         QCOMPARE(bench.sim.fake.requestCount(PT_REBOOT), 0);
+    }
+
+    // The notice of a lost link stands over the next connection until its
+    // master connects, and a link lost after that is told again.
+    void lostLinkNoticeGoesWhenAMasterConnects_data()
+    {
+        QTest::addColumn<bool>("portGone");
+        QTest::newRow("port gone") << true;
+        QTest::newRow("master silent") << false;
+    }
+    void lostLinkNoticeGoesWhenAMasterConnects()
+    {
+        QFETCH(bool, portGone);
+        const QString key = QStringLiteral("connection lost");
+        MessageBoxRecorder boxes;
+        boxes.holdNotices();
+        const auto lostNotices = [&boxes] {
+            int count = 0;
+            for (const UiSeams::MessageBoxRequest &box : boxes.requests())
+                count += box.title == QLatin1String("Connection lost") ? 1 : 0;
+            return count;
+        };
+        WindowOnMaster bench;
+        QVERIFY(bench.open(0));
+        if (portGone)
+            bench.sim.fake.hangUp();
+        else
+            bench.sim.setSilent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.window->isMasterConnected(), 10000);
+        QCOMPARE(lostNotices(), 1);
+        QVERIFY(Notices::isStanding(key));
+
+        SimMaster working(healthyRecord());
+        QVERIFY(bench.window->establishConnection(Serial, working.address()));
+        // Not before its master is there.
+        QVERIFY(Notices::isStanding(key));
+        QTRY_VERIFY_WITH_TIMEOUT(bench.window->isMasterConnected(), 10000);
+        QVERIFY(!Notices::isStanding(key));
+
+        working.setSilent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.window->isMasterConnected(), 10000);
+        QCOMPARE(lostNotices(), 2);
+        QVERIFY(Notices::isStanding(key));
+        QCOMPARE(boxes.count(), 2);
     }
 
     // The real box, at its size of 660 by 520, opens over the window and

@@ -6,6 +6,7 @@
 #include "deviceconnection.h"
 #include "hubroitem.h"
 #include "masterrebootwatch.h"
+#include "notices.h"
 #include "progresswidget.h"
 #include "updatestatusdock.h"
 #include "windowfixture.h"
@@ -198,7 +199,6 @@ private slots:
             QCOMPARE(boxes.count(), 0);
             return;
         }
-        // The lost link is told in its own box.
         const auto noResponse = [&boxes] {
             QStringList titles;
             for (const UiSeams::MessageBoxRequest &box : boxes.requests())
@@ -206,11 +206,61 @@ private slots:
                     titles << box.title;
             return titles;
         };
+        QSignalSpy lost(b.connection(), &Connection::connectionLost);
         QTRY_COMPARE(noResponse(), QStringList{QStringLiteral("Flash erasing")});
         QVERIFY(shownWaitingWindows().isEmpty());
         QVERIFY(action(*b.window, "acOpenDevice")->isEnabled());
-        QTest::qWait(500);
+        // The reconnection's link, lost after the wait ran out, says nothing more.
+        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 10000);
         QCOMPARE(noResponse(), QStringList{QStringLiteral("Flash erasing")});
+        QCOMPARE(boxes.count(), 1);
+    }
+
+    // A master that does not come back from a restart is told of in one box,
+    // the restart's, whether its reconnection's link is lost within the wait
+    // or after it ran out; one back that cannot be read gives the reason there.
+    void restartNotBackToldOnce_data()
+    {
+        QTest::addColumn<int>("margin"); // of the wait, ms
+        QTest::addColumn<bool>("refuses"); // the status, else silent
+        QTest::addColumn<QString>("text");
+        const QString none = QStringLiteral("No response from device");
+        QTest::newRow("link lost within the wait") << 60000 << false << none;
+        QTest::newRow("link lost after the wait") << 0 << false << none;
+        QTest::newRow("status refused within the wait")
+            << 60000 << true
+            << QStringLiteral("The master refused to report its status (the master does not know this command): "
+                              "it cannot be read.");
+    }
+    void restartNotBackToldOnce()
+    {
+        QFETCH(int, margin);
+        QFETCH(bool, refuses);
+        QFETCH(QString, text);
+        MasterRebootWatch::setWaitMargin(margin);
+        Bench b;
+        QVERIFY(b.open(2));
+        MessageBoxRecorder boxes;
+        boxes.holdNotices();
+        QSignalSpy restarted(b.connection(), &Connection::masterRestarted);
+        QSignalSpy lost(b.connection(), &Connection::connectionLost);
+        b.connection()->restartMaster(50);
+        QVERIFY(restarted.wait(5000));
+        if (refuses)
+            b.sim.setScript(PT_HUBRO_INFO, [](const FakeMaster::Received &) {
+                return QVector<FakeMaster::Reply>{FakeMaster::Reply(QByteArray(1, char(PT_UNKNOWN_REQ_ERROR)))};
+            });
+        else
+            b.sim.setSilent(true);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 10000);
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Device restart"));
+        QCOMPARE(boxes.last().text, text);
+        QVERIFY(!Notices::isStanding(QStringLiteral("connection lost")));
+        QTRY_VERIFY(shownWaitingWindows().isEmpty());
+        QVERIFY(!b.window->isMasterConnected());
+        QVERIFY(action(*b.window, "acOpenDevice")->isEnabled());
+        QCOMPARE(boxes.count(), 1);
     }
 
     // The wait's window goes when the rebooted master is back.

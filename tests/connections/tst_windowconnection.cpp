@@ -11,9 +11,11 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -125,6 +127,41 @@ private slots:
         QTRY_VERIFY(second.fake.receivedCount(PT_HUBRO_INFO) >= 1);
         window.reset();
         QCOMPARE(recorder.count(), boxes);
+    }
+
+    // The port of a protected master goes away while its password is asked
+    // (nothing is sent meanwhile): the link notices at once, the dialog
+    // closes and the connection ends as a lost one.
+    void passwordDialogClosesAsThePortGoes()
+    {
+        // Re-sends 3 s apart: a request sent meanwhile would end the link
+        // only after 18 s, so only the line's own hang-up ends it in time.
+        DeviceConnection::Timings slow = DeviceConnection::timings();
+        const DeviceConnection::Timings fast = slow;
+        slow.transmitTimeout = 3000;
+        DeviceConnection::setTimings(slow);
+        const auto restore = qScopeGuard([fast] { DeviceConnection::setTimings(fast); });
+        MessageBoxRecorder recorder;
+        SimMaster sim(protectedMaster());
+        MainWindow window{QString()};
+        QVERIFY(window.establishConnection(Serial, sim.address()));
+        QPointer<QWidget> dialog;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = QApplication::activeModalWidget()), 10000);
+        QCOMPARE(dialog->metaObject()->className(), "PasswordDialog");
+        const QPointer<Connection> connection(window.currentConnection());
+        QSignalSpy lost(connection.data(), &Connection::connectionLost);
+
+        sim.fake.hangUp();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 10000);
+        QCOMPARE(lost.size(), 1);
+        QTRY_VERIFY(!connection->interface());
+        QTRY_VERIFY(!dialog);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(sim.fake.requestCount(PT_PASSWORD_LOGIN), 0);
+        QCOMPARE(recorder.count(), 1);
+        QCOMPARE(recorder.last().title, QStringLiteral("Connection lost"));
+        QVERIFY(!window.isMasterConnected());
+        QVERIFY(window.findChild<QAction *>(QStringLiteral("acOpenDevice"))->isEnabled());
     }
 
     void failedLinkIsReported()

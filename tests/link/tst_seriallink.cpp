@@ -130,6 +130,8 @@ private slots:
     void requestsWaitForTheReplyAndTheGap();
     void gapCountsFromTheReplysArrival();
     void silentMasterLosesTheLinkAfterSixTransmissions();
+    void hungUpLineIsLostAtOnce_data();
+    void hungUpLineIsLostAtOnce();
     void shippedTimeouts_data();
     void shippedTimeouts();
     void tryAgainLaterGivesTransmissionsBack();
@@ -309,6 +311,48 @@ void TestSerialLink::silentMasterLosesTheLinkAfterSixTransmissions()
     master.writeRaw(buildSerialFrame(0, hex("02")));
     QTRY_COMPARE(l.unsolicited.size(), 1);
     QCOMPARE(replies.packets.size(), 0);
+}
+
+void TestSerialLink::hungUpLineIsLostAtOnce_data()
+{
+    QTest::addColumn<bool>("requestWaiting");
+    QTest::newRow("idle") << false;
+    QTest::newRow("a request waiting for its reply") << true;
+}
+
+void TestSerialLink::hungUpLineIsLostAtOnce()
+{
+    QFETCH(bool, requestWaiting);
+    LogCapture log;
+    FakeMaster master;
+    master.answer(PT_HUBRO_INFO, FakeMaster::Reply(hex("02")));
+    Link l(master);
+    QVERIFY(l.connected);
+    // Re-sends far apart: only the line's own hang-up can end the link in time.
+    l.link.setTimingsForTesting(60000, 1);
+    Replies answered;
+    l.link.sendPacket(hex("01"), answered.callback());
+    QTRY_COMPARE(answered.packets.size(), 1);
+    Replies unanswered;
+    if (requestWaiting) {
+        l.link.sendPacket(hex("05"), unanswered.callback());
+        l.link.sendPacket(hex("07"), unanswered.callback());
+        QVERIFY(master.waitForReceived(2, 10000));
+    }
+
+    master.hangUp();
+    QVERIFY(l.lost.wait(10000));
+    QVERIFY(!l.link.isOpen());
+    QCOMPARE(l.link.pendingCount(), 0);
+    QCOMPARE(unanswered.packets.size(), 0);
+    const QStringList gone = log.lines(QStringLiteral("Serial line "));
+    QCOMPARE(gone.size(), 1);
+    QVERIFY2(gone.first().endsWith(QStringLiteral(" gone: hung up")), qPrintable(gone.first()));
+    // Told once: everything the worker did meanwhile has reached this thread.
+    l.link.setLogFilter({});
+    QCoreApplication::processEvents();
+    QCOMPARE(l.lost.size(), 1);
+    QCOMPARE(master.receivedCount(), requestWaiting ? 2 : 1);
 }
 
 void TestSerialLink::shippedTimeouts_data()

@@ -10,8 +10,26 @@
 #include <QSerialPort>
 #include <QThread>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace {
 int s_timeScale = 1;
+
+// Whether the line of an open port has hung up (the adapter unplugged, the far
+// side of a pseudo-terminal closed): it then reads as an end of file, which the
+// port reports as a failed read, again at once until it is closed.
+bool lineHungUp(const QSerialPort &port)
+{
+#ifdef Q_OS_UNIX
+    pollfd line{int(port.handle()), POLLIN, 0};
+    return ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    Q_UNUSED(port)
+    return false;
+#endif
+}
 } // namespace
 
 void SerialThreadWorker::setTimeScale(int n)
@@ -38,6 +56,14 @@ SerialThreadWorker::SerialThreadWorker(QSerialPort *port, bool kastrelMode, Mast
     m_transmitTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_transmitTimer, &QTimer::timeout, this, &SerialThreadWorker::transmitTimeout);
     connect(m_port, &QSerialPort::readyRead, this, &SerialThreadWorker::onReadyRead, Qt::DirectConnection);
+    // A line that goes away is noticed as the port reports it, not at the next request.
+    connect(
+        m_port, &QSerialPort::errorOccurred, this,
+        [this](QSerialPort::SerialPortError error) {
+            if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+                portFailed(error == QSerialPort::ReadError);
+        },
+        Qt::DirectConnection);
     m_strayTimer.setSingleShot(true);
     m_strayTimer.setInterval(StrayGapMs * s_timeScale);
     connect(&m_strayTimer, &QTimer::timeout, this, &SerialThreadWorker::strayTimeout);
@@ -153,10 +179,37 @@ void SerialThreadWorker::transmitCurrent()
         m_transmitTimer.start();
         return;
     }
+    giveUp();
+}
+
+void SerialThreadWorker::giveUp()
+{
     abandonRequests();
     m_port->close();
     updateCounters();
     emit connectionLost();
+}
+
+void SerialThreadWorker::portFailed(bool readFailed)
+{
+    if (m_goneTold || !m_port->isOpen())
+        return;
+    // A read that found nothing on a line still up loses nothing.
+    if (readFailed && !lineHungUp(*m_port))
+        return;
+    m_goneTold = true;
+    qWarning().noquote() << QStringLiteral("Serial line %1 gone: %2")
+                                .arg(m_port->portName(),
+                                     readFailed ? QStringLiteral("hung up") : m_port->errorString());
+    // Given up from the event loop, out of the port's read or write that failed.
+    const int opening = m_openings;
+    QMetaObject::invokeMethod(
+        this,
+        [this, opening] {
+            if (opening == m_openings && m_port->isOpen())
+                giveUp();
+        },
+        Qt::QueuedConnection);
 }
 
 void SerialThreadWorker::transmitTimeout()
@@ -298,6 +351,8 @@ bool SerialThreadWorker::connectToDevice(const QString &serial)
 {
     m_port->close();
     abandonRequests();
+    ++m_openings;
+    m_goneTold = false;
     QString portName = serial;
     if (m_kastrelMode) {
         const KastrelAddress address = splitKastrelAddress(serial);

@@ -83,6 +83,10 @@ private:
     bool runReplied(const Packet &packet, uint8_t type, const Request &request);
 
     void transmitCurrent();
+    // The port reported an error: a line that went away is given up at once.
+    void portFailed(bool readFailed);
+    // Requests dropped, the port closed, connectionLost() told.
+    void giveUp();
     void takeReceived(bool silence);
     void strayTimeout();
     int awaitedSequence() const; // sequence byte of the reply awaited, -1 when none
@@ -108,6 +112,8 @@ private:
     int m_sendGapMs = SendGapMs;
     qint64 m_arrivalNs = 0; // steady clock: when the bytes last read arrived
     QString m_openError;
+    int m_openings = 0;      // connectToDevice calls: a give-up queued for an earlier opening is dropped
+    bool m_goneTold = false; // the line of this opening is given up already
 
     std::atomic<bool> m_portOpen{false};
     std::atomic<int> m_queued{0};

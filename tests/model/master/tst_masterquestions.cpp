@@ -374,10 +374,8 @@ private slots:
         connect(master, &QObject::destroyed, this,
                 [&] { dialogShownAsTheMasterWent = dialog && dialog->isVisible(); });
 
-        // Unplugged: the link finds out at its next request, left unanswered.
+        // Unplugged: the link finds out as the line hangs up, with nothing sent.
         sim.fake.hangUp();
-        QTRY_VERIFY(sim.fake.isHungUp()); // its thread closes the line
-        connection.interface()->sendPacket(plainRequest(PT_USB_TEST_OK), [](const Packet &) { return true; });
         QVERIFY(lost.wait(10000));
         QTRY_VERIFY(!dialog || !dialog->isVisible());
         QTRY_VERIFY(!dialog);

@@ -35,6 +35,7 @@
 #include "servicedocks.h"
 #include "simulatedconnection.h"
 #include "statisticsdock.h"
+#include "statusfeed.h"
 #include "uiseams.h"
 #include "updateinterruption.h"
 #include "updatestatusdock.h"
@@ -115,6 +116,14 @@ void MainWindow::followConnections()
     connect(connections, &ConnectionOwner::masterRestarted, this, &MainWindow::masterRestarted);
     connect(connections, &ConnectionOwner::deviceRemoved, this, &MainWindow::onDeviceRemoved);
     connect(connections, &ConnectionOwner::connectionLost, this, &MainWindow::onConnectionLost);
+    // A master busy with its firmware update: the status line says so until
+    // the master is read or the connection ends.
+    const QString updating = tr("The master is updating its firmware; it is read once the update is done.");
+    const auto updateOver = [updating] { StatusFeed::end(updating); };
+    connect(connections, &ConnectionOwner::masterUpdating, this, [updating] { StatusFeed::tell(updating); });
+    connect(connections, &ConnectionOwner::masterConnected, this, updateOver);
+    connect(connections, &ConnectionOwner::masterDisconnected, this, updateOver);
+    connect(connections, &ConnectionOwner::changed, this, updateOver);
 }
 
 void MainWindow::dropConnection()

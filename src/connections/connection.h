@@ -79,6 +79,10 @@ public:
 
 signals:
     void masterRequested();
+    // The master answered the status request from its firmware-update mode:
+    // it is not read now; its own update packets report the progress, and it
+    // is read again once its update is done.
+    void masterUpdating();
     void masterConnected(HubroItem *master);
     void masterDisconnected();
     void masterRestarted(int reconnectTimeout);

@@ -50,6 +50,7 @@ signals:
     void changed(Connection *current);
 
     // The master and the devices the current connection reports, relayed.
+    void masterUpdating();
     void masterConnected(HubroItem *master);
     void masterDisconnected();
     void masterRestarted(int reconnectTimeout);

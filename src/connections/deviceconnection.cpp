@@ -189,6 +189,15 @@ bool DeviceConnection::createMaster(const Packet &reply)
     if (!m_interface)
         return false;
     const uint8_t type = packetTypeOf(reply);
+    if (isCoreUpdatePacket(type)) {
+        // Busy with its own firmware update: not read now. The answer counts
+        // as the update's packets do; the acknowledgement reads it again.
+        qInfo().noquote() << QStringLiteral("Status request answered from the firmware-update mode:")
+                          << packetTypeName(type);
+        emit masterUpdating();
+        followCoreUpdate(reply);
+        return false;
+    }
     if (type != PT_HUBRO_INFO_ACK) {
         // Nothing goes without the master's status: the link ends, and says why.
         qWarning().noquote() << QStringLiteral("Status request refused:") << packetTypeName(type);
@@ -397,19 +406,25 @@ void DeviceConnection::reportProgress(quint32 &counter, FirmwareUploadTypes::upl
     emit masterCoreUpdateProgress(stage, percent);
 }
 
-void DeviceConnection::onUnsolicitedPacket(const Packet &packet)
+bool DeviceConnection::isCoreUpdatePacket(uint8_t type)
 {
-    const QString hex = QString::fromLatin1(packetLogHex(packet.data, ' '));
-    qDebug().noquote() << QStringLiteral("unsolicited packet") << hex;
-    const uint8_t type = packetTypeOf(packet);
     switch (type) {
-    case PT_FW_UPLOAD_READY:
-        emit startUpload();
-        break;
     case PT_FW_UPDATE_START:
+    case PT_FW_UPDATE_ACK:
+    case PT_FW_UPDATE_BUSY:
+    case PT_FW_UPDATE_VERIFY:
     case PT_FW_UPDATE_VERIFY_OK:
+    case PT_FW_UPDATE_ERASE:
     case PT_FW_UPDATE_ERASE_OK:
-        break;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DeviceConnection::followCoreUpdate(const Packet &packet)
+{
+    switch (packetTypeOf(packet)) {
     case PT_FW_UPDATE_ACK:
         qDebug().noquote() << QStringLiteral("update ack");
         QTimer::singleShot(currentTimings().rereadAfterUpdate, this, [this] {
@@ -427,8 +442,20 @@ void DeviceConnection::onUnsolicitedPacket(const Packet &packet)
     case PT_FW_UPDATE_ERASE:
         reportProgress(eraseCounter, FirmwareUploadTypes::Erasing, QStringLiteral("erase"), packet.data);
         break;
-    default:
-        qDebug().noquote() << QStringLiteral("unsolicited packet") << hex;
+    default: // the start and the stages' ends say nothing
         break;
     }
+}
+
+void DeviceConnection::onUnsolicitedPacket(const Packet &packet)
+{
+    const QString hex = QString::fromLatin1(packetLogHex(packet.data, ' '));
+    qDebug().noquote() << QStringLiteral("unsolicited packet") << hex;
+    const uint8_t type = packetTypeOf(packet);
+    if (type == PT_FW_UPLOAD_READY)
+        emit startUpload();
+    else if (isCoreUpdatePacket(type))
+        followCoreUpdate(packet);
+    else
+        qDebug().noquote() << QStringLiteral("unsolicited packet") << hex;
 }

@@ -13,7 +13,9 @@
 // master item, lets the poller find the radio devices, routes every item's
 // requests to the link, reports the master's own firmware update and
 // reconnects after a reboot. A lost link, or a master it cannot read, ends
-// it by itself (connectionLost, then masterDisconnected). Over Bluetooth the status is read once the link
+// it by itself (connectionLost, then masterDisconnected); a master busy with
+// its firmware update keeps the link (masterUpdating) and is read once the
+// update is done. Over Bluetooth the status is read once the link
 // reports itself ready; builds without the BLE libraries refuse that kind.
 class TetherInterface;
 
@@ -68,6 +70,13 @@ private:
     void tellLost();
     void onMasterRestarted(int reconnectTimeout);
     void onUnsolicitedPacket(const Packet &packet);
+    // The packets of the master's own firmware update (its start, progress,
+    // stage ends and acknowledgement): unsolicited, or the answer of a master
+    // busy with its update to the status request.
+    static bool isCoreUpdatePacket(uint8_t type);
+    // A packet of the master's own update: its progress, or its end, after
+    // which the master is read again.
+    void followCoreUpdate(const Packet &packet);
     void reportProgress(quint32 &counter, FirmwareUploadTypes::uploadStatus_t stage, const QString &text,
                         const QByteArray &data);
     void reconnect();

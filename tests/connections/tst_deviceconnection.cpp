@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 Q_DECLARE_METATYPE(FakeMaster::Layout)
@@ -651,6 +652,90 @@ private slots:
         QCOMPARE(progress.at(3).at(0).value<FirmwareUploadTypes::uploadStatus_t>(), FirmwareUploadTypes::Finished);
         QCOMPARE(progress.at(3).at(1).toInt(), 100);
         QTRY_VERIFY(run.sim.fake.receivedCount(PT_HUBRO_INFO) > statusRequests);
+    }
+
+    // A master busy with its firmware update answers the status request
+    // from its update mode: nothing ends and nobody asks again; the link
+    // takes the next request at once, and the answer counts as the same
+    // packet unasked would.
+    void statusAnsweredFromTheUpdateMode_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("stage"); // of the progress it shows; -1: none
+        QTest::addColumn<int>("percent");
+        QTest::newRow("verifying") << QByteArray(1, char(PT_FW_UPDATE_VERIFY)) + le32(300)
+                                   << int(FirmwareUploadTypes::Verifying) << 0;
+        QTest::newRow("verified") << QByteArray(1, char(PT_FW_UPDATE_VERIFY_OK)) << -1 << 0;
+        QTest::newRow("erased") << QByteArray(1, char(PT_FW_UPDATE_ERASE_OK)) << -1 << 0;
+    }
+    void statusAnsweredFromTheUpdateMode()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, stage);
+        QFETCH(int, percent);
+        Run run(healthyRecord());
+        run.sim.setScript(PT_HUBRO_INFO, [answer](const FakeMaster::Received &request) {
+            if (request.resent)
+                return QVector<FakeMaster::Reply>{};
+            return QVector<FakeMaster::Reply>{FakeMaster::Reply(answer)};
+        });
+        DeviceConnection &c = run.connection;
+        QSignalSpy updating(&c, &Connection::masterUpdating);
+        QSignalSpy progress(&c, &Connection::masterCoreUpdateProgress);
+        QVERIFY(c.connectToMaster(Serial, run.sim.address(), MasterOrdinary));
+        QTRY_COMPARE(updating.size(), 1);
+        QVERIFY(c.interface());
+        run.drainLink();
+        QCOMPARE(run.sim.fake.requestCount(PT_HUBRO_INFO), 1);
+        QVERIFY(c.interface());
+        QCOMPARE(c.master(), nullptr);
+        QCOMPARE(c.errorString(), QString());
+        QCOMPARE(run.connectionLost.size(), 0);
+        QCOMPARE(run.masterDisconnected.size(), 0);
+        QCOMPARE(progress.size(), stage < 0 ? 0 : 1);
+        if (stage >= 0) {
+            QCOMPARE(int(progress.first().at(0).value<FirmwareUploadTypes::uploadStatus_t>()), stage);
+            QCOMPARE(progress.first().at(1).toInt(), percent);
+        }
+    }
+
+    // A master read again after its update that is still busy stays as it
+    // is, with its devices; the next acknowledgement reads it anew.
+    void masterKeptWhileStillUpdating()
+    {
+        Run run(healthyRecord());
+        CONNECT_ALL(run);
+        DeviceConnection &c = run.connection;
+        // Quiet link: nothing in flight, so the packets below are unsolicited.
+        c.poller()->onMasterDisconnected();
+        run.drainLink();
+        auto busy = std::make_shared<std::atomic<bool>>(true);
+        const QByteArray status = statusAnswer(healthyRecord());
+        run.sim.setScript(PT_HUBRO_INFO, [busy, status](const FakeMaster::Received &request) {
+            if (request.resent)
+                return QVector<FakeMaster::Reply>{};
+            return QVector<FakeMaster::Reply>{
+                FakeMaster::Reply(busy->exchange(false) ? QByteArray(1, char(PT_FW_UPDATE_BUSY)) + le32(0) : status)};
+        });
+        QPointer<HubroItem> master = c.master();
+        const int devices = c.devices().size();
+        QSignalSpy updating(&c, &Connection::masterUpdating);
+        const auto push = [&](const QByteArray &packet) { run.sim.fake.writeRaw(run.sim.fake.wrap(0xEE, packet)); };
+
+        push(QByteArray(1, char(PT_FW_UPDATE_ACK)));
+        QTRY_COMPARE(updating.size(), 1);
+        QCOMPARE(c.master(), master.data());
+        QCOMPARE(c.devices().size(), devices);
+        QCOMPARE(run.masterDisconnected.size(), 0);
+        QCOMPARE(run.connectionLost.size(), 0);
+
+        push(QByteArray(1, char(PT_FW_UPDATE_ACK)));
+        QTRY_COMPARE(run.masterConnected.size(), 2);
+        QTRY_VERIFY(master.isNull());
+        QVERIFY(c.master());
+        QCOMPARE(run.masterDisconnected.size(), 1);
+        QCOMPARE(updating.size(), 1);
+        QCOMPARE(run.connectionLost.size(), 0);
     }
 
     // A packet with a password hash that comes unasked is logged with the hash masked.

@@ -1,22 +1,33 @@
 // The main window with a live connection: it makes and holds the connection,
-// and tells the user when the link is lost after the master connected.
+// tells the user when the link is lost after the master connected, and
+// follows a master busy with its firmware update until it can be read.
 #include "connectionfixture.h"
+#include "deviceconnection.h"
 #include "devicetablemodel.h"
+#include "firmwarereplies.h"
 #include "hubroitem.h"
 #include "mainwindow.h"
+#include "masterrebootwatch.h"
 #include "mastersim.h"
 #include "notices.h"
+#include "progresswidget.h"
 #include "sorteddevicemodel.h"
+#include "statusfeed.h"
+#include "updatestatusdock.h"
 #include "windowtestcase.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <atomic>
@@ -64,6 +75,16 @@ QVector<FakeMaster::Reply> replyOf(const QByteArray &packet)
 {
     return {FakeMaster::Reply(packet)};
 }
+
+bool waitingWindowShown()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<ProgressWidget *>(widget) && widget->isVisible())
+            return true;
+    return false;
+}
+
+const QString UpdatingText = QStringLiteral("The master is updating its firmware; it is read once the update is done.");
 } // namespace
 
 class WindowConnectionTest : public WindowTestCase
@@ -72,6 +93,7 @@ class WindowConnectionTest : public WindowTestCase
 private slots:
     void cleanup()
     {
+        MasterRebootWatch::setWaitMargin(2000);
         HubroItem::setTimings(fastTimings());
         Notices::closeAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -222,6 +244,11 @@ private slots:
         QTest::newRow("status, access denied")
             << quint8(PT_HUBRO_INFO) << 0 << -1 << quint8(PT_PASSWORD_ACCESS_DENIED) << true << lost
             << "The master refused to report its status (" + denied + "): it cannot be read." << true << none;
+        // An error of the update mode is no answer of a master busy updating.
+        QTest::newRow("status, update error")
+            << quint8(PT_HUBRO_INFO) << 0 << -1 << quint8(PT_FW_UPDATE_ERROR) << true << lost
+            << "The master refused to report its status (error PT_FW_UPDATE_ERROR): it cannot be read." << true
+            << none;
         QTest::newRow("login") << quint8(PT_PASSWORD_LOGIN) << 0 << -1 << quint8(PT_UNKNOWN_REQ_ERROR) << true << lost
                                << "The master refused the login (" + unknown + "): it cannot be used." << true << none;
         QTest::newRow("status refresh")
@@ -376,6 +403,184 @@ private slots:
         }
         QVERIFY(window.isMasterConnected());
         QCOMPARE(recorder.count(), title.isEmpty() ? 0 : 1);
+    }
+
+    // A master busy with its firmware update answers the status request
+    // from its update mode: the link stays and the status line says that it
+    // updates (nothing says it refused); the answer and the master's own
+    // packets show the progress in the update dock; its acknowledgement has
+    // it read again, and it connects. The same for a master that comes back
+    // so from the restart after a firmware upload: no "No response from
+    // device" while it reports its progress, however long that takes.
+    void updatingMasterIsFollowed_data()
+    {
+        QTest::addColumn<bool>("afterUpload");
+        QTest::addColumn<QByteArray>("answer");        // to the status request
+        QTest::addColumn<QList<QByteArray>>("packets"); // the master's own, after it
+        QTest::addColumn<QList<int>>("stages");        // of the progress shown
+        QTest::addColumn<QList<int>>("percents");
+
+        const QByteArray ack = plainReply(PT_FW_UPDATE_ACK);
+        const int erasing = FirmwareUploadTypes::Erasing;
+        const int writing = FirmwareUploadTypes::Writing;
+        const int verifying = FirmwareUploadTypes::Verifying;
+        const int finished = FirmwareUploadTypes::Finished;
+        // The stages' counts are the same in every row: the largest count of
+        // a stage is kept for the program's run.
+        QTest::newRow("busy, then verifying")
+            << false << busyReply(PT_FW_UPDATE_BUSY, 1000)
+            << QList<QByteArray>{busyReply(PT_FW_UPDATE_BUSY, 500), busyReply(PT_FW_UPDATE_VERIFY, 200),
+                                 plainReply(PT_FW_UPDATE_VERIFY_OK), busyReply(PT_FW_UPDATE_VERIFY, 0), ack}
+            << QList<int>{writing, writing, verifying, verifying, finished} << QList<int>{0, 50, 0, 100, 100};
+        QTest::newRow("erasing, then writing")
+            << false << busyReply(PT_FW_UPDATE_ERASE, 400)
+            << QList<QByteArray>{busyReply(PT_FW_UPDATE_ERASE, 100), plainReply(PT_FW_UPDATE_ERASE_OK),
+                                 busyReply(PT_FW_UPDATE_BUSY, 1000), busyReply(PT_FW_UPDATE_BUSY, 0), ack}
+            << QList<int>{erasing, erasing, writing, writing, finished} << QList<int>{0, 75, 0, 100, 100};
+        QTest::newRow("starting") << false << plainReply(PT_FW_UPDATE_START)
+                                  << QList<QByteArray>{busyReply(PT_FW_UPDATE_BUSY, 1000), ack}
+                                  << QList<int>{writing, finished} << QList<int>{0, 100};
+        QTest::newRow("done") << false << ack << QList<QByteArray>{} << QList<int>{finished} << QList<int>{100};
+        QTest::newRow("back from a firmware upload")
+            << true << busyReply(PT_FW_UPDATE_BUSY, 1000)
+            << QList<QByteArray>{busyReply(PT_FW_UPDATE_BUSY, 500), ack} << QList<int>{writing, writing, finished}
+            << QList<int>{0, 50, 100};
+    }
+    void updatingMasterIsFollowed()
+    {
+        QFETCH(bool, afterUpload);
+        QFETCH(QByteArray, answer);
+        QFETCH(QList<QByteArray>, packets);
+        QFETCH(QList<int>, stages);
+        QFETCH(QList<int>, percents);
+        MessageBoxRecorder recorder;
+        WarningLog warnings;
+        const int linesBefore = WarningLog::size();
+        QStringList told;
+        QObject feed;
+        connect(StatusFeed::instance(), &StatusFeed::told, &feed, [&told](const QString &text) { told << text; });
+        // What the dock shows as each step comes (the window has it first).
+        QList<int> barShown;
+        QString lastStageText;
+
+        SimMaster sim(healthyRecord());
+        sim.setDevice(simDevice(3, 4));
+        const QByteArray status = statusAnswer(healthyRecord());
+        // The next status request is answered from the update mode, the
+        // others with the status. A request the link sent again (its answer
+        // late on a busy machine) is answered by the first answer already.
+        auto updating = std::make_shared<std::atomic<bool>>(!afterUpload);
+        sim.setScript(PT_HUBRO_INFO, [=](const FakeMaster::Received &request) {
+            if (request.resent)
+                return QVector<FakeMaster::Reply>{};
+            return replyOf(updating->exchange(false) ? answer : status);
+        });
+
+        MainWindow window{QString()};
+        auto *dock = window.findChild<UpdateStatusDock *>();
+        auto *bar = dock->findChild<QProgressBar *>(QStringLiteral("pBarUpload"));
+        auto *stageText = dock->findChild<QLabel *>(QStringLiteral("lblUploadStatus"));
+        QVERIFY(window.establishConnection(Serial, sim.address()));
+        auto *connection = qobject_cast<DeviceConnection *>(window.currentConnection());
+        QVERIFY(connection);
+        QSignalSpy updatingSaid(connection, &Connection::masterUpdating);
+        QSignalSpy lost(connection, &Connection::connectionLost);
+        QSignalSpy progress(connection, &Connection::masterCoreUpdateProgress);
+        QSignalSpy connected(connection, &Connection::masterConnected);
+        const int connections = afterUpload ? 1 : 0; // before the update
+        // What stands as the master answers from its update mode.
+        struct
+        {
+            QString status;
+            bool master = true;
+            int requests = -1;
+        } said;
+        connect(connection, &Connection::masterUpdating, connection, [&] {
+            said.status = window.statusBar()->currentMessage();
+            said.master = connection->master() || connected.size() != connections;
+            said.requests = sim.fake.requestCount(PT_HUBRO_INFO);
+        });
+        connect(connection, &Connection::masterCoreUpdateProgress, connection, [&] {
+            barShown << bar->value();
+            lastStageText = stageText->text();
+        });
+
+        QElapsedTimer sinceRestart;
+        int waitTime = 0;
+        if (afterUpload) {
+            QTRY_COMPARE(connected.size(), 1);
+            // The wait's time: the reconnect time-out of this master and a
+            // margin, short here.
+            const int hardware = connection->master()->hardwareVersion().majorVersion();
+            waitTime = 2000;
+            MasterRebootWatch::setWaitMargin(waitTime - MasterRebootWatch::reconnectTimeoutAfterUpdate(40, hardware));
+            QSignalSpy restarted(connection, &Connection::masterRestarted);
+            emit dock->waitUpdateComplate(40);
+            QVERIFY(restarted.wait(5000));
+            sinceRestart.start();
+            QVERIFY(waitingWindowShown());
+            // The reconnection comes now instead of after the master's 70 s.
+            *updating = true;
+            connection->breakReconnect();
+            QVERIFY(connection->connectToMaster(Serial, connection->reconnectAddress(), connection->masterType()));
+        }
+        const int statusRequests = afterUpload ? 2 : 1;
+
+        // Answered from the update mode: no master, and the status line says
+        // why (as it is answered: an acknowledgement has the master read
+        // again at once).
+        QTRY_COMPARE(updatingSaid.size(), 1);
+        QVERIFY(!said.master);
+        QCOMPARE(said.requests, statusRequests);
+        QCOMPARE(said.status, UpdatingText);
+        QVERIFY(!waitingWindowShown());
+
+        // Its progress, step by step, in the dock.
+        const auto shownUpTo = [&](int count) {
+            QList<int> signalled;
+            for (const QList<QVariant> &step : qAsConst(progress))
+                signalled << step.at(0).value<FirmwareUploadTypes::uploadStatus_t>() << step.at(1).toInt();
+            QList<int> expected;
+            for (int i = 0; i < count; ++i)
+                expected << stages.at(i) << percents.at(i);
+            return signalled == expected && barShown == percents.mid(0, count);
+        };
+        int steps = answer.at(0) == char(PT_FW_UPDATE_START) ? 0 : 1;
+        QVERIFY(shownUpTo(steps));
+        for (const QByteArray &packet : packets) {
+            if (packet == plainReply(PT_FW_UPDATE_ACK)) {
+                // Updating past the wait's time: nothing says the master is not back.
+                if (afterUpload)
+                    QTest::qWait(std::max(0, waitTime + 300 - int(sinceRestart.elapsed())));
+                // The link held, and nobody asked the master again.
+                QVERIFY(connection->interface());
+                QVERIFY(!connection->master());
+                QCOMPARE(sim.fake.requestCount(PT_HUBRO_INFO), statusRequests);
+            }
+            sim.fake.writeRaw(sim.fake.wrap(0xEE, packet));
+            if (packet.size() > 1 || packet == plainReply(PT_FW_UPDATE_ACK)) {
+                ++steps;
+                QTRY_VERIFY(shownUpTo(steps));
+            }
+        }
+        QCOMPARE(steps, stages.size());
+        QCOMPARE(lastStageText, QStringLiteral("Upload finished"));
+
+        // Read again once the update is done: it connects, with its devices.
+        QTRY_COMPARE(connected.size(), connections + 1);
+        QVERIFY(connection->master());
+        QVERIFY(window.isMasterConnected());
+        QTRY_VERIFY(window.findChild<QAction *>(QStringLiteral("acCloseDevice"))->isEnabled());
+        QTRY_COMPARE(connection->devices().size(), 1);
+        QCOMPARE(sim.fake.requestCount(PT_HUBRO_INFO), statusRequests + 1);
+        QVERIFY(window.statusBar()->currentMessage() != UpdatingText);
+        QCOMPARE(updatingSaid.size(), 1);
+        QCOMPARE(lost.size(), 0);
+        QCOMPARE(told.count(UpdatingText), 1);
+        for (const QString &text : qAsConst(told))
+            QVERIFY2(!text.contains(QStringLiteral("refus")), qPrintable(text));
+        QCOMPARE(recorder.count(), 0);
+        QCOMPARE(WarningLog::mentions(QStringLiteral("Connection lost"), linesBefore), 0);
     }
 
     // A core update ends with an unsolicited acknowledgement: the master is

@@ -5680,6 +5680,10 @@ Please wait...</source>
         <translation>Открытие устройства</translation>
     </message>
     <message>
+        <source>The master is updating its firmware; it is read once the update is done.</source>
+        <translation>Мастер обновляет своё ПО; он будет прочитан, когда обновление завершится.</translation>
+    </message>
+    <message>
         <source>The simulation file %1 is gone: no longer followed until it is back</source>
         <translation>Файл симуляции %1 пропал: он не отслеживается, пока не появится снова</translation>
     </message>

@@ -23,8 +23,12 @@
 // peer's rate or better, and no row waiting longer than the commit interval
 // plus one commit (the peer's longest commit of one interval's rows, in as
 // many commits as the paced stream made, appended to its file after its burst
-// as the collector's follow its own; at that half rate). The result is the ratio to the peer; the program exits with 1 when
-// a limit fails or the file differs.
+// as the collector's follow its own; at that half rate) plus how late a timer
+// fires on the machine meanwhile: the latest shot of ten precise single-shot
+// timers of the commit interval in a thread of their own, spread over the
+// interval and armed again on each shot while the paced stream runs. The
+// result is the ratio to the peer; the program exits with 1 when a limit
+// fails or the file differs.
 
 #include "benchstats.h"
 #include "deviceinfocollector.h"
@@ -208,6 +212,71 @@ bool waitForRows(Lite &reader, qint64 rows, int limitMs)
     return true;
 }
 
+// How late the commit timer's kind of timer (single shot, precise, the
+// commit interval) fires on this machine now: Probes of them in a thread of
+// their own with an event loop, as the collector's is, each armed again on
+// its shot; their shots spread over the interval, so that a stall of the
+// machine while the stream runs meets one.
+class TimerLateness
+{
+public:
+    static constexpr int Probes = 10;
+
+    TimerLateness()
+    {
+        for (QTimer &timer : m_timers) {
+            timer.setSingleShot(true);
+            timer.setTimerType(Qt::PreciseTimer);
+            timer.setInterval(SqliteHandler::CommitInterval);
+            timer.moveToThread(&m_thread);
+        }
+        for (int i = 0; i < Probes; ++i) {
+            QObject::connect(&m_timers[i], &QTimer::timeout, &m_timers[i], [this, i] {
+                const double late = double(m_armed[i].nsecsElapsed()) / 1e6 - SqliteHandler::CommitInterval;
+                m_lateMs.push_back(std::max(0.0, late));
+                arm(i);
+            });
+            QObject::connect(&m_thread, &QThread::started, &m_timers[i], [this, i] {
+                QTimer::singleShot(i * SqliteHandler::CommitInterval / Probes, Qt::PreciseTimer, &m_timers[i],
+                                   [this, i] { arm(i); });
+            });
+        }
+        m_thread.start();
+    }
+    ~TimerLateness() { stop(); }
+    TimerLateness(const TimerLateness &) = delete;
+    TimerLateness &operator=(const TimerLateness &) = delete;
+
+    void stop()
+    {
+        if (!m_thread.isRunning())
+            return;
+        QMetaObject::invokeMethod(
+            &m_timers[0],
+            [this] {
+                for (QTimer &timer : m_timers)
+                    timer.stop();
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    // After stop(): each shot's lateness (ms).
+    const std::vector<double> &lateMs() const { return m_lateMs; }
+
+private:
+    void arm(int i)
+    {
+        m_armed[i].start();
+        m_timers[i].start();
+    }
+
+    QThread m_thread;
+    QTimer m_timers[Probes];
+    QElapsedTimer m_armed[Probes];
+    std::vector<double> m_lateMs;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -319,6 +388,7 @@ int main(int argc, char **argv)
             feed.stop();
     });
     feed.start(1);
+    TimerLateness lateness;
     QTimer done;
     QObject::connect(&done, &QTimer::timeout, &app, [&] {
         if (allSeen.load())
@@ -327,6 +397,7 @@ int main(int argc, char **argv)
     done.start(50);
     QTimer::singleShot((seconds + 30) * 1000, &app, [&app] { app.quit(); });
     app.exec();
+    lateness.stop();
     watching = false;
     watcher.join();
     qint64 longest = 0;
@@ -398,13 +469,21 @@ int main(int argc, char **argv)
                                                 interval, qMax(1, seconds * 1000 / SqliteHandler::CommitInterval));
     const double ratio = ourRate / peer;
     constexpr double Goal = 0.5;
-    const double limitMs = SqliteHandler::CommitInterval + commitMs / Goal;
+    // The commit timer fires as late as any timer on the machine meanwhile:
+    // the latest shot of the probes beside the stream.
+    const std::vector<double> &lateMs = lateness.lateMs();
+    const double timerLateMs = lateMs.empty() ? 0 : *std::max_element(lateMs.begin(), lateMs.end());
+    const double limitMs = SqliteHandler::CommitInterval + commitMs / Goal + timerLateMs;
     const bool paced = committed == total && longestMs <= limitMs;
+    std::printf("timer:  %d precise single-shot timers of %d ms in a thread of their own, their shots spread over "
+                "the interval, each armed again on its shot beside the paced stream: %d shots, median %.1f ms late, "
+                "latest %.1f ms\n",
+                TimerLateness::Probes, SqliteHandler::CommitInterval, int(lateMs.size()), median(lateMs), timerLateMs);
     std::printf("paced:  %d values/s for %d s, %d of %d committed, longest wait for the commit %.1f ms "
                 "(limit %d ms + one commit, %.1f ms: the peer's longest commit of %d rows after its burst, at %.1f of "
-                "its rate) %s\n",
+                "its rate; + the timer's lateness, %.1f ms) %s\n",
                 rate, seconds, committed, total, longestMs, SqliteHandler::CommitInterval, commitMs / Goal,
-                int(interval.size()), Goal, paced ? "ok" : "FAILED");
+                int(interval.size()), Goal, timerLateMs, paced ? "ok" : "FAILED");
     std::printf("burst:  %.2f of the peer's rate (goal %.1f) %s\n", ratio, Goal, ratio >= Goal ? "ok" : "FAILED");
     const bool limitsHeld = paced && ratio >= Goal;
     if (quick && !limitsHeld)

@@ -8,13 +8,16 @@
 // types of the generated configuration file in turn. Beside them, as the
 // floor, the same number of plain items (the base class, no description).
 // Opening: the generated configuration file with 125 devices opened in the
-// shown main window (offscreen) against the same file with 12 devices, each
-// open started once the window paces its paints no more, from the open until
-// the events it posted are handled and the device view has painted: the
-// instructions of one open of each, counted by callgrind after a first open
-// of both, and their ratio (goal: 2 or below); then R rounds (5) of each in
-// turn, timed: wall and GUI-thread CPU time, min/median/max, and the ratio of
-// the medians.
+// shown main window (offscreen) against the same file with 12 devices. Each
+// is counted by callgrind once, after a first open of both, from the open
+// until its rows are in the window's model: the file read, the items built,
+// the rows entered on the repaint the open asks for; neither the repaint nor
+// anything timers do is counted, and the window holds back no repaint, so
+// the count does not move with how the paced repaints fall. The difference
+// over the 113 devices more is the work each device adds to an open (goal:
+// 240000 or below). Then R rounds (5) of each in turn, timed from the open
+// until the events it posted are handled and the device view has painted:
+// wall and GUI-thread CPU time, min/median/max, and the ratio of the medians.
 // --quick: a short run that shows the program works: the opens timed once
 // and not counted, 12 items (one of each type) unless given.
 // Last line: result: <instructions per item> instr/item (goal: 600000 or below).
@@ -47,12 +50,21 @@
 #include <QTreeView>
 #include <QtTest>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TANDREL_CALLGRIND_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+// Without the header nothing is collected and the open's count fails.
+#define TANDREL_CALLGRIND_TOGGLE() ((void)0)
+#endif
+
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
-// Outside any namespace, never inlined: callgrind collects from their entry to their return.
+// Outside any namespace, never inlined: callgrind collects from its entry to its return.
 __attribute__((noinline)) void benchBuildItems(std::vector<std::unique_ptr<DeviceItem>> &items, int count,
                                                bool plain)
 {
@@ -98,10 +110,36 @@ void openFile(MainWindow &window, const QString &path, int devices)
         qFatal("%s was not painted", qPrintable(path));
 }
 
-// The one open callgrind counts (the first opens of both files are not).
-__attribute__((noinline)) void benchOpenFile(MainWindow &window, const QString &path, int devices)
+// The one open callgrind counts (the first opens of both files are not):
+// collected from the open until the rows are in the window's model. The
+// window lets them in on the repaint the open asks for, just before it
+// paints; the posted events are handled, not the timers, so neither a paced
+// repaint nor a timer's work falls into the count by chance.
+void benchOpenFile(MainWindow &window, const QString &path, int devices)
 {
-    openFile(window, path, devices);
+    auto *view = window.findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *pacer = window.findChild<PaintPacer *>();
+    if (!view || !pacer)
+        qFatal("no device view or paint pacer");
+    bool collecting = true;
+    // After the model's own slot, which enters the rows.
+    const QMetaObject::Connection rowsIn = QObject::connect(pacer, &PaintPacer::changesDue, [&collecting] {
+        if (std::exchange(collecting, false))
+            TANDREL_CALLGRIND_TOGGLE();
+    });
+    TANDREL_CALLGRIND_TOGGLE();
+    if (!window.establishConnection(File, path) || window.currentConnection()->devices().size() != devices)
+        qFatal("%s did not open whole", qPrintable(path));
+    QCoreApplication::sendPostedEvents();
+    QObject::disconnect(rowsIn);
+    if (std::exchange(collecting, false)) {
+        TANDREL_CALLGRIND_TOGGLE();
+        qFatal("the window held back the repaint that lets the rows in");
+    }
+    // The master's row besides the devices'.
+    if (view->model()->rowCount() != devices + 1)
+        qFatal("%d rows in the device view, not %d", view->model()->rowCount(), devices + 1);
+    QCoreApplication::processEvents();
 }
 
 namespace {
@@ -113,21 +151,22 @@ double threadCpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-// Instructions callgrind counted in `function` with the program run again
-// with `arguments`; -1 on failure.
+// Instructions callgrind counted in `function` (empty: where the program
+// itself switches the collection on and off) with the program run again with
+// `arguments`; -1 on failure.
 double countInstructions(const QString &dir, const QString &function, const QStringList &arguments)
 {
     const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
     if (valgrind.isEmpty())
         return -1;
     const QString out = dir + QStringLiteral("/callgrind.") + arguments.join(QLatin1Char('.'));
+    QStringList options{QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
+                        QStringLiteral("--callgrind-out-file=") + out, QStringLiteral("--log-file=/dev/null")};
+    if (!function.isEmpty())
+        options << QStringLiteral("--toggle-collect=") + function + QLatin1Char('*');
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(valgrind, QStringList{QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
-                                        QStringLiteral("--toggle-collect=") + function + QLatin1Char('*'),
-                                        QStringLiteral("--callgrind-out-file=") + out,
-                                        QStringLiteral("--log-file=/dev/null"), QCoreApplication::applicationFilePath()}
-                                + arguments);
+    process.start(valgrind, options << QCoreApplication::applicationFilePath() << arguments);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return -1;
     QFile file(out);
@@ -136,7 +175,7 @@ double countInstructions(const QString &dir, const QString &function, const QStr
     const QRegularExpression totals(QStringLiteral("^(?:totals|summary): (\\d+)"),
                                     QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = totals.match(QString::fromLatin1(file.readAll()));
-    return match.hasMatch() ? match.captured(1).toDouble() : -1;
+    return match.hasMatch() && match.captured(1).toDouble() > 0 ? match.captured(1).toDouble() : -1;
 }
 
 bool writeConfiguration(const QString &path, int devices)
@@ -218,9 +257,11 @@ int runUnderCallgrind(const QString &what, int count)
         return int(items.size()) == count ? 0 : 1;
     }
     // Under callgrind an open takes seconds of wall time: the check the window
-    // runs two seconds after a connection (an earlier open's included) would
-    // fall into the count in some runs and not in others.
+    // runs two seconds after a connection stays out of the way of the opens.
+    // No repaint held back: the repaint the counted open asks for comes at
+    // once, as in a window that last painted a while ago.
     ConnectionFollowUps::setPostConnectionDelay(10 * 60 * 1000);
+    PaintPacer::setPeriod(0);
     WindowBench bench;
     const bool full = what == QLatin1String("open125");
     openInWindow(bench.window, full ? bench.full : bench.small, full ? 125 : 12, true);
@@ -278,17 +319,24 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     std::printf("configuration files of 12 and 125 devices opened in the main window\n");
     if (!quick) {
-        const double open12 = countInstructions(dir.path(), QStringLiteral("benchOpenFile"),
-                                                {QStringLiteral("--build"), QStringLiteral("open12")});
-        const double open125 = countInstructions(dir.path(), QStringLiteral("benchOpenFile"),
-                                                 {QStringLiteral("--build"), QStringLiteral("open125")});
+        const double open12 =
+            countInstructions(dir.path(), QString(), {QStringLiteral("--build"), QStringLiteral("open12")});
+        const double open125 =
+            countInstructions(dir.path(), QString(), {QStringLiteral("--build"), QStringLiteral("open125")});
         if (open12 < 0 || open125 < 0) {
-            std::fprintf(stderr, "callgrind did not count (is valgrind installed?)\n");
+            std::fprintf(stderr, "callgrind did not count (is valgrind installed, with its headers?)\n");
             return 1;
         }
-        std::printf("instructions, counted by callgrind: 12 devices %.0f, 125 devices %.0f, 125 against 12: %.2f "
-                    "(goal 2 or below)\n",
-                    open12, open125, open125 / open12);
+        // About 185000 instructions a device now: its entry read from the
+        // file (some 40000 of them the JSON), its item built (60000) and its
+        // state decoded (20000), its row entered (20000). The goal leaves
+        // some 30 % for other builds and libraries; work per device grown by
+        // half misses it.
+        constexpr double PerDeviceGoal = 240000;
+        const double perDevice = (open125 - open12) / (125 - 12);
+        std::printf("instructions from the open until the rows are in the model, counted by callgrind: 12 devices "
+                    "%.0f, 125 devices %.0f; %.0f per device added (goal %.0f or below) %s\n",
+                    open12, open125, perDevice, PerDeviceGoal, perDevice <= PerDeviceGoal ? "met" : "MISSED");
     }
     std::printf("timed, %d rounds each:\n", rounds);
     {

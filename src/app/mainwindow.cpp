@@ -299,12 +299,15 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     connect(ui->pbCollapseTree, &QPushButton::clicked, ui->treeView, &QTreeView::collapseAll);
 
     rebootWatch = new MasterRebootWatch(connections, [this] { return waitWindow(); }, this);
-    connect(rebootWatch, &MasterRebootWatch::statusMessage, this, [this](const QString &text, int timeout) {
-        if (text.isEmpty())
-            statusBar()->clearMessage();
-        else
-            statusBar()->showMessage(text, timeout);
-    });
+    // The wait's own line goes when it ends; a newer one stays.
+    connect(rebootWatch, &MasterRebootWatch::statusMessage, this,
+            [this, shown = QString()](const QString &text, int timeout) mutable {
+                if (!text.isEmpty())
+                    statusBar()->showMessage(text, timeout);
+                else if (statusBar()->currentMessage() == shown)
+                    statusBar()->clearMessage();
+                shown = text;
+            });
     masterReactions = new MasterReactions(
         {connections, ui->acEnableConfig, ui->acOpenDevice, rebootWatch, this, ui->acChangePassword,
          ui->acKeyboardLock},

@@ -33,10 +33,14 @@ MasterRebootWatch::MasterRebootWatch(const ConnectionOwner *connections, std::fu
     connect(&timer, &QTimer::timeout, this, &MasterRebootWatch::onTimeout);
     connect(connections, &ConnectionOwner::masterRestarted, this, &MasterRebootWatch::onMasterRestarted);
     // A master that comes back, or that the connection gives up, ends the wait at once.
-    connect(connections, &ConnectionOwner::masterConnected, this, [this] {
+    const auto back = [this] {
         notBackTold = false;
         onMasterBackOrGone(true);
-    });
+    };
+    connect(connections, &ConnectionOwner::masterConnected, this, back);
+    // So does one that answers busy with its firmware update: it is back, and
+    // is read once the update is done.
+    connect(connections, &ConnectionOwner::masterUpdating, this, back);
     // A master back that cannot be read: its connection says why, and the
     // wait says that instead of the missing response.
     connect(connections, &ConnectionOwner::connectionLost, this, [this] {

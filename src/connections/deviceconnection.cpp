@@ -406,22 +406,6 @@ void DeviceConnection::reportProgress(quint32 &counter, FirmwareUploadTypes::upl
     emit masterCoreUpdateProgress(stage, percent);
 }
 
-bool DeviceConnection::isCoreUpdatePacket(uint8_t type)
-{
-    switch (type) {
-    case PT_FW_UPDATE_START:
-    case PT_FW_UPDATE_ACK:
-    case PT_FW_UPDATE_BUSY:
-    case PT_FW_UPDATE_VERIFY:
-    case PT_FW_UPDATE_VERIFY_OK:
-    case PT_FW_UPDATE_ERASE:
-    case PT_FW_UPDATE_ERASE_OK:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void DeviceConnection::followCoreUpdate(const Packet &packet)
 {
     switch (packetTypeOf(packet)) {

@@ -70,12 +70,9 @@ private:
     void tellLost();
     void onMasterRestarted(int reconnectTimeout);
     void onUnsolicitedPacket(const Packet &packet);
-    // The packets of the master's own firmware update (its start, progress,
-    // stage ends and acknowledgement): unsolicited, or the answer of a master
-    // busy with its update to the status request.
-    static bool isCoreUpdatePacket(uint8_t type);
-    // A packet of the master's own update: its progress, or its end, after
-    // which the master is read again.
+    // A packet of the master's own update (unsolicited, or a busy master's
+    // answer to the status request): its progress, or its end, after which
+    // the master is read again.
     void followCoreUpdate(const Packet &packet);
     void reportProgress(quint32 &counter, FirmwareUploadTypes::uploadStatus_t stage, const QString &text,
                         const QByteArray &data);

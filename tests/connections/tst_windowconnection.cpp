@@ -85,6 +85,10 @@ bool waitingWindowShown()
 }
 
 const QString UpdatingText = QStringLiteral("The master is updating its firmware; it is read once the update is done.");
+
+// What a master answering from its update mode comes back from: nothing (it
+// is opened so), the wait after a firmware upload, a plain restart.
+constexpr int FromNothing = 0, FromUpload = 1, FromRestart = 2;
 } // namespace
 
 class WindowConnectionTest : public WindowTestCase
@@ -255,6 +259,10 @@ private slots:
             << quint8(PT_HUBRO_INFO) << 1 << -1 << quint8(PT_USB_DBASE_ERROR) << true << "Master status"
             << "The master refuses to report its status (error PT_USB_DBASE_ERROR)." << false
             << "master-status-refused";
+        // Busy with its firmware update: no refusal, nothing to tell.
+        QTest::newRow("status refresh, updating")
+            << quint8(PT_HUBRO_INFO) << 1 << -1 << quint8(PT_FW_UPDATE_BUSY) << true << none << none << false
+            << none;
         QTest::newRow("every device read")
             << quint8(PT_GET_DEV_INFO) << 0 << -1 << quint8(PT_UNKNOWN_REQ_ERROR) << true << "Radio devices"
             << "The master refuses to read its radio devices (" + unknown + ")." << false << "device-reads-refused";
@@ -358,8 +366,8 @@ private slots:
             QCOMPARE(recorder.last().text, text);
         }
         // A warning names the master's answer, except for what a master may
-        // not know (an information line).
-        if (refused != PT_CURRENT_STATUS_REQ && refused != PT_FW_READ_HEADER)
+        // not know and a master busy updating (an information line).
+        if (refused != PT_CURRENT_STATUS_REQ && refused != PT_FW_READ_HEADER && !isCoreUpdatePacket(answer))
             QTRY_VERIFY(WarningLog::mentions(QString::fromLatin1(packetTypeName(answer)), linesBefore) > 0);
 
         if (ends) {
@@ -414,7 +422,7 @@ private slots:
     // device" while it reports its progress, however long that takes.
     void updatingMasterIsFollowed_data()
     {
-        QTest::addColumn<bool>("afterUpload");
+        QTest::addColumn<int>("before"); // what the master comes back from
         QTest::addColumn<QByteArray>("answer");        // to the status request
         QTest::addColumn<QList<QByteArray>>("packets"); // the master's own, after it
         QTest::addColumn<QList<int>>("stages");        // of the progress shown
@@ -428,27 +436,32 @@ private slots:
         // The stages' counts are the same in every row: the largest count of
         // a stage is kept for the program's run.
         QTest::newRow("busy, then verifying")
-            << false << busyReply(PT_FW_UPDATE_BUSY, 1000)
+            << FromNothing << busyReply(PT_FW_UPDATE_BUSY, 1000)
             << QList<QByteArray>{busyReply(PT_FW_UPDATE_BUSY, 500), busyReply(PT_FW_UPDATE_VERIFY, 200),
                                  plainReply(PT_FW_UPDATE_VERIFY_OK), busyReply(PT_FW_UPDATE_VERIFY, 0), ack}
             << QList<int>{writing, writing, verifying, verifying, finished} << QList<int>{0, 50, 0, 100, 100};
         QTest::newRow("erasing, then writing")
-            << false << busyReply(PT_FW_UPDATE_ERASE, 400)
+            << FromNothing << busyReply(PT_FW_UPDATE_ERASE, 400)
             << QList<QByteArray>{busyReply(PT_FW_UPDATE_ERASE, 100), plainReply(PT_FW_UPDATE_ERASE_OK),
                                  busyReply(PT_FW_UPDATE_BUSY, 1000), busyReply(PT_FW_UPDATE_BUSY, 0), ack}
             << QList<int>{erasing, erasing, writing, writing, finished} << QList<int>{0, 75, 0, 100, 100};
-        QTest::newRow("starting") << false << plainReply(PT_FW_UPDATE_START)
+        QTest::newRow("starting") << FromNothing << plainReply(PT_FW_UPDATE_START)
                                   << QList<QByteArray>{busyReply(PT_FW_UPDATE_BUSY, 1000), ack}
                                   << QList<int>{writing, finished} << QList<int>{0, 100};
-        QTest::newRow("done") << false << ack << QList<QByteArray>{} << QList<int>{finished} << QList<int>{100};
+        QTest::newRow("done") << FromNothing << ack << QList<QByteArray>{} << QList<int>{finished} << QList<int>{100};
         QTest::newRow("back from a firmware upload")
-            << true << busyReply(PT_FW_UPDATE_BUSY, 1000)
+            << FromUpload << busyReply(PT_FW_UPDATE_BUSY, 1000)
+            << QList<QByteArray>{busyReply(PT_FW_UPDATE_BUSY, 500), ack} << QList<int>{writing, writing, finished}
+            << QList<int>{0, 50, 100};
+        QTest::newRow("back from a restart")
+            << FromRestart << busyReply(PT_FW_UPDATE_BUSY, 1000)
             << QList<QByteArray>{busyReply(PT_FW_UPDATE_BUSY, 500), ack} << QList<int>{writing, writing, finished}
             << QList<int>{0, 50, 100};
     }
     void updatingMasterIsFollowed()
     {
-        QFETCH(bool, afterUpload);
+        QFETCH(int, before);
+        const bool afterUpload = before != FromNothing;
         QFETCH(QByteArray, answer);
         QFETCH(QList<QByteArray>, packets);
         QFETCH(QList<int>, stages);
@@ -513,9 +526,15 @@ private slots:
             // margin, short here.
             const int hardware = connection->master()->hardwareVersion().majorVersion();
             waitTime = 2000;
-            MasterRebootWatch::setWaitMargin(waitTime - MasterRebootWatch::reconnectTimeoutAfterUpdate(40, hardware));
+            const int reconnectTimeout = before == FromUpload
+                                             ? MasterRebootWatch::reconnectTimeoutAfterUpdate(40, hardware)
+                                             : 60000;
+            MasterRebootWatch::setWaitMargin(waitTime - reconnectTimeout);
             QSignalSpy restarted(connection, &Connection::masterRestarted);
-            emit dock->waitUpdateComplate(40);
+            if (before == FromUpload)
+                emit dock->waitUpdateComplate(40);
+            else
+                connection->restartMaster(reconnectTimeout);
             QVERIFY(restarted.wait(5000));
             sinceRestart.start();
             QVERIFY(waitingWindowShown());

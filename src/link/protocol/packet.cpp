@@ -316,6 +316,22 @@ bool isRefusal(uint8_t type)
     }
 }
 
+bool isCoreUpdatePacket(uint8_t type)
+{
+    switch (type) {
+    case PT_FW_UPDATE_START:
+    case PT_FW_UPDATE_ACK:
+    case PT_FW_UPDATE_BUSY:
+    case PT_FW_UPDATE_VERIFY:
+    case PT_FW_UPDATE_VERIFY_OK:
+    case PT_FW_UPDATE_ERASE:
+    case PT_FW_UPDATE_ERASE_OK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QByteArray packetBytes(std::initializer_list<uint8_t> bytes)
 {
     QByteArray data;

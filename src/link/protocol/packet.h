@@ -288,6 +288,10 @@ uint8_t packetTypeOf(const Packet &packet);
 // it: an unknown request, access denied (no login), its device table or its
 // buffer failing.
 bool isRefusal(uint8_t type);
+// A packet of the master's own firmware update (its start, progress, stage
+// ends and acknowledgement): what a master busy with its update sends, also
+// in answer to a request.
+bool isCoreUpdatePacket(uint8_t type);
 // A request or payload from its bytes.
 QByteArray packetBytes(std::initializer_list<uint8_t> bytes);
 // A request that is its type byte alone.

@@ -313,6 +313,7 @@ private:
     // The notice of a master that refuses to report its status.
     static constexpr const char *StatusRefusedKey = "master-status-refused";
     bool m_statusRefused = false; // told once, until a status comes again
+    bool m_statusUpdating = false; // answered from the update mode: logged once, until a status comes again
     QStringList m_refusedOptional; // requests whose refusal was logged
     QPointer<QDialog> m_passwordDialog; // the login's, while open
     int m_warnedInterval = -1;  // the invalid loss-detection time warned about

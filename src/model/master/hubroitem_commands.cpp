@@ -19,6 +19,8 @@
 #include <QDialogButtonBox>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace {
 
 constexpr int RestartReconnectMs = 20000;
@@ -67,6 +69,7 @@ bool HubroItem::onStatusAnswer(const Packet &reply)
         onStatusRefused(type);
         return false;
     }
+    m_statusUpdating = false;
     if (m_statusRefused) {
         m_statusRefused = false;
         Notices::withdraw(QString::fromLatin1(StatusRefusedKey));
@@ -94,6 +97,14 @@ void HubroItem::onStatusRefused(quint8 reply)
             if (!m_connectionClosing)
                 loginWithPassword();
         });
+    }
+    // Busy with its own firmware update, which its update packets follow:
+    // not a refusal. Said once a run.
+    if (isCoreUpdatePacket(reply)) {
+        if (!std::exchange(m_statusUpdating, true))
+            qInfo().noquote() << QStringLiteral("The master updates its firmware; its status is read again later:")
+                              << packetTypeName(reply);
+        return;
     }
     // Told once while the master goes on refusing.
     if (m_statusRefused)

@@ -7,6 +7,7 @@
 #include "deviceitem.h"
 #include "messagecapture.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -1416,6 +1417,8 @@ private slots:
     void graphReadsHoldNoCommit()
     {
         {
+            // Made here, before the collector makes the folder.
+            QVERIFY(QDir().mkpath(QFileInfo(sessionPath()).path()));
             Reader writer(sessionPath(), true);
             QVERIFY(writer.exec("CREATE TABLE a (id INTEGER PRIMARY KEY AUTOINCREMENT, device INTEGER, value REAL, "
                                 "created TEXT)"));

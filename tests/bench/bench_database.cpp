@@ -24,9 +24,10 @@
 // plus one commit (the peer's longest commit of one interval's rows, in as
 // many commits as the paced stream made, appended to its file after its burst
 // as the collector's follow its own; at that half rate) plus how late a timer
-// fires on the machine meanwhile: the latest shot of ten precise single-shot
-// timers of the commit interval in a thread of their own, spread over the
-// interval and armed again on each shot while the paced stream runs. The
+// fires in the collector's thread meanwhile: the latest shot of ten precise
+// single-shot timers of the commit interval in that thread, spread over the
+// interval and armed again on each shot while the paced stream runs, plus
+// the reader's longest gap between two looks (how late it may see a row). The
 // result is the ratio to the peer; the program exits with 1 when a limit
 // fails or the file differs.
 
@@ -212,54 +213,50 @@ bool waitForRows(Lite &reader, qint64 rows, int limitMs)
     return true;
 }
 
-// How late the commit timer's kind of timer (single shot, precise, the
-// commit interval) fires on this machine now: Probes of them in a thread of
-// their own with an event loop, as the collector's is, each armed again on
-// its shot; their shots spread over the interval, so that a stall of the
-// machine while the stream runs meets one.
+// How late a timer of the commit timer's kind (single shot, precise, the
+// commit interval) fires in the collector's thread now: Probes of them in
+// that thread, each armed again on its shot, their shots spread over the
+// interval, so that a stall of the thread while the stream runs meets one.
+// What holds them up (the machine's load, the thread's own work) holds up
+// the commit timer alike.
 class TimerLateness
 {
 public:
     static constexpr int Probes = 10;
 
-    TimerLateness()
+    explicit TimerLateness(QThread *thread)
     {
-        for (QTimer &timer : m_timers) {
+        for (int i = 0; i < Probes; ++i) {
+            QTimer &timer = m_timers[i];
             timer.setSingleShot(true);
             timer.setTimerType(Qt::PreciseTimer);
             timer.setInterval(SqliteHandler::CommitInterval);
-            timer.moveToThread(&m_thread);
-        }
-        for (int i = 0; i < Probes; ++i) {
-            QObject::connect(&m_timers[i], &QTimer::timeout, &m_timers[i], [this, i] {
+            timer.moveToThread(thread);
+            QObject::connect(&timer, &QTimer::timeout, &timer, [this, i] {
                 const double late = double(m_armed[i].nsecsElapsed()) / 1e6 - SqliteHandler::CommitInterval;
                 m_lateMs.push_back(std::max(0.0, late));
                 arm(i);
             });
-            QObject::connect(&m_thread, &QThread::started, &m_timers[i], [this, i] {
+            QMetaObject::invokeMethod(&timer, [this, i] {
                 QTimer::singleShot(i * SqliteHandler::CommitInterval / Probes, Qt::PreciseTimer, &m_timers[i],
                                    [this, i] { arm(i); });
             });
         }
-        m_thread.start();
     }
-    ~TimerLateness() { stop(); }
     TimerLateness(const TimerLateness &) = delete;
     TimerLateness &operator=(const TimerLateness &) = delete;
 
+    // Before the thread ends; the probes stay still from then on.
     void stop()
     {
-        if (!m_thread.isRunning())
-            return;
         QMetaObject::invokeMethod(
             &m_timers[0],
             [this] {
                 for (QTimer &timer : m_timers)
                     timer.stop();
+                m_stopped = true;
             },
             Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
     }
     // After stop(): each shot's lateness (ms).
     const std::vector<double> &lateMs() const { return m_lateMs; }
@@ -267,14 +264,16 @@ public:
 private:
     void arm(int i)
     {
+        if (m_stopped)
+            return;
         m_armed[i].start();
         m_timers[i].start();
     }
 
-    QThread m_thread;
     QTimer m_timers[Probes];
     QElapsedTimer m_armed[Probes];
     std::vector<double> m_lateMs;
+    bool m_stopped = false; // in the collector's thread
 };
 
 } // namespace
@@ -363,14 +362,21 @@ int main(int argc, char **argv)
     clock.start();
     std::atomic<bool> watching{true};
     std::atomic<bool> allSeen{false};
+    // A row is seen at most one gap between two looks after its commit:
+    // the longest gap, on a busy machine more than the 0.2 ms asked for.
+    qint64 longestGapNs = 0;
     std::thread watcher([&] {
         Lite watch(sessionFile, true);
         qint64 seen = 0;
+        qint64 lastLook = -1;
         while (watching.load() && seen < total) {
             const qint64 newest = std::min<qint64>(total, watch.integer("SELECT max(id) FROM wValue;") - base);
             const qint64 now = clock.nsecsElapsed();
             for (; seen < newest; ++seen)
                 seenAt[size_t(seen + 1)] = now;
+            if (lastLook >= 0)
+                longestGapNs = std::max(longestGapNs, now - lastLook);
+            lastLook = now;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         allSeen = seen >= total;
@@ -388,7 +394,7 @@ int main(int argc, char **argv)
             feed.stop();
     });
     feed.start(1);
-    TimerLateness lateness;
+    TimerLateness lateness(&thread);
     QTimer done;
     QObject::connect(&done, &QTimer::timeout, &app, [&] {
         if (allSeen.load())
@@ -469,21 +475,22 @@ int main(int argc, char **argv)
                                                 interval, qMax(1, seconds * 1000 / SqliteHandler::CommitInterval));
     const double ratio = ourRate / peer;
     constexpr double Goal = 0.5;
-    // The commit timer fires as late as any timer on the machine meanwhile:
-    // the latest shot of the probes beside the stream.
+    // The commit timer fires as late as a timer of its thread meanwhile: the
+    // latest shot of the probes there.
     const std::vector<double> &lateMs = lateness.lateMs();
     const double timerLateMs = lateMs.empty() ? 0 : *std::max_element(lateMs.begin(), lateMs.end());
-    const double limitMs = SqliteHandler::CommitInterval + commitMs / Goal + timerLateMs;
+    const double lookGapMs = double(longestGapNs) / 1e6;
+    const double limitMs = SqliteHandler::CommitInterval + commitMs / Goal + timerLateMs + lookGapMs;
     const bool paced = committed == total && longestMs <= limitMs;
-    std::printf("timer:  %d precise single-shot timers of %d ms in a thread of their own, their shots spread over "
-                "the interval, each armed again on its shot beside the paced stream: %d shots, median %.1f ms late, "
+    std::printf("timer:  %d precise single-shot timers of %d ms in the collector's thread, their shots spread "
+                "over the interval, each armed again on its shot while the paced stream runs: %d shots, median %.1f ms late, "
                 "latest %.1f ms\n",
                 TimerLateness::Probes, SqliteHandler::CommitInterval, int(lateMs.size()), median(lateMs), timerLateMs);
     std::printf("paced:  %d values/s for %d s, %d of %d committed, longest wait for the commit %.1f ms "
                 "(limit %d ms + one commit, %.1f ms: the peer's longest commit of %d rows after its burst, at %.1f of "
-                "its rate; + the timer's lateness, %.1f ms) %s\n",
+                "its rate; + the timer's lateness, %.1f ms; + the reader's longest gap between two looks, %.1f ms) %s\n",
                 rate, seconds, committed, total, longestMs, SqliteHandler::CommitInterval, commitMs / Goal,
-                int(interval.size()), Goal, timerLateMs, paced ? "ok" : "FAILED");
+                int(interval.size()), Goal, timerLateMs, lookGapMs, paced ? "ok" : "FAILED");
     std::printf("burst:  %.2f of the peer's rate (goal %.1f) %s\n", ratio, Goal, ratio >= Goal ? "ok" : "FAILED");
     const bool limitsHeld = paced && ratio >= Goal;
     if (quick && !limitsHeld)

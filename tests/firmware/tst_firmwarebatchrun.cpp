@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(boxes.last().title, QStringLiteral("New radio firmware uploaded"));
         QCOMPARE(b.firmware.starts(), (QList<int>{3, 3, 3, 5, 9}));
         QCOMPARE(uploads.size(), 3);
-        QCOMPARE(b.firmware.lines(), radio->lines());
+        QCOMPARE(b.firmware.linesOnce(), radio->lines());
         QCOMPARE(b.run.summary(), QStringLiteral("Radio devices done; the master's firmware was uploaded.\n"
                                                  "Updated: 6. Zentar-TIRUN, 10. Zentar-HOXEL\n"
                                                  "Failed: 4. Zentar-TIRUN"));

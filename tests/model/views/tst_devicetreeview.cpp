@@ -487,7 +487,9 @@ private slots:
         view.setPaintPacer(pacer);
         QVERIFY(QTest::qWaitForWindowExposed(&view) && QTest::qWaitForWindowExposed(&plain));
         const auto name = [](int n) { return QStringLiteral("row %1").arg(n, 3, 10, QLatin1Char('0')); };
-        for (int n = 0; n < 8; ++n)
+        // More rows than the viewport shows: every row that comes lengthens
+        // the bar by one step.
+        for (int n = 0; n < 12; ++n)
             model.appendRow(row(name(2 * n + 1), QStringLiteral("a")));
         QTRY_VERIFY(showsWhatItDraws(&view));
         // From the last row up: the first question may be the one that lays
@@ -505,23 +507,68 @@ private slots:
         };
 
         // A paint to start the period; then rows, one a turn, above and
-        // between the rows shown.
-        int ranges = 0;
-        connect(view.verticalScrollBar(), &QScrollBar::rangeChanged, this, [&] { ++ranges; });
+        // between the rows shown (and below them, where a layout repaints
+        // nothing of the viewport).
         pacer->streaming();
         view.viewport()->update();
         QTRY_VERIFY(!view.viewport()->visibleRegion().isEmpty());
         QCoreApplication::processEvents();
-        PaintCounter paints(view.viewport());
+        // Each repaint of the window ("R") and each layout (the bar's range
+        // follows it): "L" within a repaint, "l<ms>" between repaints, that
+        // long after the layout before (or the first row).
+        QString trace;
+        QString fault;
+        QElapsedTimer clock;
+        qint64 lastLayoutMs = 0;
+        bool inRepaint = false;
+        int repaintLayouts = 0;
+        const auto layout = [&] {
+            const qint64 since = clock.elapsed() - lastLayoutMs;
+            lastLayoutMs += since;
+            if (inRepaint) {
+                trace += QLatin1Char('L');
+                if (++repaintLayouts > 1 && fault.isEmpty())
+                    fault = QStringLiteral("two layouts in one repaint");
+                return;
+            }
+            trace += QStringLiteral("l%1 ").arg(since);
+            // The hold's coarse timer may fire 5 % early; the clock counts whole ms.
+            if (pacer->isPacing() && since < PaintPacer::longestHold() * 95 / 100 - 1 && fault.isEmpty())
+                fault = QStringLiteral("a layout %1 ms after the one before, no repaint between").arg(since);
+        };
+        // The view lays held rows out in its own slot of aboutToPaint, made
+        // before this one: a layout from changesDue to here is the repaint's.
+        const QVector<QMetaObject::Connection> watches{
+            connect(pacer, &PaintPacer::changesDue, this,
+                    [&] {
+                        inRepaint = true;
+                        repaintLayouts = 0;
+                        trace += QLatin1Char('R');
+                    }),
+            connect(pacer, &PaintPacer::aboutToPaint, this, [&] { inRepaint = false; }),
+            connect(view.verticalScrollBar(), &QScrollBar::rangeChanged, this, layout),
+        };
         const int inserted = 12;
+        const int allLaidOut = view.verticalScrollBar()->maximum() + inserted;
+        clock.start();
         for (int n = 0; n < inserted; ++n) {
             pacer->streaming();
             model.appendRow(row(name(n % 2 ? 100 + n : 2 * n), QStringLiteral("b")));
             QCoreApplication::processEvents();
         }
-        // At most one layout per repaint (and one more for the last rows).
-        QVERIFY2(ranges <= paints.count + 1 && ranges < inserted / 2,
-                 qPrintable(QStringLiteral("%1 layouts, %2 repaints").arg(ranges).arg(paints.count)));
+        // Until every row is laid out (the bar read without asking the view
+        // where its rows are).
+        QTRY_COMPARE(view.verticalScrollBar()->maximum(), allLaidOut);
+        for (const QMetaObject::Connection &watch : watches)
+            disconnect(watch);
+        // The rows that came between two repaints were laid out together: at
+        // the second (once), or when they had waited their longest.
+        QVERIFY2(fault.isEmpty() && !trace.isEmpty(), qPrintable(fault + QStringLiteral(": ") + trace));
+
+        // A row held for the next repaint is where a plain view has it when asked.
+        pacer->streaming();
+        model.appendRow(row(name(2), QStringLiteral("b")));
+        QCoreApplication::processEvents();
         const QString held = sameAsPlain(QStringLiteral("held"));
         QVERIFY2(held.isEmpty(), qPrintable(held));
 

@@ -22,16 +22,25 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 inline const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 
-// The longest time this thread's event loop was held from a 10 ms timer
-// since this was made: on a busy machine the collector's thread is held up
-// alike, so a wait measured in milliseconds allows for twice it.
+// How long this machine held things up since this was made: the longest
+// time this thread's event loop was held from a 10 ms timer (a busy machine
+// holds the collector's thread alike), and the longest flush of a small
+// write to the data folder's disk, made every 20 ms by a thread of its own
+// (a commit flushes its log as well; other programs' writes hold it up). A
+// wait measured in milliseconds allows for twice each.
 class LoadDelay
 {
 public:
@@ -45,8 +54,34 @@ public:
             m_last = now;
         });
         m_tick.start(Tick);
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir().mkpath(folder);
+        m_flushes = std::thread([this, path = QFile::encodeName(folder + QStringLiteral("/load-probe"))] {
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0)
+                return;
+            const QByteArray page(4096, 'x');
+            while (!m_stop.load()) {
+                QElapsedTimer flush;
+                flush.start();
+                if (::pwrite(fd, page.constData(), size_t(page.size()), 0) == page.size())
+                    ::fdatasync(fd);
+                m_longestFlush = std::max(m_longestFlush.load(), flush.elapsed());
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            ::close(fd);
+            ::unlink(path.constData());
+        });
     }
-    qint64 allowance() const { return 2 * m_longest; }
+    ~LoadDelay()
+    {
+        m_stop = true;
+        m_flushes.join();
+    }
+    LoadDelay(const LoadDelay &) = delete;
+    LoadDelay &operator=(const LoadDelay &) = delete;
+
+    qint64 allowance() const { return 2 * (m_longest + m_longestFlush.load()); }
 
 private:
     static constexpr int Tick = 10;
@@ -54,6 +89,9 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    std::thread m_flushes;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_longestFlush{0};
 };
 
 // The settings entry the collector walks.

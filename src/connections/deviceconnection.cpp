@@ -435,6 +435,13 @@ void DeviceConnection::onUnsolicitedPacket(const Packet &packet)
 {
     const QString hex = QString::fromLatin1(packetLogHex(packet.data, ' '));
     qDebug().noquote() << QStringLiteral("unsolicited packet") << hex;
+    // The master's answer to a copy of a request the link sent again (its
+    // first answer came late): answered already, and no message of the
+    // master's own, such as the end of its own update.
+    if (!packet.request.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("a request sent again answered again; left alone");
+        return;
+    }
     const uint8_t type = packetTypeOf(packet);
     if (type == PT_FW_UPLOAD_READY)
         emit startUpload();

@@ -654,6 +654,41 @@ private slots:
         QTRY_VERIFY(run.sim.fake.receivedCount(PT_HUBRO_INFO) > statusRequests);
     }
 
+    // A device-update ping answered late is sent again, and the master
+    // answers both copies: the second acknowledgement is no end of the
+    // master's own update, which would read it anew (and end a batch).
+    void lateSecondAnswerIsNoUpdateEnd()
+    {
+        Run run(healthyRecord());
+        CONNECT_ALL(run);
+        DeviceConnection &c = run.connection;
+        c.poller()->onMasterDisconnected();
+        run.drainLink();
+        // The first copy answered after the link's time-out, the others at once.
+        const int timeout = DeviceConnection::timings().transmitTimeout;
+        run.sim.setScript(PT_FW_UPDATE_PING, [timeout](const FakeMaster::Received &request) {
+            FakeMaster::Reply ack(QByteArray(1, char(PT_FW_UPDATE_ACK)));
+            if (!request.resent)
+                ack.delayMs = 3 * timeout;
+            return QVector<FakeMaster::Reply>{ack};
+        });
+        QSignalSpy progress(&c, &Connection::masterCoreUpdateProgress);
+        QSignalSpy unsolicited(c.interface(), &ConnectionInterface::unsolicitedPacket);
+        int answers = 0;
+        c.interface()->sendPacket(QByteArray(1, char(PT_FW_UPDATE_PING)), [&answers](const Packet &) {
+            ++answers;
+            return true;
+        });
+        QTRY_COMPARE(answers, 1);
+        QTRY_COMPARE(unsolicited.size(), run.sim.fake.receivedCount(PT_FW_UPDATE_PING) - 1);
+        QVERIFY(unsolicited.size() >= 1);
+        // The master's own acknowledgement says "done" at once, as it has
+        // the master read again (the connection heard it before the spy).
+        QCOMPARE(progress.size(), 0);
+        QCOMPARE(run.masterDisconnected.size(), 0);
+        QCOMPARE(answers, 1);
+    }
+
     // A master busy with its firmware update answers the status request
     // from its update mode: nothing ends and nobody asks again; the link
     // takes the next request at once, and the answer counts as the same

@@ -411,6 +411,8 @@ void TestSerialLink::replyVariants_data()
     QTest::addColumn<QVector<FakeMaster::Reply>>("laterAnswers"); // to every re-transmission
     QTest::addColumn<int>("transmissions");
     QTest::addColumn<int>("unsolicited");
+    // The unsolicited packets answer a copy of the request sent again: they carry it.
+    QTest::addColumn<bool>("copyAnswers");
 
     const FakeMaster::Reply good(hex("02"));
     FakeMaster::Reply foreign(hex("02"));
@@ -419,6 +421,9 @@ void TestSerialLink::replyVariants_data()
     twice.copies = 2;
     FakeMaster::Reply late(hex("02"));
     late.delayMs = 5;
+    // After the link's time-out: the copy sent meanwhile is answered too.
+    FakeMaster::Reply afterTimeOut(hex("02"));
+    afterTimeOut.delayMs = 700;
     FakeMaster::Reply split(hex("02b1b2b3b4"));
     split.chunkSize = 2;
     FakeMaster::Reply garbage(hex("02"));
@@ -431,16 +436,18 @@ void TestSerialLink::replyVariants_data()
     spoiled.badChecksum = true;
     using Replies = QVector<FakeMaster::Reply>;
 
-    QTest::newRow("plain") << Replies{good} << Replies{good} << 1 << 0;
-    QTest::newRow("foreign sequence, then re-sent") << Replies{foreign} << Replies{good} << 2 << 1;
-    QTest::newRow("duplicate in one read") << Replies{twice} << Replies{} << 1 << 1;
-    QTest::newRow("duplicate in a later read") << Replies{good, late} << Replies{} << 1 << 1;
-    QTest::newRow("split across writes") << Replies{split} << Replies{} << 1 << 0;
-    QTest::newRow("garbage in front") << Replies{garbage} << Replies{} << 1 << 0;
-    QTest::newRow("zero-length frame in front") << Replies{emptyLength} << Replies{} << 1 << 0;
-    QTest::newRow("stray start byte in front") << Replies{stray} << Replies{} << 1 << 0;
-    QTest::newRow("bad check byte, then re-sent") << Replies{spoiled} << Replies{good} << 2 << 0;
-    QTest::newRow("dropped, then re-sent") << Replies{FakeMaster::Reply::dropped()} << Replies{good} << 2 << 0;
+    QTest::newRow("plain") << Replies{good} << Replies{good} << 1 << 0 << false;
+    QTest::newRow("foreign sequence, then re-sent") << Replies{foreign} << Replies{good} << 2 << 1 << false;
+    QTest::newRow("duplicate in one read") << Replies{twice} << Replies{} << 1 << 1 << false;
+    QTest::newRow("duplicate in a later read") << Replies{good, late} << Replies{} << 1 << 1 << false;
+    QTest::newRow("split across writes") << Replies{split} << Replies{} << 1 << 0 << false;
+    QTest::newRow("garbage in front") << Replies{garbage} << Replies{} << 1 << 0 << false;
+    QTest::newRow("zero-length frame in front") << Replies{emptyLength} << Replies{} << 1 << 0 << false;
+    QTest::newRow("stray start byte in front") << Replies{stray} << Replies{} << 1 << 0 << false;
+    QTest::newRow("bad check byte, then re-sent") << Replies{spoiled} << Replies{good} << 2 << 0 << false;
+    QTest::newRow("answered late, the copy sent again answered too")
+        << Replies{afterTimeOut} << Replies{good} << 2 << 1 << true;
+    QTest::newRow("dropped, then re-sent") << Replies{FakeMaster::Reply::dropped()} << Replies{good} << 2 << 0 << false;
 }
 
 void TestSerialLink::replyVariants()
@@ -449,6 +456,7 @@ void TestSerialLink::replyVariants()
     QFETCH(QVector<FakeMaster::Reply>, laterAnswers);
     QFETCH(int, transmissions);
     QFETCH(int, unsolicited);
+    QFETCH(bool, copyAnswers);
 
     FakeMaster master;
     master.answerOnce(PT_HUBRO_INFO, firstAnswer);
@@ -466,7 +474,7 @@ void TestSerialLink::replyVariants()
     QTRY_COMPARE(l.unsolicited.size(), unsolicited);
     QCOMPARE(master.receivedCount(), transmissions);
     for (const QList<QVariant> &args : qAsConst(l.unsolicited))
-        QVERIFY(args.at(0).value<Packet>().request.isEmpty());
+        QCOMPARE(args.at(0).value<Packet>().request, copyAnswers ? replies.packets.at(0).request : QByteArray());
     QCOMPARE(replies.packets.size(), 1);
     QCOMPARE(l.lost.size(), 0);
 }

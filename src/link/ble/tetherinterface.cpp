@@ -263,6 +263,8 @@ void TetherInterface::abandonRequests()
     m_inFlight = 0;
     m_writing = false;
     m_current = Request();
+    m_answeredFrame.clear();
+    m_copyAnswersDue = 0;
     m_pending.clear();
 }
 
@@ -414,6 +416,9 @@ bool TetherInterface::handleFrame(const QByteArray &buffer, int offset, uint8_t 
         packet.request = m_current.frame;
         const ResponseCb cb = m_current.cb;
         m_current.answered = true;
+        // Each copy the master got may still be answered.
+        m_answeredFrame = m_current.frame;
+        m_copyAnswersDue = m_current.attempts - 1;
         m_responseTimer.stop();
         onPacketReceived(packet, cb);
         if (!self || epoch != m_epoch)
@@ -434,6 +439,12 @@ bool TetherInterface::handleFrame(const QByteArray &buffer, int offset, uint8_t 
     qWarning().noquote() << QStringLiteral("onPacketReceived with nullptr");
     if (written && !m_writing)
         m_resendTimer.start();
+    // An answer to a copy of the request answered last carries that request:
+    // it is no message of the master's own.
+    if (m_copyAnswersDue > 0 && sequence == uint8_t(m_answeredFrame.at(1))) {
+        --m_copyAnswersDue;
+        packet.request = m_answeredFrame;
+    }
     onPacketReceived(packet, ResponseCb());
     return self && epoch == m_epoch;
 }

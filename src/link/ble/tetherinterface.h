@@ -129,6 +129,9 @@ private:
     bool m_writing = false;     // the last write is still under way in the library
     QElapsedTimer m_writeClock; // since the last write
     Request m_current;
+    // The request answered last, while answers to its copies written again may come.
+    QByteArray m_answeredFrame;
+    int m_copyAnswersDue = 0;
     QList<Request> m_pending;
     QTimer m_resendTimer;
     QTimer m_pollTimer;

@@ -15,7 +15,8 @@
 struct Packet
 {
     QByteArray data;       // byte 0 the packet type, then the payload (on serial links the check byte follows)
-    QByteArray request;    // the request frame this answers; empty when unsolicited
+    QByteArray request;    // the request frame this answers; empty when unsolicited, but for
+                           // an answer to a copy of a request answered already (sent again)
     qint64 timestamp = 0;  // milliseconds since the epoch (UTC), taken when the frame was recognised
 };
 Q_DECLARE_METATYPE(Packet)

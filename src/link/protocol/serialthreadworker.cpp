@@ -225,6 +225,8 @@ void SerialThreadWorker::abandonRequests()
     m_gapShot.stop();
     m_busy = 0;
     m_current = Request();
+    m_answeredFrame.clear();
+    m_copyAnswersDue = 0;
     m_queue.clear();
     updateCounters();
 }
@@ -311,6 +313,9 @@ void SerialThreadWorker::handleFrame(const QByteArray &buffer, const ScannedFram
         const ResponseCb cb = m_current.cb;
         m_transmitTimer.stop();
         m_current.answered = true;
+        // Each copy the master got may still be answered.
+        m_answeredFrame = m_current.frame;
+        m_copyAnswersDue = m_current.sendCount - 1;
         bool atOnce = false;
         if (m_current.run)
             atOnce = runReplied(packet, type, m_current);
@@ -332,6 +337,12 @@ void SerialThreadWorker::handleFrame(const QByteArray &buffer, const ScannedFram
             m_busy = 0;
         }
     } else {
+        // Unsolicited, but an answer to a copy of the request answered last
+        // carries that request: it is no message of the master's own.
+        if (m_copyAnswersDue > 0 && frame.sequence == requestSequence(m_answeredFrame)) {
+            --m_copyAnswersDue;
+            packet.request = m_kastrelMode ? m_answeredFrame.mid(KastrelHeaderSize) : m_answeredFrame;
+        }
         emit packetReceived(packet, ResponseCb());
     }
     logReceived();

@@ -112,6 +112,9 @@ private:
     int m_sendGapMs = SendGapMs;
     qint64 m_arrivalNs = 0; // steady clock: when the bytes last read arrived
     QString m_openError;
+    // The request answered last, while answers to its copies sent again may come.
+    QByteArray m_answeredFrame;
+    int m_copyAnswersDue = 0;
     int m_openings = 0;      // connectToDevice calls: a give-up queued for an earlier opening is dropped
     bool m_goneTold = false; // the line of this opening is given up already
 

@@ -306,6 +306,34 @@ private slots:
         QCOMPARE(link.tether.pendingCount(), 0);
     }
 
+    // The late answer to a request written again comes after the answer to
+    // its copy: unsolicited, carrying the request it answers; a frame of
+    // another sequence carries none.
+    void anAnswerToACopyCarriesItsRequest()
+    {
+        TetherInterface::Timings timings = TetherInterface::timings();
+        timings.resend = 400; // one write again, also on a busy machine
+        TetherInterface::setTimings(timings);
+        const auto writes = std::make_shared<int>(0);
+        m_peer.responder = [writes](const QByteArray &written) {
+            // The first write goes unanswered for now.
+            if ((*writes)++ == 0)
+                return QVector<QByteArray>();
+            return QVector<QByteArray>{reply(written, QByteArray::fromHex("2101"))};
+        };
+        Link link;
+        QVERIFY(link.open());
+        link.send(QByteArray(1, '\x20'));
+        QTRY_COMPARE(link.replies.size(), 1);
+        QCOMPARE(m_peer.writes.size(), 2);
+        m_peer.notify(reply(m_peer.writes.first(), QByteArray::fromHex("2101")));
+        m_peer.notify(buildSerialFrame(0x70, QByteArray(1, '\x33')));
+        QTRY_COMPARE(link.unsolicited.size(), 2);
+        QCOMPARE(link.unsolicited.at(0).first().value<Packet>().request, link.replies.first().request);
+        QCOMPARE(link.unsolicited.at(1).first().value<Packet>().request, QByteArray());
+        QCOMPARE(link.replies.size(), 1);
+    }
+
     // An answer for another request restarts the wait of the one in flight.
     void anUnsolicitedFrameRestartsTheResendWait()
     {

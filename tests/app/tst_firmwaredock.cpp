@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(prompt.defaultButton, QMessageBox::No);
         QCOMPARE(prompt.escapeButton, QMessageBox::No);
         QCOMPARE(uploads.size(), 2);
-        QCOMPARE(w.firmware.lines(), radio->lines());
+        QCOMPARE(w.firmware.linesOnce(), radio->lines());
         QVERIFY(!w.dock->isBatchRunning());
         QVERIFY(!w.dock->isUploading());
         QVERIFY(w.button("pbUploadFirmware")->isEnabled());
@@ -186,7 +186,7 @@ private slots:
         QTRY_VERIFY(!w.button("pbStopUpdate")->isEnabled());
         QCOMPARE(w.firmware.starts(), (QList<int>{3, 3, 3, 5, 9}));
         QCOMPARE(uploads.size(), 2);
-        QCOMPARE(w.firmware.lines(), detectors->lines());
+        QCOMPARE(w.firmware.linesOnce(), detectors->lines());
         const QList<UpdateStatusWidget *> groups = w.dock->statusWidgetList();
         QCOMPARE(groups.size(), 2);
         QCOMPARE(groups.at(0)->headerButton()->styleSheet(),
@@ -538,7 +538,7 @@ private slots:
         QCOMPARE(groups.at(0)->headerButton()->styleSheet(), headerStyle("rgb(255, 150, 150)"));
         if (goOn) {
             QVERIFY(finished.wait(10000));
-            QCOMPARE(w.firmware.lines(), detectors->lines());
+            QCOMPARE(w.firmware.linesOnce(), detectors->lines());
             QCOMPARE(groups.at(1)->headerButton()->styleSheet(), headerStyle("rgb(150, 255, 150)"));
             QTRY_VERIFY(w.button("pbUploadFirmware")->isEnabled());
         } else {
@@ -769,7 +769,7 @@ private slots:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(w.firmware.starts(), (QList<int>{3, 5}));
         QCOMPARE(uploads.size(), 2);
-        QCOMPARE(w.firmware.lines(), radio->lines());
+        QCOMPARE(w.firmware.linesOnce(), radio->lines());
         QCOMPARE(states, (QList<int>{UpdateStatusWidget::LastSucceeded, UpdateStatusWidget::LastFailed}));
         QCOMPARE(styles, (QStringList{headerStyle("rgb(150, 255, 150)"), headerStyle("rgb(255, 150, 150)")}));
         QVERIFY(!w.dock->isBatchRunning());

@@ -97,6 +97,17 @@ struct Run
         QTRY_VERIFY(answered);
     }
 
+    // Nothing in flight from then on (the poller stopped, the link drained),
+    // so what the master sends by itself comes unsolicited.
+    void quieten()
+    {
+        connection.poller()->onMasterDisconnected();
+        drainLink();
+    }
+
+    // A packet the master sends by itself.
+    void push(const QByteArray &packet) { sim.fake.writeRaw(sim.fake.wrap(0xEE, packet)); }
+
     SimMaster sim;
     QList<SimDevice> expected;
     DeviceConnection connection;
@@ -626,17 +637,14 @@ private slots:
         Run run(healthyRecord());
         CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
-        // Quiet link: nothing in flight, so the packets below are unsolicited.
-        c.poller()->onMasterDisconnected();
-        run.drainLink();
+        run.quieten();
 
         QSignalSpy progress(&c, &Connection::masterCoreUpdateProgress);
         QSignalSpy upload(&c, &Connection::startUpload);
-        const auto push = [&](const QByteArray &packet) { run.sim.fake.writeRaw(run.sim.fake.wrap(0xEE, packet)); };
-        push(QByteArray(1, char(PT_FW_UPDATE_ERASE)) + le32(200));
-        push(QByteArray(1, char(PT_FW_UPDATE_ERASE)) + le32(50));
-        push(QByteArray(1, char(PT_FW_UPDATE_BUSY)) + le32(0));
-        push(QByteArray(1, char(PT_FW_UPLOAD_READY)));
+        run.push(QByteArray(1, char(PT_FW_UPDATE_ERASE)) + le32(200));
+        run.push(QByteArray(1, char(PT_FW_UPDATE_ERASE)) + le32(50));
+        run.push(QByteArray(1, char(PT_FW_UPDATE_BUSY)) + le32(0));
+        run.push(QByteArray(1, char(PT_FW_UPLOAD_READY)));
         QTRY_COMPARE(progress.size(), 3);
         QTRY_COMPARE(upload.size(), 1);
         QCOMPARE(progress.at(0).at(0).value<FirmwareUploadTypes::uploadStatus_t>(), FirmwareUploadTypes::Erasing);
@@ -647,7 +655,7 @@ private slots:
 
         // Done: the master is asked for its status again a little later.
         const int statusRequests = run.sim.fake.receivedCount(PT_HUBRO_INFO);
-        push(QByteArray(1, char(PT_FW_UPDATE_ACK)));
+        run.push(QByteArray(1, char(PT_FW_UPDATE_ACK)));
         QTRY_COMPARE(progress.size(), 4);
         QCOMPARE(progress.at(3).at(0).value<FirmwareUploadTypes::uploadStatus_t>(), FirmwareUploadTypes::Finished);
         QCOMPARE(progress.at(3).at(1).toInt(), 100);
@@ -662,8 +670,7 @@ private slots:
         Run run(healthyRecord());
         CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
-        c.poller()->onMasterDisconnected();
-        run.drainLink();
+        run.quieten();
         // The first copy answered after the link's time-out, the others at once.
         const int timeout = DeviceConnection::timings().transmitTimeout;
         run.sim.setScript(PT_FW_UPDATE_PING, [timeout](const FakeMaster::Received &request) {
@@ -741,9 +748,7 @@ private slots:
         Run run(healthyRecord());
         CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
-        // Quiet link: nothing in flight, so the packets below are unsolicited.
-        c.poller()->onMasterDisconnected();
-        run.drainLink();
+        run.quieten();
         auto busy = std::make_shared<std::atomic<bool>>(true);
         const QByteArray status = statusAnswer(healthyRecord());
         run.sim.setScript(PT_HUBRO_INFO, [busy, status](const FakeMaster::Received &request) {
@@ -755,16 +760,15 @@ private slots:
         QPointer<HubroItem> master = c.master();
         const int devices = c.devices().size();
         QSignalSpy updating(&c, &Connection::masterUpdating);
-        const auto push = [&](const QByteArray &packet) { run.sim.fake.writeRaw(run.sim.fake.wrap(0xEE, packet)); };
 
-        push(QByteArray(1, char(PT_FW_UPDATE_ACK)));
+        run.push(QByteArray(1, char(PT_FW_UPDATE_ACK)));
         QTRY_COMPARE(updating.size(), 1);
         QCOMPARE(c.master(), master.data());
         QCOMPARE(c.devices().size(), devices);
         QCOMPARE(run.masterDisconnected.size(), 0);
         QCOMPARE(run.connectionLost.size(), 0);
 
-        push(QByteArray(1, char(PT_FW_UPDATE_ACK)));
+        run.push(QByteArray(1, char(PT_FW_UPDATE_ACK)));
         QTRY_COMPARE(run.masterConnected.size(), 2);
         QTRY_VERIFY(master.isNull());
         QVERIFY(c.master());
@@ -778,8 +782,7 @@ private slots:
     {
         Run run(healthyRecord());
         CONNECT_ALL(run);
-        run.connection.poller()->onMasterDisconnected();
-        run.drainLink();
+        run.quieten();
         MessageCapture log;
         const QByteArray hash = QByteArray::fromHex("a1b2c3d4e5f60718");
         run.sim.fake.writeRaw(run.sim.fake.wrap(0xEE, QByteArray(1, char(PT_PASSWORD_LOGIN)) + hash));

@@ -64,6 +64,9 @@ public:
     // The file the connection works on (file and simulation kinds), stored
     // once it opened; empty for the live kinds.
     QString filePath() const { return m_path; }
+    // The link is held for a master that answered from its firmware-update
+    // mode and is not read yet (masterUpdating told, no failure since).
+    bool isMasterUpdatingFirmware() const { return m_masterUpdating; }
 
     // Finds the item's address and removes it (address 0 when not stored).
     void removeDeviceItem(DeviceItem *item);
@@ -83,6 +86,10 @@ signals:
     // it is not read now; its own update packets report the progress, and it
     // is read again once its update is done.
     void masterUpdating();
+    // The master in its firmware-update mode reports that the update failed,
+    // or ends it without reporting its status: `why` says so in words. Its
+    // link stays, and a new attempt is followed again (masterUpdating).
+    void masterUpdateFailed(const QString &why);
     void masterConnected(HubroItem *master);
     void masterDisconnected();
     void masterRestarted(int reconnectTimeout);
@@ -109,4 +116,5 @@ protected:
     ConnectionType m_connectionType = Serial;
     QString m_errorString;
     QString m_path;
+    bool m_masterUpdating = false;
 };

@@ -57,6 +57,7 @@ void ConnectionOwner::letMasterGo()
 void ConnectionOwner::follow(Connection *followed)
 {
     connect(followed, &Connection::masterUpdating, this, &ConnectionOwner::masterUpdating);
+    connect(followed, &Connection::masterUpdateFailed, this, &ConnectionOwner::masterUpdateFailed);
     connect(followed, &Connection::masterConnected, this, &ConnectionOwner::onMasterConnected);
     connect(followed, &Connection::masterDisconnected, this, [this] {
         tellMasterGone(false);

@@ -51,6 +51,7 @@ signals:
 
     // The master and the devices the current connection reports, relayed.
     void masterUpdating();
+    void masterUpdateFailed(const QString &why);
     void masterConnected(HubroItem *master);
     void masterDisconnected();
     void masterRestarted(int reconnectTimeout);

@@ -3654,6 +3654,30 @@ Do you want to proceed?</source>
         <source>The master refused to report its status (%1): it cannot be read.</source>
         <translation>Мастер отказался сообщить своё состояние (%1): его невозможно прочитать.</translation>
     </message>
+    <message>
+        <source>The master reports the end of its firmware update again instead of its status, and is not asked again. Close the device, and open it again once the master has restarted.</source>
+        <translation>Мастер снова сообщает об окончании обновления прошивки вместо своего состояния, и больше не опрашивается. Закройте устройство и откройте его снова, когда мастер перезапустится.</translation>
+    </message>
+    <message>
+        <source>its time ran out</source>
+        <translation>истекло время</translation>
+    </message>
+    <message>
+        <source>bad firmware data</source>
+        <translation>неверные данные прошивки</translation>
+    </message>
+    <message>
+        <source>the update could not start</source>
+        <translation>обновление не удалось запустить</translation>
+    </message>
+    <message>
+        <source>update error</source>
+        <translation>ошибка обновления</translation>
+    </message>
+    <message>
+        <source>The master reports that its firmware update failed (%1, %2).</source>
+        <translation>Мастер сообщает, что обновление его прошивки не удалось (%1, %2).</translation>
+    </message>
 </context>
 <context>
     <name>DeviceDiscoveryAgent</name>

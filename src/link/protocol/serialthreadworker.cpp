@@ -172,6 +172,7 @@ void SerialThreadWorker::transmitCurrent()
         m_busy = 1;
         m_port->write(m_current.frame);
         m_port->flush();
+        m_current.writtenNs = SteadyShot::nowNs();
         const uint8_t type = requestType(m_current.frame);
         if (!m_logFilter.contains(type))
             qDebug() << "TX:" << frameLogHex(m_current.frame, m_kastrelMode) << packetTypeName(type);
@@ -225,8 +226,7 @@ void SerialThreadWorker::abandonRequests()
     m_gapShot.stop();
     m_busy = 0;
     m_current = Request();
-    m_answeredFrame.clear();
-    m_copyAnswersDue = 0;
+    m_copyAnswers.clear();
     m_queue.clear();
     updateCounters();
 }
@@ -313,9 +313,9 @@ void SerialThreadWorker::handleFrame(const QByteArray &buffer, const ScannedFram
         const ResponseCb cb = m_current.cb;
         m_transmitTimer.stop();
         m_current.answered = true;
-        // Each copy the master got may still be answered.
-        m_answeredFrame = m_current.frame;
-        m_copyAnswersDue = m_current.sendCount - 1;
+        // Each copy the master got may still be answered, soon and alike.
+        m_copyAnswers.answered(packet.request, frame.sequence, type, m_current.sendCount, m_current.writtenNs,
+                               qint64(m_transmitInterval.load()) * 1000000);
         bool atOnce = false;
         if (m_current.run)
             atOnce = runReplied(packet, type, m_current);
@@ -339,10 +339,7 @@ void SerialThreadWorker::handleFrame(const QByteArray &buffer, const ScannedFram
     } else {
         // Unsolicited, but an answer to a copy of the request answered last
         // carries that request: it is no message of the master's own.
-        if (m_copyAnswersDue > 0 && frame.sequence == requestSequence(m_answeredFrame)) {
-            --m_copyAnswersDue;
-            packet.request = m_kastrelMode ? m_answeredFrame.mid(KastrelHeaderSize) : m_answeredFrame;
-        }
+        packet.request = m_copyAnswers.take(frame.sequence, type, m_arrivalNs);
         emit packetReceived(packet, ResponseCb());
     }
     logReceived();

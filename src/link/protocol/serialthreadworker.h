@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectiontypes.h"
+#include "copyanswers.h"
 #include "frame.h"
 #include "packet.h"
 #include "steadyshot.h"
@@ -72,6 +73,7 @@ private:
         ResponseCb cb;
         int sendCount = 0;
         bool answered = false;
+        qint64 writtenNs = 0; // steady clock: when it was last written
         std::shared_ptr<PacketRun> run; // the run this packet is `index` of, if any
         int index = 0;
     };
@@ -112,9 +114,7 @@ private:
     int m_sendGapMs = SendGapMs;
     qint64 m_arrivalNs = 0; // steady clock: when the bytes last read arrived
     QString m_openError;
-    // The request answered last, while answers to its copies sent again may come.
-    QByteArray m_answeredFrame;
-    int m_copyAnswersDue = 0;
+    CopyAnswers m_copyAnswers; // of the request answered last
     int m_openings = 0;      // connectToDevice calls: a give-up queued for an earlier opening is dropped
     bool m_goneTold = false; // the line of this opening is given up already
 

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+#include <poll.h>
+
 namespace {
 
 QByteArray hex(const char *text)
@@ -133,6 +135,8 @@ private slots:
     void silentMasterLosesTheLinkAfterSixTransmissions();
     void hungUpLineIsLostAtOnce_data();
     void hungUpLineIsLostAtOnce();
+    void resourceErrorGivesUpOnlyAGoneLine_data();
+    void resourceErrorGivesUpOnlyAGoneLine();
     void shippedTimeouts_data();
     void shippedTimeouts();
     void tryAgainLaterGivesTransmissionsBack();
@@ -356,6 +360,56 @@ void TestSerialLink::hungUpLineIsLostAtOnce()
     QCoreApplication::processEvents();
     QCOMPARE(l.lost.size(), 1);
     QCOMPARE(master.receivedCount(), requestWaiting ? 2 : 1);
+}
+
+void TestSerialLink::resourceErrorGivesUpOnlyAGoneLine_data()
+{
+    QTest::addColumn<bool>("hungUp");
+    QTest::newRow("on a line still up") << false;
+    QTest::newRow("on a line hung up") << true;
+}
+
+// The port reports a resource error also for a read that found nothing, and
+// for a line hung up with the text of whatever failed before: only the line
+// itself tells whether it is gone.
+void TestSerialLink::resourceErrorGivesUpOnlyAGoneLine()
+{
+    QFETCH(bool, hungUp);
+    LogCapture log;
+    FakeMaster master;
+    master.answer(PT_HUBRO_INFO, FakeMaster::Reply(hex("02")));
+    Link l(master);
+    QVERIFY(l.connected);
+    l.link.setTimingsForTesting(60000, 1); // no re-send ends the link
+    Replies replies;
+    l.link.sendPacket(hex("01"), replies.callback());
+    QTRY_COMPARE(replies.packets.size(), 1);
+
+    // Raised in the link thread, before the port itself can see a hang-up.
+    bool seenHungUp = false;
+    l.link.withPortForTesting([&](QSerialPort &port) {
+        if (hungUp) {
+            master.hangUp();
+            pollfd line{int(port.handle()), POLLIN, 0};
+            seenHungUp = ::poll(&line, 1, 10000) > 0 && (line.revents & POLLHUP) != 0;
+        }
+        emit port.errorOccurred(QSerialPort::ResourceError);
+    });
+    if (hungUp) {
+        QVERIFY(seenHungUp);
+        QVERIFY(l.lost.wait(10000));
+        QVERIFY(!l.link.isOpen());
+        const QStringList gone = log.lines(QStringLiteral("Serial line "));
+        QCOMPARE(gone.size(), 1);
+        QVERIFY2(gone.first().endsWith(QStringLiteral(" gone: hung up")), qPrintable(gone.first()));
+        return;
+    }
+    // Kept: the next request is answered, and a give-up would have come first.
+    l.link.sendPacket(hex("01"), replies.callback());
+    QTRY_COMPARE(replies.packets.size(), 2);
+    QCOMPARE(l.lost.size(), 0);
+    QVERIFY(l.link.isOpen());
+    QCOMPARE(log.lines(QStringLiteral("Serial line .* gone")), QStringList());
 }
 
 void TestSerialLink::shippedTimeouts_data()

@@ -9,13 +9,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSerialPort>
 #include <QTimer>
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
-
-class QSerialPort;
 
 // Does all port work of a serial link in the link thread: frames requests, sends one at a
 // time (re-sent on time-out, at most six transmissions), pairs replies by sequence byte.
@@ -86,7 +86,9 @@ private:
 
     void transmitCurrent();
     // The port reported an error: a line that went away is given up at once.
-    void portFailed(bool readFailed);
+    void portFailed(QSerialPort::SerialPortError error);
+    // Runs `f` from the event loop, unless the port was closed or opened again meanwhile.
+    void laterWhileOpen(const std::function<void()> &f);
     // Requests dropped, the port closed, connectionLost() told.
     void giveUp();
     void takeReceived(bool silence);

@@ -986,6 +986,34 @@ private slots:
         QVERIFY(c.disconnectFromMaster());
         QCOMPARE(run.masterDisconnected.size(), 1);
     }
+
+    // The first status request goes unheard; the master, busy with its
+    // firmware update, answers the copy from its update mode. Its own
+    // acknowledgement of the update's end, on the request's sequence byte
+    // (0, the link's first), is no answer to a copy: the master is read.
+    void updateEndOnTheStatusRequestsNumberReadsTheMaster()
+    {
+        Run run(healthyRecord());
+        auto updated = std::make_shared<std::atomic<bool>>(false);
+        run.sim.setScript(PT_HUBRO_INFO, statusWhileUpdating(statusAnswer(healthyRecord()), updated));
+        DeviceConnection &c = run.connection;
+        QSignalSpy updating(&c, &Connection::masterUpdating);
+        QVERIFY(c.connectToMaster(Serial, run.sim.address(), MasterOrdinary));
+        QTRY_COMPARE(updating.size(), 1);
+        QVERIFY(c.interface());
+        QCOMPARE(c.master(), nullptr);
+        const QVector<FakeMaster::Received> received = run.sim.fake.received();
+        QVERIFY(received.size() >= 2);
+        QCOMPARE(received.at(0).sequence, uint8_t(0));
+        QVERIFY(received.at(1).resent);
+
+        *updated = true;
+        run.sim.fake.writeRaw(run.sim.fake.wrap(0, QByteArray(1, char(PT_FW_UPDATE_ACK))));
+        QTRY_COMPARE(run.masterConnected.size(), 1);
+        QVERIFY(c.master());
+        QCOMPARE(updating.size(), 1);
+        QCOMPARE(run.connectionLost.size(), 0);
+    }
 };
 
 QTEST_MAIN(DeviceConnectionTest)

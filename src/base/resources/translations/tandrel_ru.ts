@@ -3740,6 +3740,130 @@ A wrong value can keep the device from working until it is written right.</sourc
         <source>Nothing was written into the device memory.</source>
         <translation>В память устройства ничего не записано.</translation>
     </message>
+    <message>
+        <source>Read device EEPROM</source>
+        <translation>Прочитать EEPROM устройства</translation>
+    </message>
+    <message>
+        <source>the selected devices are no longer connected</source>
+        <translation>выбранные устройства больше не подключены</translation>
+    </message>
+    <message>
+        <source>Read device EEPROM at %1, length %2</source>
+        <translation>Чтение EEPROM устройства по адресу %1, длина %2</translation>
+    </message>
+    <message>
+        <source>the memory of %1 is being written; try again once that has ended</source>
+        <translation>идёт запись в память — %1; повторите, когда она закончится</translation>
+    </message>
+    <message>
+        <source>the memory of %1 is being read; try again once that has ended</source>
+        <translation>идёт чтение памяти — %1; повторите, когда оно закончится</translation>
+    </message>
+    <message>
+        <source>Write to device EEPROM at %1, length %2</source>
+        <translation>Запись в EEPROM устройства по адресу %1, длина %2</translation>
+    </message>
+    <message>
+        <source>not written to %1 (%2)</source>
+        <translation>не записано — %1 (%2)</translation>
+    </message>
+    <message>
+        <source>not read from %1 (%2)</source>
+        <translation>не прочитано — %1 (%2)</translation>
+    </message>
+    <message>
+        <source>it is no longer connected</source>
+        <translation>оно больше не подключено</translation>
+    </message>
+    <message>
+        <source>see the log and the Device EEPROM window</source>
+        <translation>см. журнал и окно «EEPROM устройства»</translation>
+    </message>
+    <message>
+        <source>it was removed from the master</source>
+        <translation>оно удалено из мастера</translation>
+    </message>
+    <message>
+        <source>the master is no longer connected</source>
+        <translation>мастер больше не подключён</translation>
+    </message>
+    <message>
+        <source>asking %1 (request %2 of %3)...</source>
+        <translation>запрос к %1 (запрос %2 из %3)...</translation>
+    </message>
+    <message>
+        <source>another device answered; asking %1 again (request %2 of %3)...</source>
+        <translation>ответило другое устройство; повторный запрос к %1 (запрос %2 из %3)...</translation>
+    </message>
+    <message>
+        <source>asking %1 again (request %2 of %3)...</source>
+        <translation>повторный запрос к %1 (запрос %2 из %3)...</translation>
+    </message>
+    <message>
+        <source>%1 is busy, waiting for its data (request %2 of %3)...</source>
+        <translation>%1 занято, ожидание его данных (запрос %2 из %3)...</translation>
+    </message>
+    <message>
+        <source>%1 answered with an error, waiting for its data (request %2 of %3)...</source>
+        <translation>%1 ответило ошибкой, ожидание его данных (запрос %2 из %3)...</translation>
+    </message>
+    <message>
+        <source>%1 took the request, no data yet (request %2 of %3)...</source>
+        <translation>%1 приняло запрос, данных пока нет (запрос %2 из %3)...</translation>
+    </message>
+    <message>
+        <source>no data came within %1 requests</source>
+        <translation>данные не пришли за %1 запроса</translation>
+    </message>
+    <message>
+        <source>the device stayed busy through %1 requests</source>
+        <translation>устройство оставалось занятым все %1 запроса</translation>
+    </message>
+    <message>
+        <source>the device answered with errors through %1 requests</source>
+        <translation>устройство отвечало ошибкой все %1 запроса</translation>
+    </message>
+    <message>
+        <source>only other devices answered within %1 requests</source>
+        <translation>за %1 запроса ответили только другие устройства</translation>
+    </message>
+    <message>
+        <source>no answer within %1 requests</source>
+        <translation>нет ответа за %1 запроса</translation>
+    </message>
+    <message>
+        <source>sent to %1, waiting for the master&apos;s answer...</source>
+        <translation>отправлено на %1, ожидание ответа мастера...</translation>
+    </message>
+    <message>
+        <source>written to %1 (the master confirmed it)</source>
+        <translation>записано — %1 (мастер подтвердил запись)</translation>
+    </message>
+    <message>
+        <source>refused by the master for %1 (%2)</source>
+        <translation>отклонено мастером — %1 (%2)</translation>
+    </message>
+    <message>
+        <source>no answer from the master for %1 (%2)</source>
+        <translation>нет ответа мастера — %1 (%2)</translation>
+    </message>
+    <message>
+        <source>timed out</source>
+        <translation>время ожидания истекло</translation>
+    </message>
+    <message>
+        <source>Not written: the device was removed from the master</source>
+        <translation>Не записано: устройство удалено из мастера</translation>
+    </message>
+    <message>
+        <source>Not confirmed: the master is no longer connected</source>
+        <translation>Не подтверждено: мастер больше не подключён</translation>
+    </message>
+    <message>
+        <source>read from %1</source>
+        <translation>прочитано — %1</translation>
+    </message>
 </context>
 <context>
     <name>DeviceIndicationControl</name>

@@ -504,7 +504,7 @@ void DeviceEepromManager::onReceived(const Packet &reply)
     const quint8 answering = quint8(data.at(1));
     const int address = quint8(data.at(2)) + 256 * quint8(data.at(3));
     QString wireloop;
-    QString name = tr("Unknown device (radio %1)").arg(answering);
+    QString name = DeviceItem::unknownDeviceName(answering);
     for (DeviceItem *device : m_run.queue()) {
         if (device->deviceId() == answering) {
             wireloop = QString::number(wireloopAddressOf(device));

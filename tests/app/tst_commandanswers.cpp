@@ -419,8 +419,9 @@ private slots:
     {
         Bench bench;
         QVERIFY(bench.open(models.size()));
-        // The wired address (the fake master gives radio + 1) and the model, as in the device list.
-        QCOMPARE(bench.device(3)->shownName(), QStringLiteral("4. Zentar-BEXIL"));
+        // The model and the wired address (the fake master gives radio + 1), as in the device
+        // list, and the radio address.
+        QCOMPARE(bench.device(3)->shownName(), QStringLiteral("Zentar-BEXIL (address 4, radio 3)"));
         QCOMPARE(CommandReport::namesText({"a", "b", "c"}), QStringLiteral("a, b, c"));
         QCOMPARE(CommandReport::namesText({"a", "b", "c", "d"}), QStringLiteral("4 devices"));
     }

@@ -3725,10 +3725,6 @@ A wrong value can keep the device from working until it is written right.</sourc
         <translation>Не записано: отклонено мастером (%1)</translation>
     </message>
     <message>
-        <source>Unknown device (radio %1)</source>
-        <translation>Неизвестное устройство (радио %1)</translation>
-    </message>
-    <message>
         <source>A device it was meant for is no longer connected.</source>
         <translation>Одно из устройств, для которых предназначалась запись, больше не подключено.</translation>
     </message>
@@ -4110,10 +4106,6 @@ s/n: %5</source>
         <translation>Команда CLONE_DEV не обработана</translation>
     </message>
     <message>
-        <source>%1 (radio %2)</source>
-        <translation>%1 (радио %2)</translation>
-    </message>
-    <message>
         <source>The master&apos;s answer was empty</source>
         <translation>Ответ мастера пуст</translation>
     </message>
@@ -4184,6 +4176,22 @@ s/n: %5</source>
     <message>
         <source>Change address</source>
         <translation>Изменить адрес</translation>
+    </message>
+    <message>
+        <source>not assigned</source>
+        <translation>не назначен</translation>
+    </message>
+    <message>
+        <source>Unknown device</source>
+        <translation>Неизвестное устройство</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>неизвестен</translation>
+    </message>
+    <message>
+        <source>%1 (address %2, radio %3)</source>
+        <translation>%1 (адрес %2, радио %3)</translation>
     </message>
 </context>
 <context>

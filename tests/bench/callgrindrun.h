@@ -32,13 +32,17 @@ inline QStringList callgrindCommand(const QString &outFile, const QStringList &a
 }
 
 // The instructions counted in a callgrind output file; -1 when there are none
-// or the file is missing.
-inline double callgrindTotal(const QString &path)
+// or the file is missing. `trigger`: the name the dump was asked for with, when
+// it must be that one.
+inline double callgrindTotal(const QString &path, const QString &trigger = QString())
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     const QString text = QString::fromLatin1(file.readAll());
+    if (!trigger.isEmpty()
+        && !text.contains(QStringLiteral("\ndesc: Trigger: Client Request: %1\n").arg(trigger)))
+        return -1;
     const QRegularExpression totals(QStringLiteral("^(?:totals|summary): (\\d+)"),
                                     QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = totals.match(text);

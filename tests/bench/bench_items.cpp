@@ -25,6 +25,7 @@
 #include "appglobals.h"
 #include "connection.h"
 #include "benchstats.h"
+#include "callgrindrun.h"
 #include "configurationfixture.h"
 #include "deviceclasses.h"
 #include "deviceitem.h"
@@ -44,8 +45,6 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -156,26 +155,16 @@ double threadCpuMs()
 // `arguments`; -1 on failure.
 double countInstructions(const QString &dir, const QString &function, const QStringList &arguments)
 {
-    const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
-    if (valgrind.isEmpty())
-        return -1;
     const QString out = dir + QStringLiteral("/callgrind.") + arguments.join(QLatin1Char('.'));
-    QStringList options{QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
-                        QStringLiteral("--callgrind-out-file=") + out, QStringLiteral("--log-file=/dev/null")};
-    if (!function.isEmpty())
-        options << QStringLiteral("--toggle-collect=") + function + QLatin1Char('*');
+    QStringList command = callgrindCommand(out, arguments, function);
+    if (command.isEmpty())
+        return -1;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(valgrind, options << QCoreApplication::applicationFilePath() << arguments);
+    process.start(command.takeFirst(), command);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return -1;
-    QFile file(out);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression totals(QStringLiteral("^(?:totals|summary): (\\d+)"),
-                                    QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = totals.match(QString::fromLatin1(file.readAll()));
-    return match.hasMatch() && match.captured(1).toDouble() > 0 ? match.captured(1).toDouble() : -1;
+    return callgrindTotal(out);
 }
 
 bool writeConfiguration(const QString &path, int devices)

@@ -148,6 +148,12 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     auto *statusLabel = new QLabel(statusBarText(), this);
     statusLabel->setObjectName(QStringLiteral("lblVersion"));
     ui->statusBar->addWidget(statusLabel);
+    bluetoothSettle.setSingleShot(true);
+    bluetoothSettle.setInterval(3000);
+    connect(&bluetoothSettle, &QTimer::timeout, this, &MainWindow::connectionStateChanged);
+    connectionStateDue.setSingleShot(true);
+    connectionStateDue.setInterval(0);
+    connect(&connectionStateDue, &QTimer::timeout, this, &MainWindow::showConnectionState);
     // Every command sent to radio devices answers here (sent, then its
     // outcome), and so does every notice and question of a job that runs on,
     // until it no longer holds.
@@ -254,9 +260,9 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     keyWordParts.showMeasurements = ui->acShowMeasurements;
     keyWords = new KeyWordWatch(keyWordParts, this);
 
-    // Nothing is open yet: nothing to close.
-    for (QAction *action : {ui->acCloseDevice, ui->acRestart, ui->acEnableConfig, ui->acDeleteAllDevices,
-                            ui->acDetectNearbyHubro, ui->acDeactivateZelvo, ui->acGenerateReport})
+    // Nothing is open yet.
+    for (QAction *action : {ui->acRestart, ui->acEnableConfig, ui->acDeleteAllDevices, ui->acDetectNearbyHubro,
+                            ui->acDeactivateZelvo, ui->acGenerateReport})
         action->setEnabled(false);
     ui->acTROMBELView->setVisible(false);
     ui->leFilter->setEnabled(false);
@@ -309,11 +315,13 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
                 shown = text;
             });
     masterReactions = new MasterReactions(
-        {connections, ui->acEnableConfig, ui->acOpenDevice, rebootWatch, this, ui->acChangePassword,
-         ui->acKeyboardLock},
-        this);
+        {connections, ui->acEnableConfig, rebootWatch, this, ui->acChangePassword, ui->acKeyboardLock}, this);
     connect(rebootWatch, &MasterRebootWatch::givenUp, this, &MainWindow::closeAfterGivenUpWait);
-    connect(rebootWatch, &MasterRebootWatch::notBack, ui->acOpenDevice, [this] { ui->acOpenDevice->setEnabled(true); });
+    // Told, not waited for any more: another device may be opened.
+    connect(rebootWatch, &MasterRebootWatch::notBack, this, [this] {
+        restartAwaited = false;
+        connectionStateChanged();
+    });
 
     collectorSession = new CollectorSession(collector, ui->statusBar, this);
     expanderReconnect = new ExpanderReconnect(
@@ -327,6 +335,8 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     followUps = new ConnectionFollowUps({connections, firmwareFeed, configuration, ui->treeView->header()},
                                         this);
     numbering = new JoinedDeviceNumbering(connections, this);
+
+    showConnectionState();
 
     connect(ui->pbClearSerial, &QPushButton::clicked, this, [this] {
         if (HubroItem *master = masterItem())

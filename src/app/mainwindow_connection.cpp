@@ -124,6 +124,53 @@ void MainWindow::followConnections()
     connect(connections, &ConnectionOwner::masterConnected, this, updateOver);
     connect(connections, &ConnectionOwner::masterDisconnected, this, updateOver);
     connect(connections, &ConnectionOwner::changed, this, updateOver);
+    connect(connections, &ConnectionOwner::masterUpdating, this, &MainWindow::onMasterUpdating);
+    // Nothing of the connection before holds for the next one.
+    connect(connections, &ConnectionOwner::changed, this, [this] {
+        restartAwaited = false;
+        masterUpdatingTold = false;
+        connectionStateChanged();
+    });
+}
+
+ConnectionHold MainWindow::connectionHold() const
+{
+    ConnectionHold hold;
+    hold.bluetoothSettling = bluetoothSettle.isActive();
+    Connection *current = connection();
+    if (!current)
+        return hold;
+    hold.kind = current->connectionType();
+    if (masterIsConnected && connections->hasMaster())
+        hold.stage = ConnectionHold::MasterConnected;
+    else if (restartAwaited)
+        hold.stage = ConnectionHold::MasterRestarting;
+    else if (current->interface())
+        hold.stage = masterUpdatingTold || current->isMasterUpdatingFirmware() ? ConnectionHold::MasterUpdating
+                                                                               : ConnectionHold::Opening;
+    return hold;
+}
+
+void MainWindow::connectionStateChanged()
+{
+    showConnectionState();
+    connectionStateDue.start();
+}
+
+void MainWindow::showConnectionState()
+{
+    const ConnectionHold hold = connectionHold();
+    const ConnectionActionStates states = connectionActionStates(hold);
+    ui->acOpenDevice->setEnabled(states.open);
+    ui->acCloseDevice->setEnabled(states.close);
+}
+
+void MainWindow::onMasterUpdating()
+{
+    // Back from a restart as well: busy, not lost.
+    restartAwaited = false;
+    masterUpdatingTold = true;
+    connectionStateChanged();
 }
 
 void MainWindow::dropConnection()
@@ -185,9 +232,8 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
     if (!connection()->connectToMaster(connectionType, connectionAddress, type)) {
         qWarning().noquote() << QStringLiteral("Establish failed");
         // Nothing is open: nothing to close, no wired-side master to view.
-        ui->acCloseDevice->setEnabled(false);
         ui->acTROMBELView->setVisible(false);
-        ui->acOpenDevice->setEnabled(true);
+        connectionStateChanged();
         emit establishFailed();
         if (connectionType == Serial || connectionType == Kastrel) {
             // The system's reason (missing, busy, no access) below the text.
@@ -208,6 +254,7 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
 
     if (connectionType == File || connectionType == Simulation)
         deviceActions->setEnabled(true);
+    connectionStateChanged();
     ui->statusBar->clearMessage();
     if (auto *simulation = qobject_cast<SimulatedConnection *>(connection())) {
         connect(simulation->follower(), &FileFollower::lostChanged, this, [this, connectionAddress](bool lost) {
@@ -292,6 +339,7 @@ void MainWindow::onConnectionLost()
     qWarning().noquote() << QStringLiteral("Connection lost");
     if (!connection())
         return;
+    connectionStateChanged();
     // A link lost while a restarted master is waited for ends that wait,
     // which says so itself.
     if (rebootWatch->tellsEndOf(connection()))
@@ -325,12 +373,23 @@ bool MainWindow::closeCurrentDevice()
 {
     if (!connection())
         return true;
-    if (!UpdateInterruption::confirm() || !nearby->mayDisconnect() || !connection()->disconnectFromMaster())
+    if (!UpdateInterruption::confirm() || !nearby->mayDisconnect())
+        return false;
+    // A restarting master is no longer waited for: its end says nothing.
+    rebootWatch->leave();
+    if (!connection()->disconnectFromMaster())
         return false;
     qDebug().noquote() << QStringLiteral("Device closed");
+    // A restarting master reports no end of its own (its reconnection is
+    // stopped): the window leaves it here.
+    if (masterIsConnected && !connection()->master())
+        masterDisconnected();
+    restartAwaited = false;
+    masterUpdatingTold = false;
     ui->acTROMBELView->setVisible(false);
     deviceModel->clear();
     appSettings.remove(QLatin1String(SettingsKey::Ull));
+    connectionStateChanged();
     return true;
 }
 
@@ -342,6 +401,8 @@ void MainWindow::masterConnected()
     if (!master)
         return;
     masterIsConnected = true;
+    restartAwaited = false;
+    masterUpdatingTold = false;
     // The link works again: what was said of a lost one no longer holds.
     Notices::withdraw(LostLinkNotice);
     // The new link takes the log's packet filter.
@@ -374,9 +435,9 @@ void MainWindow::masterConnected()
     ui->acTROMBELView->setVisible(wiredSide);
 
     const bool file = kind == File;
-    ui->acOpenDevice->setEnabled(file);
-    for (QAction *action : {ui->acCloseDevice, ui->acRestart, ui->acEnableConfig, ui->acDeleteAllDevices,
-                            ui->acGenerateReport, ui->acDeactivateZelvo, ui->acDetectNearbyHubro})
+    connectionStateChanged();
+    for (QAction *action : {ui->acRestart, ui->acEnableConfig, ui->acDeleteAllDevices, ui->acGenerateReport,
+                            ui->acDeactivateZelvo, ui->acDetectNearbyHubro})
         action->setEnabled(!file);
     ui->acChangePassword->setVisible(!file);
     // A simulation's devices come from its file only.
@@ -418,23 +479,24 @@ void MainWindow::leaveMaster()
 void MainWindow::masterDisconnected()
 {
     masterIsConnected = false;
+    restartAwaited = false;
+    masterUpdatingTold = false;
     leaveMaster();
     ui->leFilter->setEnabled(false);
-    ui->acCloseDevice->setEnabled(false);
+    // Another device is opened over Bluetooth only once its adapter let this link go.
     if (connection() && connection()->connectionType() == Bluetooth)
-        QTimer::singleShot(3000, ui->acOpenDevice, [this] { ui->acOpenDevice->setEnabled(true); });
-    else
-        ui->acOpenDevice->setEnabled(true);
+        bluetoothSettle.start();
+    connectionStateChanged();
     setWindowTitle(tr("Zentar Configurator"));
 }
 
 void MainWindow::masterRestarted()
 {
     // The master stays "connected" while it reboots; the title stays too.
+    restartAwaited = true;
     statisticsDock->cut(tr("the master restarted"));
     leaveMaster();
-    ui->acCloseDevice->setEnabled(false);
-    ui->acOpenDevice->setEnabled(false);
+    connectionStateChanged();
 }
 
 void MainWindow::restartMaster()

@@ -2,6 +2,7 @@
 // tells the user when the link is lost after the master connected, and
 // follows a master busy with its firmware update until it can be read.
 #include "connectionfixture.h"
+#include "connectionowner.h"
 #include "deviceconnection.h"
 #include "devicetablemodel.h"
 #include "firmwarereplies.h"
@@ -10,7 +11,9 @@
 #include "masterrebootwatch.h"
 #include "mastersim.h"
 #include "notices.h"
+#include "passworddialog.h"
 #include "progresswidget.h"
+#include "simulatedconnection.h"
 #include "sorteddevicemodel.h"
 #include "statusfeed.h"
 #include "updatestatusdock.h"
@@ -28,6 +31,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -89,6 +93,57 @@ const QString UpdatingText = QStringLiteral("The master is updating its firmware
 // What a master answering from its update mode comes back from: nothing (it
 // is opened so), the wait after a firmware upload, a plain restart.
 constexpr int FromNothing = 0, FromUpload = 1, FromRestart = 2;
+
+// The master answers its status request from its update mode (`answer`)
+// while the flag returned is set, which that answer clears, and with its
+// status otherwise. A request the link sent again (its answer late on a busy
+// machine) is answered by the first answer already.
+std::shared_ptr<std::atomic<bool>> answerFromUpdateMode(SimMaster &sim, bool now,
+                                                        const QByteArray &answer = busyReply(PT_FW_UPDATE_BUSY, 1000))
+{
+    auto updating = std::make_shared<std::atomic<bool>>(now);
+    const QByteArray status = statusAnswer(healthyRecord());
+    sim.setScript(PT_HUBRO_INFO, [=](const FakeMaster::Received &request) {
+        if (request.resent)
+            return QVector<FakeMaster::Reply>{};
+        return replyOf(updating->exchange(false) ? answer : status);
+    });
+    return updating;
+}
+
+// Requests are sent again only `ms` apart while the guard returned lives.
+auto resendsApart(int ms)
+{
+    DeviceConnection::Timings slow = DeviceConnection::timings();
+    const DeviceConnection::Timings before = slow;
+    slow.transmitTimeout = ms;
+    DeviceConnection::setTimings(slow);
+    return qScopeGuard([before] { DeviceConnection::setTimings(before); });
+}
+
+// What the window holds while Open device and Close device are read.
+enum Held {
+    HeldNothing,
+    HeldSilentLink,     // the link open, the master not answering its status
+    HeldPasswordAsked,  // the status read, the password asked
+    HeldUpdatingMaster, // the master answered from its firmware-update mode
+    HeldLiveMaster,
+    HeldRestartingMaster,
+    HeldFile,
+    HeldSimulation,
+    HeldRestartingSimulation,
+};
+
+// A copy of a bundled example in the folder.
+QString copyExample(const QTemporaryDir &dir, const QString &example)
+{
+    const QString path = dir.filePath(example);
+    QFile::remove(path);
+    if (!QFile::copy(QStringLiteral(TANDREL_EXAMPLES_DIR "/") + example, path))
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
 } // namespace
 
 class WindowConnectionTest : public WindowTestCase
@@ -101,6 +156,123 @@ private slots:
         HubroItem::setTimings(fastTimings());
         Notices::closeAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Open device and Close device follow what the window holds: Close
+    // whenever something is held to close but a configuration file, Open
+    // unless a live or simulated master is connected or restarts. Closed,
+    // nothing is held, and nothing of it runs on: no reconnection, no
+    // status request, no "No response from device", no notice.
+    void connectionActionsFollowWhatIsHeld_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("close");
+        QTest::newRow("nothing") << int(HeldNothing) << true << false;
+        QTest::newRow("a link opening, the master silent") << int(HeldSilentLink) << true << true;
+        QTest::newRow("a link opening, the password asked") << int(HeldPasswordAsked) << true << true;
+        QTest::newRow("a master updating its firmware") << int(HeldUpdatingMaster) << true << true;
+        QTest::newRow("a live master") << int(HeldLiveMaster) << false << true;
+        QTest::newRow("a live master restarting") << int(HeldRestartingMaster) << false << true;
+        QTest::newRow("a configuration file") << int(HeldFile) << true << false;
+        QTest::newRow("a simulation") << int(HeldSimulation) << false << true;
+        QTest::newRow("a simulation restarting") << int(HeldRestartingSimulation) << false << true;
+    }
+    void connectionActionsFollowWhatIsHeld()
+    {
+        QFETCH(int, held);
+        QFETCH(bool, open);
+        QFETCH(bool, close);
+        // A restart's reconnection and its wait run out soon.
+        const int reconnectTimeout = 300;
+        MasterRebootWatch::setWaitMargin(300);
+        SimulatedConnection::setReconnectDelay(-1);
+        // A silent master is sent its status request again only seconds
+        // later: the link is not given up before it is read here.
+        const auto restore = resendsApart(3000);
+        MessageBoxRecorder recorder;
+        recorder.holdNotices();
+        QTemporaryDir dir;
+        SimMaster sim(held == HeldPasswordAsked ? protectedMaster() : healthyRecord());
+        sim.setDevice(simDevice(3, 4));
+        sim.setSilent(held == HeldSilentLink);
+        if (held == HeldUpdatingMaster)
+            answerFromUpdateMode(sim, true);
+        MainWindow window{QString()};
+        QAction *openAction = window.findChild<QAction *>(QStringLiteral("acOpenDevice"));
+        QAction *closeAction = window.findChild<QAction *>(QStringLiteral("acCloseDevice"));
+        QSignalSpy updating(window.connectionOwner(), &ConnectionOwner::masterUpdating);
+
+        switch (held) {
+        case HeldNothing:
+            break;
+        case HeldFile:
+        case HeldSimulation:
+        case HeldRestartingSimulation: {
+            const bool file = held == HeldFile;
+            const QString path = copyExample(dir, file ? QStringLiteral("demo.conf") : QStringLiteral("demo.sim"));
+            QVERIFY(window.establishConnection(file ? File : Simulation, path));
+            QTRY_VERIFY(window.isMasterConnected());
+            break;
+        }
+        default:
+            QVERIFY(window.establishConnection(Serial, sim.address()));
+            break;
+        }
+        switch (held) {
+        case HeldSilentLink:
+            QTRY_VERIFY(sim.fake.receivedCount(PT_HUBRO_INFO) >= 1);
+            break;
+        case HeldPasswordAsked:
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PasswordDialog *>(QApplication::activeModalWidget()), 10000);
+            break;
+        case HeldUpdatingMaster:
+            QTRY_COMPARE_WITH_TIMEOUT(updating.size(), 1, 10000);
+            break;
+        case HeldLiveMaster:
+        case HeldRestartingMaster:
+            QTRY_VERIFY_WITH_TIMEOUT(window.isMasterConnected(), 10000);
+            break;
+        default:
+            break;
+        }
+        if (held == HeldRestartingMaster || held == HeldRestartingSimulation) {
+            QSignalSpy restarted(window.currentConnection(), &Connection::masterRestarted);
+            window.currentConnection()->restartMaster(reconnectTimeout);
+            // A simulation restarts at once, a live master once it took the request.
+            QVERIFY(!restarted.isEmpty() || restarted.wait(10000));
+            QVERIFY(waitingWindowShown());
+        }
+        QCOMPARE(openAction->isEnabled(), open);
+        QCOMPARE(closeAction->isEnabled(), close);
+        if (held == HeldNothing)
+            return;
+
+        // Closed: nothing held. A configuration file, which Close device
+        // does not close, is closed by the window's own road.
+        const QPointer<Connection> connection(window.currentConnection());
+        if (closeAction->isEnabled())
+            closeAction->trigger();
+        else
+            window.deviceClose();
+        QVERIFY(openAction->isEnabled());
+        QVERIFY(!closeAction->isEnabled());
+        QVERIFY(!window.isMasterConnected());
+        QVERIFY(!waitingWindowShown());
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(connection);
+        if (auto *live = qobject_cast<DeviceConnection *>(connection.data())) {
+            QVERIFY(!live->interface());
+            QVERIFY(!live->isReconnectPending());
+        }
+        // Past the restart's reconnection and the end of its wait.
+        const int statusRequests = sim.fake.requestCount(PT_HUBRO_INFO);
+        QTest::qWait(reconnectTimeout + 300 + 500);
+        QCOMPARE(sim.fake.requestCount(PT_HUBRO_INFO), statusRequests);
+        QVERIFY(!connection->master());
+        QCOMPARE(recorder.count(), 0);
+        QVERIFY(openAction->isEnabled());
+        QVERIFY(!closeAction->isEnabled());
     }
 
     void lostLinkTellsTheUser_data()
@@ -162,11 +334,7 @@ private slots:
     {
         // Re-sends 3 s apart: a request sent meanwhile would end the link
         // only after 18 s, so only the line's own hang-up ends it in time.
-        DeviceConnection::Timings slow = DeviceConnection::timings();
-        const DeviceConnection::Timings fast = slow;
-        slow.transmitTimeout = 3000;
-        DeviceConnection::setTimings(slow);
-        const auto restore = qScopeGuard([fast] { DeviceConnection::setTimings(fast); });
+        const auto restore = resendsApart(3000);
         MessageBoxRecorder recorder;
         SimMaster sim(protectedMaster());
         MainWindow window{QString()};
@@ -478,16 +646,9 @@ private slots:
 
         SimMaster sim(healthyRecord());
         sim.setDevice(simDevice(3, 4));
-        const QByteArray status = statusAnswer(healthyRecord());
         // The next status request is answered from the update mode, the
-        // others with the status. A request the link sent again (its answer
-        // late on a busy machine) is answered by the first answer already.
-        auto updating = std::make_shared<std::atomic<bool>>(!afterUpload);
-        sim.setScript(PT_HUBRO_INFO, [=](const FakeMaster::Received &request) {
-            if (request.resent)
-                return QVector<FakeMaster::Reply>{};
-            return replyOf(updating->exchange(false) ? answer : status);
-        });
+        // others with the status.
+        const auto updating = answerFromUpdateMode(sim, !afterUpload, answer);
 
         MainWindow window{QString()};
         auto *dock = window.findChild<UpdateStatusDock *>();

@@ -472,11 +472,12 @@ private slots:
         // The reboot request queues behind the reading of a master just connected.
         QVERIFY(restarted.wait(20000));
         QCOMPARE(restarted.first().first().toInt(), timeout);
-        // Rebooting: nothing to open or close, the title stays.
+        // Rebooting: nothing to open, the wait can be given up by closing,
+        // the title stays.
         QVERIFY(window.isMasterConnected());
         QVERIFY(!window.isCollectorRunning());
         QVERIFY(!action(&window, "acOpenDevice")->isEnabled());
-        QVERIFY(!action(&window, "acCloseDevice")->isEnabled());
+        QVERIFY(action(&window, "acCloseDevice")->isEnabled());
         QVERIFY(!action(&window, "acAutoNumber")->isEnabled());
         QCOMPARE(window.windowTitle(), QStringLiteral("Zentar-HUBRO125"));
         QVERIFY(window.deviceTableModel()->devices().isEmpty());

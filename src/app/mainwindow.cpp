@@ -148,6 +148,11 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     auto *statusLabel = new QLabel(statusBarText(), this);
     statusLabel->setObjectName(QStringLiteral("lblVersion"));
     ui->statusBar->addWidget(statusLabel);
+    // A permanent widget: neither a menu's status tip nor a newer line wipes it.
+    updatingLabel = new QLabel(tr("The master is updating its firmware; it is read once the update is done."), this);
+    updatingLabel->setObjectName(QStringLiteral("lblMasterUpdating"));
+    ui->statusBar->addPermanentWidget(updatingLabel);
+    updatingLabel->hide();
     bluetoothSettle.setSingleShot(true);
     bluetoothSettle.setInterval(3000);
     connect(&bluetoothSettle, &QTimer::timeout, this, &MainWindow::connectionStateChanged);

@@ -47,6 +47,7 @@ class PropertyWindow;
 class ReportCommands;
 class QAbstractItemView;
 class QActionGroup;
+class QLabel;
 class QtTreePropertyBrowser;
 class RSSITestDock;
 class ServiceDocks;
@@ -181,8 +182,8 @@ private:
     // The window's own reactions to the connection's life; made before any
     // job follows the owner, they come first.
     void followConnections();
-    // What the window holds of its connection changed: Open device and
-    // Close device are derived from it now, and
+    // What the window holds of its connection changed: Open device, Close
+    // device and the updating master's line are derived from it now, and
     // once more when the connection has done what follows its news (a link
     // let go after masterDisconnected).
     void connectionStateChanged();
@@ -247,6 +248,8 @@ private:
     QTimer bluetoothSettle;
     // The deferred second derivation of connectionStateChanged.
     QTimer connectionStateDue;
+    // Stays in the status bar while a master updates its firmware.
+    QLabel *updatingLabel = nullptr;
     QTimer refreshTimer;
     MasterRebootWatch *rebootWatch = nullptr;
     // The window's reactions to the master's scan, flash erase and configuration state.

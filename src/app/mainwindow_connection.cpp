@@ -35,7 +35,6 @@
 #include "servicedocks.h"
 #include "simulatedconnection.h"
 #include "statisticsdock.h"
-#include "statusfeed.h"
 #include "uiseams.h"
 #include "updateinterruption.h"
 #include "updatestatusdock.h"
@@ -116,14 +115,6 @@ void MainWindow::followConnections()
     connect(connections, &ConnectionOwner::masterRestarted, this, &MainWindow::masterRestarted);
     connect(connections, &ConnectionOwner::deviceRemoved, this, &MainWindow::onDeviceRemoved);
     connect(connections, &ConnectionOwner::connectionLost, this, &MainWindow::onConnectionLost);
-    // A master busy with its firmware update: the status line says so until
-    // the master is read or the connection ends.
-    const QString updating = tr("The master is updating its firmware; it is read once the update is done.");
-    const auto updateOver = [updating] { StatusFeed::end(updating); };
-    connect(connections, &ConnectionOwner::masterUpdating, this, [updating] { StatusFeed::tell(updating); });
-    connect(connections, &ConnectionOwner::masterConnected, this, updateOver);
-    connect(connections, &ConnectionOwner::masterDisconnected, this, updateOver);
-    connect(connections, &ConnectionOwner::changed, this, updateOver);
     connect(connections, &ConnectionOwner::masterUpdating, this, &MainWindow::onMasterUpdating);
     // Nothing of the connection before holds for the next one.
     connect(connections, &ConnectionOwner::changed, this, [this] {
@@ -163,6 +154,12 @@ void MainWindow::showConnectionState()
     const ConnectionActionStates states = connectionActionStates(hold);
     ui->acOpenDevice->setEnabled(states.open);
     ui->acCloseDevice->setEnabled(states.close);
+    const bool updating = hold.stage == ConnectionHold::MasterUpdating;
+    updatingLabel->setVisible(updating);
+    // The update's progress shows in the firmware dock, whatever left it
+    // disabled before.
+    if (updating)
+        docks->enableUpdateDock();
 }
 
 void MainWindow::onMasterUpdating()

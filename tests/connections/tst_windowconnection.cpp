@@ -275,6 +275,77 @@ private slots:
         QVERIFY(!closeAction->isEnabled());
     }
 
+    // A master that updates its firmware is said so in the status bar, where
+    // a menu's status tips do not wipe it, until the master is read, the
+    // device closed, the update failed or the link lost. Meanwhile the
+    // firmware dock shows the progress, also after an earlier master was
+    // closed, and names no firmware it does not know.
+    void updatingLineStaysUntilTheUpdateEnds_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("the master is read") << "read";
+        QTest::newRow("the device is closed") << "closed";
+        QTest::newRow("the link is lost") << "lost";
+    }
+    void updatingLineStaysUntilTheUpdateEnds()
+    {
+        QFETCH(QString, end);
+        MessageBoxRecorder recorder;
+        recorder.holdNotices();
+        SimMaster sim(healthyRecord());
+        // The status request is answered from the update mode when asked to.
+        const auto updating = answerFromUpdateMode(sim, false);
+        MainWindow window{QString()};
+        auto *line = window.findChild<QLabel *>(QStringLiteral("lblMasterUpdating"));
+        auto *dock = window.findChild<UpdateStatusDock *>();
+        auto *stageText = dock->findChild<QLabel *>(QStringLiteral("lblUploadStatus"));
+        QAction *closeAction = window.findChild<QAction *>(QStringLiteral("acCloseDevice"));
+        QAction *openAction = window.findChild<QAction *>(QStringLiteral("acOpenDevice"));
+        QVERIFY(line);
+        QVERIFY(!line->isVisibleTo(&window));
+
+        // An earlier master, closed: the dock's contents went grey with it.
+        QVERIFY(window.establishConnection(Serial, sim.address()));
+        QTRY_VERIFY_WITH_TIMEOUT(window.isMasterConnected(), 10000);
+        closeAction->trigger();
+        QVERIFY(!dock->widget()->isEnabled());
+
+        *updating = true;
+        QVERIFY(window.establishConnection(Serial, sim.address()));
+        QSignalSpy updatingSaid(window.currentConnection(), &Connection::masterUpdating);
+        QTRY_COMPARE_WITH_TIMEOUT(updatingSaid.size(), 1, 10000);
+        QVERIFY(line->isVisibleTo(&window));
+        QCOMPARE(line->text(), UpdatingText);
+        QVERIFY(dock->widget()->isEnabled());
+        QCOMPARE(stageText->text(), QStringLiteral("Firmware update in progress"));
+
+        // The technician looks through the menus: their status tips come
+        // and go in the status bar, the updating line stays.
+        openAction->showStatusText(&window);
+        QStatusTipEvent tip(QStringLiteral("Save configuration to file"));
+        QCoreApplication::sendEvent(&window, &tip);
+        QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Save configuration to file"));
+        QVERIFY(line->isVisibleTo(&window));
+
+        const QPointer<Connection> connection(window.currentConnection());
+        if (end == QLatin1String("read")) {
+            sim.fake.writeRaw(sim.fake.wrap(0xEE, plainReply(PT_FW_UPDATE_ACK)));
+            QTRY_VERIFY_WITH_TIMEOUT(window.isMasterConnected(), 10000);
+        } else if (end == QLatin1String("closed")) {
+            closeAction->trigger();
+            QVERIFY(!connection->interface());
+        } else if (end == QLatin1String("failed")) {
+            emit connection->masterUpdateFailed(
+                QStringLiteral("The master reports that its firmware update failed (PT_FW_UPDATE_ERROR)."));
+            QVERIFY(connection->interface());
+        } else {
+            sim.fake.hangUp();
+            QTRY_VERIFY_WITH_TIMEOUT(!connection->interface(), 10000);
+        }
+        QVERIFY(!line->isVisibleTo(&window));
+        QCOMPARE(updatingSaid.size(), 1);
+    }
+
     void lostLinkTellsTheUser_data()
     {
         QTest::addColumn<bool>("masterAnswers");
@@ -582,12 +653,14 @@ private slots:
     }
 
     // A master busy with its firmware update answers the status request
-    // from its update mode: the link stays and the status line says that it
-    // updates (nothing says it refused); the answer and the master's own
-    // packets show the progress in the update dock; its acknowledgement has
-    // it read again, and it connects. The same for a master that comes back
-    // so from the restart after a firmware upload: no "No response from
-    // device" while it reports its progress, however long that takes.
+    // from its update mode: the link stays, the status bar says that it
+    // updates (nothing says it refused), and the device can be closed, or
+    // another opened; the answer and the master's own packets show the
+    // progress in the update dock, which names no firmware it does not know;
+    // its acknowledgement has it read again, and it connects. The same for a
+    // master that comes back so from the restart after a firmware upload: no
+    // "No response from device" while it reports its progress, however long
+    // that takes.
     void updatingMasterIsFollowed_data()
     {
         QTest::addColumn<int>("before"); // what the master comes back from
@@ -642,7 +715,7 @@ private slots:
         connect(StatusFeed::instance(), &StatusFeed::told, &feed, [&told](const QString &text) { told << text; });
         // What the dock shows as each step comes (the window has it first).
         QList<int> barShown;
-        QString lastStageText;
+        QStringList stageTexts;
 
         SimMaster sim(healthyRecord());
         sim.setDevice(simDevice(3, 4));
@@ -654,6 +727,8 @@ private slots:
         auto *dock = window.findChild<UpdateStatusDock *>();
         auto *bar = dock->findChild<QProgressBar *>(QStringLiteral("pBarUpload"));
         auto *stageText = dock->findChild<QLabel *>(QStringLiteral("lblUploadStatus"));
+        auto *updatingLine = window.findChild<QLabel *>(QStringLiteral("lblMasterUpdating"));
+        QVERIFY(updatingLine);
         QVERIFY(window.establishConnection(Serial, sim.address()));
         auto *connection = qobject_cast<DeviceConnection *>(window.currentConnection());
         QVERIFY(connection);
@@ -665,18 +740,21 @@ private slots:
         // What stands as the master answers from its update mode.
         struct
         {
-            QString status;
+            QString line;
+            bool open = false, close = false;
             bool master = true;
             int requests = -1;
         } said;
         connect(connection, &Connection::masterUpdating, connection, [&] {
-            said.status = window.statusBar()->currentMessage();
+            said.line = updatingLine->isVisibleTo(&window) ? updatingLine->text() : QString();
+            said.open = window.findChild<QAction *>(QStringLiteral("acOpenDevice"))->isEnabled();
+            said.close = window.findChild<QAction *>(QStringLiteral("acCloseDevice"))->isEnabled();
             said.master = connection->master() || connected.size() != connections;
             said.requests = sim.fake.requestCount(PT_HUBRO_INFO);
         });
         connect(connection, &Connection::masterCoreUpdateProgress, connection, [&] {
             barShown << bar->value();
-            lastStageText = stageText->text();
+            stageTexts << stageText->text();
         });
 
         QElapsedTimer sinceRestart;
@@ -706,13 +784,15 @@ private slots:
         }
         const int statusRequests = afterUpload ? 2 : 1;
 
-        // Answered from the update mode: no master, and the status line says
+        // Answered from the update mode: no master, and the status bar says
         // why (as it is answered: an acknowledgement has the master read
         // again at once).
         QTRY_COMPARE(updatingSaid.size(), 1);
         QVERIFY(!said.master);
         QCOMPARE(said.requests, statusRequests);
-        QCOMPARE(said.status, UpdatingText);
+        QCOMPARE(said.line, UpdatingText);
+        QVERIFY(said.open);
+        QVERIFY(said.close);
         QVERIFY(!waitingWindowShown());
 
         // Its progress, step by step, in the dock.
@@ -744,7 +824,11 @@ private slots:
             }
         }
         QCOMPARE(steps, stages.size());
-        QCOMPARE(lastStageText, QStringLiteral("Upload finished"));
+        QCOMPARE(stageTexts.last(), QStringLiteral("Upload finished"));
+        // The master's own update: no header of it was read.
+        for (int i = 0; i < stages.size(); ++i)
+            if (stages.at(i) == FirmwareUploadTypes::Writing)
+                QCOMPARE(stageTexts.at(i), QStringLiteral("Firmware update in progress"));
 
         // Read again once the update is done: it connects, with its devices.
         QTRY_COMPARE(connected.size(), connections + 1);
@@ -753,10 +837,9 @@ private slots:
         QTRY_VERIFY(window.findChild<QAction *>(QStringLiteral("acCloseDevice"))->isEnabled());
         QTRY_COMPARE(connection->devices().size(), 1);
         QCOMPARE(sim.fake.requestCount(PT_HUBRO_INFO), statusRequests + 1);
-        QVERIFY(window.statusBar()->currentMessage() != UpdatingText);
+        QVERIFY(!updatingLine->isVisibleTo(&window));
         QCOMPARE(updatingSaid.size(), 1);
         QCOMPARE(lost.size(), 0);
-        QCOMPARE(told.count(UpdatingText), 1);
         for (const QString &text : qAsConst(told))
             QVERIFY2(!text.contains(QStringLiteral("refus")), qPrintable(text));
         QCOMPARE(recorder.count(), 0);

@@ -8436,6 +8436,10 @@ This can impact on the update process. In some cases it can be impossible to upd
         <source>A batch update is being prepared: a question about it waits for an answer.</source>
         <translation>Готовится пакетное обновление: вопрос о нём ждёт ответа.</translation>
     </message>
+    <message>
+        <source>Firmware update in progress</source>
+        <translation>Идёт обновление ПО</translation>
+    </message>
 </context>
 <context>
     <name>UpdateStatusWidget</name>

@@ -188,8 +188,10 @@ private:
     // let go after masterDisconnected).
     void connectionStateChanged();
     void showConnectionState();
-    // The master answered from its firmware-update mode.
+    // The master answered from its firmware-update mode, or reports that the
+    // update failed (`why`).
     void onMasterUpdating();
+    void onMasterUpdateFailed(const QString &why);
     void setupDocks();
     void setupDeviceCommands();
     void setupActions();
@@ -241,8 +243,8 @@ private:
     // The master restarts and is waited for: from its restart until it is
     // back, updating, gone or not back, or the device is closed.
     bool restartAwaited = false;
-    // The connection told that its master updates its firmware, and the
-    // master's end did not come since.
+    // The connection told that its master updates its firmware, and neither
+    // a failure nor the master's end came since.
     bool masterUpdatingTold = false;
     // Runs for 3 s after a Bluetooth link went down: Open device waits.
     QTimer bluetoothSettle;

@@ -65,6 +65,9 @@ bool isLiveKind(ConnectionType type)
 // The notice of a lost link: one for a link lost again and again, until a
 // master connects again.
 const QString LostLinkNotice = QStringLiteral("connection lost");
+// The notice of a failed master update: one for a failure told again, until
+// the master is read.
+const QString UpdateFailedNotice = QStringLiteral("master update failed");
 } // namespace
 
 // ---------------------------------------------------------------- choosing
@@ -116,6 +119,7 @@ void MainWindow::followConnections()
     connect(connections, &ConnectionOwner::deviceRemoved, this, &MainWindow::onDeviceRemoved);
     connect(connections, &ConnectionOwner::connectionLost, this, &MainWindow::onConnectionLost);
     connect(connections, &ConnectionOwner::masterUpdating, this, &MainWindow::onMasterUpdating);
+    connect(connections, &ConnectionOwner::masterUpdateFailed, this, &MainWindow::onMasterUpdateFailed);
     // Nothing of the connection before holds for the next one.
     connect(connections, &ConnectionOwner::changed, this, [this] {
         restartAwaited = false;
@@ -167,6 +171,14 @@ void MainWindow::onMasterUpdating()
     // Back from a restart as well: busy, not lost.
     restartAwaited = false;
     masterUpdatingTold = true;
+    connectionStateChanged();
+}
+
+void MainWindow::onMasterUpdateFailed(const QString &why)
+{
+    masterUpdatingTold = false;
+    // The link stays: it can be closed, or the master tries again.
+    Notices::tell(QMessageBox::Warning, why, tr("Firmware update"), QString(), UpdateFailedNotice);
     connectionStateChanged();
 }
 
@@ -400,8 +412,10 @@ void MainWindow::masterConnected()
     masterIsConnected = true;
     restartAwaited = false;
     masterUpdatingTold = false;
-    // The link works again: what was said of a lost one no longer holds.
+    // The link works again: what was said of a lost one, or of a failed
+    // update, no longer holds.
     Notices::withdraw(LostLinkNotice);
+    Notices::withdraw(UpdateFailedNotice);
     // The new link takes the log's packet filter.
     logPanel->onPacketFilterChanged();
 

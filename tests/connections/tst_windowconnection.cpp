@@ -285,6 +285,7 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::newRow("the master is read") << "read";
         QTest::newRow("the device is closed") << "closed";
+        QTest::newRow("the update fails") << "failed";
         QTest::newRow("the link is lost") << "lost";
     }
     void updatingLineStaysUntilTheUpdateEnds()
@@ -344,6 +345,53 @@ private slots:
         }
         QVERIFY(!line->isVisibleTo(&window));
         QCOMPARE(updatingSaid.size(), 1);
+    }
+
+    // A failed update is told once, in the connection's words; the link
+    // stays, to be closed or to follow the master's next attempt, which
+    // shows the updating line again. Read at last, the failure no longer holds.
+    void failedMasterUpdateIsToldOnce()
+    {
+        const QString why = QStringLiteral("The master reports that its firmware update failed (PT_FW_UPDATE_ERROR).");
+        const QString key = QStringLiteral("master update failed");
+        MessageBoxRecorder recorder;
+        recorder.holdNotices();
+        SimMaster sim(healthyRecord());
+        answerFromUpdateMode(sim, true);
+        MainWindow window{QString()};
+        auto *line = window.findChild<QLabel *>(QStringLiteral("lblMasterUpdating"));
+        QAction *closeAction = window.findChild<QAction *>(QStringLiteral("acCloseDevice"));
+        QAction *openAction = window.findChild<QAction *>(QStringLiteral("acOpenDevice"));
+        QVERIFY(window.establishConnection(Serial, sim.address()));
+        Connection *connection = window.currentConnection();
+        QSignalSpy updatingSaid(connection, &Connection::masterUpdating);
+        QTRY_COMPARE_WITH_TIMEOUT(updatingSaid.size(), 1, 10000);
+
+        emit connection->masterUpdateFailed(why);
+        QCOMPARE(recorder.count(), 1);
+        QCOMPARE(recorder.last().kind, UiSeams::MessageBoxRequest::Warning);
+        QCOMPARE(recorder.last().title, QStringLiteral("Firmware update"));
+        QCOMPARE(recorder.last().text, why);
+        QVERIFY(!recorder.last().modal);
+        QVERIFY(Notices::isStanding(key));
+        QVERIFY(!line->isVisibleTo(&window));
+        QVERIFY(connection->interface());
+        QVERIFY(closeAction->isEnabled());
+        QVERIFY(openAction->isEnabled());
+        emit connection->masterUpdateFailed(why);
+        QCOMPARE(recorder.count(), 1);
+
+        // The master tries again, and fails again while the notice stands.
+        emit connection->masterUpdating();
+        QVERIFY(line->isVisibleTo(&window));
+        emit connection->masterUpdateFailed(why);
+        QCOMPARE(recorder.count(), 1);
+        QVERIFY(!line->isVisibleTo(&window));
+
+        sim.fake.writeRaw(sim.fake.wrap(0xEE, plainReply(PT_FW_UPDATE_ACK)));
+        QTRY_VERIFY_WITH_TIMEOUT(window.isMasterConnected(), 10000);
+        QVERIFY(!Notices::isStanding(key));
+        QCOMPARE(recorder.count(), 1);
     }
 
     void lostLinkTellsTheUser_data()

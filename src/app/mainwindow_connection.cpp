@@ -348,6 +348,9 @@ void MainWindow::onConnectionLost()
     qWarning().noquote() << QStringLiteral("Connection lost");
     if (!connection())
         return;
+    // How far the master had come, before the connection's end forgets it.
+    const bool updating = masterUpdatingTold || connection()->isMasterUpdatingFirmware();
+    const bool answered = connection()->master() != nullptr;
     connectionStateChanged();
     // A link lost while a restarted master is waited for ends that wait,
     // which says so itself.
@@ -367,8 +370,12 @@ void MainWindow::onConnectionLost()
         Notices::tell(QMessageBox::Warning, tr("The link to the master was lost."), title,
                       tr("Check the cable and the master's power, then open the device again."), LostLinkNotice);
     else if (kind != Bluetooth)
+        // How far the master had come: what it said before the link went.
         Notices::tell(QMessageBox::Warning, tr("Unable to connect to device."), title,
-                      tr("The link was lost before the master answered."), LostLinkNotice);
+                      updating   ? tr("The link was lost while the master was updating its firmware.")
+                      : answered ? tr("The master answered, but the link was lost before it was opened.")
+                                 : tr("The link was lost before the master answered."),
+                      LostLinkNotice);
 }
 
 // ---------------------------------------------------------------- closing

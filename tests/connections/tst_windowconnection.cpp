@@ -144,6 +144,10 @@ QString copyExample(const QTemporaryDir &dir, const QString &example)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;
 }
+
+// How far a master came before its link went: no answer, its status read and
+// its password asked, busy with its firmware update, connected.
+constexpr int ReachedNothing = 0, ReachedPassword = 1, ReachedUpdating = 2, ReachedConnected = 3;
 } // namespace
 
 class WindowConnectionTest : public WindowTestCase
@@ -394,37 +398,62 @@ private slots:
         QCOMPARE(recorder.count(), 1);
     }
 
+    // What the user is told of a lost link names how far the master had come.
     void lostLinkTellsTheUser_data()
     {
-        QTest::addColumn<bool>("masterAnswers");
+        QTest::addColumn<int>("reached");
         QTest::addColumn<int>("boxes");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("details");
         // A link that was up says it was lost, not that it could not be made.
         QTest::newRow("after the master connected")
-            << true << 1 << "The link to the master was lost."
+            << ReachedConnected << 1 << "The link to the master was lost."
             << "Check the cable and the master's power, then open the device again.";
-        QTest::newRow("before the master connected") << false << 1 << "Unable to connect to device."
-                                                     << "The link was lost before the master answered.";
+        QTest::newRow("before the master answered") << ReachedNothing << 1 << "Unable to connect to device."
+                                                    << "The link was lost before the master answered.";
+        // It answered its status and waits for its password (nothing is sent
+        // meanwhile: the port goes).
+        QTest::newRow("while its password is asked")
+            << ReachedPassword << 1 << "Unable to connect to device."
+            << "The master answered, but the link was lost before it was opened.";
+        QTest::newRow("while it updates its firmware")
+            << ReachedUpdating << 1 << "Unable to connect to device."
+            << "The link was lost while the master was updating its firmware.";
     }
     void lostLinkTellsTheUser()
     {
-        QFETCH(bool, masterAnswers);
+        QFETCH(int, reached);
         QFETCH(int, boxes);
         QFETCH(QString, text);
         QFETCH(QString, details);
         MessageBoxRecorder recorder;
         WarningLog warnings;
-        SimMaster sim(healthyRecord());
+        SimMaster sim(reached == ReachedPassword ? protectedMaster() : healthyRecord());
         sim.setDevice(simDevice(3, 4));
-        sim.setSilent(!masterAnswers);
+        sim.setSilent(reached == ReachedNothing);
+        if (reached == ReachedUpdating)
+            answerFromUpdateMode(sim, true);
         auto window = std::make_unique<MainWindow>(QString());
+        QSignalSpy updating(window->connectionOwner(), &ConnectionOwner::masterUpdating);
 
         QVERIFY(window->establishConnection(Serial, sim.address()));
-        if (masterAnswers) {
+        switch (reached) {
+        case ReachedConnected:
             // The sweep follows masterConnected.
             QTRY_VERIFY(sim.fake.receivedCount(PT_GET_DEV_INFO) >= 125);
             sim.setSilent(true);
+            break;
+        case ReachedPassword:
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PasswordDialog *>(QApplication::activeModalWidget()), 10000);
+            QVERIFY(window->currentConnection()->master());
+            sim.fake.hangUp();
+            break;
+        case ReachedUpdating:
+            QTRY_COMPARE_WITH_TIMEOUT(updating.size(), 1, 10000);
+            sim.fake.hangUp();
+            break;
+        default:
+            break;
         }
         const int lost = WarningLog::count(QStringLiteral("Connection lost"));
         QTRY_COMPARE(WarningLog::count(QStringLiteral("Connection lost")), lost + 1);

@@ -5801,6 +5801,14 @@ The master&apos;s settings and its %3 radio devices are replaced by those of the
         <source>TROMBEL view: no devices are listed by their Kastrel addresses</source>
         <translation>Вид TROMBEL: нет устройств, перечисленных по адресам Kastrel</translation>
     </message>
+    <message>
+        <source>The link was lost while the master was updating its firmware.</source>
+        <translation>Связь потеряна, пока мастер обновлял своё ПО.</translation>
+    </message>
+    <message>
+        <source>The master answered, but the link was lost before it was opened.</source>
+        <translation>Мастер ответил, но связь потеряна до его открытия.</translation>
+    </message>
 </context>
 <context>
     <name>MasterLogReaderWidget</name>

@@ -59,9 +59,11 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QLabel>
+#include <QLayout>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 MainWindow::DeviceSelection &deviceSelection()
@@ -90,6 +92,25 @@ void showSeparatorsBetweenActions(QToolBar *bar)
         pending = nullptr;
         shownBefore = true;
     }
+}
+
+// A toolbar expanded by its extension button stays expanded, the button
+// shown, when the actions beyond its width go: collapsed and laid out at
+// once, it shows the button only while something is beyond its width.
+void collapseToolBar(QMainWindow *window, QToolBar *bar)
+{
+    // Qt's extension button, checked while the bar is expanded.
+    auto *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    if (!extension || !extension->isChecked())
+        return;
+    // Not animated: an animated collapse leaves the button's place to the
+    // next resize.
+    const bool animated = window->isAnimated();
+    window->setAnimated(false);
+    extension->click();
+    window->setAnimated(animated);
+    bar->layout()->invalidate();
+    bar->layout()->activate();
 }
 } // namespace
 
@@ -513,9 +534,22 @@ void MainWindow::setupActions()
     // no such list (an empty window, a file) it says that none are.
     connect(ui->acTROMBELView, &QAction::triggered, this, [this] {
         if (deviceModel->masterType() == MasterTrombel && !deviceModel->devices().isEmpty())
-            ui->statusBar->showMessage(tr("TROMBEL view: the devices are listed by their Kastrel addresses"));
+            trombelViewAnswer = tr("TROMBEL view: the devices are listed by their Kastrel addresses");
         else
-            ui->statusBar->showMessage(tr("TROMBEL view: no devices are listed by their Kastrel addresses"));
+            trombelViewAnswer = tr("TROMBEL view: no devices are listed by their Kastrel addresses");
+        ui->statusBar->showMessage(trombelViewAnswer);
+    });
+    // Hidden with its master: its answer goes from the status bar, and the
+    // toolbar, expanded to reach it (it is the last of the bar), collapses.
+    connect(ui->acTROMBELView, &QAction::changed, this, [this, shown = false]() mutable {
+        const bool hidden = shown && !ui->acTROMBELView->isVisible();
+        shown = ui->acTROMBELView->isVisible();
+        if (!hidden)
+            return;
+        if (!trombelViewAnswer.isEmpty() && ui->statusBar->currentMessage() == trombelViewAnswer)
+            ui->statusBar->clearMessage();
+        trombelViewAnswer.clear();
+        collapseToolBar(this, ui->toolBar);
     });
     measurements = new MeasurementWindows({this, connections, collector, deviceModel, [this] { return masterItem(); },
                                            ui->acMeasurementsLogging, ui->acShowMeasurements},

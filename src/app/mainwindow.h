@@ -285,4 +285,6 @@ private:
     bool shownBefore = false;
     // Set while the start step's device selection runs.
     bool startupChoice = false;
+    // What the TROMBEL view said in the status bar last, until it is hidden.
+    QString trombelViewAnswer;
 };

@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // Largest remaining counts seen in the master's core-update packets, for the
@@ -21,6 +22,10 @@ namespace {
 quint32 busyCounter = 0;
 quint32 verifyCounter = 0;
 quint32 eraseCounter = 0;
+// The same for the busy answers of the upload mode, by stage.
+quint32 uploadEraseCounter = 0;
+quint32 checkEraseCounter = 0;
+quint32 uploadVerifyCounter = 0;
 
 DeviceConnection::Timings &currentTimings()
 {
@@ -58,11 +63,17 @@ DeviceConnection::DeviceConnection(QObject *parent)
     connect(this, &Connection::masterDisconnected, &m_poller, &DevicePoller::onMasterDisconnected);
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &DeviceConnection::reconnect);
+    m_rereadTimer.setSingleShot(true);
+    connect(&m_rereadTimer, &QTimer::timeout, this, [this] {
+        if (m_interface)
+            readMasterDevice();
+    });
 }
 
 DeviceConnection::~DeviceConnection()
 {
     m_reconnectTimer.stop();
+    m_rereadTimer.stop();
     m_poller.disconnect(this);
     disconnect(this, nullptr, &m_poller, nullptr);
     releaseInterface();
@@ -189,13 +200,27 @@ bool DeviceConnection::createMaster(const Packet &reply)
     if (!m_interface)
         return false;
     const uint8_t type = packetTypeOf(reply);
-    if (isCoreUpdatePacket(type)) {
+    if (isCoreUpdatePacket(type) || isUploadBusyPacket(type)) {
         // Busy with its own firmware update: not read now. The answer counts
-        // as the update's packets do; the acknowledgement reads it again.
+        // as the update's packets do; its end reads the master again, once:
+        // a master that answers with the end again is not asked again.
         qInfo().noquote() << QStringLiteral("Status request answered from the firmware-update mode:")
                           << packetTypeName(type);
-        emit masterUpdating();
+        const bool endAgain = type == PT_FW_UPDATE_ACK && m_statusAnsweredDone;
+        m_statusAnsweredDone = type == PT_FW_UPDATE_ACK;
+        if (endAgain) {
+            failUpdate(tr("The master reports the end of its firmware update again instead of its status, and is "
+                          "not asked again. Close the device, and open it again once the master has restarted."));
+            return false;
+        }
+        enterUpdating();
         followCoreUpdate(reply);
+        return false;
+    }
+    m_statusAnsweredDone = false;
+    if (isCoreUpdateError(type)) {
+        // Its update failed: no refusal; the link stays for a new attempt.
+        failUpdate(updateFailureText(type));
         return false;
     }
     if (type != PT_HUBRO_INFO_ACK) {
@@ -226,6 +251,8 @@ bool DeviceConnection::createMaster(const Packet &reply)
         emit masterDisconnected();
         releaseItems();
     }
+    m_masterUpdating = false;
+    m_failureTold = false;
     m_master = new HubroItem(*record, m_masterType == MasterTrombel);
     m_master->setConnection(m_connectionType);
 
@@ -317,6 +344,11 @@ void DeviceConnection::forceDisconnect()
 
 void DeviceConnection::releaseInterface()
 {
+    // What the master's update mode said belongs to this link.
+    m_rereadTimer.stop();
+    m_masterUpdating = false;
+    m_statusAnsweredDone = false;
+    m_failureTold = false;
     if (!m_interface)
         return;
     m_interface->disconnect(this);
@@ -411,10 +443,8 @@ void DeviceConnection::followCoreUpdate(const Packet &packet)
     switch (packetTypeOf(packet)) {
     case PT_FW_UPDATE_ACK:
         qDebug().noquote() << QStringLiteral("update ack");
-        QTimer::singleShot(currentTimings().rereadAfterUpdate, this, [this] {
-            if (m_interface)
-                readMasterDevice();
-        });
+        // Copies of the end read the master once.
+        m_rereadTimer.start(currentTimings().rereadAfterUpdate);
         emit masterCoreUpdateProgress(FirmwareUploadTypes::Finished, 100);
         break;
     case PT_FW_UPDATE_BUSY:
@@ -426,9 +456,59 @@ void DeviceConnection::followCoreUpdate(const Packet &packet)
     case PT_FW_UPDATE_ERASE:
         reportProgress(eraseCounter, FirmwareUploadTypes::Erasing, QStringLiteral("erase"), packet.data);
         break;
+    case PT_FW_ERASE_BUSY:
+        reportProgress(uploadEraseCounter, FirmwareUploadTypes::Erasing, QStringLiteral("erase busy"), packet.data);
+        break;
+    case PT_FW_CHECK_ERASE_BUSY:
+        reportProgress(checkEraseCounter, FirmwareUploadTypes::CheckingErase, QStringLiteral("check erase busy"),
+                       packet.data);
+        break;
+    case PT_FW_VERIFY_BUSY:
+        reportProgress(uploadVerifyCounter, FirmwareUploadTypes::Verifying, QStringLiteral("verify busy"),
+                       packet.data);
+        break;
     default: // the start and the stages' ends say nothing
         break;
     }
+}
+
+void DeviceConnection::enterUpdating()
+{
+    m_masterUpdating = true;
+    m_failureTold = false;
+    emit masterUpdating();
+}
+
+void DeviceConnection::failUpdate(const QString &why)
+{
+    m_rereadTimer.stop();
+    m_masterUpdating = false;
+    // Once a failure: the same error again (a copy, a repeated answer) says nothing new.
+    if (std::exchange(m_failureTold, true))
+        return;
+    qWarning().noquote() << why;
+    emit masterUpdateFailed(why);
+}
+
+QString DeviceConnection::updateFailureText(uint8_t type)
+{
+    QString what;
+    switch (type) {
+    case PT_FW_UPDATE_TIMEOUT:
+        what = tr("its time ran out");
+        break;
+    case PT_FW_UPDATE_DATA_ERROR:
+        what = tr("bad firmware data");
+        break;
+    case PT_FW_UPDATE_TASK_CREATE_ERROR:
+        what = tr("the update could not start");
+        break;
+    default:
+        what = tr("update error");
+        break;
+    }
+    return tr("The master reports that its firmware update failed (%1, %2).")
+        .arg(what, QString::fromLatin1(packetTypeName(type)));
 }
 
 void DeviceConnection::onUnsolicitedPacket(const Packet &packet)
@@ -443,10 +523,20 @@ void DeviceConnection::onUnsolicitedPacket(const Packet &packet)
         return;
     }
     const uint8_t type = packetTypeOf(packet);
-    if (type == PT_FW_UPLOAD_READY)
+    if (type == PT_FW_UPLOAD_READY) {
         emit startUpload();
-    else if (isCoreUpdatePacket(type))
+    } else if (isCoreUpdatePacket(type)) {
+        // A master not read yet that reports its update (again, after a
+        // failure) is updating; one connected is read again at the end.
+        if (!m_master && !m_masterUpdating)
+            enterUpdating();
+        m_failureTold = false;
+        if (type != PT_FW_UPDATE_ACK)
+            m_statusAnsweredDone = false;
         followCoreUpdate(packet);
-    else
+    } else if (isCoreUpdateError(type)) {
+        failUpdate(updateFailureText(type));
+    } else {
         qDebug().noquote() << QStringLiteral("unsolicited packet") << hex;
+    }
 }

@@ -15,7 +15,8 @@
 // reconnects after a reboot. A lost link, or a master it cannot read, ends
 // it by itself (connectionLost, then masterDisconnected); a master busy with
 // its firmware update keeps the link (masterUpdating) and is read once the
-// update is done. Over Bluetooth the status is read once the link
+// update is done; one whose update fails says so and keeps the link too
+// (masterUpdateFailed). Over Bluetooth the status is read once the link
 // reports itself ready; builds without the BLE libraries refuse that kind.
 class TetherInterface;
 
@@ -48,6 +49,8 @@ public:
 
     DevicePoller *poller() { return &m_poller; }
     bool isReconnectPending() const { return m_reconnectTimer.isActive(); }
+    // The master is to be read again after its update's end.
+    bool isRereadPending() const { return m_rereadTimer.isActive(); }
     // The address the next reconnection uses.
     QString reconnectAddress() const { return m_address; }
 
@@ -74,6 +77,11 @@ private:
     // answer to the status request): its progress, or its end, after which
     // the master is read again.
     void followCoreUpdate(const Packet &packet);
+    // The master is in its update mode and not read: masterUpdating.
+    void enterUpdating();
+    // Its update failed, or ended without its status: masterUpdateFailed.
+    void failUpdate(const QString &why);
+    static QString updateFailureText(uint8_t type);
     void reportProgress(quint32 &counter, FirmwareUploadTypes::uploadStatus_t stage, const QString &text,
                         const QByteArray &data);
     void reconnect();
@@ -84,6 +92,9 @@ private:
 
     DevicePoller m_poller;
     QTimer m_reconnectTimer;
+    QTimer m_rereadTimer; // the master read again after its update's end
     QString m_address;
     bool m_lostTold = false; // connectionLost emitted for the current link
+    bool m_statusAnsweredDone = false; // the last status request was answered by the update's end
+    bool m_failureTold = false;        // masterUpdateFailed told, and no update followed since
 };

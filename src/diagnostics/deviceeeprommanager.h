@@ -1,13 +1,16 @@
 #pragma once
 
 #include "eepromreadwindow.h"
+#include "jobline.h"
 #include "packet.h"
 #include "requestrun.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 class DeviceItem;
 
@@ -21,9 +24,14 @@ class DeviceItem;
 // ends written, refused or timed out. A read polls each device
 // (DeviceRequestRun, 30 pings a cycle; an answer from another device uses a
 // cycle); a write sends each device one request, and its
-// acknowledgement or the job time-out moves on. Devices destroyed during a job
-// leave it at once. One manager for the whole process, made on first use;
-// tests make their own.
+// acknowledgement or the job time-out moves on. Devices destroyed or removed
+// during a job leave it at once; a master that goes ends the job.
+//
+// Every job answers in the status feed, one line replaced as it goes on: the
+// device asked and what it answers (busy, no data yet), then what became of
+// each device (read, or written, or why not). A command refused (a job
+// running, the devices gone) says so there too. One manager for the whole
+// process, made on first use; tests make their own.
 class DeviceEepromManager : public QObject, private RequestRunClient
 {
     Q_OBJECT
@@ -54,6 +62,11 @@ public slots:
     // A device of the job went away.
     void deviceDestroyed(QObject *device);
     void onFinished();
+    // A device of the master went: it leaves the job; the one served fails.
+    void removeDevice(DeviceItem *device);
+    // The master went (its link, a restart): the job ends, nothing more is
+    // sent, and its line says what was not done.
+    void masterGone();
 
 signals:
     void sendPacket(QByteArray data, ResponseCb cb);
@@ -66,7 +79,28 @@ private:
     void sendRequest(const QByteArray &data, const ResponseCb &cb) override;
     bool handleReply(const Packet &reply) override;
     void cycleBegun(DeviceItem *device) override;
+    void deviceFailed(DeviceItem *device) override;
     void runEnded(Mode mode, bool afterFailure) override;
+
+    // What a device of a read answered last.
+    enum class Answer { None, Taken, Busy, Error, Foreign };
+    // How a write to a device ended.
+    enum class WriteEnd { Written, Refused, NoAnswer, Removed, Gone, MasterGone };
+
+    // The run has taken its devices: the job's line begins.
+    void beginJob(const QString &header);
+    // The job's line ends; a device without an outcome left before its turn.
+    void finishJob(Mode mode);
+    // The device's outcome in the job's line (once per device).
+    void record(DeviceItem *device, const QString &text, const QString &detail, bool failed);
+    // A read's request to the served device goes out; the line says so.
+    void readRequestGoes();
+    // The served device of a read answered without its data yet.
+    void readWaits(Answer answer);
+    QString readFailure() const;
+    // Why the job can take no new command now.
+    QString busyReason() const;
+    QString nameOf(DeviceItem *device) const { return m_names.value(device); }
 
     void onReceived(const Packet &reply);
     // Adds an answer to the results window, made when the first one comes; its row.
@@ -75,9 +109,10 @@ private:
     void confirmWrite(const QList<DeviceItem *> &devices, quint32 address, const QByteArray &data);
     // The write to a device has gone out: its row says so until endWrite.
     void beginWrite(DeviceItem *device);
-    // The open write's row gets `outcome`; an empty one: no answer came in time
-    // (or the device went).
-    void endWrite(const QString &outcome, bool failed);
+    // The open write's row, and the job's line, get its end.
+    void endWrite(WriteEnd end, quint8 refusal = 0);
+    // The end of an open write whose device failed in the run.
+    WriteEnd failedWriteEnd() const;
 
     DeviceRequestRun m_run;
     int m_readAddress = 0;
@@ -86,8 +121,18 @@ private:
     QByteArray m_writeData;
     QPointer<EepromReadWindow> m_window;
 
+    // The job's devices (compared only: any may be gone) and their names.
+    QList<DeviceItem *> m_jobDevices;
+    QHash<DeviceItem *, QString> m_names;
+    QSet<DeviceItem *> m_done;
+    JobLine m_line;
+    bool m_anyRead = false;
+    Answer m_answer = Answer::None;
+    quint8 m_refusal = 0; // why the master refused the read of the device served
+
     struct PendingWrite
     {
+        DeviceItem *item = nullptr; // compared only
         QPointer<DeviceItem> device;
         QString name;
         QPointer<EepromReadWindow> window;

@@ -408,6 +408,7 @@ private slots:
             if (qobject_cast<MasterLogReaderWidget *>(widget) || qobject_cast<MasterStackUsageDialog *>(widget))
                 widget->close();
         DeviceEepromManager::instance()->run().stop();
+        DeviceEepromManager::instance()->run().setPingInterval(1000);
         if (EepromReadWindow *window = DeviceEepromManager::instance()->resultsWindow())
             window->close();
         UpdateManager::instance()->forget();
@@ -418,8 +419,9 @@ private slots:
     {
         Bench bench;
         QVERIFY(bench.open(models.size()));
-        // The wired address (the fake master gives radio + 1) and the model, as in the device list.
-        QCOMPARE(bench.device(3)->shownName(), QStringLiteral("4. Zentar-BEXIL"));
+        // The model and the wired address (the fake master gives radio + 1), as in the device
+        // list, and the radio address.
+        QCOMPARE(bench.device(3)->shownName(), QStringLiteral("Zentar-BEXIL (address 4, radio 3)"));
         QCOMPARE(CommandReport::namesText({"a", "b", "c"}), QStringLiteral("a, b, c"));
         QCOMPARE(CommandReport::namesText({"a", "b", "c", "d"}), QStringLiteral("4 devices"));
     }
@@ -484,15 +486,41 @@ private slots:
         QTest::newRow("indication control, refused")
             << QList<int>{7} << "Indication control" << int(Master::Refuses)
             << QStringList{"Indication control: refused by the master for {7}" + denied} << QString();
+        // The memory jobs: one line in the status bar, replaced as the job
+        // goes on; a write's outcome also in its row of the results window.
+        const QString write = QStringLiteral("Write to device EEPROM at 0x0010, length 1: ");
+        const QString writeSent = write + QStringLiteral("sent to {7}, waiting for the master's answer...");
         QTest::newRow("memory write, written")
-            << QList<int>{7} << "Write to device EEPROM" << int(Master::Acknowledges) << QStringList{}
+            << QList<int>{7} << "Write to device EEPROM" << int(Master::Acknowledges)
+            << QStringList{writeSent, write + "written to {7} (the master confirmed it)"}
             << "Written: the master confirmed it";
         QTest::newRow("memory write, refused")
-            << QList<int>{7} << "Write to device EEPROM" << int(Master::Refuses) << QStringList{}
+            << QList<int>{7} << "Write to device EEPROM" << int(Master::Refuses)
+            << QStringList{writeSent, write + "refused by the master for {7}" + denied}
             << "Not written: refused by the master" + denied;
         QTest::newRow("memory write, timed out")
-            << QList<int>{7} << "Write to device EEPROM" << int(Master::Silent) << QStringList{}
+            << QList<int>{7} << "Write to device EEPROM" << int(Master::Silent)
+            << QStringList{writeSent, write + "no answer from the master for {7} (timed out)"}
             << "Not written: no answer from the master (timed out)";
+        // A read: the device asked, what it answers, then its data or why none.
+        const QString read = QStringLiteral("Read device EEPROM at 0x007A, length 4: ");
+        const QString asked = read + QStringLiteral("asking {7} (request 1 of 3)...");
+        QTest::newRow("memory read, read")
+            << QList<int>{7} << "Read device EEPROM" << int(Master::Acknowledges)
+            << QStringList{asked, read + "{7} took the request, no data yet (request 1 of 3)...",
+                           read + "read from {7}; see the log and the Device EEPROM window"}
+            << QString();
+        QTest::newRow("memory read, refused")
+            << QList<int>{7} << "Read device EEPROM" << int(Master::Refuses)
+            << QStringList{asked, read + "refused by the master for {7}" + denied}
+            << QString();
+        // The master answers; the device never gives its data.
+        QTest::newRow("memory read, ignored")
+            << QList<int>{7} << "Read device EEPROM" << int(Master::Silent)
+            << QStringList{asked, read + "{7} is busy, waiting for its data (request 1 of 3)...",
+                           read + "asking {7} again (request 3 of 3)...",
+                           read + "not read from {7} (the device stayed busy through 3 requests)"}
+            << QString();
     }
     void commandsAnswerOnScreen()
     {
@@ -533,6 +561,28 @@ private slots:
                 dialog->findChild<QLineEdit *>(QStringLiteral("leData"))->setText(QStringLiteral("AB"));
                 return int(QDialog::Accepted);
             });
+        } else if (entry == QLatin1String("Read device EEPROM")) {
+            dialogs.then([](QDialog *dialog) {
+                dialog->findChild<QComboBox *>(QStringLiteral("cbAddress"))->setCurrentText(QStringLiteral("0x7A"));
+                dialog->findChild<QSpinBox *>(QStringLiteral("sbLength"))->setValue(4);
+                return int(QDialog::Accepted);
+            });
+            // Acknowledged, then the data at the first ping; refused; or busy throughout.
+            DeviceEepromManager::instance()->run().setPingInterval(20);
+            for (const quint8 type : {PT_DEVICE_EEPROM_READ_REQ, PT_DEVICE_EEPROM_READ_PING})
+                bench.sim.setScript(type, [master, type](const FakeMaster::Received &request) {
+                    const quint8 device = request.packet.size() > 1 ? quint8(request.packet.at(1)) : 0;
+                    QByteArray reply;
+                    if (Master(master) == Master::Refuses)
+                        reply = QByteArray(1, char(PT_PASSWORD_ACCESS_DENIED));
+                    else if (Master(master) != Master::Acknowledges)
+                        reply = bytesOf({PT_DEVICE_EEPROM_READ_BUSY, device});
+                    else if (type == PT_DEVICE_EEPROM_READ_REQ)
+                        reply = bytesOf({PT_DEVICE_EEPROM_READ_ACK, device});
+                    else
+                        reply = bytesOf({PT_DEVICE_EEPROM_RECEIVED, device, 0x7A, 0x00, 0x00, 0x61, 0xA5, 0x00, 0x00});
+                    return QVector<FakeMaster::Reply>{FakeMaster::Reply(reply)};
+                });
         }
         bench.choose(radios, entry);
         QCOMPARE(dialogs.pendingSteps(), 0);
@@ -543,6 +593,11 @@ private slots:
                                   10000);
         if (entry == QLatin1String("Output control"))
             QCOMPARE(dialogAnswer, windowText);
+        if (entry.endsWith(QLatin1String("device EEPROM"))) {
+            // The job's last line stands once it has ended.
+            QTRY_VERIFY_WITH_TIMEOUT(!DeviceEepromManager::instance()->isBusy(), 10000);
+            QCOMPARE(bench.window->statusBar()->currentMessage(), expected.last());
+        }
         if (entry == QLatin1String("Write to device EEPROM")) {
             // The question went first; the row shows the write, then its outcome.
             QCOMPARE(boxes.count(), 1);

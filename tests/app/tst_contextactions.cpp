@@ -381,7 +381,8 @@ private slots:
         QVERIFY(window->isVisible());
         QTableWidget *table = window->table();
         QCOMPARE(table->rowCount(), 1);
-        QCOMPARE(table->item(0, EepromReadWindow::DeviceColumn)->text(), QStringLiteral("8. Zentar-FOTRA"));
+        QCOMPARE(table->item(0, EepromReadWindow::DeviceColumn)->text(),
+                 QStringLiteral("Zentar-FOTRA (address 8, radio 7)"));
         QCOMPARE(table->item(0, EepromReadWindow::AddressColumn)->text(), QStringLiteral("0x007A"));
         QCOMPARE(table->item(0, EepromReadWindow::DataColumn)->text(), QStringLiteral("61 A5"));
         QCOMPARE(table->item(0, EepromReadWindow::DecodedColumn)->text(),

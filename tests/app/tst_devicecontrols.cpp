@@ -305,14 +305,16 @@ private slots:
         // Endless on: step, time and end state are locked, the step is "32 s".
         // The master here answers at once: the status line tells the output and the answer.
         QCOMPARE(views[1].status, QStringLiteral("Output control, output 2: accepted by the master for "
-                                                 "Zentar-TIRUN (radio 21), Zentar-TIRUN (radio 22)"));
+                                                 "Zentar-TIRUN (address not assigned, radio 21), "
+                                                 "Zentar-TIRUN (address not assigned, radio 22)"));
         QVERIFY(!views[1].endStateEnabled && !views[1].stepEnabled && !views[1].timeEnabled);
         QCOMPARE(views[1].stepIndex, 3);
         // Endless off again: unlocked, the step stays where endless put it.
         QVERIFY(views[2].endStateEnabled && views[2].stepEnabled && views[2].timeEnabled);
         QCOMPARE(views[2].stepIndex, 3);
         QCOMPARE(views[3].status, QStringLiteral("Output control, output 1: accepted by the master for "
-                                                 "Zentar-TIRUN (radio 21), Zentar-TIRUN (radio 22)"));
+                                                 "Zentar-TIRUN (address not assigned, radio 21), "
+                                                 "Zentar-TIRUN (address not assigned, radio 22)"));
         QCOMPARE(child<QLabel>(control.dialog(), "lblStatus")->text(), QString());
 
         // The next run opens with the last choices and an empty status line.

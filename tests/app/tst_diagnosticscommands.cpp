@@ -12,6 +12,7 @@
 #include "settings.h"
 #include "simdiagnostics.h"
 #include "simnearby.h"
+#include "statusfeed.h"
 #include "statisticsdock.h"
 #include "statisticsmanager.h"
 #include "windowfixture.h"
@@ -441,6 +442,58 @@ private slots:
         QVERIFY(log.has(QStringLiteral("Data sent to 4")) && log.has(QStringLiteral("Data sent to 8")));
         QCOMPARE(appSettings.value(QLatin1String(SettingsKey::WriteEepromLastData)).toString(), QStringLiteral("A1B"));
 
+    }
+
+    // A memory read of devices 3 and 7 while 3 answers busy: the status bar
+    // says that it waits, then, when 3 is removed from the master, that it
+    // was not read and why, and goes on with 7; when the master is
+    // unplugged, that neither was read.
+    void eepromReadCutOnScreen_data()
+    {
+        QTest::addColumn<bool>("unplugged"); // else device 3 removed
+        QTest::addColumn<QString>("last");   // after the header
+        QTest::newRow("device removed")
+            << false << "not read from {3} (it was removed from the master); read from {7}; see the log and the "
+                        "Device EEPROM window";
+        QTest::newRow("master unplugged") << true << "not read from {3}, {7} (the master is no longer connected)";
+    }
+    void eepromReadCutOnScreen()
+    {
+        QFETCH(bool, unplugged);
+        QFETCH(QString, last);
+        DiagnosticsBench bench;
+        QVERIFY(bench.open(3));
+        QStringList told;
+        connect(StatusFeed::instance(), &StatusFeed::told, bench.window.get(),
+                [&told](const QString &text) { told << text; });
+        bench.eeprom.setStanding(3, SimStep::Busy);
+        DialogScript dialogs;
+        dialogs.then([](QDialog *dialog) {
+            dialog->findChild<QComboBox *>(QStringLiteral("cbAddress"))->setCurrentText(QStringLiteral("0x7A"));
+            dialog->findChild<QSpinBox *>(QStringLiteral("sbLength"))->setValue(4);
+            return int(QDialog::Accepted);
+        });
+        bench.select({3, 7});
+        bench.trigger("acDeviceReadEeprom");
+        const QString header = QStringLiteral("Read device EEPROM at 0x007A, length 4: ");
+        const auto named = [&bench](QString text) {
+            for (int radio : {3, 7})
+                text.replace(QStringLiteral("{%1}").arg(radio), bench.device(radio)->shownName());
+            return text;
+        };
+        const QString waits = named(header + "{3} is busy, waiting for its data (request 1 of 3)...");
+        const QString ended = named(header + last);
+        QTRY_VERIFY_WITH_TIMEOUT(told.contains(waits), 10000);
+
+        if (unplugged)
+            bench.sim.fake.hangUp();
+        else
+            bench.connection()->removeDeviceLocally(3);
+        QTRY_VERIFY_WITH_TIMEOUT(!DeviceEepromManager::instance()->isBusy(), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(told.contains(ended), qPrintable(told.join(QLatin1Char('\n'))), 10000);
+        // 3 was asked once; 7 only while the master was there.
+        QCOMPARE(bench.eeprom.received(3, PT_DEVICE_EEPROM_READ_REQ), 1);
+        QCOMPARE(bench.eeprom.received(7, PT_DEVICE_EEPROM_READ_REQ), unplugged ? 0 : 1);
     }
 
     // The master's event log read by its action, saved byte for byte, then

@@ -438,8 +438,8 @@ private slots:
         dock.forget();
     }
 
-    // The summary names each device as the device list does: by its address
-    // and model, or by its radio number when it has no address.
+    // The summary names each device in the one shape of the device names,
+    // with a wired address or without.
     void summaryNamesDevicesAsTheList()
     {
         MessageBoxRecorder boxes;
@@ -465,10 +465,13 @@ private slots:
         QStringList rows;
         for (QWidget *row : dock.statusWidgetList().first()->rows())
             rows << UpdateStatusWidget::rowLabel(row)->text();
-        QCOMPARE(rows, (QStringList{"Zentar-TIRUN (radio 3)", "12. Zentar-TIRUN"}));
+        QCOMPARE(rows, (QStringList{"Zentar-TIRUN (address not assigned, radio 3)",
+                                    "Zentar-TIRUN (address 12, radio 15)"}));
         dock.stopUpdate();
         QCOMPARE(dock.updateSummary(),
-                 QStringLiteral("Update stopped.\nUpdated: none\nNot updated: Zentar-TIRUN (radio 3), 12. Zentar-TIRUN"));
+                 QStringLiteral("Update stopped.\nUpdated: none\n"
+                                "Not updated: Zentar-TIRUN (address not assigned, radio 3), "
+                                "Zentar-TIRUN (address 12, radio 15)"));
         dock.forget();
     }
 

@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(finished.at(0).at(0).value<QList<DeviceItem *>>().size(), 3);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, QStringLiteral("The master holds the firmware image of Zentar-NILVO2 (fw 1.07), "
-                                                   "not one for 10. Zentar-TIRUN."));
+                                                   "not one for Zentar-TIRUN (address 10, radio 9)."));
 
         // Nothing selected: nothing starts.
         w.window->currentItemView()->selectionModel()->clearSelection();

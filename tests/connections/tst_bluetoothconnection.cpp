@@ -16,6 +16,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+
 namespace {
 const QString Address = QStringLiteral("C0:FF:EE:00:00:01");
 
@@ -232,6 +235,38 @@ private slots:
         QCOMPARE(run.connection.interface(), nullptr);
         QCOMPARE(m_boxes->count(), 1);
         QCOMPARE(m_boxes->last().text, QStringLiteral("Unable to connect to BLE device."));
+    }
+
+    // The first status request goes unheard; the master, busy with its
+    // firmware update, answers the copy from its update mode. Its own
+    // acknowledgement of the update's end, on the request's sequence byte,
+    // is no answer to a copy: the master is read.
+    void updateEndOnTheStatusRequestsNumberReadsTheMaster()
+    {
+        Run run(m_peer);
+        QVERIFY(run.relayed);
+        auto updated = std::make_shared<std::atomic<bool>>(false);
+        run.sim.setScript(PT_HUBRO_INFO, statusWhileUpdating(statusAnswer(healthyRecord()), updated));
+        DeviceConnection &c = run.connection;
+        QSignalSpy updating(&c, &Connection::masterUpdating);
+        QVERIFY(c.connectToMaster(Bluetooth, Address, MasterOrdinary));
+        QVERIFY(runUntil([&] { return updating.size() == 1; }));
+        QVERIFY(c.interface());
+        QCOMPARE(c.master(), nullptr);
+        const QVector<FakeMaster::Received> received = run.sim.fake.received();
+        QVERIFY(received.size() >= 2);
+        QCOMPARE(received.at(0).type(), uint8_t(PT_HUBRO_INFO));
+        QVERIFY(received.at(1).resent);
+        QCOMPARE(run.sim.fake.requestCount(PT_HUBRO_INFO), 1);
+
+        *updated = true;
+        run.sim.fake.writeRaw(run.sim.fake.wrap(received.at(0).sequence, QByteArray(1, char(PT_FW_UPDATE_ACK))));
+        QVERIFY(runUntil([&] { return run.masterConnected.size() == 1; }));
+        QVERIFY(c.master());
+        QCOMPARE(updating.size(), 1);
+        QCOMPARE(run.connectionLost.size(), 0);
+        QCOMPARE(m_boxes->count(), 0);
+        QVERIFY(c.disconnectFromMaster());
     }
 
     void withoutTheLibrariesBluetoothIsRefused()

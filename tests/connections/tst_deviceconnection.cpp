@@ -62,6 +62,19 @@ QByteArray le32(quint32 value)
     return data;
 }
 
+// The master answers its first status request with `first`, then with its
+// status; copies the link sends again go unanswered.
+void answerStatusFirstWith(SimMaster &sim, const QByteArray &first)
+{
+    auto pending = std::make_shared<std::atomic<bool>>(true);
+    const QByteArray status = statusAnswer(healthyRecord());
+    sim.setScript(PT_HUBRO_INFO, [pending, first, status](const FakeMaster::Received &request) {
+        if (request.resent)
+            return QVector<FakeMaster::Reply>{};
+        return QVector<FakeMaster::Reply>{FakeMaster::Reply(pending->exchange(false) ? first : status)};
+    });
+}
+
 // A connection with its master, its devices and the signals it gave.
 struct Run
 {
@@ -709,6 +722,13 @@ private slots:
                                    << int(FirmwareUploadTypes::Verifying) << 0;
         QTest::newRow("verified") << QByteArray(1, char(PT_FW_UPDATE_VERIFY_OK)) << -1 << 0;
         QTest::newRow("erased") << QByteArray(1, char(PT_FW_UPDATE_ERASE_OK)) << -1 << 0;
+        // The busy answers of the upload mode: followed as the update's own.
+        QTest::newRow("erasing for an upload") << QByteArray(1, char(PT_FW_ERASE_BUSY)) + le32(500)
+                                               << int(FirmwareUploadTypes::Erasing) << 0;
+        QTest::newRow("checking the erase") << QByteArray(1, char(PT_FW_CHECK_ERASE_BUSY)) + le32(40)
+                                            << int(FirmwareUploadTypes::CheckingErase) << 0;
+        QTest::newRow("verifying an upload") << QByteArray(1, char(PT_FW_VERIFY_BUSY)) + le32(0)
+                                             << int(FirmwareUploadTypes::Verifying) << 100;
     }
     void statusAnsweredFromTheUpdateMode()
     {
@@ -731,6 +751,7 @@ private slots:
         QCOMPARE(run.sim.fake.requestCount(PT_HUBRO_INFO), 1);
         QVERIFY(c.interface());
         QCOMPARE(c.master(), nullptr);
+        QVERIFY(c.isMasterUpdatingFirmware());
         QCOMPARE(c.errorString(), QString());
         QCOMPARE(run.connectionLost.size(), 0);
         QCOMPARE(run.masterDisconnected.size(), 0);
@@ -775,6 +796,132 @@ private slots:
         QCOMPARE(run.masterDisconnected.size(), 1);
         QCOMPARE(updating.size(), 1);
         QCOMPARE(run.connectionLost.size(), 0);
+    }
+
+    // A master answering from its update mode is followed to the end of its
+    // update and then read, whichever busy answer it gave; what it sends by
+    // itself comes on the status request's sequence byte, as a master's own
+    // packets may.
+    void updatingMasterIsReadAtItsEnd_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("writing") << QByteArray(1, char(PT_FW_UPDATE_BUSY)) + le32(900);
+        QTest::newRow("starting") << QByteArray(1, char(PT_FW_UPDATE_START));
+        QTest::newRow("erasing for an upload") << QByteArray(1, char(PT_FW_ERASE_BUSY)) + le32(900);
+        QTest::newRow("checking the erase") << QByteArray(1, char(PT_FW_CHECK_ERASE_BUSY)) + le32(900);
+        QTest::newRow("verifying an upload") << QByteArray(1, char(PT_FW_VERIFY_BUSY)) + le32(900);
+    }
+    void updatingMasterIsReadAtItsEnd()
+    {
+        QFETCH(QByteArray, answer);
+        Run run(healthyRecord());
+        answerStatusFirstWith(run.sim, answer);
+        DeviceConnection &c = run.connection;
+        QSignalSpy updating(&c, &Connection::masterUpdating);
+        QSignalSpy failed(&c, &Connection::masterUpdateFailed);
+        QSignalSpy progress(&c, &Connection::masterCoreUpdateProgress);
+        QVERIFY(c.connectToMaster(Serial, run.sim.address(), MasterOrdinary));
+        QTRY_COMPARE(updating.size(), 1);
+        QVERIFY(c.isMasterUpdatingFirmware());
+
+        const quint8 sequence = run.sim.fake.received().constFirst().sequence;
+        const QList<QByteArray> ownPackets{QByteArray(1, char(PT_FW_UPDATE_ERASE)) + le32(10),
+                                           QByteArray(1, char(PT_FW_UPDATE_BUSY)) + le32(5),
+                                           QByteArray(1, char(PT_FW_UPDATE_VERIFY)) + le32(0),
+                                           QByteArray(1, char(PT_FW_UPDATE_ACK))};
+        for (const QByteArray &own : ownPackets)
+            run.sim.fake.writeRaw(run.sim.fake.wrap(sequence, own));
+        QTRY_COMPARE(run.masterConnected.size(), 1);
+        QTRY_COMPARE(run.deviceConnected.size(), run.expected.size());
+        QVERIFY(!c.isMasterUpdatingFirmware());
+        QCOMPARE(progress.constLast().at(0).value<FirmwareUploadTypes::uploadStatus_t>(),
+                 FirmwareUploadTypes::Finished);
+        QCOMPARE(run.sim.fake.requestCount(PT_HUBRO_INFO), 2);
+        QCOMPARE(updating.size(), 1);
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(run.connectionLost.size(), 0);
+    }
+
+    // A failed update is no refusal: it is told once, in words, the link
+    // stays, and a new attempt is followed to the master's reading.
+    void updateFailureIsToldAndTheLinkKept_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("asAnswer"); // else pushed during the update
+        for (const int error : {int(PT_FW_UPDATE_ERROR), int(PT_FW_UPDATE_DATA_ERROR),
+                                int(PT_FW_UPDATE_TASK_CREATE_ERROR), int(PT_FW_UPDATE_TIMEOUT)}) {
+            const QByteArray name(packetTypeName(quint8(error)));
+            QTest::newRow(QByteArray(name + ", the status answer").constData()) << error << true;
+            QTest::newRow(QByteArray(name + ", during the update").constData()) << error << false;
+        }
+    }
+    void updateFailureIsToldAndTheLinkKept()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, asAnswer);
+        Run run(healthyRecord());
+        answerStatusFirstWith(run.sim, asAnswer ? QByteArray(1, char(error))
+                                                : QByteArray(1, char(PT_FW_UPDATE_BUSY)) + le32(100));
+        DeviceConnection &c = run.connection;
+        QSignalSpy updating(&c, &Connection::masterUpdating);
+        QSignalSpy failed(&c, &Connection::masterUpdateFailed);
+        QVERIFY(c.connectToMaster(Serial, run.sim.address(), MasterOrdinary));
+        const quint8 sequence = 0; // the status request's, on a fresh link
+        if (!asAnswer) {
+            QTRY_COMPARE(updating.size(), 1);
+            run.sim.fake.writeRaw(run.sim.fake.wrap(sequence, QByteArray(1, char(error))));
+        }
+        QTRY_COMPARE(failed.size(), 1);
+        QVERIFY(failed.constFirst().at(0).toString().contains(QLatin1String(packetTypeName(quint8(error)))));
+        QVERIFY(failed.constFirst().at(0).toString().startsWith(
+            QLatin1String("The master reports that its firmware update failed")));
+        QVERIFY(!c.isMasterUpdatingFirmware());
+        // Told once: the same error again says nothing new.
+        run.sim.fake.writeRaw(run.sim.fake.wrap(sequence, QByteArray(1, char(error))));
+        run.drainLink();
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(c.interface());
+        QCOMPARE(c.master(), nullptr);
+        QCOMPARE(c.errorString(), QString());
+        QCOMPARE(run.connectionLost.size(), 0);
+        QCOMPARE(run.masterDisconnected.size(), 0);
+
+        // The master tries again, and this time its update ends.
+        run.sim.fake.writeRaw(run.sim.fake.wrap(sequence, QByteArray(1, char(PT_FW_UPDATE_BUSY)) + le32(5)));
+        QTRY_COMPARE(updating.size(), asAnswer ? 1 : 2);
+        QVERIFY(c.isMasterUpdatingFirmware());
+        run.sim.fake.writeRaw(run.sim.fake.wrap(sequence, QByteArray(1, char(PT_FW_UPDATE_ACK))));
+        QTRY_COMPARE(run.masterConnected.size(), 1);
+        QVERIFY(!c.isMasterUpdatingFirmware());
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(run.connectionLost.size(), 0);
+    }
+
+    // A status request answered by the update's end reads the master again,
+    // once; the same answer again asks no more and is told.
+    void updateEndAnsweredAgainIsNotAskedAgain()
+    {
+        Run run(healthyRecord());
+        run.sim.setScript(PT_HUBRO_INFO, [](const FakeMaster::Received &request) {
+            if (request.resent)
+                return QVector<FakeMaster::Reply>{};
+            return QVector<FakeMaster::Reply>{FakeMaster::Reply(QByteArray(1, char(PT_FW_UPDATE_ACK)))};
+        });
+        DeviceConnection &c = run.connection;
+        QSignalSpy updating(&c, &Connection::masterUpdating);
+        QSignalSpy failed(&c, &Connection::masterUpdateFailed);
+        QSignalSpy progress(&c, &Connection::masterCoreUpdateProgress);
+        QVERIFY(c.connectToMaster(Serial, run.sim.address(), MasterOrdinary));
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(run.sim.fake.requestCount(PT_HUBRO_INFO), 2);
+        QVERIFY(!c.isRereadPending());
+        QVERIFY(!c.isMasterUpdatingFirmware());
+        QCOMPARE(progress.size(), 1); // "finished" once, not for each answer
+        QCOMPARE(updating.size(), 1);
+        QVERIFY(c.interface());
+        QCOMPARE(run.connectionLost.size(), 0);
+        run.drainLink();
+        QCOMPARE(run.sim.fake.requestCount(PT_HUBRO_INFO), 2);
     }
 
     // A packet with a password hash that comes unasked is logged with the hash masked.
@@ -838,6 +985,34 @@ private slots:
         QTRY_VERIFY(master.isNull() && item.isNull());
         QVERIFY(c.disconnectFromMaster());
         QCOMPARE(run.masterDisconnected.size(), 1);
+    }
+
+    // The first status request goes unheard; the master, busy with its
+    // firmware update, answers the copy from its update mode. Its own
+    // acknowledgement of the update's end, on the request's sequence byte
+    // (0, the link's first), is no answer to a copy: the master is read.
+    void updateEndOnTheStatusRequestsNumberReadsTheMaster()
+    {
+        Run run(healthyRecord());
+        auto updated = std::make_shared<std::atomic<bool>>(false);
+        run.sim.setScript(PT_HUBRO_INFO, statusWhileUpdating(statusAnswer(healthyRecord()), updated));
+        DeviceConnection &c = run.connection;
+        QSignalSpy updating(&c, &Connection::masterUpdating);
+        QVERIFY(c.connectToMaster(Serial, run.sim.address(), MasterOrdinary));
+        QTRY_COMPARE(updating.size(), 1);
+        QVERIFY(c.interface());
+        QCOMPARE(c.master(), nullptr);
+        const QVector<FakeMaster::Received> received = run.sim.fake.received();
+        QVERIFY(received.size() >= 2);
+        QCOMPARE(received.at(0).sequence, uint8_t(0));
+        QVERIFY(received.at(1).resent);
+
+        *updated = true;
+        run.sim.fake.writeRaw(run.sim.fake.wrap(0, QByteArray(1, char(PT_FW_UPDATE_ACK))));
+        QTRY_COMPARE(run.masterConnected.size(), 1);
+        QVERIFY(c.master());
+        QCOMPARE(updating.size(), 1);
+        QCOMPARE(run.connectionLost.size(), 0);
     }
 };
 

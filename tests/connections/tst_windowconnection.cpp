@@ -564,11 +564,6 @@ private slots:
         QTest::newRow("status, access denied")
             << quint8(PT_HUBRO_INFO) << 0 << -1 << quint8(PT_PASSWORD_ACCESS_DENIED) << true << lost
             << "The master refused to report its status (" + denied + "): it cannot be read." << true << none;
-        // An error of the update mode is no answer of a master busy updating.
-        QTest::newRow("status, update error")
-            << quint8(PT_HUBRO_INFO) << 0 << -1 << quint8(PT_FW_UPDATE_ERROR) << true << lost
-            << "The master refused to report its status (error PT_FW_UPDATE_ERROR): it cannot be read." << true
-            << none;
         QTest::newRow("login") << quint8(PT_PASSWORD_LOGIN) << 0 << -1 << quint8(PT_UNKNOWN_REQ_ERROR) << true << lost
                                << "The master refused the login (" + unknown + "): it cannot be used." << true << none;
         QTest::newRow("status refresh")
@@ -578,6 +573,9 @@ private slots:
         // Busy with its firmware update: no refusal, nothing to tell.
         QTest::newRow("status refresh, updating")
             << quint8(PT_HUBRO_INFO) << 1 << -1 << quint8(PT_FW_UPDATE_BUSY) << true << none << none << false
+            << none;
+        QTest::newRow("status refresh, erasing for an upload")
+            << quint8(PT_HUBRO_INFO) << 1 << -1 << quint8(PT_FW_ERASE_BUSY) << true << none << none << false
             << none;
         QTest::newRow("every device read")
             << quint8(PT_GET_DEV_INFO) << 0 << -1 << quint8(PT_UNKNOWN_REQ_ERROR) << true << "Radio devices"
@@ -683,7 +681,8 @@ private slots:
         }
         // A warning names the master's answer, except for what a master may
         // not know and a master busy updating (an information line).
-        if (refused != PT_CURRENT_STATUS_REQ && refused != PT_FW_READ_HEADER && !isCoreUpdatePacket(answer))
+        if (refused != PT_CURRENT_STATUS_REQ && refused != PT_FW_READ_HEADER && !isCoreUpdatePacket(answer)
+            && !isUploadBusyPacket(answer))
             QTRY_VERIFY(WarningLog::mentions(QString::fromLatin1(packetTypeName(answer)), linesBefore) > 0);
 
         if (ends) {

@@ -135,9 +135,10 @@ private slots:
         QCOMPARE(rig.plot->windowTitle(), QStringLiteral("Plot RSSI plot"));
         QCOMPARE(rig.plot->windowModality(), Qt::ApplicationModal);
         QCOMPARE(rig.plot->view()->objectName(), QStringLiteral("view"));
-        // The title shows the Wireloop address; requests carry the device's number.
+        // The title names the device by its model, Wireloop address and radio
+        // address; requests carry the device's number (its radio address).
         QCOMPARE(rig.plot->findChild<QLabel *>(QStringLiteral("lblTested"))->text(),
-                 QStringLiteral("   18. ") + rig.device->itemTypeName());
+                 QStringLiteral("   %1 (address 18, radio %2)").arg(rig.device->itemTypeName()).arg(int(DeviceNumber)));
         const QCustomPlot *plot = rig.graphs();
         QCOMPARE(plot->graphCount(), 6);
         QCOMPARE(plot->graph(5)->name(), QStringLiteral("Signal to noise"));

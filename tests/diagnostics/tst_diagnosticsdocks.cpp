@@ -113,7 +113,7 @@ private slots:
         QVERIFY(link.respond(PT_STATISTIC_READ_REQ, answer));
         QCOMPARE(dock.results().size(), 1);
         QWidget *frame = dock.results().first();
-        QCOMPARE(labelText(frame, "lblDeviceName"), QStringLiteral("13. ") + a->itemTypeName());
+        QCOMPARE(labelText(frame, "lblDeviceName"), a->itemTypeName() + QStringLiteral(" (address 13, radio 3)"));
         QCOMPARE(labelText(frame, "lblHardwareReboots"), QStringLiteral("0"));
         QCOMPARE(labelText(frame, "lblSoftwareReboots"), QStringLiteral("1"));
         QCOMPARE(labelText(frame, "lblTotalPackets"), QStringLiteral("100"));
@@ -130,7 +130,8 @@ private slots:
         QVERIFY(dock.isRunning());
         QVERIFY(stop->isEnabled());
         QCOMPARE(dock.results().size(), 2);
-        QCOMPARE(labelText(dock.results().at(1), "lblDeviceName"), QStringLiteral("15. ") + b->itemTypeName());
+        QCOMPARE(labelText(dock.results().at(1), "lblDeviceName"),
+                 b->itemTypeName() + QStringLiteral(" (address 15, radio 5)"));
         QCOMPARE(labelText(dock.results().at(1), "lblFailure"),
                  QStringLiteral("No statistics: it was removed from the master"));
         QCOMPARE(progress->value(), 2);
@@ -143,7 +144,8 @@ private slots:
         // Frames survive a stop, and the device not read is named.
         QCOMPARE(dock.results().size(), 3);
         QCOMPARE(labelText(dock.results().at(2), "lblDeviceName"), QStringLiteral("Not read (stopped):"));
-        QCOMPARE(labelText(dock.results().at(2), "lblFailure"), QStringLiteral("17. ") + c->itemTypeName());
+        QCOMPARE(labelText(dock.results().at(2), "lblFailure"),
+                 c->itemTypeName() + QStringLiteral(" (address 17, radio 7)"));
 
         // A new run whose only device fails ends as a failure, not as
         // "finished", with the device's frame saying why.
@@ -157,7 +159,8 @@ private slots:
         QCOMPARE(progress->value(), progress->maximum());
         QVERIFY(clear->isEnabled() && !stop->isEnabled());
         QCOMPARE(dock.results().size(), 4);
-        QCOMPARE(labelText(dock.results().last(), "lblDeviceName"), QStringLiteral("17. ") + c->itemTypeName());
+        QCOMPARE(labelText(dock.results().last(), "lblDeviceName"),
+                 c->itemTypeName() + QStringLiteral(" (address 17, radio 7)"));
         QCOMPARE(labelText(dock.results().last(), "lblFailure"), QStringLiteral("No statistics: no answer"));
         picture(&dock, QStringLiteral("statistics-dock.png"));
         // Scrolled to the newest frame, not to empty room below it.
@@ -241,10 +244,10 @@ private slots:
         auto *connection = new IdleConnection;
         owner.replace(connection);
         dock.followConnections(&owner);
-        // The second has no number: the list names it by its radio address.
+        // The second has no Wireloop address: its radio address tells it apart.
         std::unique_ptr<DeviceItem> first(makeDevice(3, 13)), second(makeDevice(5, 0, 6));
-        const QStringList names{QStringLiteral("13. ") + first->itemTypeName(),
-                                second->itemTypeName() + QStringLiteral(" (radio 5)")};
+        const QStringList names{first->itemTypeName() + QStringLiteral(" (address 13, radio 3)"),
+                                second->itemTypeName() + QStringLiteral(" (address not assigned, radio 5)")};
         const auto answers = [&](const QByteArray &request) {
             return quint8(request.at(1)) == 3 ? firstAnswers : secondAnswers;
         };
@@ -295,12 +298,12 @@ private slots:
 
         emit manager.testsStarted({a.get(), b.get()});
         QCOMPARE(dock.rows().size(), 2);
-        const QString heading = QStringLiteral("13. ") + a->itemTypeName();
+        const QString heading = a->itemTypeName() + QStringLiteral(" (address 13, radio 3)");
         QCOMPARE(dock.rows().at(0)->text(),
                  QStringLiteral("<div style=\"color: black;\">%1<br>In queue</div>").arg(heading));
-        // No Wireloop address: named by its radio address, as the device list shows it.
+        // No Wireloop address: named so, with its radio address.
         QVERIFY(dock.rows().at(1)->text().contains(
-            QStringLiteral("%1 (radio %2)<br>").arg(b->itemTypeName()).arg(b->deviceId())));
+            QStringLiteral("%1 (address not assigned, radio 5)<br>").arg(b->itemTypeName())));
         QVERIFY(stop->isEnabled() && !clear->isEnabled());
 
         emit manager.testStarted(a.get());

@@ -3,6 +3,7 @@
 // ping, and each case ends with the manager idle.
 #include "deviceeeprommanager.h"
 #include "deviceitem.h"
+#include "eepromreadwindow.h"
 #include "lqitestmanager.h"
 #include "masterbench.h"
 #include "statisticsmanager.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -324,6 +326,24 @@ private slots:
         for (DeviceItem *device : qAsConst(rig.devices))
             for (const QByteArray &name : device->dynamicPropertyNames())
                 QVERIFY2(!device->property(name.constData()).isValid(), name.constData());
+    }
+
+    // A memory answer from a device the run does not hold is shown all the
+    // same, named in the shape of every device name by the number it gave.
+    void eepromAnswerOfAnUnknownDevice()
+    {
+        Rig rig{Manager::Eeprom};
+        CriticalLines critical;
+        rig.behave({{7, Behaviour::OtherDevice}}); // answers as 9
+        rig.start({rig.devices.at(2)});
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.busy(), 10000);
+        const EepromReadWindow *window = rig.eeprom->resultsWindow();
+        QVERIFY(window);
+        QTableWidget *table = window->table();
+        QCOMPARE(table->rowCount(), 3); // one for each cycle
+        for (int row = 0; row < table->rowCount(); ++row)
+            QCOMPARE(table->item(row, EepromReadWindow::DeviceColumn)->text(),
+                     QStringLiteral("Unknown device (address unknown, radio 9)"));
     }
 
     // A statistics device that fails files nothing; the others are filed in

@@ -200,8 +200,9 @@ private slots:
         QCOMPARE(uploads.size(), 3);
         QCOMPARE(b.firmware.linesOnce(), radio->lines());
         QCOMPARE(b.run.summary(), QStringLiteral("Radio devices done; the master's firmware was uploaded.\n"
-                                                 "Updated: 6. Zentar-TIRUN, 10. Zentar-HOXEL\n"
-                                                 "Failed: 4. Zentar-TIRUN"));
+                                                 "Updated: Zentar-TIRUN (address 6, radio 5), "
+                                                 "Zentar-HOXEL (address 10, radio 9)\n"
+                                                 "Failed: Zentar-TIRUN (address 4, radio 3)"));
         QCOMPARE(summaries.last().first().toString(), b.run.summary());
         QVERIFY(!b.run.isRunning());
         QVERIFY(!b.run.isUploading());
@@ -233,7 +234,8 @@ private slots:
         QVERIFY(failed.first().at(1).toBool()); // cut, not refused
         QVERIFY(failed.first().first().toString().contains(QLatin1String("the connection to the master was lost")));
         QCOMPARE(b.run.summary(), QStringLiteral("The batch ended: the upload was cut.\nUpdated: none\n"
-                                                 "Failed: 4. Zentar-TIRUN, 6. Zentar-TIRUN"));
+                                                 "Failed: Zentar-TIRUN (address 4, radio 3), "
+                                                 "Zentar-TIRUN (address 6, radio 5)"));
         QVERIFY(!b.run.isRunning());
         QVERIFY(!b.run.parts().plan->hasMasterImages());
         QTest::qWait(50);
@@ -282,7 +284,7 @@ private slots:
             QVERIFY(!b.run.parts().plan->hasMasterImages());
         }
         QCOMPARE(b.run.summary(), QStringLiteral("Radio devices done; the master's firmware was not uploaded.\n"
-                                                 "Updated: 4. Zentar-TIRUN"));
+                                                 "Updated: Zentar-TIRUN (address 4, radio 3)"));
         QVERIFY(b.run.runningWork().isEmpty());
         QVERIFY(!b.run.isRunning());
         QTest::qWait(50);

@@ -68,8 +68,9 @@ class UpdateStatusWidgetTest : public QObject
 private slots:
     void initTestCase() { registerDeviceModelNames(); }
 
-    // Rows sort by the address in use and name each device as the device
-    // list does: one without an address by its radio number, never "*".
+    // Rows sort by the address in use and name each device in the one shape
+    // of the device names, by its address in use and its radio address,
+    // never "*".
     void rowsSortedWithShownNames()
     {
         auto a = makeDevice(1, 7);
@@ -88,9 +89,10 @@ private slots:
             numbers << row->property("num").toInt();
         }
         QCOMPARE(numbers, (QList<int>{6, 4, 2, 1, 3, 5, 7}));
-        QCOMPARE(shown, (QStringList{"Zentar-TIRUN (radio 6)", "1. Zentar-TIRUN", "3. Zentar-TIRUN",
-                                     "7. Zentar-TIRUN", "12. Zentar-TIRUN", "255. Zentar-TIRUN",
-                                     "255. Zentar-TIRUN"}));
+        QCOMPARE(shown, (QStringList{"Zentar-TIRUN (address not assigned, radio 6)",
+                                     "Zentar-TIRUN (address 1, radio 4)", "Zentar-TIRUN (address 3, radio 2)",
+                                     "Zentar-TIRUN (address 7, radio 1)", "Zentar-TIRUN (address 12, radio 3)",
+                                     "Zentar-TIRUN (address 255, radio 5)", "Zentar-TIRUN (address 255, radio 7)"}));
         QCOMPARE(w.devices().size(), 7);
     }
 

@@ -1,5 +1,6 @@
 // The serial link through its worker thread against a scripted master on a pseudo-terminal.
 
+#include "copyanswers.h"
 #include "fakemaster.h"
 #include "frame.h"
 #include "serialconnectioninterface.h"
@@ -12,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <poll.h>
 
 namespace {
 
@@ -132,11 +135,15 @@ private slots:
     void silentMasterLosesTheLinkAfterSixTransmissions();
     void hungUpLineIsLostAtOnce_data();
     void hungUpLineIsLostAtOnce();
+    void resourceErrorGivesUpOnlyAGoneLine_data();
+    void resourceErrorGivesUpOnlyAGoneLine();
     void shippedTimeouts_data();
     void shippedTimeouts();
     void tryAgainLaterGivesTransmissionsBack();
     void replyVariants_data();
     void replyVariants();
+    void answersToCopies_data();
+    void answersToCopies();
     void strayStartByteWithTheAwaitedNumber();
     void repliesInPiecesComeWhole_data();
     void repliesInPiecesComeWhole();
@@ -355,6 +362,56 @@ void TestSerialLink::hungUpLineIsLostAtOnce()
     QCOMPARE(master.receivedCount(), requestWaiting ? 2 : 1);
 }
 
+void TestSerialLink::resourceErrorGivesUpOnlyAGoneLine_data()
+{
+    QTest::addColumn<bool>("hungUp");
+    QTest::newRow("on a line still up") << false;
+    QTest::newRow("on a line hung up") << true;
+}
+
+// The port reports a resource error also for a read that found nothing, and
+// for a line hung up with the text of whatever failed before: only the line
+// itself tells whether it is gone.
+void TestSerialLink::resourceErrorGivesUpOnlyAGoneLine()
+{
+    QFETCH(bool, hungUp);
+    LogCapture log;
+    FakeMaster master;
+    master.answer(PT_HUBRO_INFO, FakeMaster::Reply(hex("02")));
+    Link l(master);
+    QVERIFY(l.connected);
+    l.link.setTimingsForTesting(60000, 1); // no re-send ends the link
+    Replies replies;
+    l.link.sendPacket(hex("01"), replies.callback());
+    QTRY_COMPARE(replies.packets.size(), 1);
+
+    // Raised in the link thread, before the port itself can see a hang-up.
+    bool seenHungUp = false;
+    l.link.withPortForTesting([&](QSerialPort &port) {
+        if (hungUp) {
+            master.hangUp();
+            pollfd line{int(port.handle()), POLLIN, 0};
+            seenHungUp = ::poll(&line, 1, 10000) > 0 && (line.revents & POLLHUP) != 0;
+        }
+        emit port.errorOccurred(QSerialPort::ResourceError);
+    });
+    if (hungUp) {
+        QVERIFY(seenHungUp);
+        QVERIFY(l.lost.wait(10000));
+        QVERIFY(!l.link.isOpen());
+        const QStringList gone = log.lines(QStringLiteral("Serial line "));
+        QCOMPARE(gone.size(), 1);
+        QVERIFY2(gone.first().endsWith(QStringLiteral(" gone: hung up")), qPrintable(gone.first()));
+        return;
+    }
+    // Kept: the next request is answered, and a give-up would have come first.
+    l.link.sendPacket(hex("01"), replies.callback());
+    QTRY_COMPARE(replies.packets.size(), 2);
+    QCOMPARE(l.lost.size(), 0);
+    QVERIFY(l.link.isOpen());
+    QCOMPARE(log.lines(QStringLiteral("Serial line .* gone")), QStringList());
+}
+
 void TestSerialLink::shippedTimeouts_data()
 {
     QTest::addColumn<int>("type");
@@ -475,6 +532,69 @@ void TestSerialLink::replyVariants()
     QCOMPARE(master.receivedCount(), transmissions);
     for (const QList<QVariant> &args : qAsConst(l.unsolicited))
         QCOMPARE(args.at(0).value<Packet>().request, copyAnswers ? replies.packets.at(0).request : QByteArray());
+    QCOMPARE(replies.packets.size(), 1);
+    QCOMPARE(l.lost.size(), 0);
+}
+
+void TestSerialLink::answersToCopies_data()
+{
+    // Written by the master on the request's sequence byte after the answer to
+    // the copy, in order; the first answer was of type 02.
+    QTest::addColumn<QByteArrayList>("packets");
+    QTest::addColumn<bool>("afterTheTime"); // once the time for answers to copies is over
+    QTest::addColumn<QVector<bool>>("carryTheRequest");
+    using Packets = QByteArrayList;
+    using Carried = QVector<bool>;
+    QTest::newRow("the same type soon: a late answer") << Packets{hex("02a0")} << false << Carried{true};
+    QTest::newRow("another type soon: the master's own") << Packets{hex("43")} << false << Carried{false};
+    QTest::newRow("the master's own, then a late answer") << Packets{hex("43"), hex("02a0")} << false
+                                                          << Carried{false, true};
+    QTest::newRow("two alike, one copy sent") << Packets{hex("02a0"), hex("02a1")} << false << Carried{true, false};
+    QTest::newRow("the same type after the time") << Packets{hex("02a0")} << true << Carried{false};
+    QTest::newRow("another type after the time") << Packets{hex("43")} << true << Carried{false};
+}
+
+// The first copy of a request goes unheard and the copy is answered: packets on
+// the request's sequence byte (0, the link's first) that come later carry the
+// request only as late answers to the copy: soon, and of the answer's type.
+void TestSerialLink::answersToCopies()
+{
+    QFETCH(QByteArrayList, packets);
+    QFETCH(bool, afterTheTime);
+    QFETCH(QVector<bool>, carryTheRequest);
+    FakeMaster master;
+    master.answerOnce(PT_HUBRO_INFO, {FakeMaster::Reply::dropped()});
+    master.answer(PT_HUBRO_INFO, FakeMaster::Reply(hex("02")));
+    Link l(master);
+    QVERIFY(l.connected);
+    // Long enough that the copy's answer comes before a third copy, also on a busy machine.
+    const int timeout = 500;
+    l.link.setTimingsForTesting(timeout, 1);
+    Replies replies;
+    l.link.sendPacket(hex("01"), replies.callback());
+    QTRY_COMPARE_WITH_TIMEOUT(replies.packets.size(), 1, 10000);
+    QCOMPARE(master.receivedCount(), 2);
+    const QByteArray request = replies.packets.at(0).request;
+    QCOMPARE(uint8_t(request.at(1)), uint8_t(0));
+    if (afterTheTime) {
+        // The master read the copy after the link wrote it.
+        const qint64 copyNs = master.received().at(1).receivedNs;
+        const qint64 windowNs = qint64(CopyAnswers::WindowResends) * timeout * 1000000;
+        QTRY_VERIFY_WITH_TIMEOUT(FakeMaster::nowNs() - copyNs > windowNs, 30000);
+    }
+    QByteArray written;
+    for (const QByteArray &packet : packets)
+        written += buildSerialFrame(0, packet);
+    master.writeRaw(written);
+    QTRY_COMPARE(l.unsolicited.size(), packets.size());
+    QVector<bool> carried;
+    for (int i = 0; i < packets.size(); ++i) {
+        const Packet p = l.unsolicited.at(i).at(0).value<Packet>();
+        QCOMPARE(p.data.chopped(1), packets.at(i));
+        QVERIFY(p.request.isEmpty() || p.request == request);
+        carried << !p.request.isEmpty();
+    }
+    QCOMPARE(carried, carryTheRequest);
     QCOMPARE(replies.packets.size(), 1);
     QCOMPARE(l.lost.size(), 0);
 }

@@ -4,6 +4,7 @@
 #include "frame.h"
 #include "framelogtext.h"
 #include "notices.h"
+#include "steadyshot.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -263,8 +264,7 @@ void TetherInterface::abandonRequests()
     m_inFlight = 0;
     m_writing = false;
     m_current = Request();
-    m_answeredFrame.clear();
-    m_copyAnswersDue = 0;
+    m_copyAnswers.clear();
     m_pending.clear();
 }
 
@@ -287,6 +287,7 @@ void TetherInterface::writeCurrent()
     if (!m_logFilter.contains(type))
         qDebug() << "TX:" << frameLogHex(frame) << packetTypeName(type);
     ++m_current.attempts;
+    m_current.writtenNs = SteadyShot::nowNs();
     m_writeClock.start();
     m_writing = m_api.writesInProgress != nullptr;
     if (m_writing)
@@ -311,6 +312,7 @@ void TetherInterface::checkWriteEnded()
     if (m_api.writesInProgress() > 0 && m_writeClock.elapsed() < currentTimings().response)
         return;
     m_writing = false;
+    m_current.writtenNs = SteadyShot::nowNs();
     if (m_inFlight != 0 && !m_current.answered && m_current.attempts > 0)
         m_resendTimer.start();
 }
@@ -410,15 +412,17 @@ bool TetherInterface::handleFrame(const QByteArray &buffer, int offset, uint8_t 
     Packet packet;
     packet.data = data;
     packet.timestamp = nowMs();
+    const qint64 arrivalNs = SteadyShot::nowNs();
     QPointer<TetherInterface> self(this);
     const quint32 epoch = m_epoch;
     if (written && sequence == uint8_t(m_current.frame.at(1))) {
         packet.request = m_current.frame;
         const ResponseCb cb = m_current.cb;
         m_current.answered = true;
-        // Each copy the master got may still be answered.
-        m_answeredFrame = m_current.frame;
-        m_copyAnswersDue = m_current.attempts - 1;
+        // Each copy the master got may still be answered, soon and alike; a
+        // write not yet known to have ended lasted until now at least.
+        m_copyAnswers.answered(m_current.frame, sequence, type, m_current.attempts,
+                               m_writing ? arrivalNs : m_current.writtenNs, qint64(m_resendTimer.interval()) * 1000000);
         m_responseTimer.stop();
         onPacketReceived(packet, cb);
         if (!self || epoch != m_epoch)
@@ -441,10 +445,7 @@ bool TetherInterface::handleFrame(const QByteArray &buffer, int offset, uint8_t 
         m_resendTimer.start();
     // An answer to a copy of the request answered last carries that request:
     // it is no message of the master's own.
-    if (m_copyAnswersDue > 0 && sequence == uint8_t(m_answeredFrame.at(1))) {
-        --m_copyAnswersDue;
-        packet.request = m_answeredFrame;
-    }
+    packet.request = m_copyAnswers.take(sequence, type, arrivalNs);
     onPacketReceived(packet, ResponseCb());
     return self && epoch == m_epoch;
 }

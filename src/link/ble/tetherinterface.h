@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectioninterface.h"
+#include "copyanswers.h"
 #include "tetherapi.h"
 
 #include <QByteArray>
@@ -85,6 +86,7 @@ private:
         ResponseCb cb;
         int attempts = 0;
         bool answered = false;
+        qint64 writtenNs = 0; // steady clock: when its last write ended (or began, while unknown)
     };
 
     bool bindLibrary();
@@ -129,9 +131,7 @@ private:
     bool m_writing = false;     // the last write is still under way in the library
     QElapsedTimer m_writeClock; // since the last write
     Request m_current;
-    // The request answered last, while answers to its copies written again may come.
-    QByteArray m_answeredFrame;
-    int m_copyAnswersDue = 0;
+    CopyAnswers m_copyAnswers; // of the request answered last
     QList<Request> m_pending;
     QTimer m_resendTimer;
     QTimer m_pollTimer;

@@ -332,6 +332,24 @@ bool isCoreUpdatePacket(uint8_t type)
     }
 }
 
+bool isUploadBusyPacket(uint8_t type)
+{
+    return type == PT_FW_ERASE_BUSY || type == PT_FW_CHECK_ERASE_BUSY || type == PT_FW_VERIFY_BUSY;
+}
+
+bool isCoreUpdateError(uint8_t type)
+{
+    switch (type) {
+    case PT_FW_UPDATE_TIMEOUT:
+    case PT_FW_UPDATE_ERROR:
+    case PT_FW_UPDATE_DATA_ERROR:
+    case PT_FW_UPDATE_TASK_CREATE_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QByteArray packetBytes(std::initializer_list<uint8_t> bytes)
 {
     QByteArray data;

@@ -293,6 +293,12 @@ bool isRefusal(uint8_t type);
 // ends and acknowledgement): what a master busy with its update sends, also
 // in answer to a request.
 bool isCoreUpdatePacket(uint8_t type);
+// A busy answer of the master's firmware-upload mode (its flash being erased,
+// checked or verified); bytes 1 to 4 carry the amount still to do.
+bool isUploadBusyPacket(uint8_t type);
+// The master's own firmware update failed: an error, bad data, its update
+// task not started, or its time ran out.
+bool isCoreUpdateError(uint8_t type);
 // A request or payload from its bytes.
 QByteArray packetBytes(std::initializer_list<uint8_t> bytes);
 // A request that is its type byte alone.

@@ -133,6 +133,14 @@ void SerialConnectionInterface::setTimingsForTesting(int transmitTimeoutMs, int 
         m_worker->setTimings(transmitTimeoutMs, sendGapMs);
 }
 
+void SerialConnectionInterface::withPortForTesting(const std::function<void(QSerialPort &)> &f)
+{
+    if (m_thread.isRunning())
+        QMetaObject::invokeMethod(m_worker, [this, &f] { f(*m_port); }, Qt::BlockingQueuedConnection);
+    else
+        f(*m_port);
+}
+
 void SerialConnectionInterface::packetReceived(const Packet &packet, const ResponseCb &cb)
 {
     onPacketReceived(packet, cb);

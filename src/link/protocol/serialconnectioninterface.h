@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <functional>
+
 class QSerialPort;
 class SerialThreadWorker;
 
@@ -37,6 +39,8 @@ public:
     SerialThreadWorker *worker() const { return m_worker; }
     // Test seam: shortens the re-send time-out and the gap between requests.
     void setTimingsForTesting(int transmitTimeoutMs, int sendGapMs);
+    // Test seam: runs `f` with the port in the link thread, and returns once it ran.
+    void withPortForTesting(const std::function<void(QSerialPort &)> &f);
 
     // Raises the calling thread (the link thread as it starts) and says once how it went.
     static void raiseLinkThread();

@@ -17,17 +17,21 @@
 namespace {
 int s_timeScale = 1;
 
+enum class LineState { Up, HungUp, Unknown };
+
 // Whether the line of an open port has hung up (the adapter unplugged, the far
 // side of a pseudo-terminal closed): it then reads as an end of file, which the
-// port reports as a failed read, again at once until it is closed.
-bool lineHungUp(const QSerialPort &port)
+// port reports as a failed read or a resource error (with the text of whatever
+// failed before), again at once until it is closed. Unknown where it cannot be seen.
+LineState lineState(const QSerialPort &port)
 {
 #ifdef Q_OS_UNIX
     pollfd line{int(port.handle()), POLLIN, 0};
-    return ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    const bool hungUp = ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    return hungUp ? LineState::HungUp : LineState::Up;
 #else
     Q_UNUSED(port)
-    return false;
+    return LineState::Unknown;
 #endif
 }
 } // namespace
@@ -61,7 +65,7 @@ SerialThreadWorker::SerialThreadWorker(QSerialPort *port, bool kastrelMode, Mast
         m_port, &QSerialPort::errorOccurred, this,
         [this](QSerialPort::SerialPortError error) {
             if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
-                portFailed(error == QSerialPort::ReadError);
+                portFailed(error);
         },
         Qt::DirectConnection);
     m_strayTimer.setSingleShot(true);
@@ -172,6 +176,7 @@ void SerialThreadWorker::transmitCurrent()
         m_busy = 1;
         m_port->write(m_current.frame);
         m_port->flush();
+        m_current.writtenNs = SteadyShot::nowNs();
         const uint8_t type = requestType(m_current.frame);
         if (!m_logFilter.contains(type))
             qDebug() << "TX:" << frameLogHex(m_current.frame, m_kastrelMode) << packetTypeName(type);
@@ -190,24 +195,39 @@ void SerialThreadWorker::giveUp()
     emit connectionLost();
 }
 
-void SerialThreadWorker::portFailed(bool readFailed)
+void SerialThreadWorker::portFailed(QSerialPort::SerialPortError error)
 {
     if (m_goneTold || !m_port->isOpen())
         return;
-    // A read that found nothing on a line still up loses nothing.
-    if (readFailed && !lineHungUp(*m_port))
+    const LineState line = lineState(*m_port);
+    // Where the line cannot be seen, the port's resource error says it is gone.
+    const bool gone = line == LineState::HungUp || (line == LineState::Unknown && error == QSerialPort::ResourceError);
+    if (!gone) {
+        // A read that found nothing on a line still up loses nothing. After a
+        // resource error the port reads no more until it is read: read it.
+        if (error == QSerialPort::ResourceError) {
+            qDebug().noquote() << QStringLiteral("Serial line %1: a resource error on a line still up, kept")
+                                      .arg(m_port->portName());
+            laterWhileOpen([this] { onReadyRead(); });
+        }
         return;
+    }
     m_goneTold = true;
     qWarning().noquote() << QStringLiteral("Serial line %1 gone: %2")
                                 .arg(m_port->portName(),
-                                     readFailed ? QStringLiteral("hung up") : m_port->errorString());
+                                     line == LineState::HungUp ? QStringLiteral("hung up") : m_port->errorString());
     // Given up from the event loop, out of the port's read or write that failed.
+    laterWhileOpen([this] { giveUp(); });
+}
+
+void SerialThreadWorker::laterWhileOpen(const std::function<void()> &f)
+{
     const int opening = m_openings;
     QMetaObject::invokeMethod(
         this,
-        [this, opening] {
+        [this, opening, f] {
             if (opening == m_openings && m_port->isOpen())
-                giveUp();
+                f();
         },
         Qt::QueuedConnection);
 }
@@ -225,16 +245,18 @@ void SerialThreadWorker::abandonRequests()
     m_gapShot.stop();
     m_busy = 0;
     m_current = Request();
-    m_answeredFrame.clear();
-    m_copyAnswersDue = 0;
+    m_copyAnswers.clear();
     m_queue.clear();
     updateCounters();
 }
 
 void SerialThreadWorker::onReadyRead()
 {
+    const QByteArray bytes = m_port->readAll();
+    if (bytes.isEmpty())
+        return;
     m_arrivalNs = SteadyShot::nowNs();
-    m_rxBuffer.append(m_port->readAll());
+    m_rxBuffer.append(bytes);
     if (!m_kastrelMode) {
         takeReceived(false);
         return;
@@ -313,9 +335,9 @@ void SerialThreadWorker::handleFrame(const QByteArray &buffer, const ScannedFram
         const ResponseCb cb = m_current.cb;
         m_transmitTimer.stop();
         m_current.answered = true;
-        // Each copy the master got may still be answered.
-        m_answeredFrame = m_current.frame;
-        m_copyAnswersDue = m_current.sendCount - 1;
+        // Each copy the master got may still be answered, soon and alike.
+        m_copyAnswers.answered(packet.request, frame.sequence, type, m_current.sendCount, m_current.writtenNs,
+                               qint64(m_transmitInterval.load()) * 1000000);
         bool atOnce = false;
         if (m_current.run)
             atOnce = runReplied(packet, type, m_current);
@@ -339,10 +361,7 @@ void SerialThreadWorker::handleFrame(const QByteArray &buffer, const ScannedFram
     } else {
         // Unsolicited, but an answer to a copy of the request answered last
         // carries that request: it is no message of the master's own.
-        if (m_copyAnswersDue > 0 && frame.sequence == requestSequence(m_answeredFrame)) {
-            --m_copyAnswersDue;
-            packet.request = m_kastrelMode ? m_answeredFrame.mid(KastrelHeaderSize) : m_answeredFrame;
-        }
+        packet.request = m_copyAnswers.take(frame.sequence, type, m_arrivalNs);
         emit packetReceived(packet, ResponseCb());
     }
     logReceived();

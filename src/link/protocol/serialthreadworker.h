@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectiontypes.h"
+#include "copyanswers.h"
 #include "frame.h"
 #include "packet.h"
 #include "steadyshot.h"
@@ -8,13 +9,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSerialPort>
 #include <QTimer>
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
-
-class QSerialPort;
 
 // Does all port work of a serial link in the link thread: frames requests, sends one at a
 // time (re-sent on time-out, at most six transmissions), pairs replies by sequence byte.
@@ -72,6 +73,7 @@ private:
         ResponseCb cb;
         int sendCount = 0;
         bool answered = false;
+        qint64 writtenNs = 0; // steady clock: when it was last written
         std::shared_ptr<PacketRun> run; // the run this packet is `index` of, if any
         int index = 0;
     };
@@ -84,7 +86,9 @@ private:
 
     void transmitCurrent();
     // The port reported an error: a line that went away is given up at once.
-    void portFailed(bool readFailed);
+    void portFailed(QSerialPort::SerialPortError error);
+    // Runs `f` from the event loop, unless the port was closed or opened again meanwhile.
+    void laterWhileOpen(const std::function<void()> &f);
     // Requests dropped, the port closed, connectionLost() told.
     void giveUp();
     void takeReceived(bool silence);
@@ -112,9 +116,7 @@ private:
     int m_sendGapMs = SendGapMs;
     qint64 m_arrivalNs = 0; // steady clock: when the bytes last read arrived
     QString m_openError;
-    // The request answered last, while answers to its copies sent again may come.
-    QByteArray m_answeredFrame;
-    int m_copyAnswersDue = 0;
+    CopyAnswers m_copyAnswers; // of the request answered last
     int m_openings = 0;      // connectToDevice calls: a give-up queued for an earlier opening is dropped
     bool m_goneTold = false; // the line of this opening is given up already
 

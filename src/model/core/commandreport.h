@@ -86,7 +86,7 @@ public:
     // feed only: %1 in `text` stands for the devices' names.
     static void say(const QString &text, const QList<DeviceItem *> &devices);
 
-    // A device in the texts: its number and model, as the device list has them.
+    // A device in the texts: DeviceItem::shownName().
     // The names of devices, all of them up to three, else their count.
     static QString namesText(const QStringList &names);
     // Why the master refused a request, from its refusal (isRefusal).

@@ -723,9 +723,17 @@ QString DeviceItem::shownName() const
     if (masterDeviceTypes.contains(deviceType()))
         return typeName();
     const int address = wiredAddress();
-    if (address != 0)
-        return QStringLiteral("%1. %2").arg(address).arg(typeName());
-    return tr("%1 (radio %2)").arg(typeName()).arg(deviceId());
+    return deviceName(typeName(), address != 0 ? QString::number(address) : tr("not assigned"), deviceId());
+}
+
+QString DeviceItem::unknownDeviceName(int radioAddress)
+{
+    return deviceName(tr("Unknown device"), tr("unknown"), radioAddress);
+}
+
+QString DeviceItem::deviceName(const QString &model, const QString &address, int radioAddress)
+{
+    return tr("%1 (address %2, radio %3)").arg(model, address, QString::number(radioAddress));
 }
 
 QString DeviceItem::toolTip() const

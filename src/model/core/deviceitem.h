@@ -158,11 +158,16 @@ public:
 
     // Model name of deviceType() ("Unknown type: %1" outside the table).
     QString itemTypeName() const;
-    // The device as results, questions and window titles name it, by the
-    // device table's Address and Type columns: "12. <model>"; a device
-    // without an address by its Radio column: "<model> (radio 5)"; the
-    // master by its model alone, whatever its address.
+    // The device as command answers, questions and window titles name it,
+    // in one shape whether it has a wired address or not: its model (the
+    // Type column), its wired address (the Address column, the tile's "#")
+    // and its radio address, the number in the master's device table that
+    // every device has: "<model> (address 12, radio 5)",
+    // "<model> (address not assigned, radio 5)". The master by its model
+    // alone, whatever its address.
     QString shownName() const;
+    // The same name of a device that answered by its radio address alone.
+    static QString unknownDeviceName(int radioAddress);
     QString serialText() const;
     QString statusText() const;
     int extraWireloopAddresses() const;
@@ -393,6 +398,8 @@ protected:
     QMap<QString, QString> m_parameterTitleMap; // title -> key
 
 private:
+    // "<model> (address <address>, radio <radio address>)".
+    static QString deviceName(const QString &model, const QString &address, int radioAddress);
     // The class's description; an empty one for a plain item.
     DeviceDescription describedAs() const;
     struct Setting

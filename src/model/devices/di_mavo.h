@@ -33,9 +33,11 @@ public:
     // night fire, daytime warning, night warning, input type.
     QList<int> deviceValues() const;
 
-public slots:
     // The tech run both detectors send, logged first with the address text.
+    // A slot through the base: declared as one here, moc would list it twice.
     void enableTechRunMode() override;
+
+public slots:
     void readAlarmLevel();
     void setAlarmLevel();
     void offAlarmLevel();

@@ -100,7 +100,7 @@ void HubroItem::onStatusRefused(quint8 reply)
     }
     // Busy with its own firmware update, which its update packets follow:
     // not a refusal. Said once a run.
-    if (isCoreUpdatePacket(reply)) {
+    if (isCoreUpdatePacket(reply) || isUploadBusyPacket(reply)) {
         if (!std::exchange(m_statusUpdating, true))
             qInfo().noquote() << QStringLiteral("The master updates its firmware; its status is read again later:")
                               << packetTypeName(reply);

@@ -5,6 +5,7 @@
 // before a new connect, reopening with two interfaces, and finding the library.
 #include "blelibraries.h"
 #include "blepeer.h"
+#include "copyanswers.h"
 #include "frame.h"
 #include "messagecapture.h"
 #include "tetherinterface.h"
@@ -41,6 +42,17 @@ BlePeripheral::Responder answering(int size = 2)
     return [size](const QByteArray &written) {
         QByteArray packet(size, '\x07');
         packet[0] = char(uint8_t(written.at(3)) + 1);
+        return QVector<QByteArray>{reply(written, packet)};
+    };
+}
+
+// A master that does not hear the first write and answers every later one with `packet`.
+BlePeripheral::Responder deafToTheFirstWrite(const QByteArray &packet)
+{
+    const auto writes = std::make_shared<int>(0);
+    return [writes, packet](const QByteArray &written) {
+        if ((*writes)++ == 0)
+            return QVector<QByteArray>();
         return QVector<QByteArray>{reply(written, packet)};
     };
 }
@@ -314,13 +326,8 @@ private slots:
         TetherInterface::Timings timings = TetherInterface::timings();
         timings.resend = 400; // one write again, also on a busy machine
         TetherInterface::setTimings(timings);
-        const auto writes = std::make_shared<int>(0);
-        m_peer.responder = [writes](const QByteArray &written) {
-            // The first write goes unanswered for now.
-            if ((*writes)++ == 0)
-                return QVector<QByteArray>();
-            return QVector<QByteArray>{reply(written, QByteArray::fromHex("2101"))};
-        };
+        // The first write goes unanswered for now.
+        m_peer.responder = deafToTheFirstWrite(QByteArray::fromHex("2101"));
         Link link;
         QVERIFY(link.open());
         link.send(QByteArray(1, '\x20'));
@@ -332,6 +339,66 @@ private slots:
         QCOMPARE(link.unsolicited.at(0).first().value<Packet>().request, link.replies.first().request);
         QCOMPARE(link.unsolicited.at(1).first().value<Packet>().request, QByteArray());
         QCOMPARE(link.replies.size(), 1);
+    }
+
+    void answersToCopies_data()
+    {
+        // Notified by the master on the request's sequence byte after the
+        // answer to the copy, in order; the first answer was of type 0x21.
+        QTest::addColumn<QByteArrayList>("packets");
+        QTest::addColumn<bool>("afterTheTime"); // once the time for answers to copies is over
+        QTest::addColumn<QVector<bool>>("carryTheRequest");
+        using Packets = QByteArrayList;
+        using Carried = QVector<bool>;
+        const QByteArray late = QByteArray::fromHex("21a0");
+        const QByteArray own = QByteArray::fromHex("43");
+        QTest::newRow("the same type soon: a late answer") << Packets{late} << false << Carried{true};
+        QTest::newRow("another type soon: the master's own") << Packets{own} << false << Carried{false};
+        QTest::newRow("the master's own, then a late answer") << Packets{own, late} << false << Carried{false, true};
+        QTest::newRow("two alike, one copy sent") << Packets{late, QByteArray::fromHex("21a1")} << false
+                                                  << Carried{true, false};
+        QTest::newRow("the same type after the time") << Packets{late} << true << Carried{false};
+        QTest::newRow("another type after the time") << Packets{own} << true << Carried{false};
+    }
+    // The first write of a request goes unheard and the copy is answered:
+    // frames on the request's sequence byte (0, the link's first) that come
+    // later carry the request only as late answers to the copy: soon, and of
+    // the answer's type.
+    void answersToCopies()
+    {
+        QFETCH(QByteArrayList, packets);
+        QFETCH(bool, afterTheTime);
+        QFETCH(QVector<bool>, carryTheRequest);
+        TetherInterface::Timings timings = TetherInterface::timings();
+        timings.resend = 400; // one write again, also on a busy machine
+        TetherInterface::setTimings(timings);
+        m_peer.responder = deafToTheFirstWrite(QByteArray::fromHex("2101"));
+        Link link;
+        QVERIFY(link.open());
+        link.send(QByteArray(1, '\x20'));
+        QTRY_COMPARE(link.replies.size(), 1);
+        QElapsedTimer sinceAnswer; // the copy was written before
+        sinceAnswer.start();
+        QCOMPARE(m_peer.writes.size(), 2);
+        const QByteArray request = link.replies.first().request;
+        QCOMPARE(sequenceOf(request), uint8_t(0));
+        if (afterTheTime)
+            QTRY_VERIFY_WITH_TIMEOUT(sinceAnswer.elapsed() > CopyAnswers::WindowResends * timings.resend, 30000);
+        QByteArray notified;
+        for (const QByteArray &packet : packets)
+            notified += reply(request, packet);
+        m_peer.notify(notified);
+        QTRY_COMPARE(link.unsolicited.size(), packets.size());
+        QVector<bool> carried;
+        for (int i = 0; i < packets.size(); ++i) {
+            const Packet p = link.unsolicited.at(i).first().value<Packet>();
+            QCOMPARE(p.data.chopped(1), packets.at(i));
+            QVERIFY(p.request.isEmpty() || p.request == request);
+            carried << !p.request.isEmpty();
+        }
+        QCOMPARE(carried, carryTheRequest);
+        QCOMPARE(link.replies.size(), 1);
+        QCOMPARE(link.lost.size(), 0);
     }
 
     // An answer for another request restarts the wait of the one in flight.

@@ -52,8 +52,8 @@ private slots:
         // preposition around it asks for its case.
         QTest::newRow("deactivation unanswered")
             << "DI_Zelvo" << "Deactivate ZELVO" << QStringList{"the deactivation", "the reboot"} << int(Answer::Silent)
-            << "Деактивировать ZELVO: нет ответа мастера — 10. Счётчик воды (деактивация: время ожидания истекло; не "
-               "отправлено: перезагрузка)";
+            << "Деактивировать ZELVO: нет ответа мастера — Счётчик воды (адрес 10, радио 5) (деактивация: время "
+               "ожидания истекло; не отправлено: перезагрузка)";
         QTest::newRow("repeater's choice refused")
             << "DeviceCommands" << "Set preferred RS" << QStringList{"the repeater's choice", "the reboot"}
             << int(Answer::Refuses)
@@ -106,6 +106,58 @@ private slots:
         QVERIFY(finished.count() == 1 || finished.wait(10000));
         QCOMPARE(finished.first().at(0).toString(), expected.contains(QLatin1String("%1")) ? expected.arg(name) : expected);
         QCOMPARE(sent.size(), 1); // no step after the first
+    }
+
+    // One answer names the devices with a wired address (Wireloop, or the
+    // wired bus's) and those without in one shape: the model and the number
+    // of the list's Address cell, and the radio address every device has.
+    void namesOfBothKindsAlike_data()
+    {
+        QTest::addColumn<bool>("kastrelMode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Wireloop addresses")
+            << false
+            << "Технологический прогон: принято мастером — Zentar-TIRUN (адрес 12, радио 5), Zentar-TIRUN (адрес не "
+               "назначен, радио 6), Zentar-TIRUN (адрес 13, радио 7)";
+        // On the wired bus the Kastrel address counts; the Wireloop one,
+        // which every device here has, is not shown.
+        QTest::newRow("wired bus")
+            << true
+            << "Технологический прогон: принято мастером — Zentar-TIRUN (адрес 40, радио 5), Zentar-TIRUN (адрес не "
+               "назначен, радио 6), Zentar-TIRUN (адрес 41, радио 7)";
+    }
+    void namesOfBothKindsAlike()
+    {
+        QFETCH(bool, kastrelMode);
+        QFETCH(QString, expected);
+        CommandReport::setAnswerTimeout(10000);
+        const auto info = [&](quint8 radio, quint8 wireloop, quint8 kastrel) {
+            deviceInfo_t record = makeInfo(4, kastrelMode ? 30 : wireloop);
+            record.radioAddress = radio;
+            record.kastrelAddress = kastrel;
+            return record;
+        };
+        DeviceItem addressed(info(5, 12, 40), kastrelMode);
+        DeviceItem unaddressed(info(6, 0, 0), kastrelMode);
+        DeviceItem another(info(7, 13, 41), kastrelMode);
+        QList<ResponseCb> answers;
+        for (DeviceItem *device : {&addressed, &unaddressed, &another})
+            connect(device, &DeviceItem::sendPacket, this,
+                    [&](const QByteArray &, const ResponseCb &cb) { answers << cb; });
+
+        const QString command = QCoreApplication::translate("FireDetectorItem", "Tech run");
+        QPointer<CommandReport> report =
+            CommandReport::run(command, {&addressed, &unaddressed, &another},
+                               {CommandReport::Step::direct(command, hexBytes("10"), 0x20)});
+        QVERIFY(report);
+        QSignalSpy finished(report.data(), &CommandReport::finished);
+        QCOMPARE(answers.size(), 3);
+        Packet accepted;
+        accepted.data = hexBytes("20");
+        for (const ResponseCb &answer : qAsConst(answers))
+            QVERIFY(answer(accepted));
+        QVERIFY(finished.count() == 1 || finished.wait(10000));
+        QCOMPARE(finished.first().at(0).toString(), expected);
     }
 };
 

@@ -292,6 +292,44 @@ private slots:
         appSettings.remove(QLatin1String(SettingsKey::IndicationTime));
     }
 
+    // The window's device actions reach the tech run by name: each
+    // detector's class chain lists it once, and the call runs the
+    // detector's own override (the smoke detector's log line first).
+    void techRunListedOnce_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("heat detector") << 2 << "DI_Bexil";
+        QTest::newRow("smoke detector") << 5 << "DI_Mavo";
+    }
+    void techRunListedOnce()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, className);
+        appSettings.setValue(QLatin1String(SettingsKey::IndicationTime), 5);
+        appSettings.setValue(QLatin1String(SettingsKey::LQITime), 7);
+        std::unique_ptr<DeviceItem> item(createDeviceItem(makeInfo(type), false));
+        const QMetaObject *meta = item->metaObject();
+        QCOMPARE(QString::fromLatin1(meta->className()), className);
+        QStringList listed;
+        for (int i = 0; i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            if (method.methodSignature() == "enableTechRunMode()")
+                listed << QString::fromLatin1(method.enclosingMetaObject()->className());
+        }
+        // Declared as a slot once, by the detectors' common base.
+        QCOMPARE(listed, QStringList{QStringLiteral("FireDetectorItem")});
+        QCOMPARE(meta->method(meta->indexOfMethod("enableTechRunMode()")).methodType(), QMetaMethod::Slot);
+
+        PacketCapture capture(*item);
+        if (type == 5)
+            QTest::ignoreMessage(QtDebugMsg, "MAVO enable techrun 10");
+        QVERIFY(QMetaObject::invokeMethod(item.get(), "enableTechRunMode"));
+        QCOMPARE(capture.queued, QList<QByteArray>({hexBytes("6a050005010301" "05" "07")}));
+        appSettings.remove(QLatin1String(SettingsKey::IndicationTime));
+        appSettings.remove(QLatin1String(SettingsKey::LQITime));
+    }
+
     void bexilAlarmLevelRead_data()
     {
         QTest::addColumn<QByteArray>("reply");

@@ -1,5 +1,6 @@
 #include "viewtestdata.h"
 
+#include "devicecard.h"
 #include "devicetablemodel.h"
 #include "paintpacer.h"
 #include "sorteddevicemodel.h"
@@ -580,56 +581,86 @@ private slots:
         QVERIFY(model.flags(model.index(row.row(), 0)) & Qt::ItemIsEditable);
     }
 
-    // Results, questions and window titles name a device by what its row
-    // shows: the first number of the Address column and the Type column, or
-    // the Radio column's number when the device has no address.
+    // Command answers, questions and window titles name a device in one
+    // shape, with a wired address or without: its model and wired address
+    // as the list shows them in every view mode (the Type and Address cells,
+    // the tile's model line and "#"), and its radio address, which every
+    // device has and which tells apart the devices whose Address cell reads
+    // "Not assigned".
     void shownNameIsTheRow_data()
     {
         QTest::addColumn<deviceInfo_t>("info");
         QTest::addColumn<int>("span");
-        QTest::addColumn<bool>("kastrelMode");
+        QTest::addColumn<bool>("wiredSide"); // a Kastrel connection to the "Zentar-TROMBEL" entry
         QTest::addColumn<QString>("addressCell");
+        QTest::addColumn<QString>("tileAddress");
         QTest::addColumn<QString>("name");
-        QTest::newRow("wireloop address") << deviceInfo_t(Record(5).wireloop(12)) << 0 << false << "12"
-                                          << "12. Zentar-TIRUN";
+        QTest::newRow("wireloop address") << deviceInfo_t(Record(5).wireloop(12)) << 0 << false << "12" << "#12"
+                                          << "Zentar-TIRUN (address 12, radio 5)";
         QTest::newRow("further addresses") << deviceInfo_t(Record(5).wireloop(20)) << 2 << false << "20, 21, 22"
-                                           << "20. Zentar-TIRUN";
-        QTest::newRow("wired bus: its own address") << deviceInfo_t(Record(5).wireloop(12).kastrel(40)) << 0 << true
-                                                    << "40" << "40. Zentar-TIRUN";
-        QTest::newRow("no address") << deviceInfo_t(Record(5).wireloop(0)) << 0 << false << "Not assigned"
-                                    << "Zentar-TIRUN (radio 5)";
-        QTest::newRow("no address on the wired bus") << deviceInfo_t(Record(9).wireloop(12).kastrel(0)) << 0 << true
-                                                     << "Not assigned" << "Zentar-TIRUN (radio 9)";
+                                           << "#20, 21, 22" << "Zentar-TIRUN (address 20, radio 5)";
+        QTest::newRow("no address") << deviceInfo_t(Record(5).wireloop(0)) << 0 << false << "Not assigned" << "#*"
+                                    << "Zentar-TIRUN (address not assigned, radio 5)";
         QTest::newRow("radio address 0, no address") << deviceInfo_t(Record(0).wireloop(0)) << 0 << false
-                                                     << "Not assigned" << "Zentar-TIRUN (radio 0)";
-        QTest::newRow("another model") << deviceInfo_t(Record(30, 19).wireloop(31)) << 0 << false << "31"
-                                       << "31. Water meter";
-        QTest::newRow("a code without a model name") << deviceInfo_t(Record(30, 8).wireloop(31)) << 0 << false << "31"
-                                                     << "31. Unknown type: 8";
+                                                     << "Not assigned" << "#*"
+                                                     << "Zentar-TIRUN (address not assigned, radio 0)";
+        QTest::newRow("wired side: its Kastrel address") << deviceInfo_t(Record(5).wireloop(12).kastrel(40)) << 0
+                                                         << true << "40" << "#40"
+                                                         << "Zentar-TIRUN (address 40, radio 5)";
+        QTest::newRow("wired side: Kastrel address above 127") << deviceInfo_t(Record(7).wireloop(0).kastrel(200))
+                                                               << 0 << true << "200" << "#200"
+                                                               << "Zentar-TIRUN (address 200, radio 7)";
+        QTest::newRow("wired side: no Kastrel address") << deviceInfo_t(Record(9).wireloop(12).kastrel(0)) << 0
+                                                        << true << "Not assigned" << "#*"
+                                                        << "Zentar-TIRUN (address not assigned, radio 9)";
+        QTest::newRow("another model") << deviceInfo_t(Record(30, 19).wireloop(31)) << 0 << false << "31" << "#31"
+                                       << "Water meter (address 31, radio 30)";
+        QTest::newRow("a code without a model name") << deviceInfo_t(Record(30, 8).wireloop(0)) << 0 << false
+                                                     << "Not assigned" << "#*"
+                                                     << "Unknown type: 8 (address not assigned, radio 30)";
     }
     void shownNameIsTheRow()
     {
         QFETCH(deviceInfo_t, info);
         QFETCH(int, span);
-        QFETCH(bool, kastrelMode);
+        QFETCH(bool, wiredSide);
+        QFETCH(QString, addressCell);
+        QFETCH(QString, tileAddress);
         QFETCH(QString, name);
         DeviceTableModel model;
-        auto device = makeDevice(info, span, kastrelMode);
-        model.deviceConnected(device.get());
-        const QModelIndex row = model.indexOfItem(device.get());
-        auto cell = [&](int column) { return model.index(row.row(), column).data().toString(); };
-        QTEST(cell(DeviceTableModel::AddressColumn), "addressCell");
-        QCOMPARE(device->shownName(), name);
-        if (device->wiredAddress() != 0) {
-            QCOMPARE(name, cell(DeviceTableModel::AddressColumn).section(QLatin1Char(','), 0, 0) + QStringLiteral(". ")
-                               + cell(DeviceTableModel::TypeColumn));
-        } else {
-            QCOMPARE(name, QStringLiteral("%1 (radio %2)")
-                               .arg(cell(DeviceTableModel::TypeColumn),
-                                    model.columnText(device.get(), DeviceTableModel::RadioColumn)
-                                        .toString()
-                                        .section(QLatin1Char(' '), 0, 0)));
+        if (wiredSide) {
+            model.setConnectionKind(Kastrel);
+            model.setMasterType(MasterTrombel);
         }
+        auto device = makeDevice(info, span, wiredSide);
+        model.deviceConnected(device.get());
+        QCOMPARE(device->shownName(), name);
+        // The name from what the list shows: the first number of the
+        // address, or none, and the radio address.
+        const auto nameOf = [&](const QString &type, const QString &address) {
+            const QString first = address.section(QLatin1Char(','), 0, 0);
+            return QStringLiteral("%1 (address %2, radio %3)")
+                .arg(type, first == QLatin1String("Not assigned") || first == QLatin1String("#*")
+                                ? QStringLiteral("not assigned")
+                                : first.mid(first.startsWith(QLatin1Char('#')) ? 1 : 0))
+                .arg(int(info.radioAddress));
+        };
+        for (const int mode : {DeviceTableModel::TableMode, DeviceTableModel::TreeMode}) {
+            model.setViewMode(mode);
+            const QModelIndex row = model.indexOfItem(device.get());
+            const auto cell = [&](int column) {
+                return model.index(row.row(), column, row.parent()).data().toString();
+            };
+            QCOMPARE(cell(DeviceTableModel::AddressColumn), addressCell);
+            QCOMPARE(nameOf(cell(DeviceTableModel::TypeColumn), cell(DeviceTableModel::AddressColumn)), name);
+        }
+        model.setViewMode(DeviceTableModel::TileMode);
+        const QModelIndex tile = model.indexOfItem(device.get());
+        const DeviceCard::Texts card =
+            DeviceCard::splitDisplayText(tile.data().toString(), device->deviceType(), wiredSide);
+        const QString modelLine = card.body.section(QLatin1Char('\n'), 1, 1).trimmed();
+        QCOMPARE(card.address.trimmed(), tileAddress);
+        QCOMPARE(nameOf(modelLine, card.address.trimmed()), name);
     }
 
     // The water-meter readers' status cell edits their counter: both models

@@ -3654,6 +3654,30 @@ Do you want to proceed?</source>
         <source>The master refused to report its status (%1): it cannot be read.</source>
         <translation>Мастер отказался сообщить своё состояние (%1): его невозможно прочитать.</translation>
     </message>
+    <message>
+        <source>The master reports the end of its firmware update again instead of its status, and is not asked again. Close the device, and open it again once the master has restarted.</source>
+        <translation>Мастер снова сообщает об окончании обновления прошивки вместо своего состояния, и больше не опрашивается. Закройте устройство и откройте его снова, когда мастер перезапустится.</translation>
+    </message>
+    <message>
+        <source>its time ran out</source>
+        <translation>истекло время</translation>
+    </message>
+    <message>
+        <source>bad firmware data</source>
+        <translation>неверные данные прошивки</translation>
+    </message>
+    <message>
+        <source>the update could not start</source>
+        <translation>обновление не удалось запустить</translation>
+    </message>
+    <message>
+        <source>update error</source>
+        <translation>ошибка обновления</translation>
+    </message>
+    <message>
+        <source>The master reports that its firmware update failed (%1, %2).</source>
+        <translation>Мастер сообщает, что обновление его прошивки не удалось (%1, %2).</translation>
+    </message>
 </context>
 <context>
     <name>DeviceDiscoveryAgent</name>
@@ -3701,10 +3725,6 @@ A wrong value can keep the device from working until it is written right.</sourc
         <translation>Не записано: отклонено мастером (%1)</translation>
     </message>
     <message>
-        <source>Unknown device (radio %1)</source>
-        <translation>Неизвестное устройство (радио %1)</translation>
-    </message>
-    <message>
         <source>A device it was meant for is no longer connected.</source>
         <translation>Одно из устройств, для которых предназначалась запись, больше не подключено.</translation>
     </message>
@@ -3715,6 +3735,130 @@ A wrong value can keep the device from working until it is written right.</sourc
     <message>
         <source>Nothing was written into the device memory.</source>
         <translation>В память устройства ничего не записано.</translation>
+    </message>
+    <message>
+        <source>Read device EEPROM</source>
+        <translation>Прочитать EEPROM устройства</translation>
+    </message>
+    <message>
+        <source>the selected devices are no longer connected</source>
+        <translation>выбранные устройства больше не подключены</translation>
+    </message>
+    <message>
+        <source>Read device EEPROM at %1, length %2</source>
+        <translation>Чтение EEPROM устройства по адресу %1, длина %2</translation>
+    </message>
+    <message>
+        <source>the memory of %1 is being written; try again once that has ended</source>
+        <translation>идёт запись в память — %1; повторите, когда она закончится</translation>
+    </message>
+    <message>
+        <source>the memory of %1 is being read; try again once that has ended</source>
+        <translation>идёт чтение памяти — %1; повторите, когда оно закончится</translation>
+    </message>
+    <message>
+        <source>Write to device EEPROM at %1, length %2</source>
+        <translation>Запись в EEPROM устройства по адресу %1, длина %2</translation>
+    </message>
+    <message>
+        <source>not written to %1 (%2)</source>
+        <translation>не записано — %1 (%2)</translation>
+    </message>
+    <message>
+        <source>not read from %1 (%2)</source>
+        <translation>не прочитано — %1 (%2)</translation>
+    </message>
+    <message>
+        <source>it is no longer connected</source>
+        <translation>оно больше не подключено</translation>
+    </message>
+    <message>
+        <source>see the log and the Device EEPROM window</source>
+        <translation>см. журнал и окно «EEPROM устройства»</translation>
+    </message>
+    <message>
+        <source>it was removed from the master</source>
+        <translation>оно удалено из мастера</translation>
+    </message>
+    <message>
+        <source>the master is no longer connected</source>
+        <translation>мастер больше не подключён</translation>
+    </message>
+    <message>
+        <source>asking %1 (request %2 of %3)...</source>
+        <translation>запрос к %1 (запрос %2 из %3)...</translation>
+    </message>
+    <message>
+        <source>another device answered; asking %1 again (request %2 of %3)...</source>
+        <translation>ответило другое устройство; повторный запрос к %1 (запрос %2 из %3)...</translation>
+    </message>
+    <message>
+        <source>asking %1 again (request %2 of %3)...</source>
+        <translation>повторный запрос к %1 (запрос %2 из %3)...</translation>
+    </message>
+    <message>
+        <source>%1 is busy, waiting for its data (request %2 of %3)...</source>
+        <translation>%1 занято, ожидание его данных (запрос %2 из %3)...</translation>
+    </message>
+    <message>
+        <source>%1 answered with an error, waiting for its data (request %2 of %3)...</source>
+        <translation>%1 ответило ошибкой, ожидание его данных (запрос %2 из %3)...</translation>
+    </message>
+    <message>
+        <source>%1 took the request, no data yet (request %2 of %3)...</source>
+        <translation>%1 приняло запрос, данных пока нет (запрос %2 из %3)...</translation>
+    </message>
+    <message>
+        <source>no data came within %1 requests</source>
+        <translation>данные не пришли за %1 запроса</translation>
+    </message>
+    <message>
+        <source>the device stayed busy through %1 requests</source>
+        <translation>устройство оставалось занятым все %1 запроса</translation>
+    </message>
+    <message>
+        <source>the device answered with errors through %1 requests</source>
+        <translation>устройство отвечало ошибкой все %1 запроса</translation>
+    </message>
+    <message>
+        <source>only other devices answered within %1 requests</source>
+        <translation>за %1 запроса ответили только другие устройства</translation>
+    </message>
+    <message>
+        <source>no answer within %1 requests</source>
+        <translation>нет ответа за %1 запроса</translation>
+    </message>
+    <message>
+        <source>sent to %1, waiting for the master&apos;s answer...</source>
+        <translation>отправлено на %1, ожидание ответа мастера...</translation>
+    </message>
+    <message>
+        <source>written to %1 (the master confirmed it)</source>
+        <translation>записано — %1 (мастер подтвердил запись)</translation>
+    </message>
+    <message>
+        <source>refused by the master for %1 (%2)</source>
+        <translation>отклонено мастером — %1 (%2)</translation>
+    </message>
+    <message>
+        <source>no answer from the master for %1 (%2)</source>
+        <translation>нет ответа мастера — %1 (%2)</translation>
+    </message>
+    <message>
+        <source>timed out</source>
+        <translation>время ожидания истекло</translation>
+    </message>
+    <message>
+        <source>Not written: the device was removed from the master</source>
+        <translation>Не записано: устройство удалено из мастера</translation>
+    </message>
+    <message>
+        <source>Not confirmed: the master is no longer connected</source>
+        <translation>Не подтверждено: мастер больше не подключён</translation>
+    </message>
+    <message>
+        <source>read from %1</source>
+        <translation>прочитано — %1</translation>
     </message>
 </context>
 <context>
@@ -3962,10 +4106,6 @@ s/n: %5</source>
         <translation>Команда CLONE_DEV не обработана</translation>
     </message>
     <message>
-        <source>%1 (radio %2)</source>
-        <translation>%1 (радио %2)</translation>
-    </message>
-    <message>
         <source>The master&apos;s answer was empty</source>
         <translation>Ответ мастера пуст</translation>
     </message>
@@ -4036,6 +4176,22 @@ s/n: %5</source>
     <message>
         <source>Change address</source>
         <translation>Изменить адрес</translation>
+    </message>
+    <message>
+        <source>not assigned</source>
+        <translation>не назначен</translation>
+    </message>
+    <message>
+        <source>Unknown device</source>
+        <translation>Неизвестное устройство</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>неизвестен</translation>
+    </message>
+    <message>
+        <source>%1 (address %2, radio %3)</source>
+        <translation>%1 (адрес %2, радио %3)</translation>
     </message>
 </context>
 <context>

@@ -243,9 +243,6 @@ private:
     // The master restarts and is waited for: from its restart until it is
     // back, updating, gone or not back, or the device is closed.
     bool restartAwaited = false;
-    // The connection told that its master updates its firmware, and neither
-    // a failure nor the master's end came since.
-    bool masterUpdatingTold = false;
     // Runs for 3 s after a Bluetooth link went down: Open device waits.
     QTimer bluetoothSettle;
     // The deferred second derivation of connectionStateChanged.

@@ -123,7 +123,6 @@ void MainWindow::followConnections()
     // Nothing of the connection before holds for the next one.
     connect(connections, &ConnectionOwner::changed, this, [this] {
         restartAwaited = false;
-        masterUpdatingTold = false;
         connectionStateChanged();
     });
 }
@@ -141,8 +140,7 @@ ConnectionHold MainWindow::connectionHold() const
     else if (restartAwaited)
         hold.stage = ConnectionHold::MasterRestarting;
     else if (current->interface())
-        hold.stage = masterUpdatingTold || current->isMasterUpdatingFirmware() ? ConnectionHold::MasterUpdating
-                                                                               : ConnectionHold::Opening;
+        hold.stage = current->isMasterUpdatingFirmware() ? ConnectionHold::MasterUpdating : ConnectionHold::Opening;
     return hold;
 }
 
@@ -170,13 +168,11 @@ void MainWindow::onMasterUpdating()
 {
     // Back from a restart as well: busy, not lost.
     restartAwaited = false;
-    masterUpdatingTold = true;
     connectionStateChanged();
 }
 
 void MainWindow::onMasterUpdateFailed(const QString &why)
 {
-    masterUpdatingTold = false;
     // The link stays: it can be closed, or the master tries again.
     Notices::tell(QMessageBox::Warning, why, tr("Firmware update"), QString(), UpdateFailedNotice);
     connectionStateChanged();
@@ -349,7 +345,7 @@ void MainWindow::onConnectionLost()
     if (!connection())
         return;
     // How far the master had come, before the connection's end forgets it.
-    const bool updating = masterUpdatingTold || connection()->isMasterUpdatingFirmware();
+    const bool updating = connection()->isMasterUpdatingFirmware();
     const bool answered = connection()->master() != nullptr;
     connectionStateChanged();
     // A link lost while a restarted master is waited for ends that wait,
@@ -401,7 +397,6 @@ bool MainWindow::closeCurrentDevice()
     if (masterIsConnected && !connection()->master())
         masterDisconnected();
     restartAwaited = false;
-    masterUpdatingTold = false;
     ui->acTROMBELView->setVisible(false);
     deviceModel->clear();
     appSettings.remove(QLatin1String(SettingsKey::Ull));
@@ -418,7 +413,6 @@ void MainWindow::masterConnected()
         return;
     masterIsConnected = true;
     restartAwaited = false;
-    masterUpdatingTold = false;
     // The link works again: what was said of a lost one, or of a failed
     // update, no longer holds.
     Notices::withdraw(LostLinkNotice);
@@ -498,7 +492,6 @@ void MainWindow::masterDisconnected()
 {
     masterIsConnected = false;
     restartAwaited = false;
-    masterUpdatingTold = false;
     leaveMaster();
     ui->leFilter->setEnabled(false);
     // Another device is opened over Bluetooth only once its adapter let this link go.

@@ -340,8 +340,9 @@ private slots:
             closeAction->trigger();
             QVERIFY(!connection->interface());
         } else if (end == QLatin1String("failed")) {
-            emit connection->masterUpdateFailed(
-                QStringLiteral("The master reports that its firmware update failed (PT_FW_UPDATE_ERROR)."));
+            QSignalSpy failed(connection.data(), &Connection::masterUpdateFailed);
+            sim.fake.writeRaw(sim.fake.wrap(0xEE, plainReply(PT_FW_UPDATE_ERROR)));
+            QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
             QVERIFY(connection->interface());
         } else {
             sim.fake.hangUp();
@@ -351,17 +352,29 @@ private slots:
         QCOMPARE(updatingSaid.size(), 1);
     }
 
-    // A failed update is told once, in the connection's words; the link
-    // stays, to be closed or to follow the master's next attempt, which
-    // shows the updating line again. Read at last, the failure no longer holds.
+    // A failed update, the master's answer to the status request or pushed
+    // while it updates, is told once, in the connection's words; the link
+    // stays, to be closed or to follow the master's next attempt, which shows
+    // the updating line again. Read at last, the failure no longer holds.
+    void failedMasterUpdateIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("pushed");
+        QTest::newRow("the answer to the status request") << false;
+        QTest::newRow("pushed while it updates") << true;
+    }
     void failedMasterUpdateIsToldOnce()
     {
-        const QString why = QStringLiteral("The master reports that its firmware update failed (PT_FW_UPDATE_ERROR).");
+        QFETCH(bool, pushed);
+        const QString why = QStringLiteral(
+            "The master reports that its firmware update failed (update error, PT_FW_UPDATE_ERROR).");
         const QString key = QStringLiteral("master update failed");
+        const QByteArray error = plainReply(PT_FW_UPDATE_ERROR);
+        const QByteArray busy = busyReply(PT_FW_UPDATE_BUSY, 1000);
         MessageBoxRecorder recorder;
         recorder.holdNotices();
         SimMaster sim(healthyRecord());
-        answerFromUpdateMode(sim, true);
+        answerFromUpdateMode(sim, true, pushed ? busy : error);
+        const auto push = [&sim](const QByteArray &packet) { sim.fake.writeRaw(sim.fake.wrap(0xEE, packet)); };
         MainWindow window{QString()};
         auto *line = window.findChild<QLabel *>(QStringLiteral("lblMasterUpdating"));
         QAction *closeAction = window.findChild<QAction *>(QStringLiteral("acCloseDevice"));
@@ -369,9 +382,13 @@ private slots:
         QVERIFY(window.establishConnection(Serial, sim.address()));
         Connection *connection = window.currentConnection();
         QSignalSpy updatingSaid(connection, &Connection::masterUpdating);
-        QTRY_COMPARE_WITH_TIMEOUT(updatingSaid.size(), 1, 10000);
-
-        emit connection->masterUpdateFailed(why);
+        QSignalSpy failed(connection, &Connection::masterUpdateFailed);
+        if (pushed) {
+            QTRY_COMPARE_WITH_TIMEOUT(updatingSaid.size(), 1, 10000);
+            QVERIFY(line->isVisibleTo(&window));
+            push(error);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
         QCOMPARE(recorder.count(), 1);
         QCOMPARE(recorder.last().kind, UiSeams::MessageBoxRequest::Warning);
         QCOMPARE(recorder.last().title, QStringLiteral("Firmware update"));
@@ -380,21 +397,28 @@ private slots:
         QVERIFY(Notices::isStanding(key));
         QVERIFY(!line->isVisibleTo(&window));
         QVERIFY(connection->interface());
+        QVERIFY(!connection->master());
         QVERIFY(closeAction->isEnabled());
         QVERIFY(openAction->isEnabled());
-        emit connection->masterUpdateFailed(why);
-        QCOMPARE(recorder.count(), 1);
 
         // The master tries again, and fails again while the notice stands.
-        emit connection->masterUpdating();
+        const int attempts = updatingSaid.size();
+        push(busy);
+        QTRY_COMPARE_WITH_TIMEOUT(updatingSaid.size(), attempts + 1, 10000);
         QVERIFY(line->isVisibleTo(&window));
-        emit connection->masterUpdateFailed(why);
+        push(error);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 2, 10000);
         QCOMPARE(recorder.count(), 1);
         QVERIFY(!line->isVisibleTo(&window));
+        QVERIFY(closeAction->isEnabled());
 
-        sim.fake.writeRaw(sim.fake.wrap(0xEE, plainReply(PT_FW_UPDATE_ACK)));
+        // At last it updates and is read.
+        push(busy);
+        QTRY_COMPARE_WITH_TIMEOUT(updatingSaid.size(), attempts + 2, 10000);
+        push(plainReply(PT_FW_UPDATE_ACK));
         QTRY_VERIFY_WITH_TIMEOUT(window.isMasterConnected(), 10000);
         QVERIFY(!Notices::isStanding(key));
+        QVERIFY(!line->isVisibleTo(&window));
         QCOMPARE(recorder.count(), 1);
     }
 

@@ -59,9 +59,11 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QLabel>
+#include <QLayout>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 MainWindow::DeviceSelection &deviceSelection()
@@ -90,6 +92,25 @@ void showSeparatorsBetweenActions(QToolBar *bar)
         pending = nullptr;
         shownBefore = true;
     }
+}
+
+// A toolbar expanded by its extension button stays expanded, the button
+// shown, when the actions beyond its width go: collapsed and laid out at
+// once, it shows the button only while something is beyond its width.
+void collapseToolBar(QMainWindow *window, QToolBar *bar)
+{
+    // Qt's extension button, checked while the bar is expanded.
+    auto *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    if (!extension || !extension->isChecked())
+        return;
+    // Not animated: an animated collapse leaves the button's place to the
+    // next resize.
+    const bool animated = window->isAnimated();
+    window->setAnimated(false);
+    extension->click();
+    window->setAnimated(animated);
+    bar->layout()->invalidate();
+    bar->layout()->activate();
 }
 } // namespace
 
@@ -148,6 +169,17 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     auto *statusLabel = new QLabel(statusBarText(), this);
     statusLabel->setObjectName(QStringLiteral("lblVersion"));
     ui->statusBar->addWidget(statusLabel);
+    // A permanent widget: neither a menu's status tip nor a newer line wipes it.
+    updatingLabel = new QLabel(tr("The master is updating its firmware; it is read once the update is done."), this);
+    updatingLabel->setObjectName(QStringLiteral("lblMasterUpdating"));
+    ui->statusBar->addPermanentWidget(updatingLabel);
+    updatingLabel->hide();
+    bluetoothSettle.setSingleShot(true);
+    bluetoothSettle.setInterval(3000);
+    connect(&bluetoothSettle, &QTimer::timeout, this, &MainWindow::connectionStateChanged);
+    connectionStateDue.setSingleShot(true);
+    connectionStateDue.setInterval(0);
+    connect(&connectionStateDue, &QTimer::timeout, this, &MainWindow::showConnectionState);
     // Every command sent to radio devices answers here (sent, then its
     // outcome), and so does every notice and question of a job that runs on,
     // until it no longer holds.
@@ -254,9 +286,9 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     keyWordParts.showMeasurements = ui->acShowMeasurements;
     keyWords = new KeyWordWatch(keyWordParts, this);
 
-    // Nothing is open yet: nothing to close.
-    for (QAction *action : {ui->acCloseDevice, ui->acRestart, ui->acEnableConfig, ui->acDeleteAllDevices,
-                            ui->acDetectNearbyHubro, ui->acDeactivateZelvo, ui->acGenerateReport})
+    // Nothing is open yet.
+    for (QAction *action : {ui->acRestart, ui->acEnableConfig, ui->acDeleteAllDevices, ui->acDetectNearbyHubro,
+                            ui->acDeactivateZelvo, ui->acGenerateReport})
         action->setEnabled(false);
     ui->acTROMBELView->setVisible(false);
     ui->leFilter->setEnabled(false);
@@ -309,11 +341,13 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
                 shown = text;
             });
     masterReactions = new MasterReactions(
-        {connections, ui->acEnableConfig, ui->acOpenDevice, rebootWatch, this, ui->acChangePassword,
-         ui->acKeyboardLock},
-        this);
+        {connections, ui->acEnableConfig, rebootWatch, this, ui->acChangePassword, ui->acKeyboardLock}, this);
     connect(rebootWatch, &MasterRebootWatch::givenUp, this, &MainWindow::closeAfterGivenUpWait);
-    connect(rebootWatch, &MasterRebootWatch::notBack, ui->acOpenDevice, [this] { ui->acOpenDevice->setEnabled(true); });
+    // Told, not waited for any more: another device may be opened.
+    connect(rebootWatch, &MasterRebootWatch::notBack, this, [this] {
+        restartAwaited = false;
+        connectionStateChanged();
+    });
 
     collectorSession = new CollectorSession(collector, ui->statusBar, this);
     expanderReconnect = new ExpanderReconnect(
@@ -327,6 +361,8 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     followUps = new ConnectionFollowUps({connections, firmwareFeed, configuration, ui->treeView->header()},
                                         this);
     numbering = new JoinedDeviceNumbering(connections, this);
+
+    showConnectionState();
 
     connect(ui->pbClearSerial, &QPushButton::clicked, this, [this] {
         if (HubroItem *master = masterItem())
@@ -498,9 +534,22 @@ void MainWindow::setupActions()
     // no such list (an empty window, a file) it says that none are.
     connect(ui->acTROMBELView, &QAction::triggered, this, [this] {
         if (deviceModel->masterType() == MasterTrombel && !deviceModel->devices().isEmpty())
-            ui->statusBar->showMessage(tr("TROMBEL view: the devices are listed by their Kastrel addresses"));
+            trombelViewAnswer = tr("TROMBEL view: the devices are listed by their Kastrel addresses");
         else
-            ui->statusBar->showMessage(tr("TROMBEL view: no devices are listed by their Kastrel addresses"));
+            trombelViewAnswer = tr("TROMBEL view: no devices are listed by their Kastrel addresses");
+        ui->statusBar->showMessage(trombelViewAnswer);
+    });
+    // Hidden with its master: its answer goes from the status bar, and the
+    // toolbar, expanded to reach it (it is the last of the bar), collapses.
+    connect(ui->acTROMBELView, &QAction::changed, this, [this, shown = false]() mutable {
+        const bool hidden = shown && !ui->acTROMBELView->isVisible();
+        shown = ui->acTROMBELView->isVisible();
+        if (!hidden)
+            return;
+        if (!trombelViewAnswer.isEmpty() && ui->statusBar->currentMessage() == trombelViewAnswer)
+            ui->statusBar->clearMessage();
+        trombelViewAnswer.clear();
+        collapseToolBar(this, ui->toolBar);
     });
     measurements = new MeasurementWindows({this, connections, collector, deviceModel, [this] { return masterItem(); },
                                            ui->acMeasurementsLogging, ui->acShowMeasurements},

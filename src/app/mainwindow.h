@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectionactions.h"
 #include "connectiontypes.h"
 
 #include <QList>
@@ -46,6 +47,7 @@ class PropertyWindow;
 class ReportCommands;
 class QAbstractItemView;
 class QActionGroup;
+class QLabel;
 class QtTreePropertyBrowser;
 class RSSITestDock;
 class ServiceDocks;
@@ -77,6 +79,9 @@ public:
     Connection *currentConnection() const;
     ConnectionOwner *connectionOwner() const { return connections; }
     bool isMasterConnected() const { return masterIsConnected; }
+    // What the window holds of its connection, which Open device and Close
+    // device follow (connectionActionStates).
+    ConnectionHold connectionHold() const;
     bool isCollectorRunning() const;
     // The session's measurement collector (it lives in its own thread while a master is connected).
     DeviceInfoCollector *measurementCollector() const { return collector; }
@@ -177,6 +182,16 @@ private:
     // The window's own reactions to the connection's life; made before any
     // job follows the owner, they come first.
     void followConnections();
+    // What the window holds of its connection changed: Open device, Close
+    // device and the updating master's line are derived from it now, and
+    // once more when the connection has done what follows its news (a link
+    // let go after masterDisconnected).
+    void connectionStateChanged();
+    void showConnectionState();
+    // The master answered from its firmware-update mode, or reports that the
+    // update failed (`why`).
+    void onMasterUpdating();
+    void onMasterUpdateFailed(const QString &why);
     void setupDocks();
     void setupDeviceCommands();
     void setupActions();
@@ -225,6 +240,15 @@ private:
     DeviceInfoCollector *collector = nullptr;
     CollectorSession *collectorSession = nullptr;
     bool masterIsConnected = false;
+    // The master restarts and is waited for: from its restart until it is
+    // back, updating, gone or not back, or the device is closed.
+    bool restartAwaited = false;
+    // Runs for 3 s after a Bluetooth link went down: Open device waits.
+    QTimer bluetoothSettle;
+    // The deferred second derivation of connectionStateChanged.
+    QTimer connectionStateDue;
+    // Stays in the status bar while a master updates its firmware.
+    QLabel *updatingLabel = nullptr;
     QTimer refreshTimer;
     MasterRebootWatch *rebootWatch = nullptr;
     // The window's reactions to the master's scan, flash erase and configuration state.
@@ -258,4 +282,6 @@ private:
     bool shownBefore = false;
     // Set while the start step's device selection runs.
     bool startupChoice = false;
+    // What the TROMBEL view said in the status bar last, until it is hidden.
+    QString trombelViewAnswer;
 };

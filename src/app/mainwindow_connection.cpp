@@ -35,7 +35,6 @@
 #include "servicedocks.h"
 #include "simulatedconnection.h"
 #include "statisticsdock.h"
-#include "statusfeed.h"
 #include "uiseams.h"
 #include "updateinterruption.h"
 #include "updatestatusdock.h"
@@ -66,6 +65,9 @@ bool isLiveKind(ConnectionType type)
 // The notice of a lost link: one for a link lost again and again, until a
 // master connects again.
 const QString LostLinkNotice = QStringLiteral("connection lost");
+// The notice of a failed master update: one for a failure told again, until
+// the master is read.
+const QString UpdateFailedNotice = QStringLiteral("master update failed");
 } // namespace
 
 // ---------------------------------------------------------------- choosing
@@ -116,14 +118,64 @@ void MainWindow::followConnections()
     connect(connections, &ConnectionOwner::masterRestarted, this, &MainWindow::masterRestarted);
     connect(connections, &ConnectionOwner::deviceRemoved, this, &MainWindow::onDeviceRemoved);
     connect(connections, &ConnectionOwner::connectionLost, this, &MainWindow::onConnectionLost);
-    // A master busy with its firmware update: the status line says so until
-    // the master is read or the connection ends.
-    const QString updating = tr("The master is updating its firmware; it is read once the update is done.");
-    const auto updateOver = [updating] { StatusFeed::end(updating); };
-    connect(connections, &ConnectionOwner::masterUpdating, this, [updating] { StatusFeed::tell(updating); });
-    connect(connections, &ConnectionOwner::masterConnected, this, updateOver);
-    connect(connections, &ConnectionOwner::masterDisconnected, this, updateOver);
-    connect(connections, &ConnectionOwner::changed, this, updateOver);
+    connect(connections, &ConnectionOwner::masterUpdating, this, &MainWindow::onMasterUpdating);
+    connect(connections, &ConnectionOwner::masterUpdateFailed, this, &MainWindow::onMasterUpdateFailed);
+    // Nothing of the connection before holds for the next one.
+    connect(connections, &ConnectionOwner::changed, this, [this] {
+        restartAwaited = false;
+        connectionStateChanged();
+    });
+}
+
+ConnectionHold MainWindow::connectionHold() const
+{
+    ConnectionHold hold;
+    hold.bluetoothSettling = bluetoothSettle.isActive();
+    Connection *current = connection();
+    if (!current)
+        return hold;
+    hold.kind = current->connectionType();
+    if (masterIsConnected && connections->hasMaster())
+        hold.stage = ConnectionHold::MasterConnected;
+    else if (restartAwaited)
+        hold.stage = ConnectionHold::MasterRestarting;
+    else if (current->interface())
+        hold.stage = current->isMasterUpdatingFirmware() ? ConnectionHold::MasterUpdating : ConnectionHold::Opening;
+    return hold;
+}
+
+void MainWindow::connectionStateChanged()
+{
+    showConnectionState();
+    connectionStateDue.start();
+}
+
+void MainWindow::showConnectionState()
+{
+    const ConnectionHold hold = connectionHold();
+    const ConnectionActionStates states = connectionActionStates(hold);
+    ui->acOpenDevice->setEnabled(states.open);
+    ui->acCloseDevice->setEnabled(states.close);
+    const bool updating = hold.stage == ConnectionHold::MasterUpdating;
+    updatingLabel->setVisible(updating);
+    // The update's progress shows in the firmware dock, whatever left it
+    // disabled before.
+    if (updating)
+        docks->enableUpdateDock();
+}
+
+void MainWindow::onMasterUpdating()
+{
+    // Back from a restart as well: busy, not lost.
+    restartAwaited = false;
+    connectionStateChanged();
+}
+
+void MainWindow::onMasterUpdateFailed(const QString &why)
+{
+    // The link stays: it can be closed, or the master tries again.
+    Notices::tell(QMessageBox::Warning, why, tr("Firmware update"), QString(), UpdateFailedNotice);
+    connectionStateChanged();
 }
 
 void MainWindow::dropConnection()
@@ -185,9 +237,8 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
     if (!connection()->connectToMaster(connectionType, connectionAddress, type)) {
         qWarning().noquote() << QStringLiteral("Establish failed");
         // Nothing is open: nothing to close, no wired-side master to view.
-        ui->acCloseDevice->setEnabled(false);
         ui->acTROMBELView->setVisible(false);
-        ui->acOpenDevice->setEnabled(true);
+        connectionStateChanged();
         emit establishFailed();
         if (connectionType == Serial || connectionType == Kastrel) {
             // The system's reason (missing, busy, no access) below the text.
@@ -208,6 +259,7 @@ bool MainWindow::establishConnection(ConnectionType connectionType, const QStrin
 
     if (connectionType == File || connectionType == Simulation)
         deviceActions->setEnabled(true);
+    connectionStateChanged();
     ui->statusBar->clearMessage();
     if (auto *simulation = qobject_cast<SimulatedConnection *>(connection())) {
         connect(simulation->follower(), &FileFollower::lostChanged, this, [this, connectionAddress](bool lost) {
@@ -292,6 +344,10 @@ void MainWindow::onConnectionLost()
     qWarning().noquote() << QStringLiteral("Connection lost");
     if (!connection())
         return;
+    // How far the master had come, before the connection's end forgets it.
+    const bool updating = connection()->isMasterUpdatingFirmware();
+    const bool answered = connection()->master() != nullptr;
+    connectionStateChanged();
     // A link lost while a restarted master is waited for ends that wait,
     // which says so itself.
     if (rebootWatch->tellsEndOf(connection()))
@@ -310,8 +366,12 @@ void MainWindow::onConnectionLost()
         Notices::tell(QMessageBox::Warning, tr("The link to the master was lost."), title,
                       tr("Check the cable and the master's power, then open the device again."), LostLinkNotice);
     else if (kind != Bluetooth)
+        // How far the master had come: what it said before the link went.
         Notices::tell(QMessageBox::Warning, tr("Unable to connect to device."), title,
-                      tr("The link was lost before the master answered."), LostLinkNotice);
+                      updating   ? tr("The link was lost while the master was updating its firmware.")
+                      : answered ? tr("The master answered, but the link was lost before it was opened.")
+                                 : tr("The link was lost before the master answered."),
+                      LostLinkNotice);
 }
 
 // ---------------------------------------------------------------- closing
@@ -325,12 +385,22 @@ bool MainWindow::closeCurrentDevice()
 {
     if (!connection())
         return true;
-    if (!UpdateInterruption::confirm() || !nearby->mayDisconnect() || !connection()->disconnectFromMaster())
+    if (!UpdateInterruption::confirm() || !nearby->mayDisconnect())
+        return false;
+    // A restarting master is no longer waited for: its end says nothing.
+    rebootWatch->leave();
+    if (!connection()->disconnectFromMaster())
         return false;
     qDebug().noquote() << QStringLiteral("Device closed");
+    // A restarting master reports no end of its own (its reconnection is
+    // stopped): the window leaves it here.
+    if (masterIsConnected && !connection()->master())
+        masterDisconnected();
+    restartAwaited = false;
     ui->acTROMBELView->setVisible(false);
     deviceModel->clear();
     appSettings.remove(QLatin1String(SettingsKey::Ull));
+    connectionStateChanged();
     return true;
 }
 
@@ -342,8 +412,11 @@ void MainWindow::masterConnected()
     if (!master)
         return;
     masterIsConnected = true;
-    // The link works again: what was said of a lost one no longer holds.
+    restartAwaited = false;
+    // The link works again: what was said of a lost one, or of a failed
+    // update, no longer holds.
     Notices::withdraw(LostLinkNotice);
+    Notices::withdraw(UpdateFailedNotice);
     // The new link takes the log's packet filter.
     logPanel->onPacketFilterChanged();
 
@@ -374,9 +447,9 @@ void MainWindow::masterConnected()
     ui->acTROMBELView->setVisible(wiredSide);
 
     const bool file = kind == File;
-    ui->acOpenDevice->setEnabled(file);
-    for (QAction *action : {ui->acCloseDevice, ui->acRestart, ui->acEnableConfig, ui->acDeleteAllDevices,
-                            ui->acGenerateReport, ui->acDeactivateZelvo, ui->acDetectNearbyHubro})
+    connectionStateChanged();
+    for (QAction *action : {ui->acRestart, ui->acEnableConfig, ui->acDeleteAllDevices, ui->acGenerateReport,
+                            ui->acDeactivateZelvo, ui->acDetectNearbyHubro})
         action->setEnabled(!file);
     ui->acChangePassword->setVisible(!file);
     // A simulation's devices come from its file only.
@@ -418,23 +491,23 @@ void MainWindow::leaveMaster()
 void MainWindow::masterDisconnected()
 {
     masterIsConnected = false;
+    restartAwaited = false;
     leaveMaster();
     ui->leFilter->setEnabled(false);
-    ui->acCloseDevice->setEnabled(false);
+    // Another device is opened over Bluetooth only once its adapter let this link go.
     if (connection() && connection()->connectionType() == Bluetooth)
-        QTimer::singleShot(3000, ui->acOpenDevice, [this] { ui->acOpenDevice->setEnabled(true); });
-    else
-        ui->acOpenDevice->setEnabled(true);
+        bluetoothSettle.start();
+    connectionStateChanged();
     setWindowTitle(tr("Zentar Configurator"));
 }
 
 void MainWindow::masterRestarted()
 {
     // The master stays "connected" while it reboots; the title stays too.
+    restartAwaited = true;
     statisticsDock->cut(tr("the master restarted"));
     leaveMaster();
-    ui->acCloseDevice->setEnabled(false);
-    ui->acOpenDevice->setEnabled(false);
+    connectionStateChanged();
 }
 
 void MainWindow::restartMaster()

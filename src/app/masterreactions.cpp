@@ -45,9 +45,9 @@ void MasterReactions::onChannelScanStarted()
     if (!master)
         return;
     auto *scan = new ChannelScan;
-    QAction *openDevice = scope.openDevice;
+    // Open device and Close device follow the master: the scan's end
+    // restarts it (onChannelScanFinished), and the window derives them anew.
     connect(scan, &ChannelScan::stopScan, master, &HubroItem::stopChannelScan);
-    connect(scan, &ChannelScan::stopScan, openDevice, [openDevice] { openDevice->setEnabled(true); });
     connect(master, &HubroItem::channelScanFinished, scan, &QWidget::close);
     // The window is modal: it goes with the master it waits for.
     connect(master, &QObject::destroyed, scan, &QWidget::close);

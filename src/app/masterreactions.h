@@ -21,7 +21,6 @@ public:
         // Holds the current connection.
         const ConnectionOwner *connections = nullptr;
         QAction *enableConfig = nullptr;
-        QAction *openDevice = nullptr;
         MasterRebootWatch *rebootWatch = nullptr;
         // Parent of the password dialogs.
         QWidget *window = nullptr;

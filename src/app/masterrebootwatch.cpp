@@ -128,6 +128,20 @@ void MasterRebootWatch::stop()
     timer.stop();
 }
 
+void MasterRebootWatch::leave()
+{
+    const bool ownWindow = !updateWaitHandlers.isEmpty();
+    const bool waiting = timer.isActive();
+    endUpdateWait();
+    timer.stop();
+    notBackTold = false;
+    lostCause.clear();
+    if (ownWindow)
+        waitWindow()->hide();
+    if (waiting)
+        emit statusMessage(QString(), 0);
+}
+
 void MasterRebootWatch::waitForUpdatedMaster(int type)
 {
     Connection *connection = currentConnection();

@@ -60,6 +60,9 @@ public slots:
     void cancel();
     // Ends the wait without a word (the window goes).
     void stop();
+    // The device was closed: the wait ends without a word, and its waiting
+    // window goes.
+    void leave();
 
 signals:
     // For the status bar: shown for `timeout` ms; an empty text clears it.

@@ -51,3 +51,9 @@ void ServiceDocks::setEnabled(bool enabled)
         if (dock && dock->widget())
             dock->widget()->setEnabled(enabled);
 }
+
+void ServiceDocks::enableUpdateDock()
+{
+    if (updateDock->widget())
+        updateDock->widget()->setEnabled(true);
+}

@@ -34,6 +34,9 @@ public:
     void setLive(bool live);
     // Their contents enabled or not.
     void setEnabled(bool enabled);
+    // The firmware dock's contents enabled alone: a master updating its own
+    // firmware shows its progress there before it is read.
+    void enableUpdateDock();
 
 private:
     Panels panels;

@@ -386,6 +386,10 @@ QString FirmwareBatchMaster::uploadStatusText(FirmwareUploadTypes::uploadStatus_
     case FirmwareUploadTypes::CheckingErase:
         return DockText::tr("Busy checking flash memory");
     case FirmwareUploadTypes::Writing:
+        // A header never read (the master updates its own firmware) has no
+        // build time: no firmware to name.
+        if (header.buildTime == 0)
+            return DockText::tr("Firmware update in progress");
         return DockText::tr("Upload firmware %1 to device").arg(firmwareHeaderText(header));
     case FirmwareUploadTypes::Verifying:
         return DockText::tr("Checking uploaded firmware");

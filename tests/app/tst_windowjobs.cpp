@@ -368,7 +368,6 @@ private slots:
         SimulationOnOwner sim;
         QWidget window;
         QAction enableConfig(QStringLiteral("Enable config"));
-        QAction openDevice(QStringLiteral("Open"));
         QAction changePassword(QStringLiteral("Change password"));
         QAction keyboardLock(QStringLiteral("Lock keyboard"));
         QAction detect(QStringLiteral("Detect"));
@@ -376,7 +375,7 @@ private slots:
         ProgressWidget wait;
         MasterRebootWatch watch(&sim.connections, [&wait] { return &wait; });
         MasterReactions reactions(
-            {&sim.connections, &enableConfig, &openDevice, &watch, &window, &changePassword, &keyboardLock});
+            {&sim.connections, &enableConfig, &watch, &window, &changePassword, &keyboardLock});
         QLineEdit filter;
         QComboBox sorting, viewMode;
         QTreeView tree;

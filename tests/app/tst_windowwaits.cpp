@@ -140,7 +140,7 @@ private slots:
         QVERIFY(restarted.wait(5000));
         QVERIFY(live->isReconnectPending());
         QVERIFY(!action(*b.window, "acOpenDevice")->isEnabled());
-        QVERIFY(!action(*b.window, "acCloseDevice")->isEnabled());
+        QVERIFY(action(*b.window, "acCloseDevice")->isEnabled());
         QCOMPARE(shownWaitingWindows().size(), 1);
         ProgressWidget *wait = shownWaitingWindows().first();
         QCOMPARE(wait->windowTitle(), title);
@@ -165,6 +165,53 @@ private slots:
         QVERIFY(action(*b.window, "acOpenDevice")->isEnabled());
         QVERIFY(!action(*b.window, "acCloseDevice")->isEnabled());
         QVERIFY(b.window->statusBar()->currentMessage().isEmpty());
+    }
+
+    // Close device gives each wait for a rebooted master up as well: the
+    // waiting window goes, the master is not reconnected, and nothing is said
+    // later; another device can be opened.
+    void closeGivesTheRestartWaitUp_data()
+    {
+        escapeGivesTheRestartWaitUp_data();
+    }
+    void closeGivesTheRestartWaitUp()
+    {
+        QFETCH(Reboot, reboot);
+        // Each wait runs out 300 ms after the master restarted.
+        const int waitTime = 300;
+        MasterRebootWatch::setEraseReconnectTimeout(waitTime);
+        MasterRebootWatch::setWaitMargin(0);
+        Bench b;
+        QVERIFY(b.open(2));
+        auto *live = qobject_cast<DeviceConnection *>(b.connection());
+        QVERIFY(live);
+        if (reboot == Reboot::AfterUpdate) {
+            const int hardware = live->master()->hardwareVersion().majorVersion();
+            MasterRebootWatch::setWaitMargin(waitTime - MasterRebootWatch::reconnectTimeoutAfterUpdate(40, hardware));
+        }
+        MessageBoxRecorder boxes;
+        QSignalSpy restarted(live, &Connection::masterRestarted);
+        if (reboot == Reboot::Restart)
+            live->restartMaster(waitTime);
+        else
+            startReboot(b, reboot);
+        QVERIFY(restarted.wait(5000));
+        QCOMPARE(shownWaitingWindows().size(), 1);
+        QAction *close = action(*b.window, "acCloseDevice");
+        QVERIFY(close->isEnabled());
+
+        close->trigger();
+        QVERIFY(shownWaitingWindows().isEmpty());
+        QVERIFY(!live->isReconnectPending());
+        QVERIFY(!b.window->isMasterConnected());
+        QVERIFY(action(*b.window, "acOpenDevice")->isEnabled());
+        QVERIFY(!close->isEnabled());
+        QVERIFY(b.window->statusBar()->currentMessage().isEmpty());
+        const int statusRequests = b.sim.fake.requestCount(PT_HUBRO_INFO);
+        QTest::qWait(waitTime + 700); // past the end of the wait
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(b.sim.fake.requestCount(PT_HUBRO_INFO), statusRequests);
+        QVERIFY(action(*b.window, "acOpenDevice")->isEnabled());
     }
 
     // The wait after a flash erase is the wait of every reboot: a master

@@ -15,6 +15,8 @@
 #include "mastersim.h"
 #include "tetherinterface.h"
 
+#include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -111,9 +113,17 @@ private slots:
         QVERIFY(window.isMasterConnected());
         QCOMPARE(m_radio.alive, 0);
 
-        // Closed and opened again: a new link to the same master.
+        // Closed: another device is offered once the adapter has let the
+        // link go, 3 s later. Opened again: a new link to the same master.
         window.deviceClose();
+        QElapsedTimer settling;
+        settling.start();
         QVERIFY(!window.isMasterConnected());
+        auto *open = window.findChild<QAction *>(QStringLiteral("acOpenDevice"));
+        QVERIFY(!open->isEnabled());
+        QVERIFY(!window.findChild<QAction *>(QStringLiteral("acCloseDevice"))->isEnabled());
+        QVERIFY(runUntil([open] { return open->isEnabled(); }));
+        QVERIFY2(settling.elapsed() >= 2500, qPrintable(QString::number(settling.elapsed())));
         window.deviceOpen();
         QVERIFY(runUntil([&] { return window.isMasterConnected() && window.deviceTableModel()->devices().size() == 3; }));
         QCOMPARE(dialogs.pendingSteps(), 0);

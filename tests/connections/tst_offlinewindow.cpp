@@ -158,7 +158,8 @@ private slots:
         restart->trigger();
         QCOMPARE(restarted.count(), 1);
         QCOMPARE(window.deviceTableModel()->devices().size(), 0);
-        QVERIFY(!open->isEnabled() && !close->isEnabled());
+        // Nothing to open meanwhile; the wait can be given up by closing.
+        QVERIFY(!open->isEnabled() && close->isEnabled());
         QVERIFY(!window.statusBar()->currentMessage().isEmpty());
         QTRY_COMPARE(window.deviceTableModel()->devices().size(), rows);
         QTRY_VERIFY(close->isEnabled());

@@ -2,6 +2,7 @@
 // tells the user when the link is lost after the master connected, and
 // follows a master busy with its firmware update until it can be read.
 #include "connectionfixture.h"
+#include "connectionowner.h"
 #include "deviceconnection.h"
 #include "devicetablemodel.h"
 #include "firmwarereplies.h"
@@ -10,7 +11,9 @@
 #include "masterrebootwatch.h"
 #include "mastersim.h"
 #include "notices.h"
+#include "passworddialog.h"
 #include "progresswidget.h"
+#include "simulatedconnection.h"
 #include "sorteddevicemodel.h"
 #include "statusfeed.h"
 #include "updatestatusdock.h"
@@ -28,6 +31,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -89,6 +93,61 @@ const QString UpdatingText = QStringLiteral("The master is updating its firmware
 // What a master answering from its update mode comes back from: nothing (it
 // is opened so), the wait after a firmware upload, a plain restart.
 constexpr int FromNothing = 0, FromUpload = 1, FromRestart = 2;
+
+// The master answers its status request from its update mode (`answer`)
+// while the flag returned is set, which that answer clears, and with its
+// status otherwise. A request the link sent again (its answer late on a busy
+// machine) is answered by the first answer already.
+std::shared_ptr<std::atomic<bool>> answerFromUpdateMode(SimMaster &sim, bool now,
+                                                        const QByteArray &answer = busyReply(PT_FW_UPDATE_BUSY, 1000))
+{
+    auto updating = std::make_shared<std::atomic<bool>>(now);
+    const QByteArray status = statusAnswer(healthyRecord());
+    sim.setScript(PT_HUBRO_INFO, [=](const FakeMaster::Received &request) {
+        if (request.resent)
+            return QVector<FakeMaster::Reply>{};
+        return replyOf(updating->exchange(false) ? answer : status);
+    });
+    return updating;
+}
+
+// Requests are sent again only `ms` apart while the guard returned lives.
+auto resendsApart(int ms)
+{
+    DeviceConnection::Timings slow = DeviceConnection::timings();
+    const DeviceConnection::Timings before = slow;
+    slow.transmitTimeout = ms;
+    DeviceConnection::setTimings(slow);
+    return qScopeGuard([before] { DeviceConnection::setTimings(before); });
+}
+
+// What the window holds while Open device and Close device are read.
+enum Held {
+    HeldNothing,
+    HeldSilentLink,     // the link open, the master not answering its status
+    HeldPasswordAsked,  // the status read, the password asked
+    HeldUpdatingMaster, // the master answered from its firmware-update mode
+    HeldLiveMaster,
+    HeldRestartingMaster,
+    HeldFile,
+    HeldSimulation,
+    HeldRestartingSimulation,
+};
+
+// A copy of a bundled example in the folder.
+QString copyExample(const QTemporaryDir &dir, const QString &example)
+{
+    const QString path = dir.filePath(example);
+    QFile::remove(path);
+    if (!QFile::copy(QStringLiteral(TANDREL_EXAMPLES_DIR "/") + example, path))
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// How far a master came before its link went: no answer, its status read and
+// its password asked, busy with its firmware update, connected.
+constexpr int ReachedNothing = 0, ReachedPassword = 1, ReachedUpdating = 2, ReachedConnected = 3;
 } // namespace
 
 class WindowConnectionTest : public WindowTestCase
@@ -103,37 +162,322 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // Open device and Close device follow what the window holds: Close
+    // whenever something is held to close but a configuration file, Open
+    // unless a live or simulated master is connected or restarts. Closed,
+    // nothing is held, and nothing of it runs on: no reconnection, no
+    // status request, no "No response from device", no notice.
+    void connectionActionsFollowWhatIsHeld_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("close");
+        QTest::newRow("nothing") << int(HeldNothing) << true << false;
+        QTest::newRow("a link opening, the master silent") << int(HeldSilentLink) << true << true;
+        QTest::newRow("a link opening, the password asked") << int(HeldPasswordAsked) << true << true;
+        QTest::newRow("a master updating its firmware") << int(HeldUpdatingMaster) << true << true;
+        QTest::newRow("a live master") << int(HeldLiveMaster) << false << true;
+        QTest::newRow("a live master restarting") << int(HeldRestartingMaster) << false << true;
+        QTest::newRow("a configuration file") << int(HeldFile) << true << false;
+        QTest::newRow("a simulation") << int(HeldSimulation) << false << true;
+        QTest::newRow("a simulation restarting") << int(HeldRestartingSimulation) << false << true;
+    }
+    void connectionActionsFollowWhatIsHeld()
+    {
+        QFETCH(int, held);
+        QFETCH(bool, open);
+        QFETCH(bool, close);
+        // A restart's reconnection and its wait run out soon.
+        const int reconnectTimeout = 300;
+        MasterRebootWatch::setWaitMargin(300);
+        SimulatedConnection::setReconnectDelay(-1);
+        // A silent master is sent its status request again only seconds
+        // later: the link is not given up before it is read here.
+        const auto restore = resendsApart(3000);
+        MessageBoxRecorder recorder;
+        recorder.holdNotices();
+        QTemporaryDir dir;
+        SimMaster sim(held == HeldPasswordAsked ? protectedMaster() : healthyRecord());
+        sim.setDevice(simDevice(3, 4));
+        sim.setSilent(held == HeldSilentLink);
+        if (held == HeldUpdatingMaster)
+            answerFromUpdateMode(sim, true);
+        MainWindow window{QString()};
+        QAction *openAction = window.findChild<QAction *>(QStringLiteral("acOpenDevice"));
+        QAction *closeAction = window.findChild<QAction *>(QStringLiteral("acCloseDevice"));
+        QSignalSpy updating(window.connectionOwner(), &ConnectionOwner::masterUpdating);
+
+        switch (held) {
+        case HeldNothing:
+            break;
+        case HeldFile:
+        case HeldSimulation:
+        case HeldRestartingSimulation: {
+            const bool file = held == HeldFile;
+            const QString path = copyExample(dir, file ? QStringLiteral("demo.conf") : QStringLiteral("demo.sim"));
+            QVERIFY(window.establishConnection(file ? File : Simulation, path));
+            QTRY_VERIFY(window.isMasterConnected());
+            break;
+        }
+        default:
+            QVERIFY(window.establishConnection(Serial, sim.address()));
+            break;
+        }
+        switch (held) {
+        case HeldSilentLink:
+            QTRY_VERIFY(sim.fake.receivedCount(PT_HUBRO_INFO) >= 1);
+            break;
+        case HeldPasswordAsked:
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PasswordDialog *>(QApplication::activeModalWidget()), 10000);
+            break;
+        case HeldUpdatingMaster:
+            QTRY_COMPARE_WITH_TIMEOUT(updating.size(), 1, 10000);
+            break;
+        case HeldLiveMaster:
+        case HeldRestartingMaster:
+            QTRY_VERIFY_WITH_TIMEOUT(window.isMasterConnected(), 10000);
+            break;
+        default:
+            break;
+        }
+        if (held == HeldRestartingMaster || held == HeldRestartingSimulation) {
+            QSignalSpy restarted(window.currentConnection(), &Connection::masterRestarted);
+            window.currentConnection()->restartMaster(reconnectTimeout);
+            // A simulation restarts at once, a live master once it took the request.
+            QVERIFY(!restarted.isEmpty() || restarted.wait(10000));
+            QVERIFY(waitingWindowShown());
+        }
+        QCOMPARE(openAction->isEnabled(), open);
+        QCOMPARE(closeAction->isEnabled(), close);
+        if (held == HeldNothing)
+            return;
+
+        // Closed: nothing held. A configuration file, which Close device
+        // does not close, is closed by the window's own road.
+        const QPointer<Connection> connection(window.currentConnection());
+        if (closeAction->isEnabled())
+            closeAction->trigger();
+        else
+            window.deviceClose();
+        QVERIFY(openAction->isEnabled());
+        QVERIFY(!closeAction->isEnabled());
+        QVERIFY(!window.isMasterConnected());
+        QVERIFY(!waitingWindowShown());
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(connection);
+        if (auto *live = qobject_cast<DeviceConnection *>(connection.data())) {
+            QVERIFY(!live->interface());
+            QVERIFY(!live->isReconnectPending());
+        }
+        // Past the restart's reconnection and the end of its wait.
+        const int statusRequests = sim.fake.requestCount(PT_HUBRO_INFO);
+        QTest::qWait(reconnectTimeout + 300 + 500);
+        QCOMPARE(sim.fake.requestCount(PT_HUBRO_INFO), statusRequests);
+        QVERIFY(!connection->master());
+        QCOMPARE(recorder.count(), 0);
+        QVERIFY(openAction->isEnabled());
+        QVERIFY(!closeAction->isEnabled());
+    }
+
+    // A master that updates its firmware is said so in the status bar, where
+    // a menu's status tips do not wipe it, until the master is read, the
+    // device closed, the update failed or the link lost. Meanwhile the
+    // firmware dock shows the progress, also after an earlier master was
+    // closed, and names no firmware it does not know.
+    void updatingLineStaysUntilTheUpdateEnds_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("the master is read") << "read";
+        QTest::newRow("the device is closed") << "closed";
+        QTest::newRow("the update fails") << "failed";
+        QTest::newRow("the link is lost") << "lost";
+    }
+    void updatingLineStaysUntilTheUpdateEnds()
+    {
+        QFETCH(QString, end);
+        MessageBoxRecorder recorder;
+        recorder.holdNotices();
+        SimMaster sim(healthyRecord());
+        // The status request is answered from the update mode when asked to.
+        const auto updating = answerFromUpdateMode(sim, false);
+        MainWindow window{QString()};
+        auto *line = window.findChild<QLabel *>(QStringLiteral("lblMasterUpdating"));
+        auto *dock = window.findChild<UpdateStatusDock *>();
+        auto *stageText = dock->findChild<QLabel *>(QStringLiteral("lblUploadStatus"));
+        QAction *closeAction = window.findChild<QAction *>(QStringLiteral("acCloseDevice"));
+        QAction *openAction = window.findChild<QAction *>(QStringLiteral("acOpenDevice"));
+        QVERIFY(line);
+        QVERIFY(!line->isVisibleTo(&window));
+
+        // An earlier master, closed: the dock's contents went grey with it.
+        QVERIFY(window.establishConnection(Serial, sim.address()));
+        QTRY_VERIFY_WITH_TIMEOUT(window.isMasterConnected(), 10000);
+        closeAction->trigger();
+        QVERIFY(!dock->widget()->isEnabled());
+
+        *updating = true;
+        QVERIFY(window.establishConnection(Serial, sim.address()));
+        QSignalSpy updatingSaid(window.currentConnection(), &Connection::masterUpdating);
+        QTRY_COMPARE_WITH_TIMEOUT(updatingSaid.size(), 1, 10000);
+        QVERIFY(line->isVisibleTo(&window));
+        QCOMPARE(line->text(), UpdatingText);
+        QVERIFY(dock->widget()->isEnabled());
+        QCOMPARE(stageText->text(), QStringLiteral("Firmware update in progress"));
+
+        // The technician looks through the menus: their status tips come
+        // and go in the status bar, the updating line stays.
+        openAction->showStatusText(&window);
+        QStatusTipEvent tip(QStringLiteral("Save configuration to file"));
+        QCoreApplication::sendEvent(&window, &tip);
+        QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Save configuration to file"));
+        QVERIFY(line->isVisibleTo(&window));
+
+        const QPointer<Connection> connection(window.currentConnection());
+        if (end == QLatin1String("read")) {
+            sim.fake.writeRaw(sim.fake.wrap(0xEE, plainReply(PT_FW_UPDATE_ACK)));
+            QTRY_VERIFY_WITH_TIMEOUT(window.isMasterConnected(), 10000);
+        } else if (end == QLatin1String("closed")) {
+            closeAction->trigger();
+            QVERIFY(!connection->interface());
+        } else if (end == QLatin1String("failed")) {
+            QSignalSpy failed(connection.data(), &Connection::masterUpdateFailed);
+            sim.fake.writeRaw(sim.fake.wrap(0xEE, plainReply(PT_FW_UPDATE_ERROR)));
+            QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+            QVERIFY(connection->interface());
+        } else {
+            sim.fake.hangUp();
+            QTRY_VERIFY_WITH_TIMEOUT(!connection->interface(), 10000);
+        }
+        QVERIFY(!line->isVisibleTo(&window));
+        QCOMPARE(updatingSaid.size(), 1);
+    }
+
+    // A failed update, the master's answer to the status request or pushed
+    // while it updates, is told once, in the connection's words; the link
+    // stays, to be closed or to follow the master's next attempt, which shows
+    // the updating line again. Read at last, the failure no longer holds.
+    void failedMasterUpdateIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("pushed");
+        QTest::newRow("the answer to the status request") << false;
+        QTest::newRow("pushed while it updates") << true;
+    }
+    void failedMasterUpdateIsToldOnce()
+    {
+        QFETCH(bool, pushed);
+        const QString why = QStringLiteral(
+            "The master reports that its firmware update failed (update error, PT_FW_UPDATE_ERROR).");
+        const QString key = QStringLiteral("master update failed");
+        const QByteArray error = plainReply(PT_FW_UPDATE_ERROR);
+        const QByteArray busy = busyReply(PT_FW_UPDATE_BUSY, 1000);
+        MessageBoxRecorder recorder;
+        recorder.holdNotices();
+        SimMaster sim(healthyRecord());
+        answerFromUpdateMode(sim, true, pushed ? busy : error);
+        const auto push = [&sim](const QByteArray &packet) { sim.fake.writeRaw(sim.fake.wrap(0xEE, packet)); };
+        MainWindow window{QString()};
+        auto *line = window.findChild<QLabel *>(QStringLiteral("lblMasterUpdating"));
+        QAction *closeAction = window.findChild<QAction *>(QStringLiteral("acCloseDevice"));
+        QAction *openAction = window.findChild<QAction *>(QStringLiteral("acOpenDevice"));
+        QVERIFY(window.establishConnection(Serial, sim.address()));
+        Connection *connection = window.currentConnection();
+        QSignalSpy updatingSaid(connection, &Connection::masterUpdating);
+        QSignalSpy failed(connection, &Connection::masterUpdateFailed);
+        if (pushed) {
+            QTRY_COMPARE_WITH_TIMEOUT(updatingSaid.size(), 1, 10000);
+            QVERIFY(line->isVisibleTo(&window));
+            push(error);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+        QCOMPARE(recorder.count(), 1);
+        QCOMPARE(recorder.last().kind, UiSeams::MessageBoxRequest::Warning);
+        QCOMPARE(recorder.last().title, QStringLiteral("Firmware update"));
+        QCOMPARE(recorder.last().text, why);
+        QVERIFY(!recorder.last().modal);
+        QVERIFY(Notices::isStanding(key));
+        QVERIFY(!line->isVisibleTo(&window));
+        QVERIFY(connection->interface());
+        QVERIFY(!connection->master());
+        QVERIFY(closeAction->isEnabled());
+        QVERIFY(openAction->isEnabled());
+
+        // The master tries again, and fails again while the notice stands.
+        const int attempts = updatingSaid.size();
+        push(busy);
+        QTRY_COMPARE_WITH_TIMEOUT(updatingSaid.size(), attempts + 1, 10000);
+        QVERIFY(line->isVisibleTo(&window));
+        push(error);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 2, 10000);
+        QCOMPARE(recorder.count(), 1);
+        QVERIFY(!line->isVisibleTo(&window));
+        QVERIFY(closeAction->isEnabled());
+
+        // At last it updates and is read.
+        push(busy);
+        QTRY_COMPARE_WITH_TIMEOUT(updatingSaid.size(), attempts + 2, 10000);
+        push(plainReply(PT_FW_UPDATE_ACK));
+        QTRY_VERIFY_WITH_TIMEOUT(window.isMasterConnected(), 10000);
+        QVERIFY(!Notices::isStanding(key));
+        QVERIFY(!line->isVisibleTo(&window));
+        QCOMPARE(recorder.count(), 1);
+    }
+
+    // What the user is told of a lost link names how far the master had come.
     void lostLinkTellsTheUser_data()
     {
-        QTest::addColumn<bool>("masterAnswers");
+        QTest::addColumn<int>("reached");
         QTest::addColumn<int>("boxes");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("details");
         // A link that was up says it was lost, not that it could not be made.
         QTest::newRow("after the master connected")
-            << true << 1 << "The link to the master was lost."
+            << ReachedConnected << 1 << "The link to the master was lost."
             << "Check the cable and the master's power, then open the device again.";
-        QTest::newRow("before the master connected") << false << 1 << "Unable to connect to device."
-                                                     << "The link was lost before the master answered.";
+        QTest::newRow("before the master answered") << ReachedNothing << 1 << "Unable to connect to device."
+                                                    << "The link was lost before the master answered.";
+        // It answered its status and waits for its password (nothing is sent
+        // meanwhile: the port goes).
+        QTest::newRow("while its password is asked")
+            << ReachedPassword << 1 << "Unable to connect to device."
+            << "The master answered, but the link was lost before it was opened.";
+        QTest::newRow("while it updates its firmware")
+            << ReachedUpdating << 1 << "Unable to connect to device."
+            << "The link was lost while the master was updating its firmware.";
     }
     void lostLinkTellsTheUser()
     {
-        QFETCH(bool, masterAnswers);
+        QFETCH(int, reached);
         QFETCH(int, boxes);
         QFETCH(QString, text);
         QFETCH(QString, details);
         MessageBoxRecorder recorder;
         WarningLog warnings;
-        SimMaster sim(healthyRecord());
+        SimMaster sim(reached == ReachedPassword ? protectedMaster() : healthyRecord());
         sim.setDevice(simDevice(3, 4));
-        sim.setSilent(!masterAnswers);
+        sim.setSilent(reached == ReachedNothing);
+        if (reached == ReachedUpdating)
+            answerFromUpdateMode(sim, true);
         auto window = std::make_unique<MainWindow>(QString());
+        QSignalSpy updating(window->connectionOwner(), &ConnectionOwner::masterUpdating);
 
         QVERIFY(window->establishConnection(Serial, sim.address()));
-        if (masterAnswers) {
+        switch (reached) {
+        case ReachedConnected:
             // The sweep follows masterConnected.
             QTRY_VERIFY(sim.fake.receivedCount(PT_GET_DEV_INFO) >= 125);
             sim.setSilent(true);
+            break;
+        case ReachedPassword:
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PasswordDialog *>(QApplication::activeModalWidget()), 10000);
+            QVERIFY(window->currentConnection()->master());
+            sim.fake.hangUp();
+            break;
+        case ReachedUpdating:
+            QTRY_COMPARE_WITH_TIMEOUT(updating.size(), 1, 10000);
+            sim.fake.hangUp();
+            break;
+        default:
+            break;
         }
         const int lost = WarningLog::count(QStringLiteral("Connection lost"));
         QTRY_COMPARE(WarningLog::count(QStringLiteral("Connection lost")), lost + 1);
@@ -162,11 +506,7 @@ private slots:
     {
         // Re-sends 3 s apart: a request sent meanwhile would end the link
         // only after 18 s, so only the line's own hang-up ends it in time.
-        DeviceConnection::Timings slow = DeviceConnection::timings();
-        const DeviceConnection::Timings fast = slow;
-        slow.transmitTimeout = 3000;
-        DeviceConnection::setTimings(slow);
-        const auto restore = qScopeGuard([fast] { DeviceConnection::setTimings(fast); });
+        const auto restore = resendsApart(3000);
         MessageBoxRecorder recorder;
         SimMaster sim(protectedMaster());
         MainWindow window{QString()};
@@ -413,12 +753,14 @@ private slots:
     }
 
     // A master busy with its firmware update answers the status request
-    // from its update mode: the link stays and the status line says that it
-    // updates (nothing says it refused); the answer and the master's own
-    // packets show the progress in the update dock; its acknowledgement has
-    // it read again, and it connects. The same for a master that comes back
-    // so from the restart after a firmware upload: no "No response from
-    // device" while it reports its progress, however long that takes.
+    // from its update mode: the link stays, the status bar says that it
+    // updates (nothing says it refused), and the device can be closed, or
+    // another opened; the answer and the master's own packets show the
+    // progress in the update dock, which names no firmware it does not know;
+    // its acknowledgement has it read again, and it connects. The same for a
+    // master that comes back so from the restart after a firmware upload: no
+    // "No response from device" while it reports its progress, however long
+    // that takes.
     void updatingMasterIsFollowed_data()
     {
         QTest::addColumn<int>("before"); // what the master comes back from
@@ -473,25 +815,20 @@ private slots:
         connect(StatusFeed::instance(), &StatusFeed::told, &feed, [&told](const QString &text) { told << text; });
         // What the dock shows as each step comes (the window has it first).
         QList<int> barShown;
-        QString lastStageText;
+        QStringList stageTexts;
 
         SimMaster sim(healthyRecord());
         sim.setDevice(simDevice(3, 4));
-        const QByteArray status = statusAnswer(healthyRecord());
         // The next status request is answered from the update mode, the
-        // others with the status. A request the link sent again (its answer
-        // late on a busy machine) is answered by the first answer already.
-        auto updating = std::make_shared<std::atomic<bool>>(!afterUpload);
-        sim.setScript(PT_HUBRO_INFO, [=](const FakeMaster::Received &request) {
-            if (request.resent)
-                return QVector<FakeMaster::Reply>{};
-            return replyOf(updating->exchange(false) ? answer : status);
-        });
+        // others with the status.
+        const auto updating = answerFromUpdateMode(sim, !afterUpload, answer);
 
         MainWindow window{QString()};
         auto *dock = window.findChild<UpdateStatusDock *>();
         auto *bar = dock->findChild<QProgressBar *>(QStringLiteral("pBarUpload"));
         auto *stageText = dock->findChild<QLabel *>(QStringLiteral("lblUploadStatus"));
+        auto *updatingLine = window.findChild<QLabel *>(QStringLiteral("lblMasterUpdating"));
+        QVERIFY(updatingLine);
         QVERIFY(window.establishConnection(Serial, sim.address()));
         auto *connection = qobject_cast<DeviceConnection *>(window.currentConnection());
         QVERIFY(connection);
@@ -503,18 +840,21 @@ private slots:
         // What stands as the master answers from its update mode.
         struct
         {
-            QString status;
+            QString line;
+            bool open = false, close = false;
             bool master = true;
             int requests = -1;
         } said;
         connect(connection, &Connection::masterUpdating, connection, [&] {
-            said.status = window.statusBar()->currentMessage();
+            said.line = updatingLine->isVisibleTo(&window) ? updatingLine->text() : QString();
+            said.open = window.findChild<QAction *>(QStringLiteral("acOpenDevice"))->isEnabled();
+            said.close = window.findChild<QAction *>(QStringLiteral("acCloseDevice"))->isEnabled();
             said.master = connection->master() || connected.size() != connections;
             said.requests = sim.fake.requestCount(PT_HUBRO_INFO);
         });
         connect(connection, &Connection::masterCoreUpdateProgress, connection, [&] {
             barShown << bar->value();
-            lastStageText = stageText->text();
+            stageTexts << stageText->text();
         });
 
         QElapsedTimer sinceRestart;
@@ -544,13 +884,15 @@ private slots:
         }
         const int statusRequests = afterUpload ? 2 : 1;
 
-        // Answered from the update mode: no master, and the status line says
+        // Answered from the update mode: no master, and the status bar says
         // why (as it is answered: an acknowledgement has the master read
         // again at once).
         QTRY_COMPARE(updatingSaid.size(), 1);
         QVERIFY(!said.master);
         QCOMPARE(said.requests, statusRequests);
-        QCOMPARE(said.status, UpdatingText);
+        QCOMPARE(said.line, UpdatingText);
+        QVERIFY(said.open);
+        QVERIFY(said.close);
         QVERIFY(!waitingWindowShown());
 
         // Its progress, step by step, in the dock.
@@ -582,7 +924,11 @@ private slots:
             }
         }
         QCOMPARE(steps, stages.size());
-        QCOMPARE(lastStageText, QStringLiteral("Upload finished"));
+        QCOMPARE(stageTexts.last(), QStringLiteral("Upload finished"));
+        // The master's own update: no header of it was read.
+        for (int i = 0; i < stages.size(); ++i)
+            if (stages.at(i) == FirmwareUploadTypes::Writing)
+                QCOMPARE(stageTexts.at(i), QStringLiteral("Firmware update in progress"));
 
         // Read again once the update is done: it connects, with its devices.
         QTRY_COMPARE(connected.size(), connections + 1);
@@ -591,10 +937,9 @@ private slots:
         QTRY_VERIFY(window.findChild<QAction *>(QStringLiteral("acCloseDevice"))->isEnabled());
         QTRY_COMPARE(connection->devices().size(), 1);
         QCOMPARE(sim.fake.requestCount(PT_HUBRO_INFO), statusRequests + 1);
-        QVERIFY(window.statusBar()->currentMessage() != UpdatingText);
+        QVERIFY(!updatingLine->isVisibleTo(&window));
         QCOMPARE(updatingSaid.size(), 1);
         QCOMPARE(lost.size(), 0);
-        QCOMPARE(told.count(UpdatingText), 1);
         for (const QString &text : qAsConst(told))
             QVERIFY2(!text.contains(QStringLiteral("refus")), qPrintable(text));
         QCOMPARE(recorder.count(), 0);

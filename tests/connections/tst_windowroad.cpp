@@ -35,6 +35,8 @@
 #include <QStatusBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -422,6 +424,50 @@ private slots:
         QCOMPARE(trombelViewAnswer(window), TrombelViewAnswer);
     }
 
+    // The TROMBEL view reached through the toolbar's extension button (the
+    // window too narrow for it): once the wired-side master is closed on the
+    // toolbar, neither the extension button, with nothing beyond it, nor the
+    // view's answer in the status bar stays.
+    void closingAWiredSideMasterLeavesNoTrace()
+    {
+        SimMaster sim(healthyRecord());
+        FakeAgents agents;
+        agents.serialDevices = {discovered(sim.address(), healthyRecord())};
+        DialogScript dialogs;
+        dialogs.then(chooseRow(1));
+        MainWindow window{QString()};
+        auto *bar = window.findChild<QToolBar *>(QStringLiteral("toolBar"));
+        QVERIFY(bar);
+        auto *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(extension);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int narrow = bar->sizeHint().width();
+
+        window.deviceOpen();
+        QTRY_VERIFY(window.isMasterConnected());
+        QTRY_VERIFY(!window.deviceTableModel()->devices().isEmpty());
+        QAction *trombelView = action(&window, "acTROMBELView");
+        QVERIFY(trombelView->isVisible());
+        const int wide = bar->sizeHint().width();
+        QVERIFY2(wide > narrow + 20, qPrintable(QStringLiteral("%1 %2").arg(narrow).arg(wide)));
+        window.resize((narrow + wide) / 2, window.height());
+        QTRY_VERIFY(extension->isVisible());
+        QTRY_VERIFY(!bar->widgetForAction(trombelView)->isVisible());
+
+        QTest::mouseClick(extension, Qt::LeftButton);
+        QTRY_VERIFY(bar->widgetForAction(trombelView)->isVisible());
+        QTest::mouseClick(bar->widgetForAction(trombelView), Qt::LeftButton);
+        QCOMPARE(window.statusBar()->currentMessage(), TrombelViewAnswer);
+
+        QTest::mouseClick(bar->widgetForAction(action(&window, "acCloseDevice")), Qt::LeftButton);
+        QVERIFY(!window.isMasterConnected());
+        QVERIFY(!trombelView->isVisible());
+        QTRY_VERIFY(!extension->isVisible());
+        QVERIFY(bar->widgetForAction(action(&window, "acDetectNearbyHubro"))->isVisible());
+        QVERIFY(window.statusBar()->currentMessage().isEmpty());
+    }
+
     // However often the master connects, each manager reaches the link once.
     void managersWiredOnce()
     {
@@ -472,11 +518,12 @@ private slots:
         // The reboot request queues behind the reading of a master just connected.
         QVERIFY(restarted.wait(20000));
         QCOMPARE(restarted.first().first().toInt(), timeout);
-        // Rebooting: nothing to open or close, the title stays.
+        // Rebooting: nothing to open, the wait can be given up by closing,
+        // the title stays.
         QVERIFY(window.isMasterConnected());
         QVERIFY(!window.isCollectorRunning());
         QVERIFY(!action(&window, "acOpenDevice")->isEnabled());
-        QVERIFY(!action(&window, "acCloseDevice")->isEnabled());
+        QVERIFY(action(&window, "acCloseDevice")->isEnabled());
         QVERIFY(!action(&window, "acAutoNumber")->isEnabled());
         QCOMPARE(window.windowTitle(), QStringLiteral("Zentar-HUBRO125"));
         QVERIFY(window.deviceTableModel()->devices().isEmpty());

@@ -5957,6 +5957,14 @@ The master&apos;s settings and its %3 radio devices are replaced by those of the
         <source>TROMBEL view: no devices are listed by their Kastrel addresses</source>
         <translation>Вид TROMBEL: нет устройств, перечисленных по адресам Kastrel</translation>
     </message>
+    <message>
+        <source>The link was lost while the master was updating its firmware.</source>
+        <translation>Связь потеряна, пока мастер обновлял своё ПО.</translation>
+    </message>
+    <message>
+        <source>The master answered, but the link was lost before it was opened.</source>
+        <translation>Мастер ответил, но связь потеряна до его открытия.</translation>
+    </message>
 </context>
 <context>
     <name>MasterLogReaderWidget</name>
@@ -8591,6 +8599,10 @@ This can impact on the update process. In some cases it can be impossible to upd
     <message>
         <source>A batch update is being prepared: a question about it waits for an answer.</source>
         <translation>Готовится пакетное обновление: вопрос о нём ждёт ответа.</translation>
+    </message>
+    <message>
+        <source>Firmware update in progress</source>
+        <translation>Идёт обновление ПО</translation>
     </message>
 </context>
 <context>

@@ -118,18 +118,33 @@ void showInformationDetails(const QString &text, const QString &informativeText,
                 title);
 }
 
-int askQuestion(const QString &text, const QString &title, QMessageBox::StandardButtons buttons,
-                QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton escapeButton)
+namespace {
+int askQuestion(QPointer<QMessageBox> *openBox, const MessageBoxRequest &request)
 {
-    const MessageBoxRequest request =
-        question(MessageBoxRequest::Question, text, QString(), title, buttons, defaultButton, escapeButton);
     if (const auto answer = hooked(request))
         return *answer;
-    PlacedMessageBox box(QMessageBox::Question, title, text, buttons);
+    PlacedMessageBox box(QMessageBox::Question, request.title, request.text, request.buttons);
     setTextFormats(box);
     setAnswers(box, request);
     fitBox(box);
+    if (openBox)
+        *openBox = &box;
     return box.exec();
+}
+} // namespace
+
+int askQuestion(const QString &text, const QString &title, QMessageBox::StandardButtons buttons,
+                QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton escapeButton)
+{
+    return askQuestion(nullptr, question(MessageBoxRequest::Question, text, QString(), title, buttons,
+                                         defaultButton, escapeButton));
+}
+
+int askQuestionHeld(QPointer<QMessageBox> *openBox, const QString &text, const QString &title,
+                    QMessageBox::StandardButtons buttons)
+{
+    return askQuestion(openBox, question(MessageBoxRequest::Question, text, QString(), title, buttons,
+                                         QMessageBox::NoButton, QMessageBox::NoButton));
 }
 
 namespace {

@@ -27,6 +27,10 @@ void showInformationDetails(const QString &text, const QString &informativeText,
 int askQuestion(const QString &text, const QString &title, QMessageBox::StandardButtons buttons,
                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
                 QMessageBox::StandardButton escapeButton = QMessageBox::NoButton);
+// askQuestion whose box *openBox points at while it is shown, so that its
+// owner can end it (done()) when what it asks about is over.
+int askQuestionHeld(QPointer<QMessageBox> *openBox, const QString &text, const QString &title,
+                    QMessageBox::StandardButtons buttons);
 int askUser(const QString &text, const QString &informativeText, const QString &title,
             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
             QMessageBox::StandardButton escapeButton = QMessageBox::NoButton);

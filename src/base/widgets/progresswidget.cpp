@@ -5,6 +5,7 @@
 #include "playwhileshown.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QMovie>
 
 ProgressWidget::ProgressWidget(QWidget *parent)
@@ -69,14 +70,21 @@ void ProgressWidget::closeEvent(QCloseEvent *event)
     // Only Yes ends the waiting: after No the window stays, as the one way
     // to give the wait up.
     event->ignore();
-    const int answer = askQuestion(tr("Are you sure you want to close the waiting window?"),
-                                   tr("Waiting window"), QMessageBox::Yes | QMessageBox::No);
+    const int answer = askQuestionHeld(&closeQuestion, tr("Are you sure you want to close the waiting window?"),
+                                       tr("Waiting window"), QMessageBox::Yes | QMessageBox::No);
     // The wait may have ended while the question was open: nothing to stop.
     if (answer != QMessageBox::Yes || isHidden())
         return;
     hide();
     // Last: a receiver of stop() may delete this window.
     emit stop();
+}
+
+void ProgressWidget::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (closeQuestion && !event->spontaneous())
+        closeQuestion->done(QMessageBox::No);
 }
 
 void ProgressWidget::applyWindowFlags()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
 
 namespace Ui {
 class ProgressWidget;
@@ -37,6 +39,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A wait that ends (the window hidden) ends the question whether to close it.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void applyWindowFlags();
@@ -44,4 +48,5 @@ private:
     Ui::ProgressWidget *ui;
     QMovie *movie;
     bool closable = false;
+    QPointer<QMessageBox> closeQuestion; // while the close is asked
 };

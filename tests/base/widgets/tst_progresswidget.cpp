@@ -3,7 +3,10 @@
 #include "progresswidget.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMovie>
 #include <QPointer>
 #include <QProgressBar>
@@ -119,6 +122,44 @@ private slots:
         });
         QTest::keyClick(&w, Qt::Key_Escape);
         UiSeams::setMessageBoxHook(previous);
+        QCOMPARE(stop.count(), 0);
+        QVERIFY(w.isHidden());
+    }
+
+    // The question itself goes when the wait ends under it: no box asks
+    // about a window that is no longer there (the real box, no hook).
+    void questionGoesWithTheWait()
+    {
+        ProgressWidget w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        QSignalSpy stop(&w, &ProgressWidget::stop);
+        w.setClosable(true);
+        w.show();
+        QPointer<QMessageBox> asked;
+        bool sawQuestion = false;
+        bool leftStanding = false;
+        // Once the question shows, the wait ends; a question left standing
+        // is answered Yes after a while, so that the test ends and fails.
+        QTimer poll;
+        poll.setInterval(1);
+        connect(&poll, &QTimer::timeout, &w, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible() && !sawQuestion) {
+                    sawQuestion = true;
+                    asked = box;
+                    w.hide();
+                    QTimer::singleShot(10000, box, [box, &leftStanding] {
+                        leftStanding = true;
+                        box->done(QMessageBox::Yes);
+                    });
+                }
+        });
+        poll.start();
+        QVERIFY(!w.close());
+        poll.stop();
+        QVERIFY(sawQuestion);
+        QVERIFY(!leftStanding);
+        QVERIFY(asked.isNull() || !asked->isVisible());
         QCOMPARE(stop.count(), 0);
         QVERIFY(w.isHidden());
     }

@@ -6,6 +6,7 @@
 #include "configurationimporter.h"
 #include "configurationloading.h"
 #include "hubroitem.h"
+#include "messagecapture.h"
 #include "progresswidget.h"
 #include "settings.h"
 #include "windowfixture.h"
@@ -23,30 +24,8 @@
 #include <sys/stat.h>
 
 namespace {
-// Log lines of every level while it lives.
-class LogRecorder
-{
-public:
-    LogRecorder() { s_previous = qInstallMessageHandler(&LogRecorder::handler); s_lines.clear(); }
-    ~LogRecorder() { qInstallMessageHandler(s_previous); }
-    static bool contains(const QString &text)
-    {
-        for (const QString &line : qAsConst(s_lines))
-            if (line.contains(text))
-                return true;
-        return false;
-    }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        s_lines << message;
-        if (s_previous && type != QtDebugMsg)
-            s_previous(type, context, message);
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QStringList s_lines;
-};
+// Every log line is kept; all but debug lines are printed as well.
+constexpr MessageCapture::Types AboveDebug = MessageCapture::Every & ~MessageCapture::of(QtDebugMsg);
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
@@ -204,13 +183,13 @@ private slots:
             QVERIFY(QDir().mkdir(path));
         if (kind == QLatin1String("pipe"))
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        LogRecorder log;
+        MessageCapture log(MessageCapture::Every, AboveDebug);
         WindowOnMaster bench;
         bench.sim.setDevice(simDevice(3, 4));
         QVERIFY(bench.open(1));
         MessageBoxRecorder boxes;
         bench.window->configurationCommands()->loadConfiguration(path);
-        QVERIFY(LogRecorder::contains(QStringLiteral("Can't open confifuration file ") + path));
+        QVERIFY(log.mentions(QStringLiteral("Can't open confifuration file ") + path) > 0);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Configuration load"));
         QCOMPARE(boxes.last().text, text.arg(path));
@@ -538,7 +517,7 @@ private slots:
         QFETCH(QVariant, storedSerial);
         QFETCH(bool, restored);
         QTemporaryDir dir;
-        LogRecorder log;
+        MessageCapture log(MessageCapture::Every, AboveDebug);
         WindowOnMaster bench; // serial 123456
         bench.sim.setDevice(simDevice(3, 4));
         QVERIFY(bench.open(1));
@@ -551,10 +530,10 @@ private slots:
 
         MessageBoxRecorder boxes;
         bench.window->configurationCommands()->checkConfiguration();
-        QVERIFY(LogRecorder::contains(QStringLiteral("End of configuration check")));
+        QVERIFY(log.mentions(QStringLiteral("End of configuration check")) > 0);
         if (restored) {
             QVERIFY(!appSettings.contains(QLatin1String(SettingsKey::Serial)));
-            QVERIFY(LogRecorder::contains(QStringLiteral("The master configuration is corrupted")));
+            QVERIFY(log.mentions(QStringLiteral("The master configuration is corrupted")) > 0);
             QTRY_COMPARE(bench.requests(PT_REBOOT).size(), 1);
             QCOMPARE(bench.requests(PT_EXCHANGE_INTERVAL).size(), 1);
             QCOMPARE(bench.requests(PT_WRITE_DEV_CONFIG).size(), 1);
@@ -565,7 +544,7 @@ private slots:
         } else {
             // Another master's backup: skipped, and kept for its own master.
             QCOMPARE(appSettings.value(QLatin1String(SettingsKey::Serial)), storedSerial);
-            QVERIFY(!LogRecorder::contains(QStringLiteral("The master configuration is corrupted")));
+            QVERIFY(log.mentions(QStringLiteral("The master configuration is corrupted")) == 0);
             QVERIFY(bench.requests(PT_EXCHANGE_INTERVAL).isEmpty());
             QVERIFY(bench.requests(PT_DELETE_DEVICE).isEmpty());
             QCOMPARE(boxes.count(), 0);

@@ -6,6 +6,7 @@
 #include "lqitestmanager.h"
 #include "masterlogreaderwidget.h"
 #include "masterstackusagedialog.h"
+#include "messagecapture.h"
 #include "nearbyhubromodel.h"
 #include "plotclock.h"
 #include "rssitestdock.h"
@@ -29,9 +30,6 @@
 #include <QTableWidget>
 #include <QTreeView>
 #include <QTemporaryDir>
-
-#include <functional>
-#include <mutex>
 
 namespace {
 
@@ -81,44 +79,6 @@ QByteArray logEntry(const QByteArray &event, quint8 parameter, quint32 time, qui
             entry += char((value >> (8 * i)) & 0xFF);
     return entry + field(text, 72);
 }
-
-// Debug, warning and critical lines of the log while it lives; `onLine` sees
-// each line as it comes (on the thread that logs it).
-class LogLines
-{
-public:
-    std::function<void(const QString &)> onLine;
-
-    LogLines()
-    {
-        s_self = this;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            {
-                std::lock_guard<std::mutex> lock(s_self->m_mutex);
-                s_self->m_lines << text;
-            }
-            if (s_self->onLine)
-                s_self->onLine(text);
-        });
-    }
-    ~LogLines()
-    {
-        qInstallMessageHandler(m_previous);
-        s_self = nullptr;
-    }
-    QStringList lines() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-    bool has(const QString &line) const { return lines().contains(line); }
-
-private:
-    static inline LogLines *s_self = nullptr;
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
-    QtMessageHandler m_previous;
-};
 
 template <class T>
 T *topLevel()
@@ -404,7 +364,7 @@ private slots:
     {
         DiagnosticsBench bench;
         QVERIFY(bench.open(3));
-        LogLines log;
+        MessageCapture log;
         DialogScript dialogs;
         dialogs.then([](QDialog *dialog) {
             dialog->findChild<QComboBox *>(QStringLiteral("cbAddress"))->setCurrentText(QStringLiteral("0x50"));
@@ -422,11 +382,12 @@ private slots:
                                            .arg(QString::fromLatin1(bytesOf({device, 1, 2, 10, 20, 3, 4, 5, 6}).toHex())))
                         .size()
                     == 1);
-            QVERIFY(log.has(QString::fromUtf8("Статистика Zentar-BEXIL\nПерезагрузки: \t%1\nВскрытия корпуса: \t1\n"
+            QVERIFY(log.count(QString::fromUtf8("Статистика Zentar-BEXIL\nПерезагрузки: \t%1\nВскрытия корпуса: \t1\n"
                                               "Отправлено тревог: \t2\nНапр. основной: \t2100\nНапр. резервной: \t"
                                               "2200\nОтправлено неспр.: \t3\nКод неисправности: \t4\nНепрерывн. "
                                               "неиспр.: \t5\nНепрерывн. тревог: \t6\n")
-                                .arg(device)));
+                                .arg(device))
+                    > 0);
         }
 
         dialogs.then([](QDialog *dialog) {
@@ -439,7 +400,7 @@ private slots:
         QTRY_VERIFY(!DeviceEepromManager::instance()->isBusy());
         QCOMPARE(bench.requests(PT_DEVICE_EEPROM_WRITE_REQ),
                  (QList<QByteArray>{QByteArray::fromHex("660385010a1b"), QByteArray::fromHex("660785010a1b")}));
-        QVERIFY(log.has(QStringLiteral("Data sent to 4")) && log.has(QStringLiteral("Data sent to 8")));
+        QVERIFY(log.count(QStringLiteral("Data sent to 4")) > 0 && log.count(QStringLiteral("Data sent to 8")) > 0);
         QCOMPARE(appSettings.value(QLatin1String(SettingsKey::WriteEepromLastData)).toString(), QStringLiteral("A1B"));
 
     }
@@ -594,7 +555,7 @@ private slots:
         QFETCH(QString, action);
         DiagnosticsBench bench;
         QVERIFY(bench.open(3));
-        LogLines log;
+        MessageCapture log;
         DialogScript dialogs;
         for (int i = 0; i < 2; ++i)
             dialogs.then([](QDialog *) { return int(QDialog::Accepted); });
@@ -608,16 +569,16 @@ private slots:
             return StatisticsManager::instance()->isBusy() || LQITestManager::instance()->isBusy()
                    || DeviceEepromManager::instance()->isBusy();
         };
-        log.onLine = [&bench](const QString &line) {
+        log.setWatcher([&bench](const QString &line) {
             if (line.startsWith(QLatin1String("Failed to")))
                 bench.sim.setSilent(true);
-        };
+        });
 
         bench.select({3, 7});
         bench.trigger(action.toLatin1().constData());
         QVERIFY(busy());
         QTRY_VERIFY_WITH_TIMEOUT(!busy(), 10000);
-        log.onLine = nullptr;
+        log.setWatcher(nullptr);
         QVERIFY(bench.sim.fake.received().size() > 0);
         QCOMPARE(log.lines().filter(QStringLiteral("Failed to")).first().right(2), QStringLiteral("#3"));
         auto *statistics = bench.window->findChild<StatisticsDock *>();

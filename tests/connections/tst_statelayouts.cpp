@@ -9,6 +9,7 @@
 #include "configurationjson.h"
 #include "deviceclasses.h"
 #include "infocollector.h"
+#include "messagecapture.h"
 #include "deviceitem.h"
 #include "registerdeviceclasses.h"
 #include "simulatedstate.h"
@@ -31,21 +32,6 @@ public:
     void appendValue(QString key, uint, QVariant value) override { values.insert(key, value); }
     QHash<QString, QVariant> values;
 };
-
-QStringList &layoutWarnings()
-{
-    static QStringList warnings;
-    return warnings;
-}
-
-QtMessageHandler previousHandler = nullptr;
-
-void recordLayoutWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.startsWith(QLatin1String("No state field")))
-        layoutWarnings() << message;
-    previousHandler(type, context, message);
-}
 
 // A value that fits the field, different for each field and code.
 qint64 valueFor(const Field &field, QRandomGenerator &random)
@@ -164,11 +150,6 @@ private slots:
         registerDeviceModelNames();
         registerDeviceClasses();
         DeviceItem::setTimings(10, 10);
-        previousHandler = qInstallMessageHandler(recordLayoutWarnings);
-    }
-    void cleanupTestCase()
-    {
-        qInstallMessageHandler(previousHandler);
     }
 
     void roundTrip_data()
@@ -221,7 +202,7 @@ private slots:
         }
 
         // The item of the code decodes and records the same values.
-        layoutWarnings().clear();
+        const MessageCapture log(MessageCapture::Every, MessageCapture::Every);
         const deviceInfo_t info = onlineRecord(code);
         std::unique_ptr<DeviceItem> item(createDeviceItem(info, false));
         Collector collector;
@@ -249,7 +230,8 @@ private slots:
             QCOMPARE(collector.values.value(QStringLiteral("gpMainBattery")).toDouble(),
                      values.value(QStringLiteral("Z0.bMainPower")) / 1000.0);
         }
-        QVERIFY2(layoutWarnings().isEmpty(), qPrintable(layoutWarnings().join(QLatin1Char('\n'))));
+        const QStringList unknown = log.matching(QStringLiteral("^No state field"));
+        QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(QLatin1Char('\n'))));
 
         // Exported to a configuration file and read back, the bits the file carries stay.
         const StateLayout::Layout *file = StateLayout::fileLayout(code);

@@ -8,6 +8,7 @@
 #include "firmwarereplies.h"
 #include "hubroitem.h"
 #include "mainwindow.h"
+#include "messagecapture.h"
 #include "masterrebootwatch.h"
 #include "mastersim.h"
 #include "notices.h"
@@ -38,35 +39,6 @@
 #include <memory>
 
 namespace {
-// Warnings logged while it lives.
-class WarningLog
-{
-public:
-    WarningLog() { s_previous = qInstallMessageHandler(&WarningLog::handler); }
-    ~WarningLog() { qInstallMessageHandler(s_previous); }
-    static int count(const QString &text) { return s_lines.count(text); }
-    // Lines logged since `from` that hold `part`.
-    static int mentions(const QString &part, int from = 0)
-    {
-        int n = 0;
-        for (int i = from; i < s_lines.size(); ++i)
-            n += s_lines.at(i).contains(part) ? 1 : 0;
-        return n;
-    }
-    static int size() { return s_lines.size(); }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtWarningMsg)
-            s_lines << message;
-        if (s_previous)
-            s_previous(type, context, message);
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QStringList s_lines;
-};
-
 // The healthy master with its password flag set.
 hubroInfo_t protectedMaster()
 {
@@ -451,7 +423,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, details);
         MessageBoxRecorder recorder;
-        WarningLog warnings;
+        MessageCapture warnings(MessageCapture::of(QtWarningMsg), MessageCapture::Every);
         SimMaster sim(reached == ReachedPassword ? protectedMaster() : healthyRecord());
         sim.setDevice(simDevice(3, 4));
         sim.setSilent(reached == ReachedNothing);
@@ -479,8 +451,8 @@ private slots:
         default:
             break;
         }
-        const int lost = WarningLog::count(QStringLiteral("Connection lost"));
-        QTRY_COMPARE(WarningLog::count(QStringLiteral("Connection lost")), lost + 1);
+        const int lost = warnings.count(QStringLiteral("Connection lost"));
+        QTRY_COMPARE(warnings.count(QStringLiteral("Connection lost")), lost + 1);
         QCOMPARE(recorder.count(), boxes);
         if (boxes) {
             QCOMPARE(recorder.last().title, QStringLiteral("Connection lost"));
@@ -635,8 +607,7 @@ private slots:
         QFETCH(QString, notice);
         MessageBoxRecorder recorder;
         recorder.holdNotices();
-        WarningLog warnings;
-        const int linesBefore = WarningLog::size();
+        MessageCapture warnings(MessageCapture::of(QtWarningMsg), MessageCapture::Every);
         DialogScript dialogs;
         const bool login = refused == PT_PASSWORD_LOGIN;
         if (login)
@@ -707,7 +678,7 @@ private slots:
         // not know and a master busy updating (an information line).
         if (refused != PT_CURRENT_STATUS_REQ && refused != PT_FW_READ_HEADER && !isCoreUpdatePacket(answer)
             && !isUploadBusyPacket(answer))
-            QTRY_VERIFY(WarningLog::mentions(QString::fromLatin1(packetTypeName(answer)), linesBefore) > 0);
+            QTRY_VERIFY(warnings.mentions(QString::fromLatin1(packetTypeName(answer))) > 0);
 
         if (ends) {
             // Ended as a lost link: the window let it go, opening is offered again.
@@ -808,8 +779,7 @@ private slots:
         QFETCH(QList<int>, stages);
         QFETCH(QList<int>, percents);
         MessageBoxRecorder recorder;
-        WarningLog warnings;
-        const int linesBefore = WarningLog::size();
+        MessageCapture warnings(MessageCapture::of(QtWarningMsg), MessageCapture::Every);
         QStringList told;
         QObject feed;
         connect(StatusFeed::instance(), &StatusFeed::told, &feed, [&told](const QString &text) { told << text; });
@@ -943,7 +913,7 @@ private slots:
         for (const QString &text : qAsConst(told))
             QVERIFY2(!text.contains(QStringLiteral("refus")), qPrintable(text));
         QCOMPARE(recorder.count(), 0);
-        QCOMPARE(WarningLog::mentions(QStringLiteral("Connection lost"), linesBefore), 0);
+        QCOMPARE(warnings.mentions(QStringLiteral("Connection lost")), 0);
     }
 
     // A core update ends with an unsolicited acknowledgement: the master is

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -138,10 +139,14 @@ private slots:
     {
         prepareConnectionTests();
         QVERIFY(dir.isValid());
-        MainWindow::setDeviceSelection([this](MainWindow *) { ++selections; });
     }
     void cleanupTestCase() { MainWindow::setDeviceSelection(nullptr); }
-    void init() { selections = 0; }
+    // Each function starts with the counted selection: one of them takes it away.
+    void init()
+    {
+        selections = 0;
+        MainWindow::setDeviceSelection([this](MainWindow *) { ++selections; });
+    }
     void cleanup()
     {
         WaitWidget::setTimings(WaitWidget::Timings());
@@ -821,11 +826,17 @@ private slots:
             QTimer::singleShot(100, &loop, [&loop] { loop.exit(7); });
             QCOMPARE(loop.exec(), 7);
         }
-        // Cancelled at start with nothing open: code 0 through the event loop.
+        // Cancelled at start with nothing open: the program's event loop ends
+        // with code 0. It runs as the program's own loop, which clears the
+        // exit as it returns (after a loop of its own, every later wait of
+        // this program would end at once). Only the window's own exit ends
+        // it: the dialog closing as the last window would quit it as well.
+        const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        const auto restore = qScopeGuard([quitOnLastWindow] { QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow); });
         MainWindow window{QString()};
-        QEventLoop loop;
-        QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
-        QCOMPARE(loop.exec(), 0);
+        QTimer::singleShot(5000, &window, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
         QCOMPARE(dialogs.pendingSteps(), 0);
     }
 };

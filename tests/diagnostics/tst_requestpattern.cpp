@@ -6,6 +6,7 @@
 #include "eepromreadwindow.h"
 #include "lqitestmanager.h"
 #include "masterbench.h"
+#include "messagecapture.h"
 #include "statisticsmanager.h"
 #include "testsupport.h"
 
@@ -82,31 +83,6 @@ QByteArray dataAnswer(Manager manager, quint8 device, bool shortened)
     }
     return data;
 }
-
-// Captures the critical lines of the log.
-class CriticalLines
-{
-public:
-    CriticalLines()
-    {
-        s_lines = &m_lines;
-        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-            if (type == QtCriticalMsg && s_lines)
-                *s_lines << text;
-        });
-    }
-    ~CriticalLines()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    const QStringList &lines() const { return m_lines; }
-
-private:
-    static inline QStringList *s_lines = nullptr;
-    QStringList m_lines;
-    QtMessageHandler m_previous;
-};
 
 // One manager of each kind on a scripted link, and devices numbered 3, 5, 7.
 struct Rig
@@ -294,7 +270,7 @@ private slots:
         QFETCH(int, requests);
         QFETCH(bool, fails);
         Rig rig{Manager(manager)};
-        CriticalLines critical;
+        MessageCapture critical(MessageCapture::of(QtCriticalMsg));
         rig.behave({{3, Behaviour(behaviour)}});
         QSignalSpy lqiFailed(rig.lqi.get(), &LQITestManager::testFailed);
         QSignalSpy lqiDone(rig.lqi.get(), &LQITestManager::testFinished);
@@ -333,7 +309,7 @@ private slots:
     void eepromAnswerOfAnUnknownDevice()
     {
         Rig rig{Manager::Eeprom};
-        CriticalLines critical;
+        MessageCapture critical(MessageCapture::of(QtCriticalMsg));
         rig.behave({{7, Behaviour::OtherDevice}}); // answers as 9
         rig.start({rig.devices.at(2)});
         QTRY_VERIFY_WITH_TIMEOUT(!rig.busy(), 10000);
@@ -470,7 +446,7 @@ private slots:
         QFETCH(int, behaviour);
         QFETCH(bool, fails);
         Rig rig{Manager(manager)};
-        CriticalLines critical;
+        MessageCapture critical(MessageCapture::of(QtCriticalMsg));
         // The time-out runs from each request: device 3's request goes first.
         constexpr int LongWait = 60000;
         rig.run().setJobTimeout(fails ? 20 : LongWait);

@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(locker.lockFile(path), contents);
         QVERIFY(locker.isLocked());
         QCOMPARE(locker.error(), FileLocker::Error::None);
-        QCOMPARE(log.lines, QStringList{QStringLiteral("File (%1) opened and locked").arg(path)});
+        QCOMPARE(log.lines(), QStringList{QStringLiteral("File (%1) opened and locked").arg(path)});
         QVERIFY(!otherProcessCanLock(path));
     }
 
@@ -203,11 +203,11 @@ private slots:
         QCOMPARE(locker.error(), error);
         QCOMPARE(locker.systemError(), systemError);
         QVERIFY(!locker.errorString().isEmpty());
-        QCOMPARE(log.lines, QStringList{logged.arg(path)});
+        QCOMPARE(log.lines(), QStringList{logged.arg(path)});
 
         // Nothing stays held, and releasing what is not held says nothing.
         locker.unlockFile();
-        QCOMPARE(log.lines.size(), 1);
+        QCOMPARE(log.lines().size(), 1);
         if (name == QLatin1String("large.conf")) {
             const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
             QVERIFY(fd >= 0);
@@ -226,7 +226,7 @@ private slots:
         auto second = std::make_unique<FileLocker>();
         QVERIFY(second->lockFile(path).isEmpty());
         QCOMPARE(second->error(), FileLocker::Error::Busy);
-        QCOMPARE(log.lines, QStringList{QStringLiteral("File open error (%1): %2").arg(path, systemText(EWOULDBLOCK))});
+        QCOMPARE(log.lines(), QStringList{QStringLiteral("File open error (%1): %2").arg(path, systemText(EWOULDBLOCK))});
         QVERIFY(!otherProcessCanLock(path));
 
         first.unlockFile();

@@ -3,6 +3,7 @@
 #include "copyanswers.h"
 #include "fakemaster.h"
 #include "frame.h"
+#include "messagecapture.h"
 #include "serialconnectioninterface.h"
 #include "serialthreadworker.h"
 
@@ -22,40 +23,6 @@ QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(text);
 }
-
-// Collects log messages from every thread while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        instance = this;
-        previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous);
-        instance = nullptr;
-    }
-    QStringList lines(const QString &prefix = QString()) const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return prefix.isEmpty() ? messages : messages.filter(QRegularExpression(QLatin1Char('^') + prefix));
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        if (LogCapture *self = instance) {
-            std::lock_guard<std::mutex> lock(self->mutex);
-            self->messages << message;
-        }
-    }
-    static inline LogCapture *instance = nullptr;
-    QtMessageHandler previous = nullptr;
-    mutable std::mutex mutex;
-    QStringList messages;
-};
 
 // Aborts the test program when the scope takes longer than it may (a call that blocks for ever).
 class Watchdog
@@ -173,7 +140,7 @@ void TestSerialLink::initTestCase()
 
 void TestSerialLink::replyReachesCallbackOnGuiThread()
 {
-    LogCapture log;
+    MessageCapture log;
     FakeMaster master;
     master.answer(PT_HUBRO_INFO, FakeMaster::Reply(hex("02a1a2a3")));
     Link l(master);
@@ -194,16 +161,16 @@ void TestSerialLink::replyReachesCallbackOnGuiThread()
 
     // 38462 baud (not 38400) is set on the pseudo-terminal without complaint.
     QCOMPARE(master.lineBaudRate(), 38462);
-    QCOMPARE(log.lines(QStringLiteral("Baud")), QStringList());
-    QCOMPARE(log.lines(QStringLiteral("TX:")), QStringList{QStringLiteral("TX: \"2200020125\" PT_HUBRO_INFO")});
-    QTRY_COMPARE(log.lines(QStringLiteral("RX:")).size(), 1);
-    QCOMPARE(log.lines(QStringLiteral("RX:")).at(0),
+    QCOMPARE(log.matching(QStringLiteral("^Baud")), QStringList());
+    QCOMPARE(log.matching(QStringLiteral("^TX:")), QStringList{QStringLiteral("TX: \"2200020125\" PT_HUBRO_INFO")});
+    QTRY_COMPARE(log.matching(QStringLiteral("^RX:")).size(), 1);
+    QCOMPARE(log.matching(QStringLiteral("^RX:")).at(0),
              QStringLiteral("RX: \"%1\" PT_HUBRO_INFO_ACK").arg(QString::fromLatin1(master.wrap(0, hex("02a1a2a3")).toHex())));
 }
 
 void TestSerialLink::logFilterLeavesTypesOut()
 {
-    LogCapture log;
+    MessageCapture log;
     FakeMaster master;
     master.answer(PT_HUBRO_INFO, FakeMaster::Reply(hex("02")));
     master.answer(PT_GET_DEV_INFO, FakeMaster::Reply(hex("06")));
@@ -213,7 +180,7 @@ void TestSerialLink::logFilterLeavesTypesOut()
     l.link.sendPacket(hex("01"), replies.callback());
     l.link.sendPacket(hex("05"), replies.callback());
     QTRY_COMPARE(replies.packets.size(), 2);
-    QStringList traffic = log.lines(QStringLiteral("TX:")) + log.lines(QStringLiteral("RX:"));
+    QStringList traffic = log.matching(QStringLiteral("^TX:")) + log.matching(QStringLiteral("^RX:"));
     QCOMPARE(traffic.size(), 2);
     QVERIFY(traffic.at(0).endsWith(QLatin1String(" PT_GET_DEV_INFO")));
     QVERIFY(traffic.at(1).endsWith(QLatin1String(" PT_HUBRO_INFO_ACK")));
@@ -330,7 +297,7 @@ void TestSerialLink::hungUpLineIsLostAtOnce_data()
 void TestSerialLink::hungUpLineIsLostAtOnce()
 {
     QFETCH(bool, requestWaiting);
-    LogCapture log;
+    MessageCapture log;
     FakeMaster master;
     master.answer(PT_HUBRO_INFO, FakeMaster::Reply(hex("02")));
     Link l(master);
@@ -352,7 +319,7 @@ void TestSerialLink::hungUpLineIsLostAtOnce()
     QVERIFY(!l.link.isOpen());
     QCOMPARE(l.link.pendingCount(), 0);
     QCOMPARE(unanswered.packets.size(), 0);
-    const QStringList gone = log.lines(QStringLiteral("Serial line "));
+    const QStringList gone = log.matching(QStringLiteral("^Serial line "));
     QCOMPARE(gone.size(), 1);
     QVERIFY2(gone.first().endsWith(QStringLiteral(" gone: hung up")), qPrintable(gone.first()));
     // Told once: everything the worker did meanwhile has reached this thread.
@@ -375,7 +342,7 @@ void TestSerialLink::resourceErrorGivesUpOnlyAGoneLine_data()
 void TestSerialLink::resourceErrorGivesUpOnlyAGoneLine()
 {
     QFETCH(bool, hungUp);
-    LogCapture log;
+    MessageCapture log;
     FakeMaster master;
     master.answer(PT_HUBRO_INFO, FakeMaster::Reply(hex("02")));
     Link l(master);
@@ -399,7 +366,7 @@ void TestSerialLink::resourceErrorGivesUpOnlyAGoneLine()
         QVERIFY(seenHungUp);
         QVERIFY(l.lost.wait(10000));
         QVERIFY(!l.link.isOpen());
-        const QStringList gone = log.lines(QStringLiteral("Serial line "));
+        const QStringList gone = log.matching(QStringLiteral("^Serial line "));
         QCOMPARE(gone.size(), 1);
         QVERIFY2(gone.first().endsWith(QStringLiteral(" gone: hung up")), qPrintable(gone.first()));
         return;
@@ -409,7 +376,7 @@ void TestSerialLink::resourceErrorGivesUpOnlyAGoneLine()
     QTRY_COMPARE(replies.packets.size(), 2);
     QCOMPARE(l.lost.size(), 0);
     QVERIFY(l.link.isOpen());
-    QCOMPARE(log.lines(QStringLiteral("Serial line .* gone")), QStringList());
+    QCOMPARE(log.matching(QStringLiteral("^Serial line .* gone")), QStringList());
 }
 
 void TestSerialLink::shippedTimeouts_data()
@@ -675,7 +642,7 @@ void TestSerialLink::emptyCallbackMakesTheReplyUnsolicited()
 
 void TestSerialLink::tooLongPacketIsRefused()
 {
-    LogCapture log;
+    MessageCapture log;
     FakeMaster master;
     master.answer(PT_HUBRO_INFO, FakeMaster::Reply(hex("02")));
     Link l(master);
@@ -685,7 +652,7 @@ void TestSerialLink::tooLongPacketIsRefused()
     QTRY_COMPARE(replies.packets.size(), 1);
     QCOMPARE(master.receivedCount(), 1);
     QCOMPARE(master.received().at(0).sequence, uint8_t(0)); // the refused packet took no number
-    QCOMPARE(log.lines(QStringLiteral("Packet of 255 bytes is too long")).size(), 1);
+    QCOMPARE(log.matching(QStringLiteral("^Packet of 255 bytes is too long")).size(), 1);
 }
 
 void TestSerialLink::sequenceWrapsAfter256Frames()
@@ -780,12 +747,12 @@ void TestSerialLink::kastrelTwoEnvelopesInOneRead()
 
 void TestSerialLink::connectFailureIsReported()
 {
-    LogCapture log;
+    MessageCapture log;
     SerialConnectionInterface link(Serial, MasterOrdinary);
     QVERIFY(!link.connectToDevice(QStringLiteral("/nonexistent/ttyUSB9")));
     QVERIFY(!link.isOpen());
     QCOMPARE(link.errorString(), QStringLiteral("No such file or directory"));
-    QCOMPARE(log.lines(QStringLiteral("Failed to connect")),
+    QCOMPARE(log.matching(QStringLiteral("^Failed to connect")),
              QStringList{QStringLiteral("Failed to connect: /nonexistent/ttyUSB9")});
 }
 

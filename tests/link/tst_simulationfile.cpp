@@ -101,8 +101,8 @@ private slots:
         QString error = QStringLiteral("stale");
         QVERIFY(readSimulationFile(path, &error).isEmpty());
         QVERIFY2(error.contains(message) && error.contains(path), qPrintable(error));
-        QCOMPARE(log.lines.size(), 1);
-        QVERIFY(log.lines.first().startsWith(QLatin1String("Simulation file error ")));
+        QCOMPARE(log.lines().size(), 1);
+        QVERIFY(log.lines().first().startsWith(QLatin1String("Simulation file error ")));
         QVERIFY(readSimulationFile(path).isEmpty()); // no error text wanted
     }
 
@@ -128,7 +128,7 @@ private slots:
         QString error = QStringLiteral("stale");
         const QJsonObject root = readSimulationFile(path, &error);
         QCOMPARE(error, QString());
-        QCOMPARE(log.lines, QStringList{QStringLiteral("Simulation reload successfull")});
+        QCOMPARE(log.lines(), QStringList{QStringLiteral("Simulation reload successfull")});
         const QByteArray plain = contents.startsWith("\xEF\xBB\xBF") ? contents.mid(3) : contents;
         QCOMPARE(root, QJsonDocument::fromJson(plain).object());
     }

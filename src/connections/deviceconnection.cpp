@@ -261,6 +261,8 @@ bool DeviceConnection::createMaster(const Packet &reply)
     connect(m_master, &HubroItem::restarted, this, &DeviceConnection::onMasterRestarted);
     connect(m_master, &HubroItem::masterDisconnect, this, &DeviceConnection::forceDisconnect);
     connect(m_master, &HubroItem::connectRefused, this, &DeviceConnection::endAsLost);
+    connect(m_master, &HubroItem::updateFailureAnswered, this,
+            [this](quint8 answer) { failUpdate(updateFailureText(answer)); });
     // A settings reset restarts the master: the BLE link gives up without a box.
     connect(m_master, &HubroItem::settingsResetStarted, this, [this] {
         if (TetherInterface *tether = tetherInterface())

@@ -9,6 +9,7 @@
 #include "frame.h"
 #include "mastersim.h"
 #include "messagecapture.h"
+#include "notices.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -149,6 +150,13 @@ hubroInfo_t firmwareZeroRecord()
     info.wMK2FWVer = 0;
     return info;
 }
+
+// The master item's timings, for one test.
+struct MasterTimings
+{
+    explicit MasterTimings(const HubroItem::Timings &timings) { HubroItem::setTimings(timings); }
+    ~MasterTimings() { HubroItem::setTimings(fastTimings()); }
+};
 
 // A 32-device master with hardware 6: no event reading.
 hubroInfo_t hubro32Hw6Record()
@@ -922,6 +930,64 @@ private slots:
         QCOMPARE(run.connectionLost.size(), 0);
         run.drainLink();
         QCOMPARE(run.sim.fake.requestCount(PT_HUBRO_INFO), 2);
+    }
+
+    // A connected master whose status refresh is answered by its update's
+    // failure: told as the update failing, once, and not as a refusal; the
+    // master stays. Any other refusal is one still.
+    void refreshAnsweredByUpdateFailure_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("failure"); // told as the update's; empty: a refusal
+        QTest::newRow("update error") << int(PT_FW_UPDATE_ERROR)
+            << "The master reports that its firmware update failed (update error, PT_FW_UPDATE_ERROR).";
+        QTest::newRow("bad data") << int(PT_FW_UPDATE_DATA_ERROR)
+            << "The master reports that its firmware update failed (bad firmware data, PT_FW_UPDATE_DATA_ERROR).";
+        QTest::newRow("not started") << int(PT_FW_UPDATE_TASK_CREATE_ERROR)
+            << "The master reports that its firmware update failed (the update could not start, "
+               "PT_FW_UPDATE_TASK_CREATE_ERROR).";
+        QTest::newRow("time out") << int(PT_FW_UPDATE_TIMEOUT)
+            << "The master reports that its firmware update failed (its time ran out, PT_FW_UPDATE_TIMEOUT).";
+        QTest::newRow("its table failing") << int(PT_USB_DBASE_ERROR) << QString();
+    }
+    void refreshAnsweredByUpdateFailure()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, failure);
+        const QString refusedNotice = QStringLiteral("master-status-refused");
+        Notices::closeAll();
+        MasterTimings refreshing(fastTimings(30));
+        Run run(healthyRecord());
+        auto refreshes = std::make_shared<std::atomic<int>>(0);
+        const QByteArray status = statusAnswer(healthyRecord());
+        run.sim.setScript(PT_HUBRO_INFO, [refreshes, status, answer](const FakeMaster::Received &request) {
+            if (request.resent)
+                return QVector<FakeMaster::Reply>{};
+            // The first answer connects it; the refreshes get the failure.
+            return QVector<FakeMaster::Reply>{
+                FakeMaster::Reply((*refreshes)++ == 0 ? status : QByteArray(1, char(answer)))};
+        });
+        DeviceConnection &c = run.connection;
+        QSignalSpy failed(&c, &Connection::masterUpdateFailed);
+        CONNECT_ALL(run);
+        QPointer<HubroItem> master = c.master();
+
+        // Several refreshes answered so.
+        QTRY_VERIFY(*refreshes > 4);
+        run.drainLink();
+        if (failure.isEmpty()) {
+            QCOMPARE(failed.size(), 0);
+            QVERIFY(Notices::isStanding(refusedNotice));
+        } else {
+            QCOMPARE(failed.size(), 1);
+            QCOMPARE(failed.constFirst().at(0).toString(), failure);
+            QVERIFY(!Notices::isStanding(refusedNotice));
+        }
+        QCOMPARE(c.master(), master.data());
+        QVERIFY(!c.isMasterUpdatingFirmware());
+        QCOMPARE(run.masterDisconnected.size(), 0);
+        QCOMPARE(run.connectionLost.size(), 0);
+        Notices::closeAll();
     }
 
     // A packet with a password hash that comes unasked is logged with the hash masked.

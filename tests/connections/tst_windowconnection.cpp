@@ -594,6 +594,11 @@ private slots:
             << quint8(PT_HUBRO_INFO) << 1 << -1 << quint8(PT_USB_DBASE_ERROR) << true << "Master status"
             << "The master refuses to report its status (error PT_USB_DBASE_ERROR)." << false
             << "master-status-refused";
+        // Its firmware update failed: told as such, and no refusal.
+        QTest::newRow("status refresh, update failed")
+            << quint8(PT_HUBRO_INFO) << 1 << -1 << quint8(PT_FW_UPDATE_ERROR) << true << "Firmware update"
+            << "The master reports that its firmware update failed (update error, PT_FW_UPDATE_ERROR)." << false
+            << none;
         // Busy with its firmware update: no refusal, nothing to tell.
         QTest::newRow("status refresh, updating")
             << quint8(PT_HUBRO_INFO) << 1 << -1 << quint8(PT_FW_UPDATE_BUSY) << true << none << none << false

@@ -401,8 +401,11 @@ private slots:
         QVERIFY(closeAction->isEnabled());
         QVERIFY(openAction->isEnabled());
 
-        // The master tries again, and fails again while the notice stands.
+        // The master tries again, from its start, and fails again while the
+        // notice stands.
+        const QByteArray start = plainReply(PT_FW_UPDATE_START);
         const int attempts = updatingSaid.size();
+        push(start);
         push(busy);
         QTRY_COMPARE_WITH_TIMEOUT(updatingSaid.size(), attempts + 1, 10000);
         QVERIFY(line->isVisibleTo(&window));
@@ -413,6 +416,7 @@ private slots:
         QVERIFY(closeAction->isEnabled());
 
         // At last it updates and is read.
+        push(start);
         push(busy);
         QTRY_COMPARE_WITH_TIMEOUT(updatingSaid.size(), attempts + 2, 10000);
         push(plainReply(PT_FW_UPDATE_ACK));

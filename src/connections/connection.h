@@ -86,9 +86,10 @@ signals:
     // it is not read now; its own update packets report the progress, and it
     // is read again once its update is done.
     void masterUpdating();
-    // The master in its firmware-update mode reports that the update failed,
-    // or ends it without reporting its status: `why` says so in words. Its
-    // link stays, and a new attempt is followed again (masterUpdating).
+    // The master in its firmware-update mode reports that the update failed
+    // (also answering a connected master's status refresh), or ends it
+    // without reporting its status: `why` says so in words, once an attempt.
+    // Its link stays, and a new attempt is followed again (masterUpdating).
     void masterUpdateFailed(const QString &why);
     void masterConnected(HubroItem *master);
     void masterDisconnected();

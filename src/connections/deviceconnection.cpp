@@ -22,10 +22,26 @@ namespace {
 quint32 busyCounter = 0;
 quint32 verifyCounter = 0;
 quint32 eraseCounter = 0;
-// The same for the busy answers of the upload mode, by stage.
-quint32 uploadEraseCounter = 0;
-quint32 checkEraseCounter = 0;
-quint32 uploadVerifyCounter = 0;
+
+// The stage a progress packet of the master's update counts (its core
+// update's or its upload mode's busy answer), or -1.
+int progressStage(uint8_t type)
+{
+    switch (type) {
+    case PT_FW_UPDATE_ERASE:
+    case PT_FW_ERASE_BUSY:
+        return FirmwareUploadTypes::Erasing;
+    case PT_FW_CHECK_ERASE_BUSY:
+        return FirmwareUploadTypes::CheckingErase;
+    case PT_FW_UPDATE_BUSY:
+        return FirmwareUploadTypes::Writing;
+    case PT_FW_UPDATE_VERIFY:
+    case PT_FW_VERIFY_BUSY:
+        return FirmwareUploadTypes::Verifying;
+    default:
+        return -1;
+    }
+}
 
 DeviceConnection::Timings &currentTimings()
 {
@@ -213,8 +229,7 @@ bool DeviceConnection::createMaster(const Packet &reply)
                           "not asked again. Close the device, and open it again once the master has restarted."));
             return false;
         }
-        enterUpdating();
-        followCoreUpdate(reply);
+        followUpdatePacket(reply, true);
         return false;
     }
     m_statusAnsweredDone = false;
@@ -252,7 +267,7 @@ bool DeviceConnection::createMaster(const Packet &reply)
         releaseItems();
     }
     m_masterUpdating = false;
-    m_failureTold = false;
+    m_attempt = UpdateAttempt();
     m_master = new HubroItem(*record, m_masterType == MasterTrombel);
     m_master->setConnection(m_connectionType);
 
@@ -261,6 +276,8 @@ bool DeviceConnection::createMaster(const Packet &reply)
     connect(m_master, &HubroItem::restarted, this, &DeviceConnection::onMasterRestarted);
     connect(m_master, &HubroItem::masterDisconnect, this, &DeviceConnection::forceDisconnect);
     connect(m_master, &HubroItem::connectRefused, this, &DeviceConnection::endAsLost);
+    connect(m_master, &HubroItem::updateFailureAnswered, this,
+            [this](quint8 answer) { failUpdate(updateFailureText(answer)); });
     // A settings reset restarts the master: the BLE link gives up without a box.
     connect(m_master, &HubroItem::settingsResetStarted, this, [this] {
         if (TetherInterface *tether = tetherInterface())
@@ -348,7 +365,8 @@ void DeviceConnection::releaseInterface()
     m_rereadTimer.stop();
     m_masterUpdating = false;
     m_statusAnsweredDone = false;
-    m_failureTold = false;
+    m_endTold = false;
+    m_attempt = UpdateAttempt();
     if (!m_interface)
         return;
     m_interface->disconnect(this);
@@ -430,6 +448,74 @@ int DeviceConnection::updateProgress(quint32 &counter, quint32 remaining)
     return int(100.0f - float(remaining) / float(counter) * 100.0f);
 }
 
+void DeviceConnection::resetUpdateCountersForTesting()
+{
+    busyCounter = verifyCounter = eraseCounter = 0;
+}
+
+bool DeviceConnection::startsNewAttempt(const UpdateAttempt &attempt, uint8_t type, quint32 remaining)
+{
+    if (type == PT_FW_UPDATE_START)
+        return true;
+    const int stage = progressStage(type);
+    if (stage < 0)
+        return false;
+    if (stage < attempt.lastStage)
+        return true; // back to an earlier stage
+    const auto last = attempt.lastRemaining.constFind(type);
+    return last != attempt.lastRemaining.constEnd() && remaining > *last; // counting starts over
+}
+
+void DeviceConnection::followUpdatePacket(const Packet &packet, bool statusAnswer)
+{
+    const uint8_t type = packetTypeOf(packet);
+    const quint32 remaining = remainingCount(packet.data);
+    if (startsNewAttempt(m_attempt, type, remaining)) {
+        if (m_attempt.failureTold)
+            qInfo().noquote() << QStringLiteral("The master tries its firmware update again:")
+                              << packetTypeName(type);
+        m_attempt = UpdateAttempt();
+    }
+    const int stage = progressStage(type);
+    if (stage >= 0) {
+        m_attempt.lastStage = stage;
+        m_attempt.lastRemaining.insert(type, remaining);
+    }
+    if (type != PT_FW_UPDATE_ACK) {
+        // Still at work: a later end is an end again.
+        m_endTold = false;
+        if (!statusAnswer)
+            m_statusAnsweredDone = false;
+    }
+    // An attempt whose failure was told stays failed while the master goes on
+    // reporting it (errors between its progress): no updating again.
+    if (!m_attempt.failureTold) {
+        // A master not read yet that reports its update is updating; one
+        // connected is read again at the end.
+        if (statusAnswer || (!m_master && !m_masterUpdating))
+            enterUpdating();
+    }
+    followCoreUpdate(packet, statusAnswer);
+}
+
+void DeviceConnection::followUpdateEnd(bool statusAnswer)
+{
+    if (!m_endTold) {
+        m_endTold = true;
+        qDebug().noquote() << QStringLiteral("update ack");
+        // Read 10 s after the first end, however often the master repeats it.
+        if (!m_rereadTimer.isActive())
+            m_rereadTimer.start(currentTimings().rereadAfterUpdate);
+        emit masterCoreUpdateProgress(FirmwareUploadTypes::Finished, 100);
+    } else if (statusAnswer && !m_rereadTimer.isActive()) {
+        // The master read after its end answered with the end: asked once more.
+        qDebug().noquote() << QStringLiteral("update ack again; the master is read once more");
+        m_rereadTimer.start(currentTimings().rereadAfterUpdate);
+    } else {
+        qDebug().noquote() << QStringLiteral("update ack again; the first one's reading stands");
+    }
+}
+
 void DeviceConnection::reportProgress(quint32 &counter, FirmwareUploadTypes::uploadStatus_t stage,
                                       const QString &text, const QByteArray &data)
 {
@@ -438,14 +524,11 @@ void DeviceConnection::reportProgress(quint32 &counter, FirmwareUploadTypes::upl
     emit masterCoreUpdateProgress(stage, percent);
 }
 
-void DeviceConnection::followCoreUpdate(const Packet &packet)
+void DeviceConnection::followCoreUpdate(const Packet &packet, bool statusAnswer)
 {
     switch (packetTypeOf(packet)) {
     case PT_FW_UPDATE_ACK:
-        qDebug().noquote() << QStringLiteral("update ack");
-        // Copies of the end read the master once.
-        m_rereadTimer.start(currentTimings().rereadAfterUpdate);
-        emit masterCoreUpdateProgress(FirmwareUploadTypes::Finished, 100);
+        followUpdateEnd(statusAnswer);
         break;
     case PT_FW_UPDATE_BUSY:
         reportProgress(busyCounter, FirmwareUploadTypes::Writing, QStringLiteral("update busy"), packet.data);
@@ -456,16 +539,19 @@ void DeviceConnection::followCoreUpdate(const Packet &packet)
     case PT_FW_UPDATE_ERASE:
         reportProgress(eraseCounter, FirmwareUploadTypes::Erasing, QStringLiteral("erase"), packet.data);
         break;
+    // The upload mode's counts are the attempt's own: a later upload is not
+    // measured against an earlier, larger one.
     case PT_FW_ERASE_BUSY:
-        reportProgress(uploadEraseCounter, FirmwareUploadTypes::Erasing, QStringLiteral("erase busy"), packet.data);
+        reportProgress(m_attempt.uploadCounters[PT_FW_ERASE_BUSY], FirmwareUploadTypes::Erasing,
+                       QStringLiteral("erase busy"), packet.data);
         break;
     case PT_FW_CHECK_ERASE_BUSY:
-        reportProgress(checkEraseCounter, FirmwareUploadTypes::CheckingErase, QStringLiteral("check erase busy"),
-                       packet.data);
+        reportProgress(m_attempt.uploadCounters[PT_FW_CHECK_ERASE_BUSY], FirmwareUploadTypes::CheckingErase,
+                       QStringLiteral("check erase busy"), packet.data);
         break;
     case PT_FW_VERIFY_BUSY:
-        reportProgress(uploadVerifyCounter, FirmwareUploadTypes::Verifying, QStringLiteral("verify busy"),
-                       packet.data);
+        reportProgress(m_attempt.uploadCounters[PT_FW_VERIFY_BUSY], FirmwareUploadTypes::Verifying,
+                       QStringLiteral("verify busy"), packet.data);
         break;
     default: // the start and the stages' ends say nothing
         break;
@@ -475,16 +561,17 @@ void DeviceConnection::followCoreUpdate(const Packet &packet)
 void DeviceConnection::enterUpdating()
 {
     m_masterUpdating = true;
-    m_failureTold = false;
     emit masterUpdating();
 }
 
 void DeviceConnection::failUpdate(const QString &why)
 {
     m_rereadTimer.stop();
+    m_endTold = false;
     m_masterUpdating = false;
-    // Once a failure: the same error again (a copy, a repeated answer) says nothing new.
-    if (std::exchange(m_failureTold, true))
+    // Once an attempt: the same error again (a copy, a repeated answer, errors
+    // between the progress it goes on reporting) says nothing new.
+    if (std::exchange(m_attempt.failureTold, true))
         return;
     qWarning().noquote() << why;
     emit masterUpdateFailed(why);
@@ -526,14 +613,7 @@ void DeviceConnection::onUnsolicitedPacket(const Packet &packet)
     if (type == PT_FW_UPLOAD_READY) {
         emit startUpload();
     } else if (isCoreUpdatePacket(type)) {
-        // A master not read yet that reports its update (again, after a
-        // failure) is updating; one connected is read again at the end.
-        if (!m_master && !m_masterUpdating)
-            enterUpdating();
-        m_failureTold = false;
-        if (type != PT_FW_UPDATE_ACK)
-            m_statusAnsweredDone = false;
-        followCoreUpdate(packet);
+        followUpdatePacket(packet, false);
     } else if (isCoreUpdateError(type)) {
         failUpdate(updateFailureText(type));
     } else {

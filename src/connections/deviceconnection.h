@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "devicepoller.h"
 
+#include <QMap>
 #include <QString>
 #include <QTimer>
 
@@ -57,11 +58,27 @@ public:
     // Percentage of a core-update stage: `counter` keeps the largest remaining
     // count of the stage seen so far and is raised to `remaining`.
     static int updateProgress(quint32 &counter, quint32 remaining);
+    // The largest counts of the master's core-update stages are kept for the
+    // whole program run; tests start from none.
+    static void resetUpdateCountersForTesting();
     // The remaining count of a core-update progress packet: data bytes 1 to 4,
     // little-endian; the bytes a short packet lacks read as zero.
     static quint32 remainingCount(const QByteArray &data);
 
 private:
+    // What the master's update has shown on this link since its attempt
+    // began: a new attempt starts with PT_FW_UPDATE_START, or with progress
+    // that starts over (a stage's count rising, or an earlier stage again).
+    struct UpdateAttempt
+    {
+        int lastStage = -1;                    // of the last progress packet; -1 before any
+        QMap<uint8_t, quint32> lastRemaining;  // by packet type
+        QMap<uint8_t, quint32> uploadCounters; // largest counts of the upload mode's busy answers
+        bool failureTold = false;              // masterUpdateFailed told for it
+    };
+    // Whether the packet begins a new attempt after what `attempt` has seen.
+    static bool startsNewAttempt(const UpdateAttempt &attempt, uint8_t type, quint32 remaining);
+
     bool createMaster(const Packet &reply);
     void onMasterItemConnected();
     void onDeviceConnected(DeviceItem *device);
@@ -73,13 +90,20 @@ private:
     void tellLost();
     void onMasterRestarted(int reconnectTimeout);
     void onUnsolicitedPacket(const Packet &packet);
-    // A packet of the master's own update (unsolicited, or a busy master's
-    // answer to the status request): its progress, or its end, after which
-    // the master is read again.
-    void followCoreUpdate(const Packet &packet);
+    // A packet of the master's own update, unsolicited or (`statusAnswer`)
+    // a busy master's answer to the status request: whether it starts a new
+    // attempt, the updating state, then its progress or its end.
+    void followUpdatePacket(const Packet &packet, bool statusAnswer);
+    // Its progress, or its end, after which the master is read again.
+    void followCoreUpdate(const Packet &packet, bool statusAnswer);
+    // The first end of a run of ends (no progress between): told, and the
+    // master read 10 s after it; later ends of the run neither put that off
+    // nor add a reading, unless the reading itself is answered by the end.
+    void followUpdateEnd(bool statusAnswer);
     // The master is in its update mode and not read: masterUpdating.
     void enterUpdating();
-    // Its update failed, or ended without its status: masterUpdateFailed.
+    // Its update failed, or ended without its status: masterUpdateFailed,
+    // once per attempt.
     void failUpdate(const QString &why);
     static QString updateFailureText(uint8_t type);
     void reportProgress(quint32 &counter, FirmwareUploadTypes::uploadStatus_t stage, const QString &text,
@@ -94,7 +118,8 @@ private:
     QTimer m_reconnectTimer;
     QTimer m_rereadTimer; // the master read again after its update's end
     QString m_address;
+    UpdateAttempt m_attempt;
     bool m_lostTold = false; // connectionLost emitted for the current link
     bool m_statusAnsweredDone = false; // the last status request was answered by the update's end
-    bool m_failureTold = false;        // masterUpdateFailed told, and no update followed since
+    bool m_endTold = false; // the update's end told, and no progress since
 };

@@ -9,6 +9,7 @@
 #include "frame.h"
 #include "mastersim.h"
 #include "messagecapture.h"
+#include "notices.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -150,6 +151,36 @@ hubroInfo_t firmwareZeroRecord()
     return info;
 }
 
+// The delay of the master's reading after its update's end, for one test.
+struct RereadAfter
+{
+    explicit RereadAfter(int ms) : saved(DeviceConnection::timings())
+    {
+        DeviceConnection::Timings timings = saved;
+        timings.rereadAfterUpdate = ms;
+        DeviceConnection::setTimings(timings);
+    }
+    ~RereadAfter() { DeviceConnection::setTimings(saved); }
+    const DeviceConnection::Timings saved;
+};
+
+// The master item's timings, for one test.
+struct MasterTimings
+{
+    explicit MasterTimings(const HubroItem::Timings &timings) { HubroItem::setTimings(timings); }
+    ~MasterTimings() { HubroItem::setTimings(fastTimings()); }
+};
+
+QByteArray packetOf(PacketType type)
+{
+    return QByteArray(1, char(type));
+}
+
+QByteArray packetOf(PacketType type, quint32 remaining)
+{
+    return packetOf(type) + le32(remaining);
+}
+
 // A 32-device master with hardware 6: no event reading.
 hubroInfo_t hubro32Hw6Record()
 {
@@ -165,6 +196,9 @@ class DeviceConnectionTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { prepareConnectionTests(); }
+    // The largest stage counts of the master's update are kept for the
+    // program run: each test starts without them.
+    void init() { DeviceConnection::resetUpdateCountersForTesting(); }
     // Items a connection released go now, not with the next test.
     void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -886,7 +920,8 @@ private slots:
         QCOMPARE(run.connectionLost.size(), 0);
         QCOMPARE(run.masterDisconnected.size(), 0);
 
-        // The master tries again, and this time its update ends.
+        // The master tries again, from its start, and this time its update ends.
+        run.sim.fake.writeRaw(run.sim.fake.wrap(sequence, QByteArray(1, char(PT_FW_UPDATE_START))));
         run.sim.fake.writeRaw(run.sim.fake.wrap(sequence, QByteArray(1, char(PT_FW_UPDATE_BUSY)) + le32(5)));
         QTRY_COMPARE(updating.size(), asAnswer ? 1 : 2);
         QVERIFY(c.isMasterUpdatingFirmware());
@@ -922,6 +957,222 @@ private slots:
         QCOMPARE(run.connectionLost.size(), 0);
         run.drainLink();
         QCOMPARE(run.sim.fake.requestCount(PT_HUBRO_INFO), 2);
+    }
+
+    // A master that repeats the end of its update is read once, as long
+    // after its first end as after a single one: the ends that follow
+    // neither put the reading off nor add one, and "finished" is told once.
+    void repeatedUpdateEndReadsTheMasterOnce_data()
+    {
+        QTest::addColumn<bool>("connected"); // else answering from its update mode as it is opened
+        QTest::newRow("opened while updating") << false;
+        QTest::newRow("connected") << true;
+    }
+    void repeatedUpdateEndReadsTheMasterOnce()
+    {
+        QFETCH(bool, connected);
+        const int rereadMs = 1500;
+        RereadAfter reread(rereadMs);
+        Run run(healthyRecord());
+        DeviceConnection &c = run.connection;
+        QSignalSpy progress(&c, &Connection::masterCoreUpdateProgress);
+        quint8 own = 0; // the status request's sequence byte, on a fresh link
+        if (connected) {
+            CONNECT_ALL(run);
+            run.quieten();
+            // Clear of the next request's.
+            own = quint8(run.sim.fake.received().constLast().sequence + 128);
+        } else {
+            answerStatusFirstWith(run.sim, packetOf(PT_FW_UPDATE_BUSY, 900));
+            QSignalSpy updating(&c, &Connection::masterUpdating);
+            QVERIFY(c.connectToMaster(Serial, run.sim.address(), MasterOrdinary));
+            QTRY_COMPARE(updating.size(), 1);
+        }
+        const int requested = run.masterRequested.size();
+        const int connects = run.masterConnected.size();
+        progress.clear();
+
+        // Its end, then the same again, ever more often than the reading's delay,
+        // until it is read.
+        const QByteArray end = run.sim.fake.wrap(own, packetOf(PT_FW_UPDATE_ACK));
+        run.sim.fake.writeRaw(end);
+        QTRY_COMPARE(progress.size(), 1);
+        QTimer repeating;
+        connect(&repeating, &QTimer::timeout, this, [&] { run.sim.fake.writeRaw(end); });
+        connect(&c, &Connection::masterRequested, &repeating, &QTimer::stop);
+        repeating.start(rereadMs / 10);
+        QTRY_COMPARE_WITH_TIMEOUT(run.masterRequested.size(), requested + 1, 8 * rereadMs);
+        repeating.stop();
+        QTRY_COMPARE(run.masterConnected.size(), connects + 1);
+
+        // Ends after its reading (its devices read, nothing in flight): nothing more.
+        QTRY_COMPARE(run.deviceConnected.size(), (connected ? 2 : 1) * run.expected.size());
+        run.quieten();
+        for (int i = 0; i < 3; ++i)
+            run.sim.fake.writeRaw(end);
+        run.drainLink();
+        QVERIFY(!c.isRereadPending());
+        QCOMPARE(run.masterRequested.size(), requested + 1);
+        QCOMPARE(run.sim.fake.requestCount(PT_HUBRO_INFO), 2);
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress.constFirst().at(0).value<FirmwareUploadTypes::uploadStatus_t>(),
+                 FirmwareUploadTypes::Finished);
+        QCOMPARE(run.masterConnected.size(), connects + 1);
+        QCOMPARE(run.connectionLost.size(), 0);
+    }
+
+    // A connected master whose status refresh is answered by its update's
+    // failure: told as the update failing, once, and not as a refusal; the
+    // master stays. Any other refusal is one still.
+    void refreshAnsweredByUpdateFailure_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("failure"); // told as the update's; empty: a refusal
+        QTest::newRow("update error") << int(PT_FW_UPDATE_ERROR)
+            << "The master reports that its firmware update failed (update error, PT_FW_UPDATE_ERROR).";
+        QTest::newRow("bad data") << int(PT_FW_UPDATE_DATA_ERROR)
+            << "The master reports that its firmware update failed (bad firmware data, PT_FW_UPDATE_DATA_ERROR).";
+        QTest::newRow("not started") << int(PT_FW_UPDATE_TASK_CREATE_ERROR)
+            << "The master reports that its firmware update failed (the update could not start, "
+               "PT_FW_UPDATE_TASK_CREATE_ERROR).";
+        QTest::newRow("time out") << int(PT_FW_UPDATE_TIMEOUT)
+            << "The master reports that its firmware update failed (its time ran out, PT_FW_UPDATE_TIMEOUT).";
+        QTest::newRow("its table failing") << int(PT_USB_DBASE_ERROR) << QString();
+    }
+    void refreshAnsweredByUpdateFailure()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, failure);
+        const QString refusedNotice = QStringLiteral("master-status-refused");
+        Notices::closeAll();
+        MasterTimings refreshing(fastTimings(30));
+        Run run(healthyRecord());
+        auto refreshes = std::make_shared<std::atomic<int>>(0);
+        const QByteArray status = statusAnswer(healthyRecord());
+        run.sim.setScript(PT_HUBRO_INFO, [refreshes, status, answer](const FakeMaster::Received &request) {
+            if (request.resent)
+                return QVector<FakeMaster::Reply>{};
+            // The first answer connects it; the refreshes get the failure.
+            return QVector<FakeMaster::Reply>{
+                FakeMaster::Reply((*refreshes)++ == 0 ? status : QByteArray(1, char(answer)))};
+        });
+        DeviceConnection &c = run.connection;
+        QSignalSpy failed(&c, &Connection::masterUpdateFailed);
+        CONNECT_ALL(run);
+        QPointer<HubroItem> master = c.master();
+
+        // Several refreshes answered so.
+        QTRY_VERIFY(*refreshes > 4);
+        run.drainLink();
+        if (failure.isEmpty()) {
+            QCOMPARE(failed.size(), 0);
+            QVERIFY(Notices::isStanding(refusedNotice));
+        } else {
+            QCOMPARE(failed.size(), 1);
+            QCOMPARE(failed.constFirst().at(0).toString(), failure);
+            QVERIFY(!Notices::isStanding(refusedNotice));
+        }
+        QCOMPARE(c.master(), master.data());
+        QVERIFY(!c.isMasterUpdatingFirmware());
+        QCOMPARE(run.masterDisconnected.size(), 0);
+        QCOMPARE(run.connectionLost.size(), 0);
+        Notices::closeAll();
+    }
+
+    // One failure is told per attempt of the master's update: errors between
+    // the progress it goes on reporting are the same attempt's; a new one
+    // begins with its start, or with progress starting over (a stage's count
+    // rising, or an earlier stage again), and its own failure is told.
+    void oneFailureToldPerAttempt_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pushed"); // after the status answer, its start
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("updating"); // masterUpdating told
+        QTest::addColumn<bool>("updatingAtEnd");
+        const QByteArray error = packetOf(PT_FW_UPDATE_ERROR);
+        QList<QByteArray> alternating;
+        for (quint32 remaining = 100; remaining > 50; --remaining)
+            alternating << packetOf(PT_FW_UPDATE_BUSY, remaining) << error;
+        QTest::newRow("errors between its progress") << alternating << 1 << 1 << false;
+        QTest::newRow("errors between stages")
+            << QList<QByteArray>{packetOf(PT_FW_UPDATE_ERASE, 10), error, packetOf(PT_FW_UPDATE_ERASE_OK), error,
+                                 packetOf(PT_FW_UPDATE_BUSY, 80), error, packetOf(PT_FW_UPDATE_VERIFY, 80), error}
+            << 1 << 1 << false;
+        QTest::newRow("tried again from its start")
+            << QList<QByteArray>{packetOf(PT_FW_UPDATE_BUSY, 100), error, packetOf(PT_FW_UPDATE_START),
+                                 packetOf(PT_FW_UPDATE_BUSY, 100), error, error}
+            << 2 << 2 << false;
+        QTest::newRow("tried again, counting over")
+            << QList<QByteArray>{packetOf(PT_FW_UPDATE_BUSY, 100), packetOf(PT_FW_UPDATE_BUSY, 60), error,
+                                 packetOf(PT_FW_UPDATE_BUSY, 100), error}
+            << 2 << 2 << false;
+        QTest::newRow("tried again from an earlier stage")
+            << QList<QByteArray>{packetOf(PT_FW_UPDATE_VERIFY, 50), error, packetOf(PT_FW_UPDATE_ERASE, 10), error}
+            << 2 << 2 << false;
+        QTest::newRow("tried again, going on")
+            << QList<QByteArray>{packetOf(PT_FW_UPDATE_BUSY, 100), error, packetOf(PT_FW_UPDATE_START),
+                                 packetOf(PT_FW_UPDATE_ERASE, 10), packetOf(PT_FW_UPDATE_BUSY, 90)}
+            << 1 << 2 << true;
+    }
+    void oneFailureToldPerAttempt()
+    {
+        QFETCH(QList<QByteArray>, pushed);
+        QFETCH(int, failures);
+        QFETCH(int, updating);
+        QFETCH(bool, updatingAtEnd);
+        Run run(healthyRecord());
+        answerStatusFirstWith(run.sim, packetOf(PT_FW_UPDATE_START));
+        DeviceConnection &c = run.connection;
+        QSignalSpy updatingSpy(&c, &Connection::masterUpdating);
+        QSignalSpy failed(&c, &Connection::masterUpdateFailed);
+        QVERIFY(c.connectToMaster(Serial, run.sim.address(), MasterOrdinary));
+        QTRY_COMPARE(updatingSpy.size(), 1);
+        const quint8 sequence = 0; // the status request's, on a fresh link
+        for (const QByteArray &packet : qAsConst(pushed))
+            run.sim.fake.writeRaw(run.sim.fake.wrap(sequence, packet));
+        run.drainLink();
+        QCOMPARE(failed.size(), failures);
+        QCOMPARE(updatingSpy.size(), updating);
+        QCOMPARE(c.isMasterUpdatingFirmware(), updatingAtEnd);
+        QVERIFY(c.interface());
+        QCOMPARE(c.master(), nullptr);
+        QCOMPARE(run.connectionLost.size(), 0);
+    }
+
+    // A master opened again while it is busy in a later upload shows that
+    // upload's progress from its own count, not against an earlier, larger
+    // one; the core update's stages are measured against the largest count
+    // of the program run.
+    void laterUploadMeasuredOnItsOwn_data()
+    {
+        QTest::addColumn<int>("busy");
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<int>("laterPercent"); // at 300 after 900
+        QTest::newRow("erasing for an upload") << int(PT_FW_ERASE_BUSY) << int(FirmwareUploadTypes::Erasing) << 0;
+        QTest::newRow("checking the erase") << int(PT_FW_CHECK_ERASE_BUSY) << int(FirmwareUploadTypes::CheckingErase)
+                                            << 0;
+        QTest::newRow("verifying an upload") << int(PT_FW_VERIFY_BUSY) << int(FirmwareUploadTypes::Verifying) << 0;
+        QTest::newRow("writing, the core update") << int(PT_FW_UPDATE_BUSY) << int(FirmwareUploadTypes::Writing)
+                                                  << 66;
+    }
+    void laterUploadMeasuredOnItsOwn()
+    {
+        QFETCH(int, busy);
+        QFETCH(int, stage);
+        QFETCH(int, laterPercent);
+        QList<int> percents;
+        for (const quint32 remaining : {900u, 300u}) {
+            Run run(healthyRecord());
+            answerStatusFirstWith(run.sim, packetOf(PacketType(busy), remaining));
+            DeviceConnection &c = run.connection;
+            QSignalSpy progress(&c, &Connection::masterCoreUpdateProgress);
+            QVERIFY(c.connectToMaster(Serial, run.sim.address(), MasterOrdinary));
+            QTRY_COMPARE(progress.size(), 1);
+            QCOMPARE(int(progress.constFirst().at(0).value<FirmwareUploadTypes::uploadStatus_t>()), stage);
+            percents << progress.constFirst().at(1).toInt();
+            QVERIFY(c.disconnectFromMaster());
+        }
+        QCOMPARE(percents, (QList<int>{0, laterPercent}));
     }
 
     // A packet with a password hash that comes unasked is logged with the hash masked.

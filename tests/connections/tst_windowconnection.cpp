@@ -373,8 +373,11 @@ private slots:
         QVERIFY(closeAction->isEnabled());
         QVERIFY(openAction->isEnabled());
 
-        // The master tries again, and fails again while the notice stands.
+        // The master tries again, from its start, and fails again while the
+        // notice stands.
+        const QByteArray start = plainReply(PT_FW_UPDATE_START);
         const int attempts = updatingSaid.size();
+        push(start);
         push(busy);
         QTRY_COMPARE_WITH_TIMEOUT(updatingSaid.size(), attempts + 1, 10000);
         QVERIFY(line->isVisibleTo(&window));
@@ -385,6 +388,7 @@ private slots:
         QVERIFY(closeAction->isEnabled());
 
         // At last it updates and is read.
+        push(start);
         push(busy);
         QTRY_COMPARE_WITH_TIMEOUT(updatingSaid.size(), attempts + 2, 10000);
         push(plainReply(PT_FW_UPDATE_ACK));
@@ -566,6 +570,11 @@ private slots:
             << quint8(PT_HUBRO_INFO) << 1 << -1 << quint8(PT_USB_DBASE_ERROR) << true << "Master status"
             << "The master refuses to report its status (error PT_USB_DBASE_ERROR)." << false
             << "master-status-refused";
+        // Its firmware update failed: told as such, and no refusal.
+        QTest::newRow("status refresh, update failed")
+            << quint8(PT_HUBRO_INFO) << 1 << -1 << quint8(PT_FW_UPDATE_ERROR) << true << "Firmware update"
+            << "The master reports that its firmware update failed (update error, PT_FW_UPDATE_ERROR)." << false
+            << none;
         // Busy with its firmware update: no refusal, nothing to tell.
         QTest::newRow("status refresh, updating")
             << quint8(PT_HUBRO_INFO) << 1 << -1 << quint8(PT_FW_UPDATE_BUSY) << true << none << none << false

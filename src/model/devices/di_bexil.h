@@ -34,13 +34,14 @@ public:
     int deviceClass() const { return m_deviceClass; }
     int deviceWarning() const { return m_deviceWarning; }
     int deviceWarningValue() const { return m_deviceWarningValue; }
+    // A slot through the base: declared as one here, moc would list it twice.
+    void writeDeviceConfiguration() override;
 
 public slots:
     void disableWarningThreshold();
     void readAlarmLevel();
     void setAlarmLevel(int value, bool diffModeDis);
     void offAlarmLevel();
-    void writeDeviceConfiguration() override;
 
 protected:
     bool caseToggles() const override { return hasFeature(1000); }

@@ -22,8 +22,7 @@ public:
     QVariant data(int role = Qt::UserRole + 1) const override;
     bool isConfigurationChanged() const override;
     bool isPropertyChanged(QtProperty *property) const override;
-
-public slots:
+    // A slot through the base: declared as one here, moc would list it twice.
     void writeDeviceConfiguration() override;
 
 private:

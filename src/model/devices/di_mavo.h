@@ -34,14 +34,14 @@ public:
     QList<int> deviceValues() const;
 
     // The tech run both detectors send, logged first with the address text.
-    // A slot through the base: declared as one here, moc would list it twice.
+    // Slots through the base: declared as ones here, moc would list them twice.
     void enableTechRunMode() override;
+    void writeDeviceConfiguration() override;
 
 public slots:
     void readAlarmLevel();
     void setAlarmLevel();
     void offAlarmLevel();
-    void writeDeviceConfiguration() override;
 
 protected:
     bool caseToggles() const override { return hasFeature(1000); }

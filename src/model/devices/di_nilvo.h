@@ -41,11 +41,12 @@ public:
     void setInputMode(int value) { setFileSettingValue(QStringLiteral("inputMode"), value); }
     int speedMode() const { return settingValue(QStringLiteral("speedMode")); }
     void setSpeedMode(int value) { setFileSettingValue(QStringLiteral("speedMode"), value); }
+    // A slot through the base: declared as one here, moc would list it twice.
+    void writeDeviceConfiguration() override;
 
 public slots:
     void keepAlive();
     void readCounters();
-    void writeDeviceConfiguration() override;
 
 private:
     enum WorkMode { WaterCounter = 0, WaterAndLeak = 1, HeatCounter = 2 };

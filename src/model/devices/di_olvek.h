@@ -28,9 +28,10 @@ public:
 
     // Only "High" and "Low": the model and its firmware offer two levels.
     bool twoLevelSensitivity() const;
+    // A slot through the base: declared as one here, moc would list it twice.
+    void writeDeviceConfiguration() override;
 
 public slots:
-    void writeDeviceConfiguration() override;
     void enableTestMode();
     void disableTestMode();
     void setRoughMode();

@@ -16,8 +16,7 @@ public:
     void updateState(const deviceInfo_t &info, QByteArray state) override;
     QVariant data(int role = Qt::UserRole + 1) const override;
     bool isPropertyChanged(QtProperty *property) const override;
-
-public slots:
+    // A slot through the base: declared as one here, moc would list it twice.
     void writeDeviceConfiguration() override;
 
 protected:

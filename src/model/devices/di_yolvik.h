@@ -31,12 +31,13 @@ public:
     void setTiltDetection(int value) { setFileSettingValue(QStringLiteral("tiltDetection"), value); }
     int tiltSensitivity() const { return settingValue(QStringLiteral("tiltSensitivity")); }
     void setTiltSensitivity(int value) { setFileSettingValue(QStringLiteral("tiltSensitivity"), value); }
+    // A slot through the base: declared as one here, moc would list it twice.
+    void writeDeviceConfiguration() override;
 
 public slots:
     void fixate();
     void enable();
     void disable();
-    void writeDeviceConfiguration() override;
 
 protected:
     DI_Yolvik_ISP1(const deviceInfo_t &info, bool kastrelMode, DescriptionFn describe);

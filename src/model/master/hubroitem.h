@@ -219,6 +219,10 @@ signals:
     // The master refused what connecting needs (the login): the connection
     // cannot go on; `why` tells the technician so, with the master's answer.
     void connectRefused(const QString &why);
+    // The master answered the status request with its firmware update's
+    // failure (`answer`, one of the update's errors): no refusal; the
+    // connection tells it.
+    void updateFailureAnswered(quint8 answer);
     void settingsResetStarted();
     void hubroInfoUpdated();
     void enableAction(bool state = true);

@@ -106,6 +106,14 @@ void HubroItem::onStatusRefused(quint8 reply)
                               << packetTypeName(reply);
         return;
     }
+    // Its update failed: no refusal either; the connection tells it, once an attempt.
+    if (isCoreUpdateError(reply)) {
+        if (!std::exchange(m_statusUpdating, true))
+            qInfo().noquote() << QStringLiteral("The master answers its status request with its update's failure:")
+                              << packetTypeName(reply);
+        emit updateFailureAnswered(reply);
+        return;
+    }
     // Told once while the master goes on refusing.
     if (m_statusRefused)
         return;

@@ -116,6 +116,33 @@ private slots:
         QCOMPARE(QString::fromLatin1(unknown->metaObject()->className()), QStringLiteral("DeviceItem"));
     }
 
+    // The configuration write is the base's slot: a class overriding it
+    // lists it no second time, so a call by name takes one entry.
+    void configurationWriteListedOnce_data()
+    {
+        QTest::addColumn<int>("code");
+        QStringList seen;
+        for (int code = 0; code < 74; ++code) {
+            const QString name = DeviceClasses::className(code);
+            if (seen.contains(name))
+                continue;
+            seen << name;
+            QTest::newRow(qPrintable(name)) << code;
+        }
+    }
+    void configurationWriteListedOnce()
+    {
+        QFETCH(int, code);
+        std::unique_ptr<DeviceItem> item(createDeviceItem(makeInfo(code), false));
+        const QMetaObject *meta = item->metaObject();
+        QStringList listed;
+        for (int i = 0; i < meta->methodCount(); ++i)
+            if (meta->method(i).methodSignature() == "writeDeviceConfiguration()")
+                listed << QString::fromLatin1(meta->method(i).enclosingMetaObject()->className());
+        QCOMPARE(listed, QStringList{QStringLiteral("DeviceItem")});
+        QCOMPARE(meta->method(meta->indexOfMethod("writeDeviceConfiguration()")).methodType(), QMetaMethod::Slot);
+    }
+
     void pictures_data()
     {
         QTest::addColumn<QString>("path");

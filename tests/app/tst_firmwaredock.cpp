@@ -799,8 +799,8 @@ private slots:
         QCOMPARE(styles, (QStringList{headerStyle("rgb(150, 255, 150)"), headerStyle("rgb(255, 150, 150)")}));
         QVERIFY(!w.dock->isBatchRunning());
         QCOMPARE(boxes.count(QStringLiteral("New radio firmware uploaded")), 1);
-        ProgressWidget *wait = waitingWindow();
-        QVERIFY(wait && wait->isVisible());
+        // The answer is acted on from the event loop.
+        QTRY_VERIFY(waitingWindow() && waitingWindow()->isVisible());
         QCOMPARE(waits.size(), 1);
         QCOMPARE(waits.first().first().toInt(), 40);
         QTRY_VERIFY_WITH_TIMEOUT(!restarted.isEmpty(), 5000);

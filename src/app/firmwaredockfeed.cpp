@@ -30,9 +30,11 @@ FirmwareDockFeed::FirmwareDockFeed(Scope scope, QObject *parent) : QObject(paren
             &FirmwareDockFeed::onMasterCoreUpdateProgress);
     // The master that installs its own firmware: the dock watches it, and
     // an ended connection leaves nothing of it there.
-    connect(connections, &ConnectionOwner::masterUpdating, scope.dock, &UpdateStatusDock::masterUpdating);
-    connect(connections, &ConnectionOwner::masterUpdateFailed, scope.dock, &UpdateStatusDock::masterUpdateFailed);
-    connect(connections, &ConnectionOwner::changed, scope.dock, &UpdateStatusDock::connectionEnded);
+    UpdateStatusDock *updateDock = this->scope.dock;
+    connect(connections, &ConnectionOwner::masterUpdating, this, [updateDock] { updateDock->masterUpdating(); });
+    connect(connections, &ConnectionOwner::masterUpdateFailed, this,
+            [updateDock](const QString &why) { updateDock->masterUpdateFailed(why); });
+    connect(connections, &ConnectionOwner::changed, this, [updateDock] { updateDock->connectionEnded(); });
     connect(connections, &ConnectionOwner::startUpload, this, &FirmwareDockFeed::onStartUpload);
 }
 

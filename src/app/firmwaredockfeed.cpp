@@ -28,6 +28,13 @@ FirmwareDockFeed::FirmwareDockFeed(Scope scope, QObject *parent) : QObject(paren
     });
     connect(connections, &ConnectionOwner::masterCoreUpdateProgress, this,
             &FirmwareDockFeed::onMasterCoreUpdateProgress);
+    // The master that installs its own firmware: the dock watches it, and
+    // an ended connection leaves nothing of it there.
+    UpdateStatusDock *updateDock = this->scope.dock;
+    connect(connections, &ConnectionOwner::masterUpdating, this, [updateDock] { updateDock->masterUpdating(); });
+    connect(connections, &ConnectionOwner::masterUpdateFailed, this,
+            [updateDock](const QString &why) { updateDock->masterUpdateFailed(why); });
+    connect(connections, &ConnectionOwner::changed, this, [updateDock] { updateDock->connectionEnded(); });
     connect(connections, &ConnectionOwner::startUpload, this, &FirmwareDockFeed::onStartUpload);
 }
 
@@ -66,6 +73,7 @@ void FirmwareDockFeed::leaveMaster(bool rebooting)
     // The connection frees the queued devices: the dock and the queue let go
     // of them quietly.
     updateDock->forget();
+    updateDock->connectionEnded();
 }
 
 void FirmwareDockFeed::offerUpload()
@@ -79,7 +87,8 @@ void FirmwareDockFeed::offerUpload()
 
 void FirmwareDockFeed::onMasterCoreUpdateProgress(FirmwareUploadTypes::uploadStatus_t state, int percent)
 {
-    scope.dock->onUploadStatus(state, unsigned(std::max(percent, 0)));
+    // Not the upload manager's status: nothing of it is the program's to stop.
+    scope.dock->onMasterUpdateProgress(state, unsigned(std::max(percent, 0)));
     // The connection reads the updated expander back by itself: no
     // reconnection is needed any more.
     if (state == FirmwareUploadTypes::Finished)

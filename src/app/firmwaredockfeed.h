@@ -15,8 +15,9 @@ class UpdateStatusDock;
 // master and its firmware headers, the devices it can update, uploads and
 // updates under way, and when an upload is offered at all. It follows the
 // owner of the current connection: each master that connects, the devices
-// that go, the master's core update, a lost link, and the master's end, which
-// leaves the dock idle.
+// that go, the master installing its own firmware (its progress and failure,
+// shown without a stop), a lost link, and the master's or the connection's
+// end, which leaves the dock idle.
 class FirmwareDockFeed : public QObject
 {
     Q_OBJECT

@@ -16,7 +16,6 @@ void FirmwareBatchControls::uploadIdle(bool updateToo)
     change([updateToo](State &c) {
         c.uploadGroup = true;
         c.upload = true;
-        c.stopUpload = false;
         if (updateToo)
             c.stopUpdate = false;
     });
@@ -28,6 +27,5 @@ void FirmwareBatchControls::setUploadEnabled(bool enabled)
         if (enabled)
             c.uploadGroup = true;
         c.upload = enabled;
-        c.stopUpload = !enabled;
     });
 }

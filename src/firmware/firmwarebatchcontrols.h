@@ -5,8 +5,9 @@
 
 #include <functional>
 
-// Which controls of the firmware window fit what a batch runs; the window
-// follows `changed`.
+// What a batch offers of the firmware window's controls; the window follows
+// `changed`. The upload's stop is no offer: the upload half shows it while
+// an upload of ours runs (UploadHalf).
 class FirmwareBatchControls : public QObject
 {
     Q_OBJECT
@@ -15,7 +16,6 @@ public:
     {
         bool uploadGroup = true; // the upload half as a whole
         bool upload = false;     // a new upload or update may be chosen
-        bool stopUpload = false;
         bool stopUpdate = false;
     };
 
@@ -25,7 +25,7 @@ public:
     void change(const std::function<void(State &)> &change);
     // A new upload or update may be chosen; with `updateToo` no update runs either.
     void uploadIdle(bool updateToo = false);
-    // Offers the upload (true) or only its stop (false).
+    // Offers the upload (true and the upload half) or not (false).
     void setUploadEnabled(bool enabled);
 
 signals:

@@ -251,7 +251,6 @@ void FirmwareBatchGroups::onDeviceUpdateStarted(DeviceItem *device)
 {
     m_controls.change([](FirmwareBatchControls::State &c) {
         c.upload = false;
-        c.stopUpload = false;
         c.stopUpdate = true;
     });
     const pVORL image = m_plan.currentImage();

@@ -78,13 +78,27 @@ void FirmwareBatchMaster::setMaster(HubroItem *master)
     if (old && old != master)
         disconnect(old, &HubroItem::firmwareHeadersUpdated, this, nullptr);
     m_scope.setMaster(master);
-    if (master)
-        connect(master, &HubroItem::firmwareHeadersUpdated, this,
-                [this] {
-                    if (isAwaitingConfirmation() && m_scope.master())
-                        headersRead(m_scope.master()->firmwareDates());
-                },
-                Qt::UniqueConnection);
+    if (!master)
+        return;
+    connect(master, &HubroItem::firmwareHeadersUpdated, this,
+            [this] {
+                if (isAwaitingConfirmation() && m_scope.master())
+                    headersRead(m_scope.master()->firmwareDates());
+            },
+            Qt::UniqueConnection);
+    m_masterHeld = true;
+    if (m_half.stage == UploadHalf::MasterUpdating && m_half.status == FirmwareUploadTypes::Finished) {
+        // Read back after installing its own firmware: that is what ended last.
+        m_half.outcome = UploadHalf::Finished;
+        m_half.offline = false;
+        m_half.percent = 100;
+    } else if (!m_uploading && m_half.outcome == UploadHalf::Failed) {
+        // A master connected anew: the failure on the last connection is told no longer.
+        m_half.outcome = UploadHalf::NoOutcome;
+        m_half.percent = 0;
+    }
+    m_half.stage = UploadHalf::Idle;
+    emit uploadHalfChanged();
 }
 
 // ---------------------------------------------------------------- uploads
@@ -131,7 +145,6 @@ void FirmwareBatchMaster::linkGone()
     m_controls.change([master](FirmwareBatchControls::State &c) {
         c.uploadGroup = true;
         c.upload = master;
-        c.stopUpload = false;
         c.stopUpdate = false;
     });
 }
@@ -143,7 +156,10 @@ void FirmwareBatchMaster::endCut(const QString &reason)
         = DockText::tr("Upload failed: %1; the master may hold an incomplete image: reconnect and upload again")
               .arg(reason);
     qCritical().noquote() << text;
+    m_half.outcome = UploadHalf::Failed;
+    m_half.failure = text;
     emit uploadFailed(text, true);
+    emit uploadHalfChanged();
     emit uploadLost();
 }
 
@@ -153,6 +169,7 @@ void FirmwareBatchMaster::resetUpload()
     m_uploadManager->reset();
     m_controls.uploadIdle();
     m_uploading = false;
+    clearOutcome();
 }
 
 void FirmwareBatchMaster::stopUpload()
@@ -327,6 +344,82 @@ void FirmwareBatchMaster::askRestart(bool severalImages)
                 });
 }
 
+// ---------------------------------------------------------------- the upload half
+
+UploadHalf FirmwareBatchMaster::uploadHalf() const
+{
+    UploadHalf half = m_half;
+    if (m_uploading)
+        half.stage = UploadHalf::Uploading;
+    half.uploadOffered = m_controls.state().upload;
+    half.halfOpen = m_controls.state().uploadGroup;
+    return half;
+}
+
+void FirmwareBatchMaster::clearOutcome()
+{
+    if (m_half.outcome != UploadHalf::Failed) {
+        m_half.outcome = UploadHalf::NoOutcome;
+        m_half.status.reset();
+    }
+    m_half.percent = 0;
+    emit uploadHalfChanged();
+}
+
+void FirmwareBatchMaster::connectionEnded()
+{
+    m_masterHeld = false;
+    // The master's own installation belongs to the link that went.
+    if (m_half.stage == UploadHalf::MasterUpdateFailed)
+        m_half.failure.clear();
+    m_half.stage = UploadHalf::NoConnection;
+    if (m_half.outcome != UploadHalf::Failed)
+        m_half.outcome = UploadHalf::NoOutcome;
+    m_half.status.reset();
+    m_half.percent = 0;
+    emit uploadHalfChanged();
+}
+
+void FirmwareBatchMaster::masterUpdating()
+{
+    // Our upload cannot run into a master not read; should one be told as
+    // running, its state stays what the program knows of it.
+    if (m_uploading)
+        return;
+    m_half.stage = UploadHalf::MasterUpdating;
+    m_half.status.reset();
+    m_half.percent = 0;
+    emit uploadHalfChanged();
+}
+
+void FirmwareBatchMaster::masterUpdateProgress(FirmwareUploadTypes::uploadStatus_t status, unsigned percent)
+{
+    if (m_uploading) {
+        qWarning().noquote() << QStringLiteral("The master's own update stage %1 (%2 %) while an upload runs: not shown")
+                                    .arg(int(status))
+                                    .arg(percent);
+        return;
+    }
+    m_half.stage = UploadHalf::MasterUpdating;
+    m_half.status = status;
+    m_half.percent = percent;
+    emit uploadHalfChanged();
+}
+
+void FirmwareBatchMaster::masterUpdateFailed(const QString &why)
+{
+    if (m_uploading)
+        return;
+    m_half.failure = why;
+    if (m_masterHeld) {
+        m_half.stage = UploadHalf::Idle;
+        m_half.outcome = UploadHalf::Failed;
+    } else {
+        m_half.stage = UploadHalf::MasterUpdateFailed;
+    }
+    emit uploadHalfChanged();
+}
+
 // ---------------------------------------------------------------- the master's stored image
 
 void FirmwareBatchMaster::setStoredHeader(const HUBRO32BootSectionHeader_t &header)
@@ -377,87 +470,78 @@ void FirmwareBatchMaster::headersRead(const HUBRO32BootSectionHeader_t &stored)
 
 // ---------------------------------------------------------------- the upload manager's reports
 
-QString FirmwareBatchMaster::uploadStatusText(FirmwareUploadTypes::uploadStatus_t status,
-                                              const HUBRO32BootSectionHeader_t &header)
-{
-    switch (status) {
-    case FirmwareUploadTypes::Erasing:
-        return DockText::tr("Busy erasing flash memory");
-    case FirmwareUploadTypes::CheckingErase:
-        return DockText::tr("Busy checking flash memory");
-    case FirmwareUploadTypes::Writing:
-        // A header never read (the master updates its own firmware) has no
-        // build time: no firmware to name.
-        if (header.buildTime == 0)
-            return DockText::tr("Firmware update in progress");
-        return DockText::tr("Upload firmware %1 to device").arg(firmwareHeaderText(header));
-    case FirmwareUploadTypes::Verifying:
-        return DockText::tr("Checking uploaded firmware");
-    case FirmwareUploadTypes::Finished:
-        return DockText::tr("Upload finished");
-    case FirmwareUploadTypes::Stopped:
-        return DockText::tr("Upload stopped");
-    }
-    return QString();
-}
-
 void FirmwareBatchMaster::handleUploadStarted(const pVORL &firmware)
 {
     m_uploadingImage = firmware;
     m_nextUpload.reset();
+    m_half.status.reset();
+    m_half.percent = 0;
+    m_half.imageText = firmwareImageText(firmware);
+    m_half.header = m_scope.currentHeader();
+    m_half.offline = isAutoUpdateOn();
+    m_half.outcome = UploadHalf::NoOutcome;
+    m_half.failure.clear();
+    m_uploading = true;
     m_controls.change([](FirmwareBatchControls::State &c) {
         c.upload = false;
-        c.stopUpload = true;
         c.stopUpdate = false;
     });
-    m_uploading = true;
     emit uploadStarted(firmware);
+    emit uploadHalfChanged();
     qDebug().noquote() << QStringLiteral("Upload started. Firmware ") + firmwareImageText(firmware);
 }
 
 void FirmwareBatchMaster::handleUploadProgress(unsigned progress)
 {
     m_uploading = true;
+    m_half.percent = progress;
     emit uploadProgress(progress);
+    emit uploadHalfChanged();
 }
 
 void FirmwareBatchMaster::handleUploadStatus(FirmwareUploadTypes::uploadStatus_t status, unsigned progress)
 {
-    if (!(status == FirmwareUploadTypes::Stopped && !m_uploading))
+    const bool ours = m_uploading;
+    if (!(status == FirmwareUploadTypes::Stopped && !ours))
         qDebug().noquote() << QStringLiteral("Upload status %1: %2")
                                   .arg(uploadStatusText(status, m_scope.currentHeader()))
                                   .arg(progress);
+    const bool autoUpdate = isAutoUpdateOn();
+    // A stop with no upload of ours running (the manager reset when the
+    // master went) stopped nothing: the upload half does not say so.
+    if (ours) {
+        m_half.percent = progress;
+        m_half.offline = autoUpdate;
+        if (status == FirmwareUploadTypes::Stopped) {
+            m_half.outcome = UploadHalf::Stopped;
+        } else {
+            m_half.status = status;
+            m_half.header = m_scope.currentHeader();
+        }
+    }
     emit uploadStatus(status, progress);
     const auto stopped = [this] {
         m_controls.uploadIdle(true);
         m_uploading = false;
+        emit uploadHalfChanged();
         emit uploadStopped();
     };
-    const bool autoUpdate = isAutoUpdateOn();
-    if (autoUpdate && status == FirmwareUploadTypes::Finished) {
-        m_controls.change([](FirmwareBatchControls::State &c) { c.stopUpload = false; });
-        qDebug().noquote() << QStringLiteral("***?RESTART?***");
-        return;
-    }
     if (autoUpdate && status == FirmwareUploadTypes::Stopped) {
         QTimer::singleShot(1000, this, [this] { m_uploadManager->setAutoUpdate(false); });
         stopped();
         return;
     }
     switch (status) {
-    case FirmwareUploadTypes::Erasing:
-        m_controls.change([](FirmwareBatchControls::State &c) { c.stopUpload = true; });
-        break;
     case FirmwareUploadTypes::Finished:
-        m_controls.change([](FirmwareBatchControls::State &c) { c.stopUpload = false; });
         qDebug().noquote() << QStringLiteral("***?RESTART?***");
         break;
     case FirmwareUploadTypes::Stopped:
         stopped();
-        break;
+        return;
     default:
         break;
     }
+    emit uploadHalfChanged();
 }
 
 void FirmwareBatchMaster::handleUploadFinished()
@@ -465,6 +549,11 @@ void FirmwareBatchMaster::handleUploadFinished()
     emit uploadFinished();
     m_controls.uploadIdle();
     m_uploading = false;
+    m_half.outcome = UploadHalf::Finished;
+    m_half.status = FirmwareUploadTypes::Finished;
+    m_half.percent = 100;
+    m_half.offline = isAutoUpdateOn();
+    emit uploadHalfChanged();
     if (isAutoUpdateOn()) {
         if (HubroItem *master = m_scope.master())
             master->readUploadedFirmwareHeaders();
@@ -480,7 +569,10 @@ void FirmwareBatchMaster::handleUploadError(FirmwareUploadManager::uploadError_t
     const QString failure
         = DockText::tr("Upload failed: %1; the master may hold an incomplete image: upload again").arg(text);
     qCritical().noquote() << failure;
+    m_half.outcome = UploadHalf::Failed;
+    m_half.failure = failure;
     emit uploadFailed(failure, false);
     m_uploading = false;
+    emit uploadHalfChanged();
     emit uploadRefused(text, error == FirmwareUploadManager::VerifyError);
 }

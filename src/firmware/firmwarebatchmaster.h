@@ -4,6 +4,7 @@
 #include "connectiontypes.h"
 #include "firmwaretypes.h"
 #include "firmwareuploadmanager.h"
+#include "uploadhalf.h"
 #include "vorl.h"
 
 #include <QObject>
@@ -18,8 +19,9 @@ class HubroItem;
 // the master's own images after a backup of its configuration where one is
 // needed and with the restart that installs them; an image uploaded for
 // devices is confirmed by the master's stored header; the offline update.
-// It tells what the window's upload half shows, and hands the batch on by
-// the signals at the end.
+// It keeps what the window's upload half shows (uploadHalf: its own uploads,
+// and the master's installation of its own firmware, which it only watches),
+// and hands the batch on by the signals at the end.
 class FirmwareBatchMaster : public QObject
 {
     Q_OBJECT
@@ -78,9 +80,19 @@ public:
     // The master read its stored headers: the awaited image is confirmed or not.
     void headersRead(const HUBRO32BootSectionHeader_t &stored);
 
-    // What the upload half says of an upload status.
-    static QString uploadStatusText(FirmwareUploadTypes::uploadStatus_t status,
-                                    const HUBRO32BootSectionHeader_t &header);
+    // ------------------------------------------------------------ the upload half
+    // What the upload half knows now, with what the batch offers.
+    UploadHalf uploadHalf() const;
+    // The master went (closed, lost, restarting) or the connection was
+    // replaced: nothing to upload to. A failure of ours keeps its words.
+    void connectionEnded();
+    // A link is held for a master that installs its own firmware, its stage
+    // and percentage, and the failure of that installation.
+    void masterUpdating();
+    void masterUpdateProgress(FirmwareUploadTypes::uploadStatus_t status, unsigned percent);
+    void masterUpdateFailed(const QString &why);
+    // What was said of the last upload, but a failure, goes (the upload half reset).
+    void clearOutcome();
 
     // ------------------------------------------------------------ the upload manager's reports
     void handleUploadStarted(const pVORL &firmware);
@@ -90,8 +102,9 @@ public:
     void handleUploadError(FirmwareUploadManager::uploadError_t error);
 
 signals:
-    // The upload half: what the upload manager (or the master's own core
-    // update) reports, told after it was taken in.
+    // The upload half changed (uploadHalf).
+    void uploadHalfChanged();
+    // What the upload manager reports of our upload, told after it was taken in.
     void uploadStarted(const pVORL &firmware);
     void uploadProgress(unsigned progress);
     void uploadStatus(FirmwareUploadTypes::uploadStatus_t status, unsigned progress);
@@ -142,4 +155,8 @@ private:
     pVORL m_offlineFirmware;
     pVORL m_awaiting; // uploaded for a batch, not yet confirmed by the master
     QTimer m_confirmTimer;
+    // The upload half but what m_uploading and the controls say; its stage
+    // is the connection's (never Uploading).
+    UploadHalf m_half;
+    bool m_masterHeld = false; // a master connected (setMaster) and not gone since
 };

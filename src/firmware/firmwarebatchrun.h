@@ -85,6 +85,8 @@ public:
     // True when nothing runs; otherwise says what runs and returns false.
     bool checkIdle();
     const Controls &controls() const { return m_controls.state(); }
+    // What the window's upload half shows.
+    UploadHalf uploadHalf() const { return m_masterSide.uploadHalf(); }
     const QList<FirmwareBatchGroups::Group> &groups() const { return m_groups.groups(); }
     // The last batch's outcome (empty: none).
     QString summary() const { return m_summary.text(); }

@@ -10,6 +10,7 @@
 #include "screenfit.h"
 #include "updatestallwatch.h"
 #include "updatestatuswidget.h"
+#include "uploadhalf.h"
 #include "versiontext.h"
 
 #include "ui_updatestatusdock.h"
@@ -30,6 +31,7 @@ UpdateStatusDock::UpdateStatusDock(QWidget *parent) : QDockWidget(parent), run(n
     buildForm();
     stallWatch = new UpdateStallWatch(this);
     followRun();
+    showUploadHalf();
 
     connect(ui->pbUploadFirmware, &QPushButton::clicked, this, &UpdateStatusDock::openCompositeUpdateWidget);
     connect(ui->cbCollapseAll, &QCheckBox::stateChanged, this, &UpdateStatusDock::onCollapseAllChanged);
@@ -54,7 +56,6 @@ void UpdateStatusDock::buildForm()
     ui = new Ui::UpdateStatusDock;
     ui->setupUi(this);
     ui->pbCheckUpdates->hide();
-    setUploadBarColour(QStringLiteral("#96C8FF"));
     // What the last batch did: it outlives the groups (a master image's
     // restart discards them).
     ui->lblUpdateSummary->hide();
@@ -68,18 +69,8 @@ void UpdateStatusDock::followRun()
 
     FirmwareBatchMaster *masterSide = parts.master;
     connect(masterSide, &FirmwareBatchMaster::masterHeaderChanged, this, &UpdateStatusDock::showMasterHeader);
-    connect(masterSide, &FirmwareBatchMaster::uploadStarted, this, &UpdateStatusDock::showUploadStarted);
-    connect(masterSide, &FirmwareBatchMaster::uploadProgress, this, &UpdateStatusDock::showUploadProgress);
+    connect(masterSide, &FirmwareBatchMaster::uploadHalfChanged, this, &UpdateStatusDock::showUploadHalf);
     connect(masterSide, &FirmwareBatchMaster::uploadStatus, this, &UpdateStatusDock::showUploadStatus);
-    connect(masterSide, &FirmwareBatchMaster::uploadFinished, this, [this] {
-        ui->pBarUpload->setValue(100);
-        setUploadBarColour(QStringLiteral("#96ff96"));
-    });
-    connect(masterSide, &FirmwareBatchMaster::uploadFailed, this, [this](const QString &text, bool cut) {
-        showUploadFailure(text);
-        if (cut)
-            setUploadBarColour(QStringLiteral("rgb(255, 150, 150)"));
-    });
     connect(masterSide, &FirmwareBatchMaster::restartAccepted, this, &UpdateStatusDock::waitUpdateComplate);
     connect(masterSide, &FirmwareBatchMaster::backupStarted, this, [this] {
         if (!backupWait)
@@ -142,13 +133,6 @@ void UpdateStatusDock::setConnectionKind(ConnectionType kind)
 void UpdateStatusDock::setMaster(HubroItem *master)
 {
     run->setMaster(master);
-    // A master connected anew: the failure of an upload on the last connection is told no longer.
-    if (master && !run->isUploading() && !uploadFailure.isEmpty()) {
-        uploadFailure.clear();
-        ui->lblUploadStatus->clear();
-        ui->pBarUpload->setValue(0);
-        setUploadBarColour(QStringLiteral("#96C8FF"));
-    }
     if (compositeUpdate)
         compositeUpdate->setMaster(master);
 }
@@ -181,26 +165,51 @@ bool UpdateStatusDock::isUploadEnabled() const
 
 void UpdateStatusDock::applyControls(const FirmwareBatchControls::State &controls)
 {
-    ui->gbUpload->setEnabled(controls.uploadGroup);
-    ui->pbUploadFirmware->setEnabled(controls.upload);
-    ui->pbStopUpload->setEnabled(controls.stopUpload);
     ui->pbStopUpdate->setEnabled(controls.stopUpdate);
+    showUploadHalf();
+}
+
+void UpdateStatusDock::showUploadHalf()
+{
+    const UploadHalfLook look = uploadHalfLook(run->uploadHalf());
+    ui->gbUpload->setEnabled(look.group);
+    ui->pbUploadFirmware->setEnabled(look.upload);
+    ui->pbStopUpload->setEnabled(look.stop);
+    ui->lblUploadStatus->setText(look.status);
+    setUploadBarColour(look.barColour);
+    // Told for every line sent: repainted only when the percentage changes.
+    ui->pBarUpload->setValue(look.barValue);
 }
 
 void UpdateStatusDock::resetUpload()
 {
     run->parts().master->resetUpload();
-    ui->pBarUpload->setValue(0);
-    if (uploadFailure.isEmpty())
-        ui->lblUploadStatus->clear();
 }
 
 void UpdateStatusDock::resetState()
 {
-    if (uploadFailure.isEmpty())
-        ui->lblUploadStatus->clear();
-    ui->pBarUpload->setValue(0);
+    run->parts().master->clearOutcome();
     ui->lblUploadedFirmware->setText(tr("No information"));
+}
+
+void UpdateStatusDock::connectionEnded()
+{
+    run->parts().master->connectionEnded();
+}
+
+void UpdateStatusDock::masterUpdating()
+{
+    run->parts().master->masterUpdating();
+}
+
+void UpdateStatusDock::onMasterUpdateProgress(FirmwareUploadTypes::uploadStatus_t status, unsigned progress)
+{
+    run->parts().master->masterUpdateProgress(status, progress);
+}
+
+void UpdateStatusDock::masterUpdateFailed(const QString &why)
+{
+    run->parts().master->masterUpdateFailed(why);
 }
 
 void UpdateStatusDock::uploadCut(const QString &reason)
@@ -429,21 +438,6 @@ void UpdateStatusDock::onUploadFinished()
     run->parts().master->handleUploadFinished();
 }
 
-void UpdateStatusDock::showUploadStarted(const pVORL &firmware)
-{
-    uploadFailure.clear();
-    ui->pBarUpload->setValue(0);
-    ui->lblUploadStatus->setText(tr("Upload firmware %1 to device").arg(UpdateStatusWidget::firmwareText(firmware)));
-}
-
-void UpdateStatusDock::showUploadProgress(unsigned progress)
-{
-    // Called for every line sent: the bar is restyled only when its colour
-    // changes, and repainted only when the percentage does (setValue).
-    setUploadBarColour(QStringLiteral("#96C8FF"));
-    ui->pBarUpload->setValue(int(progress));
-}
-
 void UpdateStatusDock::setUploadBarColour(const QString &colour)
 {
     if (colour == uploadBarColour)
@@ -452,22 +446,9 @@ void UpdateStatusDock::setUploadBarColour(const QString &colour)
     ui->pBarUpload->setStyleSheet(UpdateStatusWidget::makeStyleSheet(1, colour));
 }
 
-void UpdateStatusDock::showUploadStatus(FirmwareUploadTypes::uploadStatus_t status, unsigned progress)
+// What an upload of ours tells the window beyond the upload half.
+void UpdateStatusDock::showUploadStatus(FirmwareUploadTypes::uploadStatus_t status)
 {
-    ui->pBarUpload->setValue(int(progress));
-    const QString stoppedColour = QStringLiteral("rgb(255, 255, 150)");
-    const bool autoUpdate = run->parts().master->isAutoUpdateOn();
-    if (autoUpdate && status == FirmwareUploadTypes::Finished) {
-        ui->lblUploadStatus->setText(tr("Offline update mode is on"));
-        return;
-    }
-    if (autoUpdate && status == FirmwareUploadTypes::Stopped) {
-        if (uploadFailure.isEmpty())
-            ui->lblUploadStatus->setText(tr("Upload stopped"));
-        setUploadBarColour(stoppedColour);
-        return;
-    }
-    ui->lblUploadStatus->setText(FirmwareBatchMaster::uploadStatusText(status, run->parts().scope->currentHeader()));
     switch (status) {
     case FirmwareUploadTypes::Erasing:
         emit uploadPreparationStart();
@@ -477,22 +458,9 @@ void UpdateStatusDock::showUploadStatus(FirmwareUploadTypes::uploadStatus_t stat
     case FirmwareUploadTypes::Writing:
         emit uploadPreparationStop();
         break;
-    case FirmwareUploadTypes::Stopped:
-        // A cut or failed upload keeps saying so.
-        if (!uploadFailure.isEmpty())
-            showUploadFailure(uploadFailure);
-        setUploadBarColour(stoppedColour);
-        break;
     default:
         break;
     }
-}
-
-void UpdateStatusDock::showUploadFailure(const QString &text)
-{
-    uploadFailure = text;
-    ui->lblUploadStatus->setText(
-        QStringLiteral("<div style=\"color: red; font-size:large;\">%1</div>").arg(text.toHtmlEscaped()));
 }
 
 void UpdateStatusDock::showMasterHeader(const HUBRO32BootSectionHeader_t &header)

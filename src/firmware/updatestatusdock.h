@@ -50,7 +50,8 @@ public:
     // The radio devices of the current connection, offered for updates.
     void setAvailableDevices(const QList<DeviceItem *> &devices);
     QList<DeviceItem *> availableDevices() const;
-    // Enables the upload controls (true) or only the stop control (false).
+    // Offers the upload (true) or not (false); its stop is offered only
+    // while an upload of ours runs.
     void setUploadEnabled(bool enabled);
     bool isUploadEnabled() const;
     // Resets the upload manager and the upload half to idle; an upload that
@@ -59,6 +60,15 @@ public:
     // The upload that runs, if any, was cut (the link lost, the master gone):
     // the dock says so until the next upload starts, and the batch ends.
     void uploadCut(const QString &reason);
+    // No master and no link for one any more (closed, lost, replaced): the
+    // upload half is idle, but for the words of an upload of ours that failed.
+    void connectionEnded();
+    // A link held for a master that installs its own firmware; its stage and
+    // percentage, and the failure of that installation. The dock shows them
+    // and offers no stop: the program does not run that update.
+    void masterUpdating();
+    void onMasterUpdateProgress(FirmwareUploadTypes::uploadStatus_t status, unsigned progress);
+    void masterUpdateFailed(const QString &why);
     // What runs now, for a refusal: empty when nothing does.
     QString runningWork() const;
     // True when no upload or update runs; otherwise says what runs and why
@@ -108,10 +118,9 @@ private:
     // Styles the upload bar in `colour` unless it already has that colour.
     void setUploadBarColour(const QString &colour);
     void applyControls(const FirmwareBatchControls::State &controls);
-    void showUploadStarted(const pVORL &firmware);
-    void showUploadProgress(unsigned progress);
-    void showUploadStatus(FirmwareUploadTypes::uploadStatus_t status, unsigned progress);
-    void showUploadFailure(const QString &text);
+    // The upload half's controls, status line and bar, from what it knows (UploadHalf).
+    void showUploadHalf();
+    void showUploadStatus(FirmwareUploadTypes::uploadStatus_t status);
     void showMasterHeader(const HUBRO32BootSectionHeader_t &header);
     void showSummary(const QString &text);
     void addGroupWidget(int index);
@@ -130,5 +139,4 @@ private:
     QPointer<CompositeUpdate> compositeUpdate;
     QList<QPointer<UpdateStatusWidget>> statusWidgets; // one per group of the run, in its order
     QPointer<ProgressWidget> backupWait;
-    QString uploadFailure; // kept in the status line until the next upload starts
 };

@@ -24,6 +24,7 @@
 #include "updatestatuswidget.h"
 #include "windowfixture.h"
 
+#include <QAction>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -37,7 +38,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -109,6 +112,25 @@ void tick(QTableWidget *devices, int radio, Qt::CheckState state)
 QString summaryName(DeviceItem *device)
 {
     return device->shownName();
+}
+
+// The upload bar in `colour` at `value` percent.
+bool uploadBarIs(const UpdateStatusDock *dock, const char *colour, int value)
+{
+    const auto *bar = dock->findChild<QProgressBar *>(QStringLiteral("pBarUpload"));
+    return bar->value() == value && bar->styleSheet() == UpdateStatusWidget::makeStyleSheet(1, QLatin1String(colour));
+}
+
+// The master's status request, while `installing` is set, is answered from
+// its update mode (a master installing its own firmware), else with its
+// status record.
+void answerWhileInstalling(SimMaster &sim, const std::shared_ptr<std::atomic<bool>> &installing)
+{
+    const QByteArray status = statusAnswer(healthyRecord());
+    sim.setScript(PT_HUBRO_INFO, [installing, status](const FakeMaster::Received &) {
+        return QVector<FakeMaster::Reply>{
+            FakeMaster::Reply(*installing ? busyReply(PT_FW_UPDATE_BUSY, 1000) : status)};
+    });
 }
 
 } // namespace
@@ -777,8 +799,8 @@ private slots:
         QCOMPARE(styles, (QStringList{headerStyle("rgb(150, 255, 150)"), headerStyle("rgb(255, 150, 150)")}));
         QVERIFY(!w.dock->isBatchRunning());
         QCOMPARE(boxes.count(QStringLiteral("New radio firmware uploaded")), 1);
-        ProgressWidget *wait = waitingWindow();
-        QVERIFY(wait && wait->isVisible());
+        // The answer is acted on from the event loop.
+        QTRY_VERIFY(waitingWindow() && waitingWindow()->isVisible());
         QCOMPARE(waits.size(), 1);
         QCOMPARE(waits.first().first().toInt(), 40);
         QTRY_VERIFY_WITH_TIMEOUT(!restarted.isEmpty(), 5000);
@@ -1087,6 +1109,121 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty() && w.connection()->devices().size() == 3, 15000);
         QCOMPARE(w.dock->updateSummary(), summary);
         QVERIFY(w.dock->findChild<QLabel *>(QStringLiteral("lblUpdateSummary"))->isVisibleTo(w.dock));
+    }
+
+    // A master installing its own firmware (it answers from its update
+    // mode) is watched in the dock: its stages and percentage in the
+    // progress colour, with no stop, as the program does not run that
+    // update, and no upload. So also after an upload of ours was stopped and
+    // the master restarted. Its failure is said as such, a close leaves the
+    // dock idle, and its next attempt shows in the progress colour until it
+    // is done, in green.
+    void masterInstallingItselfIsWatched_data()
+    {
+        QTest::addColumn<bool>("afterStop");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("opened installing, fails") << false << "failed";
+        QTest::newRow("opened installing, closed") << false << "closed";
+        QTest::newRow("after a stop, fails") << true << "failed";
+        QTest::newRow("after a stop, closed") << true << "closed";
+    }
+    void masterInstallingItselfIsWatched()
+    {
+        QFETCH(bool, afterStop);
+        QFETCH(QString, end);
+        Boxes boxes;
+        DockOnMaster w;
+        const auto installing = std::make_shared<std::atomic<bool>>(!afterStop);
+        answerWhileInstalling(w.sim, installing);
+        const auto push = [&w](const QByteArray &packet) { w.sim.fake.writeRaw(w.sim.fake.wrap(0xEE, packet)); };
+        QPushButton *stop = nullptr;
+        QPushButton *upload = nullptr;
+        if (afterStop) {
+            w.firmware.setPreparation(eraseReplies(5000));
+            QVERIFY(w.openDock());
+            FirmwareMap map;
+            map.insert(masterImage(), {w.master()});
+            w.dock->onDefaultUpdate(map, false);
+            QTRY_COMPARE_WITH_TIMEOUT(w.uploadStatus(), QStringLiteral("Busy erasing flash memory"), 10000);
+            w.button("pbStopUpload")->click();
+            QCOMPARE(w.uploadStatus(), QStringLiteral("Upload stopped"));
+            QVERIFY(uploadBarIs(w.dock, "rgb(255, 255, 150)", 0));
+            *installing = true;
+            w.connection()->restartMaster(150);
+        } else {
+            w.window = std::make_unique<MainWindow>(QString());
+            w.dock = w.window->findChild<UpdateStatusDock *>();
+            w.dock->setDelays(DockOnMaster::shortDelays());
+            QVERIFY(w.window->establishConnection(Serial, w.sim.address()));
+        }
+        stop = w.button("pbStopUpload");
+        upload = w.button("pbUploadFirmware");
+        auto *half = w.dock->findChild<QGroupBox *>(QStringLiteral("gbUpload"));
+        QAction *closeAction = w.window->findChild<QAction *>(QStringLiteral("acCloseDevice"));
+        QSignalSpy updating(w.window->connectionOwner(), &ConnectionOwner::masterUpdating);
+        QSignalSpy failed(w.window->connectionOwner(), &ConnectionOwner::masterUpdateFailed);
+        QTRY_VERIFY_WITH_TIMEOUT(updating.size() == 1, 10000);
+        const int lines = w.requests(PT_FW_UPLOAD_BODY).size();
+        const auto onlyWatched = [&] {
+            return half->isEnabled() && !stop->isEnabled() && !upload->isEnabled();
+        };
+
+        // Its stages as it goes.
+        push(busyReply(PT_FW_UPDATE_ERASE, 100));
+        push(busyReply(PT_FW_UPDATE_ERASE, 50));
+        QTRY_VERIFY(uploadBarIs(w.dock, "#96C8FF", 50));
+        QCOMPARE(w.uploadStatus(), QStringLiteral("Busy erasing flash memory"));
+        QVERIFY(onlyWatched());
+        push(busyReply(PT_FW_UPDATE_BUSY, 1000));
+        push(busyReply(PT_FW_UPDATE_BUSY, 400));
+        QTRY_VERIFY(uploadBarIs(w.dock, "#96C8FF", 60));
+        QCOMPARE(w.uploadStatus(), QStringLiteral("Firmware update in progress"));
+        QVERIFY(onlyWatched());
+        // A stop pressed anyway does nothing and says nothing.
+        stop->click();
+        QCOMPARE(w.uploadStatus(), QStringLiteral("Firmware update in progress"));
+        QVERIFY(onlyWatched());
+
+        if (end == QLatin1String("failed")) {
+            push(plainReply(PT_FW_UPDATE_ERROR));
+            QTRY_VERIFY(!failed.isEmpty());
+            QVERIFY2(w.uploadStatus().contains(QLatin1String("The master reports that its firmware update failed")),
+                     qPrintable(w.uploadStatus()));
+            QVERIFY(uploadBarIs(w.dock, "rgb(255, 150, 150)", 60));
+            QVERIFY(onlyWatched());
+            // Its next attempt.
+            push(busyReply(PT_FW_UPDATE_BUSY, 1000));
+            QTRY_COMPARE(updating.size(), 2);
+        } else {
+            closeAction->trigger();
+            QVERIFY(!w.connection()->interface());
+            QCOMPARE(w.uploadStatus(), QString());
+            QVERIFY(uploadBarIs(w.dock, "#96C8FF", 0));
+            QVERIFY(!stop->isEnabled());
+            QVERIFY(!upload->isEnabled());
+            stop->click();
+            QCOMPARE(w.uploadStatus(), QString());
+            // Opened again, it is still at it.
+            QVERIFY(w.window->establishConnection(Serial, w.sim.address()));
+            QTRY_COMPARE_WITH_TIMEOUT(updating.size(), 2, 10000);
+        }
+        push(busyReply(PT_FW_UPDATE_BUSY, 1000));
+        push(busyReply(PT_FW_UPDATE_BUSY, 200));
+        QTRY_VERIFY(uploadBarIs(w.dock, "#96C8FF", 80));
+        QCOMPARE(w.uploadStatus(), QStringLiteral("Firmware update in progress"));
+        QVERIFY(onlyWatched());
+        *installing = false;
+        push(plainReply(PT_FW_UPDATE_ACK));
+        QTRY_VERIFY(uploadBarIs(w.dock, "#96ff96", 100));
+        QCOMPARE(w.uploadStatus(), QStringLiteral("Upload finished"));
+        QVERIFY(!stop->isEnabled());
+
+        // Read once it is done: the upload is offered again; nothing of ours ran.
+        QTRY_VERIFY_WITH_TIMEOUT(w.window->isMasterConnected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(upload->isEnabled(), 10000);
+        QCOMPARE(w.uploadStatus(), QStringLiteral("Upload finished"));
+        QVERIFY(!stop->isEnabled());
+        QCOMPARE(w.requests(PT_FW_UPLOAD_BODY).size(), lines);
     }
 
     void screenshotOfTheDock()

@@ -209,7 +209,7 @@ private slots:
         QVERIFY(!b.run.isUpdating());
         QVERIFY(b.run.groups().isEmpty()); // the master's upload discards them
         QVERIFY(b.run.controls().upload);
-        QVERIFY(!b.run.controls().stopUpload);
+        QVERIFY(!uploadHalfLook(b.run.uploadHalf()).stop);
         QVERIFY(!b.run.controls().stopUpdate);
     }
 

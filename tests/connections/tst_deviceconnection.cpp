@@ -764,9 +764,11 @@ private slots:
         QTest::newRow("verified") << QByteArray(1, char(PT_FW_UPDATE_VERIFY_OK)) << -1 << 0;
         QTest::newRow("erased") << QByteArray(1, char(PT_FW_UPDATE_ERASE_OK)) << -1 << 0;
         // The busy answers of the upload mode: followed as the update's own.
-        QTest::newRow("erasing for an upload") << QByteArray(1, char(PT_FW_ERASE_BUSY)) + le32(500)
+        // Counts above any other of this program: a stage's percentage is
+        // measured against the largest count of the whole run.
+        QTest::newRow("erasing for an upload") << QByteArray(1, char(PT_FW_ERASE_BUSY)) + le32(50000)
                                                << int(FirmwareUploadTypes::Erasing) << 0;
-        QTest::newRow("checking the erase") << QByteArray(1, char(PT_FW_CHECK_ERASE_BUSY)) + le32(40)
+        QTest::newRow("checking the erase") << QByteArray(1, char(PT_FW_CHECK_ERASE_BUSY)) + le32(40000)
                                             << int(FirmwareUploadTypes::CheckingErase) << 0;
         QTest::newRow("verifying an upload") << QByteArray(1, char(PT_FW_VERIFY_BUSY)) + le32(0)
                                              << int(FirmwareUploadTypes::Verifying) << 100;

@@ -7,10 +7,12 @@
 #include "blelibraries.h"
 #include "blepeer.h"
 #include "bluetoothfixture.h"
+#include "copyclock.h"
 #include "deviceitem.h"
 #include "eventwait.h"
 #include "mastersim.h"
 #include "tetherinterface.h"
+#include "updateping.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -264,6 +266,71 @@ private slots:
         QVERIFY(runUntil([&] { return run.masterConnected.size() == 1; }));
         QVERIFY(c.master());
         QCOMPARE(updating.size(), 1);
+        QCOMPARE(run.connectionLost.size(), 0);
+        QCOMPARE(m_boxes->count(), 0);
+        QVERIFY(c.disconnectFromMaster());
+    }
+
+    // A device-update ping whose first write is answered three re-send
+    // times late and whose copy is answered at once, while the poller asks
+    // on: the late acknowledgement is no end of the master's own update. The
+    // master's own end on the ping's sequence byte still reads it: once no
+    // copy is owed, or once their time is over.
+    void lateSecondAnswerIsNoUpdateEnd_data()
+    {
+        QTest::addColumn<bool>("answeredLate"); // else the first write goes unanswered
+        QTest::newRow("answered late") << true;
+        QTest::newRow("unanswered") << false;
+    }
+    void lateSecondAnswerIsNoUpdateEnd()
+    {
+        QFETCH(bool, answeredLate);
+        ManualCopyClock clock;
+        // Polling at a pace that keeps the 8-bit request numbers from coming
+        // round to the ping's within the test.
+        struct Restore
+        {
+            DevicePoller::Intervals saved = DevicePoller::intervals();
+            ~Restore() { DevicePoller::setIntervals(saved); }
+        } restore;
+        DevicePoller::Intervals intervals = restore.saved;
+        intervals.bluetooth = 20;
+        DevicePoller::setIntervals(intervals);
+        Run run(m_peer);
+        QVERIFY(run.connectAll());
+        DeviceConnection &c = run.connection;
+        const int resend = TetherInterface::timings().resend;
+        run.sim.setScript(PT_FW_UPDATE_PING, pingAnsweredLateFirst(answeredLate ? 3 * resend : -1));
+        QSignalSpy progress(&c, &Connection::masterCoreUpdateProgress);
+        UpdatePing ping(c.interface());
+        QVERIFY(runUntil([&] { return ping.answers == 1; }));
+        const int statusRequests = run.sim.fake.requestCount(PT_HUBRO_INFO);
+        const int pings = run.sim.fake.receivedCount(PT_FW_UPDATE_PING);
+        QVERIFY(pings >= 2);
+        if (answeredLate) {
+            // Every write the master got is answered.
+            QVERIFY(runUntil([&] { return ping.lateAnswers == run.sim.fake.receivedCount(PT_FW_UPDATE_PING) - 1; }));
+        } else {
+            // The poller asks on meanwhile.
+            const int requests = run.sim.fake.receivedCount();
+            QVERIFY(runUntil([&] { return run.sim.fake.receivedCount() > requests + 2; }));
+        }
+        // The connection heard each before this test did.
+        QCOMPARE(progress.size(), 0);
+        QVERIFY(!c.isRereadPending());
+        QCOMPARE(run.masterDisconnected.size(), 0);
+        QCOMPARE(ping.answers, 1);
+
+        if (!answeredLate)
+            clock.passEveryWindow();
+        QPointer<HubroItem> master = c.master();
+        run.sim.fake.writeRaw(run.sim.fake.wrap(ping.sequence, QByteArray(1, char(PT_FW_UPDATE_ACK))));
+        QVERIFY(runUntil([&] { return run.masterConnected.size() == 2; }));
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress.at(0).at(0).value<FirmwareUploadTypes::uploadStatus_t>(), FirmwareUploadTypes::Finished);
+        QVERIFY(run.sim.fake.requestCount(PT_HUBRO_INFO) > statusRequests);
+        QCOMPARE(run.masterDisconnected.size(), 1);
+        QVERIFY(runUntil([&] { return master.isNull(); }));
         QCOMPARE(run.connectionLost.size(), 0);
         QCOMPARE(m_boxes->count(), 0);
         QVERIFY(c.disconnectFromMaster());

@@ -5,11 +5,13 @@
 #include "connectionfixture.h"
 #include "connectionowner.h"
 #include "connectionusers.h"
+#include "copyclock.h"
 #include "deviceitem.h"
 #include "frame.h"
 #include "mastersim.h"
 #include "messagecapture.h"
 #include "notices.h"
+#include "updateping.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -73,6 +75,20 @@ void answerStatusFirstWith(SimMaster &sim, const QByteArray &first)
         if (request.resent)
             return QVector<FakeMaster::Reply>{};
         return QVector<FakeMaster::Reply>{FakeMaster::Reply(pending->exchange(false) ? first : status)};
+    });
+}
+
+// The master does not hear its first status request, answers the copy with
+// `copy`, and later requests with its status.
+void answerStatusCopyWith(SimMaster &sim, const QByteArray &copy)
+{
+    auto requests = std::make_shared<std::atomic<int>>(0);
+    const QByteArray status = statusAnswer(healthyRecord());
+    sim.setScript(PT_HUBRO_INFO, [requests, copy, status](const FakeMaster::Received &request) {
+        const int n = request.resent ? requests->load() : ++*requests;
+        if (n > 1)
+            return QVector<FakeMaster::Reply>{FakeMaster::Reply(status)};
+        return QVector<FakeMaster::Reply>{request.resent ? FakeMaster::Reply(copy) : FakeMaster::Reply::dropped()};
     });
 }
 
@@ -710,37 +726,62 @@ private slots:
     }
 
     // A device-update ping answered late is sent again, and the master
-    // answers both copies: the second acknowledgement is no end of the
-    // master's own update, which would read it anew (and end a batch).
+    // answers both copies: the late acknowledgement is no end of the
+    // master's own update, which would read it anew (and end a batch), also
+    // while the poller asks on. The master's own end on the ping's sequence
+    // byte still reads it: once no copy is owed, or once their time is over.
+    void lateSecondAnswerIsNoUpdateEnd_data()
+    {
+        QTest::addColumn<bool>("polling");
+        QTest::addColumn<bool>("answeredLate"); // else the first copy goes unanswered
+        QTest::newRow("poller quiet") << false << true;
+        QTest::newRow("poller running") << true << true;
+        QTest::newRow("poller running, the first copy unanswered") << true << false;
+    }
     void lateSecondAnswerIsNoUpdateEnd()
     {
+        QFETCH(bool, polling);
+        QFETCH(bool, answeredLate);
+        ManualCopyClock clock;
         Run run(healthyRecord());
         CONNECT_ALL(run);
         DeviceConnection &c = run.connection;
-        run.quieten();
-        // The first copy answered after the link's time-out, the others at once.
+        if (!polling)
+            run.quieten();
+        // The first copy answered three time-outs late (or never), the others at once.
         const int timeout = DeviceConnection::timings().transmitTimeout;
-        run.sim.setScript(PT_FW_UPDATE_PING, [timeout](const FakeMaster::Received &request) {
-            FakeMaster::Reply ack(QByteArray(1, char(PT_FW_UPDATE_ACK)));
-            if (!request.resent)
-                ack.delayMs = 3 * timeout;
-            return QVector<FakeMaster::Reply>{ack};
-        });
+        run.sim.setScript(PT_FW_UPDATE_PING, pingAnsweredLateFirst(answeredLate ? 3 * timeout : -1));
         QSignalSpy progress(&c, &Connection::masterCoreUpdateProgress);
-        QSignalSpy unsolicited(c.interface(), &ConnectionInterface::unsolicitedPacket);
-        int answers = 0;
-        c.interface()->sendPacket(QByteArray(1, char(PT_FW_UPDATE_PING)), [&answers](const Packet &) {
-            ++answers;
-            return true;
-        });
-        QTRY_COMPARE(answers, 1);
-        QTRY_COMPARE(unsolicited.size(), run.sim.fake.receivedCount(PT_FW_UPDATE_PING) - 1);
-        QVERIFY(unsolicited.size() >= 1);
-        // The master's own acknowledgement says "done" at once, as it has
-        // the master read again (the connection heard it before the spy).
+        UpdatePing ping(c.interface());
+        QTRY_COMPARE(ping.answers, 1);
+        const int statusRequests = run.sim.fake.requestCount(PT_HUBRO_INFO);
+        if (answeredLate) {
+            // Every copy the master got is answered.
+            QTRY_COMPARE(ping.lateAnswers, run.sim.fake.receivedCount(PT_FW_UPDATE_PING) - 1);
+            QVERIFY(ping.lateAnswers >= 1);
+        } else {
+            QVERIFY(run.sim.fake.receivedCount(PT_FW_UPDATE_PING) >= 2);
+            run.drainLink();
+        }
+        // The connection heard each before this test did.
         QCOMPARE(progress.size(), 0);
+        QVERIFY(!c.isRereadPending());
         QCOMPARE(run.masterDisconnected.size(), 0);
-        QCOMPARE(answers, 1);
+        QCOMPARE(ping.answers, 1);
+
+        // A copy still owed holds the master's own packets of its kind back
+        // only until the copies' time is over.
+        if (!answeredLate)
+            clock.passEveryWindow();
+        QPointer<HubroItem> master = c.master();
+        run.sim.fake.writeRaw(run.sim.fake.wrap(ping.sequence, QByteArray(1, char(PT_FW_UPDATE_ACK))));
+        QTRY_COMPARE(progress.size(), 1);
+        QCOMPARE(progress.at(0).at(0).value<FirmwareUploadTypes::uploadStatus_t>(), FirmwareUploadTypes::Finished);
+        QTRY_COMPARE(run.masterConnected.size(), 2);
+        QVERIFY(run.sim.fake.requestCount(PT_HUBRO_INFO) > statusRequests);
+        QCOMPARE(run.masterDisconnected.size(), 1);
+        QTRY_VERIFY(master.isNull());
+        QCOMPARE(run.connectionLost.size(), 0);
     }
 
     // A master busy with its firmware update answers the status request
@@ -839,17 +880,31 @@ private slots:
     void updatingMasterIsReadAtItsEnd_data()
     {
         QTest::addColumn<QByteArray>("answer");
-        QTest::newRow("writing") << QByteArray(1, char(PT_FW_UPDATE_BUSY)) + le32(900);
-        QTest::newRow("starting") << QByteArray(1, char(PT_FW_UPDATE_START));
-        QTest::newRow("erasing for an upload") << QByteArray(1, char(PT_FW_ERASE_BUSY)) + le32(900);
-        QTest::newRow("checking the erase") << QByteArray(1, char(PT_FW_CHECK_ERASE_BUSY)) + le32(900);
-        QTest::newRow("verifying an upload") << QByteArray(1, char(PT_FW_VERIFY_BUSY)) + le32(900);
+        QTest::addColumn<bool>("firstUnheard"); // the copy of the status request answered
+        const QList<QPair<const char *, QByteArray>> answers{
+            {"writing", QByteArray(1, char(PT_FW_UPDATE_BUSY)) + le32(900)},
+            {"starting", QByteArray(1, char(PT_FW_UPDATE_START))},
+            {"erasing for an upload", QByteArray(1, char(PT_FW_ERASE_BUSY)) + le32(900)},
+            {"checking the erase", QByteArray(1, char(PT_FW_CHECK_ERASE_BUSY)) + le32(900)},
+            {"verifying an upload", QByteArray(1, char(PT_FW_VERIFY_BUSY)) + le32(900)}};
+        for (const auto &answer : answers) {
+            QTest::newRow(answer.first) << answer.second << false;
+            // The master's own packets come while the copy's answers may: of
+            // the copy's kind, one is taken for its answer, the others pass.
+            QTest::newRow(qPrintable(QStringLiteral("%1, the first request unheard").arg(answer.first)))
+                << answer.second << true;
+        }
     }
     void updatingMasterIsReadAtItsEnd()
     {
         QFETCH(QByteArray, answer);
+        QFETCH(bool, firstUnheard);
+        ManualCopyClock clock;
         Run run(healthyRecord());
-        answerStatusFirstWith(run.sim, answer);
+        if (firstUnheard)
+            answerStatusCopyWith(run.sim, answer);
+        else
+            answerStatusFirstWith(run.sim, answer);
         DeviceConnection &c = run.connection;
         QSignalSpy updating(&c, &Connection::masterUpdating);
         QSignalSpy failed(&c, &Connection::masterUpdateFailed);
@@ -859,6 +914,8 @@ private slots:
         QVERIFY(c.isMasterUpdatingFirmware());
 
         const quint8 sequence = run.sim.fake.received().constFirst().sequence;
+        if (firstUnheard)
+            QVERIFY(run.sim.fake.received().at(1).resent);
         const QList<QByteArray> ownPackets{QByteArray(1, char(PT_FW_UPDATE_ERASE)) + le32(10),
                                            QByteArray(1, char(PT_FW_UPDATE_BUSY)) + le32(5),
                                            QByteArray(1, char(PT_FW_UPDATE_VERIFY)) + le32(0),

@@ -1,6 +1,6 @@
 // The serial link through its worker thread against a scripted master on a pseudo-terminal.
 
-#include "copyanswers.h"
+#include "copyclock.h"
 #include "fakemaster.h"
 #include "frame.h"
 #include "messagecapture.h"
@@ -508,47 +508,63 @@ void TestSerialLink::answersToCopies_data()
     // Written by the master on the request's sequence byte after the answer to
     // the copy, in order; the first answer was of type 02.
     QTest::addColumn<QByteArrayList>("packets");
+    QTest::addColumn<bool>("between");      // another request answered before they come
     QTest::addColumn<bool>("afterTheTime"); // once the time for answers to copies is over
     QTest::addColumn<QVector<bool>>("carryTheRequest");
     using Packets = QByteArrayList;
     using Carried = QVector<bool>;
-    QTest::newRow("the same type soon: a late answer") << Packets{hex("02a0")} << false << Carried{true};
-    QTest::newRow("another type soon: the master's own") << Packets{hex("43")} << false << Carried{false};
-    QTest::newRow("the master's own, then a late answer") << Packets{hex("43"), hex("02a0")} << false
+    const QByteArray late = hex("02a0");
+    const QByteArray own = hex("43");
+    QTest::newRow("the same type soon: a late answer") << Packets{late} << false << false << Carried{true};
+    QTest::newRow("another type soon: the master's own") << Packets{own} << false << false << Carried{false};
+    QTest::newRow("the master's own, then a late answer") << Packets{own, late} << false << false
                                                           << Carried{false, true};
-    QTest::newRow("two alike, one copy sent") << Packets{hex("02a0"), hex("02a1")} << false << Carried{true, false};
-    QTest::newRow("the same type after the time") << Packets{hex("02a0")} << true << Carried{false};
-    QTest::newRow("another type after the time") << Packets{hex("43")} << true << Carried{false};
+    QTest::newRow("two alike, one copy sent") << Packets{late, hex("02a1")} << false << false << Carried{true, false};
+    QTest::newRow("the same type after the time") << Packets{late} << false << true << Carried{false};
+    QTest::newRow("another type after the time") << Packets{own} << false << true << Carried{false};
+    // A poller asks on: the copy's late answer still carries its request.
+    QTest::newRow("another request answered, then a late answer") << Packets{late} << true << false << Carried{true};
+    QTest::newRow("another request answered, then the master's own and a late answer")
+        << Packets{own, late} << true << false << Carried{false, true};
+    QTest::newRow("another request answered, two alike") << Packets{late, hex("02a1")} << true << false
+                                                         << Carried{true, false};
+    QTest::newRow("another request answered, the same type after the time") << Packets{late} << true << true
+                                                                            << Carried{false};
 }
 
 // The first copy of a request goes unheard and the copy is answered: packets on
 // the request's sequence byte (0, the link's first) that come later carry the
-// request only as late answers to the copy: soon, and of the answer's type.
+// request only as late answers to the copy: soon, and of the answer's type,
+// also when other requests were answered meanwhile.
 void TestSerialLink::answersToCopies()
 {
     QFETCH(QByteArrayList, packets);
+    QFETCH(bool, between);
     QFETCH(bool, afterTheTime);
     QFETCH(QVector<bool>, carryTheRequest);
+    ManualCopyClock clock;
     FakeMaster master;
     master.answerOnce(PT_HUBRO_INFO, {FakeMaster::Reply::dropped()});
     master.answer(PT_HUBRO_INFO, FakeMaster::Reply(hex("02")));
+    master.answer(PT_GET_DEV_INFO, FakeMaster::Reply(hex("06")));
     Link l(master);
     QVERIFY(l.connected);
     // Long enough that the copy's answer comes before a third copy, also on a busy machine.
-    const int timeout = 500;
-    l.link.setTimingsForTesting(timeout, 1);
+    l.link.setTimingsForTesting(500, 1);
     Replies replies;
     l.link.sendPacket(hex("01"), replies.callback());
     QTRY_COMPARE_WITH_TIMEOUT(replies.packets.size(), 1, 10000);
     QCOMPARE(master.receivedCount(), 2);
     const QByteArray request = replies.packets.at(0).request;
     QCOMPARE(uint8_t(request.at(1)), uint8_t(0));
-    if (afterTheTime) {
-        // The master read the copy after the link wrote it.
-        const qint64 copyNs = master.received().at(1).receivedNs;
-        const qint64 windowNs = qint64(CopyAnswers::WindowResends) * timeout * 1000000;
-        QTRY_VERIFY_WITH_TIMEOUT(FakeMaster::nowNs() - copyNs > windowNs, 30000);
+    if (between) {
+        Replies other;
+        l.link.sendPacket(hex("05"), other.callback());
+        QTRY_COMPARE_WITH_TIMEOUT(other.packets.size(), 1, 10000);
+        QCOMPARE(uint8_t(other.packets.at(0).request.at(1)), uint8_t(1));
     }
+    if (afterTheTime)
+        clock.passEveryWindow();
     QByteArray written;
     for (const QByteArray &packet : packets)
         written += buildSerialFrame(0, packet);

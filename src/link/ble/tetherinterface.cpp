@@ -4,7 +4,6 @@
 #include "frame.h"
 #include "framelogtext.h"
 #include "notices.h"
-#include "steadyshot.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -287,7 +286,9 @@ void TetherInterface::writeCurrent()
     if (!m_logFilter.contains(type))
         qDebug() << "TX:" << frameLogHex(frame) << packetTypeName(type);
     ++m_current.attempts;
-    m_current.writtenNs = SteadyShot::nowNs();
+    m_current.writtenNs = CopyClock::nowNs();
+    if (m_current.firstWrittenNs < 0)
+        m_current.firstWrittenNs = m_current.writtenNs;
     m_writeClock.start();
     m_writing = m_api.writesInProgress != nullptr;
     if (m_writing)
@@ -312,7 +313,7 @@ void TetherInterface::checkWriteEnded()
     if (m_api.writesInProgress() > 0 && m_writeClock.elapsed() < currentTimings().response)
         return;
     m_writing = false;
-    m_current.writtenNs = SteadyShot::nowNs();
+    m_current.writtenNs = CopyClock::nowNs();
     if (m_inFlight != 0 && !m_current.answered && m_current.attempts > 0)
         m_resendTimer.start();
 }
@@ -412,7 +413,7 @@ bool TetherInterface::handleFrame(const QByteArray &buffer, int offset, uint8_t 
     Packet packet;
     packet.data = data;
     packet.timestamp = nowMs();
-    const qint64 arrivalNs = SteadyShot::nowNs();
+    const qint64 arrivalNs = CopyClock::nowNs();
     QPointer<TetherInterface> self(this);
     const quint32 epoch = m_epoch;
     if (written && sequence == uint8_t(m_current.frame.at(1))) {
@@ -421,8 +422,16 @@ bool TetherInterface::handleFrame(const QByteArray &buffer, int offset, uint8_t 
         m_current.answered = true;
         // Each copy the master got may still be answered, soon and alike; a
         // write not yet known to have ended lasted until now at least.
-        m_copyAnswers.answered(m_current.frame, sequence, type, m_current.attempts,
-                               m_writing ? arrivalNs : m_current.writtenNs, qint64(m_resendTimer.interval()) * 1000000);
+        CopyAnswers::Answer answer;
+        answer.request = m_current.frame;
+        answer.sequence = sequence;
+        answer.type = type;
+        answer.writes = m_current.attempts;
+        answer.firstWriteNs = m_current.firstWrittenNs;
+        answer.lastWriteNs = m_writing ? arrivalNs : m_current.writtenNs;
+        answer.arrivalNs = arrivalNs;
+        answer.resendNs = qint64(m_resendTimer.interval()) * 1000000;
+        m_copyAnswers.answered(answer);
         m_responseTimer.stop();
         onPacketReceived(packet, cb);
         if (!self || epoch != m_epoch)
@@ -443,7 +452,7 @@ bool TetherInterface::handleFrame(const QByteArray &buffer, int offset, uint8_t 
     qWarning().noquote() << QStringLiteral("onPacketReceived with nullptr");
     if (written && !m_writing)
         m_resendTimer.start();
-    // An answer to a copy of the request answered last carries that request:
+    // An answer to a copy of a request answered before carries that request:
     // it is no message of the master's own.
     packet.request = m_copyAnswers.take(sequence, type, arrivalNs);
     onPacketReceived(packet, ResponseCb());

@@ -86,7 +86,8 @@ private:
         ResponseCb cb;
         int attempts = 0;
         bool answered = false;
-        qint64 writtenNs = 0; // steady clock: when its last write ended (or began, while unknown)
+        qint64 firstWrittenNs = -1; // copy clock: when its first write began; -1 before
+        qint64 writtenNs = 0;       // copy clock: when its last write ended (or began, while unknown)
     };
 
     bool bindLibrary();
@@ -131,7 +132,7 @@ private:
     bool m_writing = false;     // the last write is still under way in the library
     QElapsedTimer m_writeClock; // since the last write
     Request m_current;
-    CopyAnswers m_copyAnswers; // of the request answered last
+    CopyAnswers m_copyAnswers; // of the requests answered on a copy
     QList<Request> m_pending;
     QTimer m_resendTimer;
     QTimer m_pollTimer;

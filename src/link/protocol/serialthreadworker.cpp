@@ -176,7 +176,9 @@ void SerialThreadWorker::transmitCurrent()
         m_busy = 1;
         m_port->write(m_current.frame);
         m_port->flush();
-        m_current.writtenNs = SteadyShot::nowNs();
+        m_current.writtenNs = CopyClock::nowNs();
+        if (m_current.firstWrittenNs < 0)
+            m_current.firstWrittenNs = m_current.writtenNs;
         const uint8_t type = requestType(m_current.frame);
         if (!m_logFilter.contains(type))
             qDebug() << "TX:" << frameLogHex(m_current.frame, m_kastrelMode) << packetTypeName(type);
@@ -256,6 +258,7 @@ void SerialThreadWorker::onReadyRead()
     if (bytes.isEmpty())
         return;
     m_arrivalNs = SteadyShot::nowNs();
+    m_copyArrivalNs = CopyClock::nowNs();
     m_rxBuffer.append(bytes);
     if (!m_kastrelMode) {
         takeReceived(false);
@@ -336,8 +339,16 @@ void SerialThreadWorker::handleFrame(const QByteArray &buffer, const ScannedFram
         m_transmitTimer.stop();
         m_current.answered = true;
         // Each copy the master got may still be answered, soon and alike.
-        m_copyAnswers.answered(packet.request, frame.sequence, type, m_current.sendCount, m_current.writtenNs,
-                               qint64(m_transmitInterval.load()) * 1000000);
+        CopyAnswers::Answer answer;
+        answer.request = packet.request;
+        answer.sequence = frame.sequence;
+        answer.type = type;
+        answer.writes = m_current.sendCount;
+        answer.firstWriteNs = m_current.firstWrittenNs;
+        answer.lastWriteNs = m_current.writtenNs;
+        answer.arrivalNs = m_copyArrivalNs;
+        answer.resendNs = qint64(m_transmitInterval.load()) * 1000000;
+        m_copyAnswers.answered(answer);
         bool atOnce = false;
         if (m_current.run)
             atOnce = runReplied(packet, type, m_current);
@@ -359,9 +370,9 @@ void SerialThreadWorker::handleFrame(const QByteArray &buffer, const ScannedFram
             m_busy = 0;
         }
     } else {
-        // Unsolicited, but an answer to a copy of the request answered last
+        // Unsolicited, but an answer to a copy of a request answered before
         // carries that request: it is no message of the master's own.
-        packet.request = m_copyAnswers.take(frame.sequence, type, m_arrivalNs);
+        packet.request = m_copyAnswers.take(frame.sequence, type, m_copyArrivalNs);
         emit packetReceived(packet, ResponseCb());
     }
     logReceived();

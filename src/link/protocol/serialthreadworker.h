@@ -73,7 +73,8 @@ private:
         ResponseCb cb;
         int sendCount = 0;
         bool answered = false;
-        qint64 writtenNs = 0; // steady clock: when it was last written
+        qint64 firstWrittenNs = -1; // copy clock: when it was first written; -1 before
+        qint64 writtenNs = 0;       // copy clock: when it was last written
         std::shared_ptr<PacketRun> run; // the run this packet is `index` of, if any
         int index = 0;
     };
@@ -115,8 +116,9 @@ private:
     QVector<uint8_t> m_logFilter;
     int m_sendGapMs = SendGapMs;
     qint64 m_arrivalNs = 0; // steady clock: when the bytes last read arrived
+    qint64 m_copyArrivalNs = 0; // the same moment on the copy clock
     QString m_openError;
-    CopyAnswers m_copyAnswers; // of the request answered last
+    CopyAnswers m_copyAnswers; // of the requests answered on a copy
     int m_openings = 0;      // connectToDevice calls: a give-up queued for an earlier opening is dropped
     bool m_goneTold = false; // the line of this opening is given up already
 

@@ -5,7 +5,7 @@
 // before a new connect, reopening with two interfaces, and finding the library.
 #include "blelibraries.h"
 #include "blepeer.h"
-#include "copyanswers.h"
+#include "copyclock.h"
 #include "frame.h"
 #include "messagecapture.h"
 #include "tetherinterface.h"
@@ -346,29 +346,42 @@ private slots:
         // Notified by the master on the request's sequence byte after the
         // answer to the copy, in order; the first answer was of type 0x21.
         QTest::addColumn<QByteArrayList>("packets");
+        QTest::addColumn<bool>("between");      // another request answered before they come
         QTest::addColumn<bool>("afterTheTime"); // once the time for answers to copies is over
         QTest::addColumn<QVector<bool>>("carryTheRequest");
         using Packets = QByteArrayList;
         using Carried = QVector<bool>;
         const QByteArray late = QByteArray::fromHex("21a0");
         const QByteArray own = QByteArray::fromHex("43");
-        QTest::newRow("the same type soon: a late answer") << Packets{late} << false << Carried{true};
-        QTest::newRow("another type soon: the master's own") << Packets{own} << false << Carried{false};
-        QTest::newRow("the master's own, then a late answer") << Packets{own, late} << false << Carried{false, true};
-        QTest::newRow("two alike, one copy sent") << Packets{late, QByteArray::fromHex("21a1")} << false
+        QTest::newRow("the same type soon: a late answer") << Packets{late} << false << false << Carried{true};
+        QTest::newRow("another type soon: the master's own") << Packets{own} << false << false << Carried{false};
+        QTest::newRow("the master's own, then a late answer") << Packets{own, late} << false << false
+                                                              << Carried{false, true};
+        QTest::newRow("two alike, one copy sent") << Packets{late, QByteArray::fromHex("21a1")} << false << false
                                                   << Carried{true, false};
-        QTest::newRow("the same type after the time") << Packets{late} << true << Carried{false};
-        QTest::newRow("another type after the time") << Packets{own} << true << Carried{false};
+        QTest::newRow("the same type after the time") << Packets{late} << false << true << Carried{false};
+        QTest::newRow("another type after the time") << Packets{own} << false << true << Carried{false};
+        // A poller asks on: the copy's late answer still carries its request.
+        QTest::newRow("another request answered, then a late answer") << Packets{late} << true << false
+                                                                      << Carried{true};
+        QTest::newRow("another request answered, then the master's own and a late answer")
+            << Packets{own, late} << true << false << Carried{false, true};
+        QTest::newRow("another request answered, two alike") << Packets{late, QByteArray::fromHex("21a1")} << true
+                                                             << false << Carried{true, false};
+        QTest::newRow("another request answered, the same type after the time")
+            << Packets{late} << true << true << Carried{false};
     }
     // The first write of a request goes unheard and the copy is answered:
     // frames on the request's sequence byte (0, the link's first) that come
     // later carry the request only as late answers to the copy: soon, and of
-    // the answer's type.
+    // the answer's type, also when other requests were answered meanwhile.
     void answersToCopies()
     {
         QFETCH(QByteArrayList, packets);
+        QFETCH(bool, between);
         QFETCH(bool, afterTheTime);
         QFETCH(QVector<bool>, carryTheRequest);
+        ManualCopyClock clock;
         TetherInterface::Timings timings = TetherInterface::timings();
         timings.resend = 400; // one write again, also on a busy machine
         TetherInterface::setTimings(timings);
@@ -377,13 +390,16 @@ private slots:
         QVERIFY(link.open());
         link.send(QByteArray(1, '\x20'));
         QTRY_COMPARE(link.replies.size(), 1);
-        QElapsedTimer sinceAnswer; // the copy was written before
-        sinceAnswer.start();
         QCOMPARE(m_peer.writes.size(), 2);
         const QByteArray request = link.replies.first().request;
         QCOMPARE(sequenceOf(request), uint8_t(0));
+        if (between) {
+            link.send(QByteArray(1, '\x05'));
+            QTRY_COMPARE(link.replies.size(), 2);
+            QCOMPARE(sequenceOf(link.replies.at(1).request), uint8_t(1));
+        }
         if (afterTheTime)
-            QTRY_VERIFY_WITH_TIMEOUT(sinceAnswer.elapsed() > CopyAnswers::WindowResends * timings.resend, 30000);
+            clock.passEveryWindow();
         QByteArray notified;
         for (const QByteArray &packet : packets)
             notified += reply(request, packet);
@@ -397,7 +413,7 @@ private slots:
             carried << !p.request.isEmpty();
         }
         QCOMPARE(carried, carryTheRequest);
-        QCOMPARE(link.replies.size(), 1);
+        QCOMPARE(link.replies.size(), between ? 2 : 1);
         QCOMPARE(link.lost.size(), 0);
     }
 

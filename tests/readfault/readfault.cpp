@@ -1,0 +1,106 @@
+#include "readfault.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+using ReadFunction = ssize_t (*)(int, void *, size_t);
+
+constexpr size_t KeptTimes = 4096;
+
+std::atomic<int> s_fd{-1}; // -1: disarmed; read without the lock on every other file
+std::mutex s_mutex;
+dev_t s_device = 0;
+ino_t s_inode = 0;
+int s_error = 0;
+int s_left = 0; // negative: without end
+int s_failures = 0;
+std::vector<int64_t> s_times;
+
+ReadFunction realRead()
+{
+    static const ReadFunction next = reinterpret_cast<ReadFunction>(::dlsym(RTLD_NEXT, "read"));
+    return next;
+}
+
+int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The errno to fail this read of `fd` with, 0 to let it through.
+int failure(int fd)
+{
+    struct stat file {};
+    const bool same = ::fstat(fd, &file) == 0;
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_fd.load() != fd || !same || file.st_dev != s_device || file.st_ino != s_inode || s_left == 0)
+        return 0;
+    if (s_left > 0)
+        --s_left;
+    ++s_failures;
+    if (s_times.size() < KeptTimes)
+        s_times.push_back(nowNs());
+    return s_error;
+}
+
+} // namespace
+
+extern "C" ssize_t read(int fd, void *buffer, size_t size)
+{
+    if (fd >= 0 && fd == s_fd.load(std::memory_order_relaxed)) {
+        if (const int error = failure(fd)) {
+            errno = error;
+            return -1;
+        }
+    }
+    return realRead()(fd, buffer, size);
+}
+
+namespace ReadFault {
+
+void arm(int fd, int error, int count)
+{
+    struct stat file {};
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (::fstat(fd, &file) != 0) {
+        s_fd = -1;
+        return;
+    }
+    s_device = file.st_dev;
+    s_inode = file.st_ino;
+    s_error = error;
+    s_left = count;
+    s_failures = 0;
+    s_times.clear();
+    s_fd = fd;
+}
+
+void disarm()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_fd = -1;
+}
+
+int failures()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return s_failures;
+}
+
+std::vector<int64_t> failureTimesNs()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return s_times;
+}
+
+} // namespace ReadFault

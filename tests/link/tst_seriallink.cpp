@@ -3,12 +3,15 @@
 #include "copyanswers.h"
 #include "fakemaster.h"
 #include "frame.h"
+#include "readfault.h"
 #include "serialconnectioninterface.h"
 #include "serialthreadworker.h"
 
 #include <QSerialPort>
 #include <QtTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -119,6 +122,31 @@ struct Link
     bool connected = false;
 };
 
+// Disarms the failing read() as the scope ends, however the test ends.
+struct ReadFaultScope
+{
+    ~ReadFaultScope() { ReadFault::disarm(); }
+};
+
+// The first pause between failed reads shorter than the link's back-off (doubling from
+// its first pause to its cap), described; empty when there is none. Only a floor: a busy
+// machine lengthens pauses, never shortens them.
+QString pauseTooShort(const std::vector<int64_t> &failedNs)
+{
+    for (size_t i = 1; i < failedNs.size(); ++i) {
+        const int doublings = int(std::min<size_t>(i - 1, 16));
+        const int pauseMs = std::min(SerialThreadWorker::ReadRetryFirstMs << doublings, SerialThreadWorker::ReadRetryCapMs);
+        const int64_t gapNs = failedNs[i] - failedNs[i - 1];
+        // A tenth allowed for the clock read at the failure and at the timer's start.
+        if (gapNs * 10 < pauseMs * 9000000LL)
+            return QStringLiteral("failed read %1 came %2 ms after the one before, the pause is %3 ms")
+                .arg(i + 1)
+                .arg(double(gapNs) / 1e6, 0, 'f', 3)
+                .arg(pauseMs);
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestSerialLink : public QObject
@@ -137,6 +165,8 @@ private slots:
     void hungUpLineIsLostAtOnce();
     void resourceErrorGivesUpOnlyAGoneLine_data();
     void resourceErrorGivesUpOnlyAGoneLine();
+    void readErrorsOnALineStillUp_data();
+    void readErrorsOnALineStillUp();
     void shippedTimeouts_data();
     void shippedTimeouts();
     void tryAgainLaterGivesTransmissionsBack();
@@ -410,6 +440,82 @@ void TestSerialLink::resourceErrorGivesUpOnlyAGoneLine()
     QCOMPARE(l.lost.size(), 0);
     QVERIFY(l.link.isOpen());
     QCOMPARE(log.lines(QStringLiteral("Serial line .* gone")), QStringList());
+}
+
+void TestSerialLink::readErrorsOnALineStillUp_data()
+{
+    QTest::addColumn<int>("failing"); // reads that fail in each episode; -1: all of them
+    QTest::addColumn<int>("limit");   // failed reads in a row that give the line up; 0: the shipped one
+    QTest::addColumn<bool>("gone");
+    QTest::newRow("one failed read") << 1 << 8 << false;
+    QTest::newRow("a few failed reads") << 5 << 8 << false;
+    QTest::newRow("one short of the bound") << 7 << 8 << false;
+    QTest::newRow("as many as the bound") << 8 << 8 << true;
+    QTest::newRow("lasting") << -1 << 8 << true;
+    QTest::newRow("lasting, the shipped bound") << -1 << 0 << true;
+}
+
+// read() fails on a line still up while a reply waits to be read: the port reads
+// again after a pause that grows, an episode of errors is logged as it starts and
+// as it ends, and errors that last give the line up as a hang-up does.
+void TestSerialLink::readErrorsOnALineStillUp()
+{
+    QFETCH(int, failing);
+    QFETCH(int, limit);
+    QFETCH(bool, gone);
+    LogCapture log;
+    FakeMaster master;
+    master.answer(PT_HUBRO_INFO, FakeMaster::Reply(hex("02")));
+    Link l(master);
+    QVERIFY(l.connected);
+    l.link.setTimingsForTesting(60000, 1); // no re-send: only the read errors can end the link
+    if (limit > 0)
+        l.link.setReadErrorLimitForTesting(limit);
+    const int bound = limit > 0 ? limit : SerialThreadWorker::ReadErrorLimit;
+    int fd = -1;
+    l.link.withPortForTesting([&fd](QSerialPort &port) { fd = int(port.handle()); });
+    QVERIFY(fd >= 0);
+    ReadFaultScope disarm;
+    Replies replies;
+
+    if (gone) {
+        ReadFault::arm(fd, EIO, failing);
+        l.link.sendPacket(hex("01"), replies.callback());
+        QVERIFY(l.lost.wait(30000));
+        // The line is closed as it is given up: not one read more.
+        QCOMPARE(ReadFault::failures(), bound);
+        const QString tooShort = pauseTooShort(ReadFault::failureTimesNs());
+        QVERIFY2(tooShort.isEmpty(), qPrintable(tooShort));
+        QVERIFY(!l.link.isOpen());
+        QCOMPARE(replies.packets.size(), 0);
+        const QStringList lines = log.lines(QStringLiteral("Serial line "));
+        QCOMPARE(lines.size(), 2);
+        const QString told = QStringLiteral(" gone: resource errors lasted, %1 in a row").arg(bound);
+        QVERIFY2(lines.last().endsWith(told), qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(l.lost.size(), 1);
+        return;
+    }
+
+    // Two episodes: a good read ends the first, and the second counts afresh.
+    for (int episode = 1; episode <= 2; ++episode) {
+        ReadFault::arm(fd, EIO, failing);
+        l.link.sendPacket(hex("01"), replies.callback());
+        QTRY_COMPARE(replies.packets.size(), episode);
+        QCOMPARE(ReadFault::failures(), failing);
+        const QString tooShort = pauseTooShort(ReadFault::failureTimesNs());
+        QVERIFY2(tooShort.isEmpty(), qPrintable(tooShort));
+        const QStringList lines = log.lines(QStringLiteral("Serial line "));
+        QCOMPARE(lines.size(), 2 * episode);
+        const QString over = QStringLiteral(": resource errors over after %1 in a row, kept").arg(failing);
+        QVERIFY2(lines.last().endsWith(over), qPrintable(lines.join(QLatin1Char('\n'))));
+    }
+    // Kept: an error-free request is answered too, and nothing was lost.
+    ReadFault::disarm();
+    l.link.sendPacket(hex("01"), replies.callback());
+    QTRY_COMPARE(replies.packets.size(), 3);
+    QVERIFY(l.link.isOpen());
+    QCOMPARE(l.lost.size(), 0);
+    QCOMPARE(log.lines(QStringLiteral("Serial line ")).size(), 4);
 }
 
 void TestSerialLink::shippedTimeouts_data()

@@ -20,8 +20,8 @@ std::atomic<int> s_fd{-1}; // -1: disarmed; read without the lock on every other
 std::mutex s_mutex;
 dev_t s_device = 0;
 ino_t s_inode = 0;
-int s_error = 0;
-int s_left = 0; // negative: without end
+std::vector<ReadFault::Run> s_runs; // counts left in each; negative: without end
+size_t s_run = 0;                   // the run failing now
 int s_failures = 0;
 std::vector<int64_t> s_times;
 
@@ -43,14 +43,19 @@ int failure(int fd)
     struct stat file {};
     const bool same = ::fstat(fd, &file) == 0;
     std::lock_guard<std::mutex> lock(s_mutex);
-    if (s_fd.load() != fd || !same || file.st_dev != s_device || file.st_ino != s_inode || s_left == 0)
+    if (s_fd.load() != fd || !same || file.st_dev != s_device || file.st_ino != s_inode)
         return 0;
-    if (s_left > 0)
-        --s_left;
+    while (s_run < s_runs.size() && s_runs[s_run].count == 0)
+        ++s_run;
+    if (s_run == s_runs.size())
+        return 0;
+    ReadFault::Run &run = s_runs[s_run];
+    if (run.count > 0)
+        --run.count;
     ++s_failures;
     if (s_times.size() < KeptTimes)
         s_times.push_back(nowNs());
-    return s_error;
+    return run.error;
 }
 
 } // namespace
@@ -70,6 +75,11 @@ namespace ReadFault {
 
 void arm(int fd, int error, int count)
 {
+    arm(fd, {Run{error, count}});
+}
+
+void arm(int fd, const std::vector<Run> &runs)
+{
     struct stat file {};
     std::lock_guard<std::mutex> lock(s_mutex);
     if (::fstat(fd, &file) != 0) {
@@ -78,8 +88,8 @@ void arm(int fd, int error, int count)
     }
     s_device = file.st_dev;
     s_inode = file.st_ino;
-    s_error = error;
-    s_left = count;
+    s_runs = runs;
+    s_run = 0;
     s_failures = 0;
     s_times.clear();
     s_fd = fd;

@@ -10,10 +10,19 @@
 
 namespace ReadFault {
 
-// The next `count` reads of the file open at `fd` now fail with `error` (an errno
-// value); a negative count: every read until disarm(). Reads of another file
-// later opened at the same number are left alone. Arming again starts afresh.
+// So many reads failing with one error (an errno value); a negative count: every
+// read until disarm().
+struct Run
+{
+    int error;
+    int count;
+};
+
+// The next `count` reads of the file open at `fd` now fail with `error`. Reads of
+// another file later opened at the same number are left alone. Arming again starts afresh.
 void arm(int fd, int error, int count);
+// The same with runs of failures one after another, then reads that pass.
+void arm(int fd, const std::vector<Run> &runs);
 void disarm();
 // Reads failed since arming.
 int failures();

@@ -128,12 +128,12 @@ struct ReadFaultScope
     ~ReadFaultScope() { ReadFault::disarm(); }
 };
 
-// The first pause between failed reads shorter than the link's back-off (doubling from
-// its first pause to its cap), described; empty when there is none. Only a floor: a busy
-// machine lengthens pauses, never shortens them.
-QString pauseTooShort(const std::vector<int64_t> &failedNs)
+// The first pause after the first `paused` failed reads shorter than the link's back-off
+// (doubling from its first pause to its cap), described; empty when there is none. Only
+// a floor: a busy machine lengthens pauses, never shortens them.
+QString pauseTooShort(const std::vector<int64_t> &failedNs, size_t paused)
 {
-    for (size_t i = 1; i < failedNs.size(); ++i) {
+    for (size_t i = 1; i < failedNs.size() && i <= paused; ++i) {
         const int doublings = int(std::min<size_t>(i - 1, 16));
         const int pauseMs = std::min(SerialThreadWorker::ReadRetryFirstMs << doublings, SerialThreadWorker::ReadRetryCapMs);
         const int64_t gapNs = failedNs[i] - failedNs[i - 1];
@@ -444,25 +444,41 @@ void TestSerialLink::resourceErrorGivesUpOnlyAGoneLine()
 
 void TestSerialLink::readErrorsOnALineStillUp_data()
 {
-    QTest::addColumn<int>("failing"); // reads that fail in each episode; -1: all of them
-    QTest::addColumn<int>("limit");   // failed reads in a row that give the line up; 0: the shipped one
+    // Reads fail first with EIO (a resource error to the port), then with EINVAL (a
+    // read error, after which the port reads again by itself).
+    QTest::addColumn<int>("resource"); // resource errors in each episode; -1: all reads
+    QTest::addColumn<int>("read");     // read errors after them; -1: all reads after them
+    QTest::addColumn<int>("limit");    // failed reads in a row that give the line up; 0: the shipped one
     QTest::addColumn<bool>("gone");
-    QTest::newRow("one failed read") << 1 << 8 << false;
-    QTest::newRow("a few failed reads") << 5 << 8 << false;
-    QTest::newRow("one short of the bound") << 7 << 8 << false;
-    QTest::newRow("as many as the bound") << 8 << 8 << true;
-    QTest::newRow("lasting") << -1 << 8 << true;
-    QTest::newRow("lasting, the shipped bound") << -1 << 0 << true;
+    QTest::addColumn<QString>("errors"); // as the log names them
+    const QString resource = QStringLiteral("resource errors");
+    const QString read = QStringLiteral("read errors");
+    const QString both = QStringLiteral("resource and read errors");
+    QTest::newRow("one failed read") << 1 << 0 << 8 << false << resource;
+    QTest::newRow("a few failed reads") << 5 << 0 << 8 << false << resource;
+    QTest::newRow("one short of the bound") << 7 << 0 << 8 << false << resource;
+    QTest::newRow("as many as the bound") << 8 << 0 << 8 << true << resource;
+    QTest::newRow("lasting") << -1 << 0 << 8 << true << resource;
+    QTest::newRow("lasting, the shipped bound") << -1 << 0 << 0 << true << resource;
+    QTest::newRow("read errors, a few") << 0 << 5 << 8 << false << read;
+    QTest::newRow("read errors, one short of the bound") << 0 << 7 << 8 << false << read;
+    QTest::newRow("read errors, as many as the bound") << 0 << 8 << 8 << true << read;
+    QTest::newRow("read errors, lasting") << 0 << -1 << 8 << true << read;
+    QTest::newRow("read errors, lasting, the shipped bound") << 0 << -1 << 0 << true << read;
+    QTest::newRow("both, one short of the bound") << 3 << 4 << 8 << false << both;
+    QTest::newRow("both, lasting") << 3 << -1 << 8 << true << both;
 }
 
-// read() fails on a line still up while a reply waits to be read: the port reads
-// again after a pause that grows, an episode of errors is logged as it starts and
-// as it ends, and errors that last give the line up as a hang-up does.
+// read() fails on a line still up while a reply waits to be read: after a resource
+// error the port reads again after a pause that grows, an episode of errors is logged
+// as it starts and as it ends, and errors that last give the line up as a hang-up does.
 void TestSerialLink::readErrorsOnALineStillUp()
 {
-    QFETCH(int, failing);
+    QFETCH(int, resource);
+    QFETCH(int, read);
     QFETCH(int, limit);
     QFETCH(bool, gone);
+    QFETCH(QString, errors);
     LogCapture log;
     FakeMaster master;
     master.answer(PT_HUBRO_INFO, FakeMaster::Reply(hex("02")));
@@ -476,21 +492,24 @@ void TestSerialLink::readErrorsOnALineStillUp()
     l.link.withPortForTesting([&fd](QSerialPort &port) { fd = int(port.handle()); });
     QVERIFY(fd >= 0);
     ReadFaultScope disarm;
+    const std::vector<ReadFault::Run> failing{{EIO, resource}, {EINVAL, read}};
+    // Only resource errors are followed by a pause.
+    const size_t paused = resource < 0 ? size_t(bound) : size_t(resource);
     Replies replies;
 
     if (gone) {
-        ReadFault::arm(fd, EIO, failing);
+        ReadFault::arm(fd, failing);
         l.link.sendPacket(hex("01"), replies.callback());
         QVERIFY(l.lost.wait(30000));
         // The line is closed as it is given up: not one read more.
         QCOMPARE(ReadFault::failures(), bound);
-        const QString tooShort = pauseTooShort(ReadFault::failureTimesNs());
+        const QString tooShort = pauseTooShort(ReadFault::failureTimesNs(), paused);
         QVERIFY2(tooShort.isEmpty(), qPrintable(tooShort));
         QVERIFY(!l.link.isOpen());
         QCOMPARE(replies.packets.size(), 0);
         const QStringList lines = log.lines(QStringLiteral("Serial line "));
         QCOMPARE(lines.size(), 2);
-        const QString told = QStringLiteral(" gone: resource errors lasted, %1 in a row").arg(bound);
+        const QString told = QStringLiteral(" gone: %1 lasted, %2 in a row").arg(errors).arg(bound);
         QVERIFY2(lines.last().endsWith(told), qPrintable(lines.join(QLatin1Char('\n'))));
         QCOMPARE(l.lost.size(), 1);
         return;
@@ -498,15 +517,15 @@ void TestSerialLink::readErrorsOnALineStillUp()
 
     // Two episodes: a good read ends the first, and the second counts afresh.
     for (int episode = 1; episode <= 2; ++episode) {
-        ReadFault::arm(fd, EIO, failing);
+        ReadFault::arm(fd, failing);
         l.link.sendPacket(hex("01"), replies.callback());
         QTRY_COMPARE(replies.packets.size(), episode);
-        QCOMPARE(ReadFault::failures(), failing);
-        const QString tooShort = pauseTooShort(ReadFault::failureTimesNs());
+        QCOMPARE(ReadFault::failures(), resource + read);
+        const QString tooShort = pauseTooShort(ReadFault::failureTimesNs(), paused);
         QVERIFY2(tooShort.isEmpty(), qPrintable(tooShort));
         const QStringList lines = log.lines(QStringLiteral("Serial line "));
         QCOMPARE(lines.size(), 2 * episode);
-        const QString over = QStringLiteral(": resource errors over after %1 in a row, kept").arg(failing);
+        const QString over = QStringLiteral(": %1 over after %2 in a row, kept").arg(errors).arg(resource + read);
         QVERIFY2(lines.last().endsWith(over), qPrintable(lines.join(QLatin1Char('\n'))));
     }
     // Kept: an error-free request is answered too, and nothing was lost.

@@ -210,8 +210,7 @@ void SerialThreadWorker::portFailed(QSerialPort::SerialPortError error)
     const bool gone = line == LineState::HungUp || (line == LineState::Unknown && error == QSerialPort::ResourceError);
     if (!gone) {
         // A read that found nothing on a line still up loses nothing.
-        if (error == QSerialPort::ResourceError)
-            readFailed();
+        readFailed(error);
         return;
     }
     m_goneTold = true;
@@ -222,22 +221,34 @@ void SerialThreadWorker::portFailed(QSerialPort::SerialPortError error)
     laterWhileOpen([this] { giveUp(); });
 }
 
-void SerialThreadWorker::readFailed()
+void SerialThreadWorker::readFailed(QSerialPort::SerialPortError error)
 {
+    const bool resource = error == QSerialPort::ResourceError;
     ++m_readErrors;
-    if (m_readErrors == 1)
-        qDebug().noquote() << QStringLiteral("Serial line %1: resource errors on a line still up, read again after pauses")
-                                  .arg(m_port->portName());
+    m_readErrorKinds |= resource ? ResourceErrors : OtherReadErrors;
+    if (m_readErrors == 1) {
+        if (resource)
+            qDebug().noquote() << QStringLiteral("Serial line %1: resource errors on a line still up, read again after pauses")
+                                      .arg(m_port->portName());
+        else
+            qDebug().noquote() << QStringLiteral("Serial line %1: read errors on a line still up (%2), read again")
+                                      .arg(m_port->portName(), m_port->errorString());
+    }
     if (m_readErrors >= m_readErrorLimit) {
         m_goneTold = true;
-        qWarning().noquote() << QStringLiteral("Serial line %1 gone: resource errors lasted, %2 in a row")
-                                    .arg(m_port->portName())
+        qWarning().noquote() << QStringLiteral("Serial line %1 gone: %2 lasted, %3 in a row")
+                                    .arg(m_port->portName(), readErrorsText())
                                     .arg(m_readErrors);
         m_readErrors = 0; // told
+        m_readErrorKinds = 0;
         m_readRetryTimer.stop();
         laterWhileOpen([this] { giveUp(); });
         return;
     }
+    // After any other read error the port reads again by itself as soon as the line
+    // has bytes: that cannot be paused short of closing the port, only counted.
+    if (!resource)
+        return;
     // After a resource error the port reads no more until it is read: read it again,
     // after a pause that doubles up to a cap well under the transmit time-out.
     if (m_readRetryTimer.isActive())
@@ -258,11 +269,19 @@ void SerialThreadWorker::endReadErrors(const QString &how)
     m_readRetryTimer.stop();
     if (m_readErrors == 0)
         return;
-    qDebug().noquote() << QStringLiteral("Serial line %1: resource errors over after %2 in a row, %3")
-                              .arg(m_port->portName())
+    qDebug().noquote() << QStringLiteral("Serial line %1: %2 over after %3 in a row, %4")
+                              .arg(m_port->portName(), readErrorsText())
                               .arg(m_readErrors)
                               .arg(how);
     m_readErrors = 0;
+    m_readErrorKinds = 0;
+}
+
+QString SerialThreadWorker::readErrorsText() const
+{
+    if (m_readErrorKinds == (ResourceErrors | OtherReadErrors))
+        return QStringLiteral("resource and read errors");
+    return m_readErrorKinds == OtherReadErrors ? QStringLiteral("read errors") : QStringLiteral("resource errors");
 }
 
 void SerialThreadWorker::laterWhileOpen(const std::function<void()> &f)

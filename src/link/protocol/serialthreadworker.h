@@ -35,6 +35,7 @@ public:
     // doubles from the first to the cap (kept well under the transmit time-out, so a
     // reply delayed by a passing error costs no re-send), and the line is given up at
     // so many errors in a row with no good read between (about a second of pauses).
+    // Other read errors count in the same row, but come again without a pause.
     static constexpr int ReadRetryFirstMs = 2;
     static constexpr int ReadRetryCapMs = 50;
     static constexpr int ReadErrorLimit = 24;
@@ -64,7 +65,7 @@ public slots:
     void transmitTimeout();
     // Test seam: shorter time-out and gap than the shipped ones.
     void setTimings(int transmitTimeoutMs, int sendGapMs);
-    // Test seam: fewer resource errors in a row give the line up.
+    // Test seam: fewer failed reads in a row give the line up.
     void setReadErrorLimit(int errors);
     // Benchmark seam: the time-outs of workers made from now on, n times the
     // shipped ones, for a program run n times slower (under an instruction
@@ -96,12 +97,14 @@ private:
     void transmitCurrent();
     // The port reported an error: a line that went away is given up at once.
     void portFailed(QSerialPort::SerialPortError error);
-    // A resource error on a line still up: read again after a pause, or give the line
-    // up once too many came in a row.
-    void readFailed();
+    // A failed read on a line still up: read again (after a pause, if a resource error),
+    // or give the line up once too many came in a row.
+    void readFailed(QSerialPort::SerialPortError error);
     void readAgain();
-    // Ends an episode of resource errors, logged with its count; `how` says what ended it.
+    // Ends an episode of read errors, logged with its count; `how` says what ended it.
     void endReadErrors(const QString &how);
+    // The kinds of error the episode held, as the log names them.
+    QString readErrorsText() const;
     // Runs `f` from the event loop, unless the port was closed or opened again meanwhile.
     void laterWhileOpen(const std::function<void()> &f);
     // Requests dropped, the port closed, connectionLost() told.
@@ -136,7 +139,9 @@ private:
     int m_openings = 0;      // connectToDevice calls: a give-up queued for an earlier opening is dropped
     bool m_goneTold = false; // the line of this opening is given up already
     int m_readErrorLimit = ReadErrorLimit;
-    int m_readErrors = 0; // resource errors on a line still up since the last good read
+    int m_readErrors = 0; // failed reads on a line still up since the last good read
+    enum ReadErrorKind { ResourceErrors = 1, OtherReadErrors = 2 };
+    int m_readErrorKinds = 0; // ReadErrorKind flags of those errors
 
     std::atomic<bool> m_portOpen{false};
     std::atomic<int> m_queued{0};

@@ -4,12 +4,15 @@
 #include "fakemaster.h"
 #include "frame.h"
 #include "messagecapture.h"
+#include "readfault.h"
 #include "serialconnectioninterface.h"
 #include "serialthreadworker.h"
 
 #include <QSerialPort>
 #include <QtTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -86,6 +89,31 @@ struct Link
     bool connected = false;
 };
 
+// Disarms the failing read() as the scope ends, however the test ends.
+struct ReadFaultScope
+{
+    ~ReadFaultScope() { ReadFault::disarm(); }
+};
+
+// The first pause after the first `paused` failed reads shorter than the link's back-off
+// (doubling from its first pause to its cap), described; empty when there is none. Only
+// a floor: a busy machine lengthens pauses, never shortens them.
+QString pauseTooShort(const std::vector<int64_t> &failedNs, size_t paused)
+{
+    for (size_t i = 1; i < failedNs.size() && i <= paused; ++i) {
+        const int doublings = int(std::min<size_t>(i - 1, 16));
+        const int pauseMs = std::min(SerialThreadWorker::ReadRetryFirstMs << doublings, SerialThreadWorker::ReadRetryCapMs);
+        const int64_t gapNs = failedNs[i] - failedNs[i - 1];
+        // A tenth allowed for the clock read at the failure and at the timer's start.
+        if (gapNs * 10 < pauseMs * 9000000LL)
+            return QStringLiteral("failed read %1 came %2 ms after the one before, the pause is %3 ms")
+                .arg(i + 1)
+                .arg(double(gapNs) / 1e6, 0, 'f', 3)
+                .arg(pauseMs);
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestSerialLink : public QObject
@@ -104,6 +132,8 @@ private slots:
     void hungUpLineIsLostAtOnce();
     void resourceErrorGivesUpOnlyAGoneLine_data();
     void resourceErrorGivesUpOnlyAGoneLine();
+    void readErrorsOnALineStillUp_data();
+    void readErrorsOnALineStillUp();
     void shippedTimeouts_data();
     void shippedTimeouts();
     void tryAgainLaterGivesTransmissionsBack();
@@ -377,6 +407,101 @@ void TestSerialLink::resourceErrorGivesUpOnlyAGoneLine()
     QCOMPARE(l.lost.size(), 0);
     QVERIFY(l.link.isOpen());
     QCOMPARE(log.matching(QStringLiteral("^Serial line .* gone")), QStringList());
+}
+
+void TestSerialLink::readErrorsOnALineStillUp_data()
+{
+    // Reads fail first with EIO (a resource error to the port), then with EINVAL (a
+    // read error, after which the port reads again by itself).
+    QTest::addColumn<int>("resource"); // resource errors in each episode; -1: all reads
+    QTest::addColumn<int>("read");     // read errors after them; -1: all reads after them
+    QTest::addColumn<int>("limit");    // failed reads in a row that give the line up; 0: the shipped one
+    QTest::addColumn<bool>("gone");
+    QTest::addColumn<QString>("errors"); // as the log names them
+    const QString resource = QStringLiteral("resource errors");
+    const QString read = QStringLiteral("read errors");
+    const QString both = QStringLiteral("resource and read errors");
+    QTest::newRow("one failed read") << 1 << 0 << 8 << false << resource;
+    QTest::newRow("a few failed reads") << 5 << 0 << 8 << false << resource;
+    QTest::newRow("one short of the bound") << 7 << 0 << 8 << false << resource;
+    QTest::newRow("as many as the bound") << 8 << 0 << 8 << true << resource;
+    QTest::newRow("lasting") << -1 << 0 << 8 << true << resource;
+    QTest::newRow("lasting, the shipped bound") << -1 << 0 << 0 << true << resource;
+    QTest::newRow("read errors, a few") << 0 << 5 << 8 << false << read;
+    QTest::newRow("read errors, one short of the bound") << 0 << 7 << 8 << false << read;
+    QTest::newRow("read errors, as many as the bound") << 0 << 8 << 8 << true << read;
+    QTest::newRow("read errors, lasting") << 0 << -1 << 8 << true << read;
+    QTest::newRow("read errors, lasting, the shipped bound") << 0 << -1 << 0 << true << read;
+    QTest::newRow("both, one short of the bound") << 3 << 4 << 8 << false << both;
+    QTest::newRow("both, lasting") << 3 << -1 << 8 << true << both;
+}
+
+// read() fails on a line still up while a reply waits to be read: after a resource
+// error the port reads again after a pause that grows, an episode of errors is logged
+// as it starts and as it ends, and errors that last give the line up as a hang-up does.
+void TestSerialLink::readErrorsOnALineStillUp()
+{
+    QFETCH(int, resource);
+    QFETCH(int, read);
+    QFETCH(int, limit);
+    QFETCH(bool, gone);
+    QFETCH(QString, errors);
+    MessageCapture log;
+    FakeMaster master;
+    master.answer(PT_HUBRO_INFO, FakeMaster::Reply(hex("02")));
+    Link l(master);
+    QVERIFY(l.connected);
+    l.link.setTimingsForTesting(60000, 1); // no re-send: only the read errors can end the link
+    if (limit > 0)
+        l.link.setReadErrorLimitForTesting(limit);
+    const int bound = limit > 0 ? limit : SerialThreadWorker::ReadErrorLimit;
+    int fd = -1;
+    l.link.withPortForTesting([&fd](QSerialPort &port) { fd = int(port.handle()); });
+    QVERIFY(fd >= 0);
+    ReadFaultScope disarm;
+    const std::vector<ReadFault::Run> failing{{EIO, resource}, {EINVAL, read}};
+    // Only resource errors are followed by a pause.
+    const size_t paused = resource < 0 ? size_t(bound) : size_t(resource);
+    Replies replies;
+
+    if (gone) {
+        ReadFault::arm(fd, failing);
+        l.link.sendPacket(hex("01"), replies.callback());
+        QVERIFY(l.lost.wait(30000));
+        // The line is closed as it is given up: not one read more.
+        QCOMPARE(ReadFault::failures(), bound);
+        const QString tooShort = pauseTooShort(ReadFault::failureTimesNs(), paused);
+        QVERIFY2(tooShort.isEmpty(), qPrintable(tooShort));
+        QVERIFY(!l.link.isOpen());
+        QCOMPARE(replies.packets.size(), 0);
+        const QStringList lines = log.matching(QStringLiteral("^Serial line "));
+        QCOMPARE(lines.size(), 2);
+        const QString told = QStringLiteral(" gone: %1 lasted, %2 in a row").arg(errors).arg(bound);
+        QVERIFY2(lines.last().endsWith(told), qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(l.lost.size(), 1);
+        return;
+    }
+
+    // Two episodes: a good read ends the first, and the second counts afresh.
+    for (int episode = 1; episode <= 2; ++episode) {
+        ReadFault::arm(fd, failing);
+        l.link.sendPacket(hex("01"), replies.callback());
+        QTRY_COMPARE(replies.packets.size(), episode);
+        QCOMPARE(ReadFault::failures(), resource + read);
+        const QString tooShort = pauseTooShort(ReadFault::failureTimesNs(), paused);
+        QVERIFY2(tooShort.isEmpty(), qPrintable(tooShort));
+        const QStringList lines = log.matching(QStringLiteral("^Serial line "));
+        QCOMPARE(lines.size(), 2 * episode);
+        const QString over = QStringLiteral(": %1 over after %2 in a row, kept").arg(errors).arg(resource + read);
+        QVERIFY2(lines.last().endsWith(over), qPrintable(lines.join(QLatin1Char('\n'))));
+    }
+    // Kept: an error-free request is answered too, and nothing was lost.
+    ReadFault::disarm();
+    l.link.sendPacket(hex("01"), replies.callback());
+    QTRY_COMPARE(replies.packets.size(), 3);
+    QVERIFY(l.link.isOpen());
+    QCOMPARE(l.lost.size(), 0);
+    QCOMPARE(log.matching(QStringLiteral("^Serial line ")).size(), 4);
 }
 
 void TestSerialLink::shippedTimeouts_data()

@@ -133,6 +133,14 @@ void SerialConnectionInterface::setTimingsForTesting(int transmitTimeoutMs, int 
         m_worker->setTimings(transmitTimeoutMs, sendGapMs);
 }
 
+void SerialConnectionInterface::setReadErrorLimitForTesting(int errors)
+{
+    if (m_thread.isRunning())
+        QMetaObject::invokeMethod(m_worker, "setReadErrorLimit", Qt::BlockingQueuedConnection, Q_ARG(int, errors));
+    else
+        m_worker->setReadErrorLimit(errors);
+}
+
 void SerialConnectionInterface::withPortForTesting(const std::function<void(QSerialPort &)> &f)
 {
     if (m_thread.isRunning())

@@ -39,6 +39,8 @@ public:
     SerialThreadWorker *worker() const { return m_worker; }
     // Test seam: shortens the re-send time-out and the gap between requests.
     void setTimingsForTesting(int transmitTimeoutMs, int sendGapMs);
+    // Test seam: fewer failed reads in a row on a line still up give it up.
+    void setReadErrorLimitForTesting(int errors);
     // Test seam: runs `f` with the port in the link thread, and returns once it ran.
     void withPortForTesting(const std::function<void(QSerialPort &)> &f);
 

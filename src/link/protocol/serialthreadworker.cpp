@@ -47,6 +47,7 @@ SerialThreadWorker::SerialThreadWorker(QSerialPort *port, bool kastrelMode, Mast
     , m_kastrelMode(kastrelMode)
     , m_transmitTimer(this)
     , m_strayTimer(this)
+    , m_readRetryTimer(this)
     , m_gapShot(this)
 {
     int interval = SerialTimeoutMs;
@@ -71,6 +72,10 @@ SerialThreadWorker::SerialThreadWorker(QSerialPort *port, bool kastrelMode, Mast
     m_strayTimer.setSingleShot(true);
     m_strayTimer.setInterval(StrayGapMs * s_timeScale);
     connect(&m_strayTimer, &QTimer::timeout, this, &SerialThreadWorker::strayTimeout);
+    // Precise: a pause is never cut short.
+    m_readRetryTimer.setSingleShot(true);
+    m_readRetryTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_readRetryTimer, &QTimer::timeout, this, &SerialThreadWorker::readAgain);
     connect(&m_gapShot, &SteadyShot::timeout, this, &SerialThreadWorker::transmitCurrent);
 }
 
@@ -191,6 +196,7 @@ void SerialThreadWorker::transmitCurrent()
 
 void SerialThreadWorker::giveUp()
 {
+    endReadErrors(QStringLiteral("the line given up"));
     abandonRequests();
     m_port->close();
     updateCounters();
@@ -205,13 +211,8 @@ void SerialThreadWorker::portFailed(QSerialPort::SerialPortError error)
     // Where the line cannot be seen, the port's resource error says it is gone.
     const bool gone = line == LineState::HungUp || (line == LineState::Unknown && error == QSerialPort::ResourceError);
     if (!gone) {
-        // A read that found nothing on a line still up loses nothing. After a
-        // resource error the port reads no more until it is read: read it.
-        if (error == QSerialPort::ResourceError) {
-            qDebug().noquote() << QStringLiteral("Serial line %1: a resource error on a line still up, kept")
-                                      .arg(m_port->portName());
-            laterWhileOpen([this] { onReadyRead(); });
-        }
+        // A read that found nothing on a line still up loses nothing.
+        readFailed(error);
         return;
     }
     m_goneTold = true;
@@ -220,6 +221,69 @@ void SerialThreadWorker::portFailed(QSerialPort::SerialPortError error)
                                      line == LineState::HungUp ? QStringLiteral("hung up") : m_port->errorString());
     // Given up from the event loop, out of the port's read or write that failed.
     laterWhileOpen([this] { giveUp(); });
+}
+
+void SerialThreadWorker::readFailed(QSerialPort::SerialPortError error)
+{
+    const bool resource = error == QSerialPort::ResourceError;
+    ++m_readErrors;
+    m_readErrorKinds |= resource ? ResourceErrors : OtherReadErrors;
+    if (m_readErrors == 1) {
+        if (resource)
+            qDebug().noquote() << QStringLiteral("Serial line %1: resource errors on a line still up, read again after pauses")
+                                      .arg(m_port->portName());
+        else
+            qDebug().noquote() << QStringLiteral("Serial line %1: read errors on a line still up (%2), read again")
+                                      .arg(m_port->portName(), m_port->errorString());
+    }
+    if (m_readErrors >= m_readErrorLimit) {
+        m_goneTold = true;
+        qWarning().noquote() << QStringLiteral("Serial line %1 gone: %2 lasted, %3 in a row")
+                                    .arg(m_port->portName(), readErrorsText())
+                                    .arg(m_readErrors);
+        m_readErrors = 0; // told
+        m_readErrorKinds = 0;
+        m_readRetryTimer.stop();
+        laterWhileOpen([this] { giveUp(); });
+        return;
+    }
+    // After any other read error the port reads again by itself as soon as the line
+    // has bytes: that cannot be paused short of closing the port, only counted.
+    if (!resource)
+        return;
+    // After a resource error the port reads no more until it is read: read it again,
+    // after a pause that doubles up to a cap well under the transmit time-out.
+    if (m_readRetryTimer.isActive())
+        return;
+    const int capMs = std::max(1, std::min(int(ReadRetryCapMs), m_transmitInterval.load() / 4));
+    const int doublings = std::min(m_readErrors - 1, 16);
+    m_readRetryTimer.start(std::min(ReadRetryFirstMs << doublings, capMs));
+}
+
+void SerialThreadWorker::readAgain()
+{
+    if (m_port->isOpen())
+        onReadyRead();
+}
+
+void SerialThreadWorker::endReadErrors(const QString &how)
+{
+    m_readRetryTimer.stop();
+    if (m_readErrors == 0)
+        return;
+    qDebug().noquote() << QStringLiteral("Serial line %1: %2 over after %3 in a row, %4")
+                              .arg(m_port->portName(), readErrorsText())
+                              .arg(m_readErrors)
+                              .arg(how);
+    m_readErrors = 0;
+    m_readErrorKinds = 0;
+}
+
+QString SerialThreadWorker::readErrorsText() const
+{
+    if (m_readErrorKinds == (ResourceErrors | OtherReadErrors))
+        return QStringLiteral("resource and read errors");
+    return m_readErrorKinds == OtherReadErrors ? QStringLiteral("read errors") : QStringLiteral("resource errors");
 }
 
 void SerialThreadWorker::laterWhileOpen(const std::function<void()> &f)
@@ -257,6 +321,7 @@ void SerialThreadWorker::onReadyRead()
     const QByteArray bytes = m_port->readAll();
     if (bytes.isEmpty())
         return;
+    endReadErrors(QStringLiteral("kept"));
     m_arrivalNs = SteadyShot::nowNs();
     m_copyArrivalNs = CopyClock::nowNs();
     m_rxBuffer.append(bytes);
@@ -390,6 +455,7 @@ uint8_t SerialThreadWorker::requestType(const QByteArray &frame) const
 
 bool SerialThreadWorker::connectToDevice(const QString &serial)
 {
+    endReadErrors(QStringLiteral("the line closed"));
     m_port->close();
     abandonRequests();
     ++m_openings;
@@ -424,6 +490,7 @@ bool SerialThreadWorker::connectToDevice(const QString &serial)
 
 void SerialThreadWorker::disconnectFromDevice()
 {
+    endReadErrors(QStringLiteral("the line closed"));
     if (m_port->isOpen())
         m_port->close();
     abandonRequests();
@@ -445,6 +512,11 @@ void SerialThreadWorker::setTimings(int transmitTimeoutMs, int sendGapMs)
     m_sendGapMs = sendGapMs;
     // The silence must end before the re-send, whose reply would break it again.
     m_strayTimer.setInterval(std::min(int(StrayGapMs), transmitTimeoutMs / 2));
+}
+
+void SerialThreadWorker::setReadErrorLimit(int errors)
+{
+    m_readErrorLimit = std::max(1, errors);
 }
 
 void SerialThreadWorker::updateCounters()

@@ -31,6 +31,14 @@ public:
     // Silence after which an incomplete frame holding back a complete one is given up.
     static constexpr int StrayGapMs = 100;
     static constexpr int MaxTransmissions = 6;
+    // Resource errors on a line still up: the port is read again after a pause that
+    // doubles from the first to the cap (kept well under the transmit time-out, so a
+    // reply delayed by a passing error costs no re-send), and the line is given up at
+    // so many errors in a row with no good read between (about a second of pauses).
+    // Other read errors count in the same row, but come again without a pause.
+    static constexpr int ReadRetryFirstMs = 2;
+    static constexpr int ReadRetryCapMs = 50;
+    static constexpr int ReadErrorLimit = 24;
     static constexpr qint32 SerialBaudRate = 38462;
     static constexpr qint32 KastrelBaudRate = 9600;
 
@@ -57,6 +65,8 @@ public slots:
     void transmitTimeout();
     // Test seam: shorter time-out and gap than the shipped ones.
     void setTimings(int transmitTimeoutMs, int sendGapMs);
+    // Test seam: fewer failed reads in a row give the line up.
+    void setReadErrorLimit(int errors);
     // Benchmark seam: the time-outs of workers made from now on, n times the
     // shipped ones, for a program run n times slower (under an instruction
     // counter) against a wire paced n times slower.
@@ -88,6 +98,14 @@ private:
     void transmitCurrent();
     // The port reported an error: a line that went away is given up at once.
     void portFailed(QSerialPort::SerialPortError error);
+    // A failed read on a line still up: read again (after a pause, if a resource error),
+    // or give the line up once too many came in a row.
+    void readFailed(QSerialPort::SerialPortError error);
+    void readAgain();
+    // Ends an episode of read errors, logged with its count; `how` says what ended it.
+    void endReadErrors(const QString &how);
+    // The kinds of error the episode held, as the log names them.
+    QString readErrorsText() const;
     // Runs `f` from the event loop, unless the port was closed or opened again meanwhile.
     void laterWhileOpen(const std::function<void()> &f);
     // Requests dropped, the port closed, connectionLost() told.
@@ -106,6 +124,7 @@ private:
     bool m_kastrelMode;
     QTimer m_transmitTimer;
     QTimer m_strayTimer;
+    QTimer m_readRetryTimer; // the read after a resource error
     SteadyShot m_gapShot; // the next request, the gap after the reply's arrival
     QList<Request> m_queue;
     QByteArray m_rxBuffer;
@@ -121,6 +140,10 @@ private:
     CopyAnswers m_copyAnswers; // of the requests answered on a copy
     int m_openings = 0;      // connectToDevice calls: a give-up queued for an earlier opening is dropped
     bool m_goneTold = false; // the line of this opening is given up already
+    int m_readErrorLimit = ReadErrorLimit;
+    int m_readErrors = 0; // failed reads on a line still up since the last good read
+    enum ReadErrorKind { ResourceErrors = 1, OtherReadErrors = 2 };
+    int m_readErrorKinds = 0; // ReadErrorKind flags of those errors
 
     std::atomic<bool> m_portOpen{false};
     std::atomic<int> m_queued{0};

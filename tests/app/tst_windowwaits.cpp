@@ -31,6 +31,11 @@ QList<ProgressWidget *> shownWaitingWindows()
     return shown;
 }
 
+// What the waiting window of a rebooting master asks before its Yes gives the wait up.
+const QString GiveUpQuestion = QStringLiteral(
+    "Stop waiting and close the device?\nIt is not connected again when it comes back; open it again with Open "
+    "device.");
+
 QAction *action(MainWindow &window, const char *name)
 {
     return window.findChild<QAction *>(QLatin1String(name));
@@ -115,9 +120,10 @@ private slots:
     }
 
     // The waits for a rebooted master, after a firmware update, a restart
-    // and a flash erase: Escape asks; No leaves the window and the wait as
-    // they were, and Yes gives the wait up: the device is closed, it is not
-    // reconnected, and another device can be opened.
+    // and a flash erase: Escape asks whether to stop waiting and close the
+    // device, No first; No leaves the window and the wait as they were, and
+    // Yes does what it asked: the wait is given up, the device is closed, it
+    // is not reconnected, and another device can be opened.
     void escapeGivesTheRestartWaitUp_data()
     {
         QTest::addColumn<Reboot>("reboot");
@@ -151,6 +157,9 @@ private slots:
         QTest::keyClick(wait, Qt::Key_Escape);
         QCOMPARE(boxes.count(), asked + 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Waiting window"));
+        QCOMPARE(boxes.last().text, GiveUpQuestion);
+        QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
+        QCOMPARE(boxes.last().escapeButton, QMessageBox::No);
         QCoreApplication::processEvents();
         QCOMPARE(shownWaitingWindows(), QList<ProgressWidget *>{wait});
         QVERIFY(live->isReconnectPending());
@@ -159,6 +168,7 @@ private slots:
         QTest::keyClick(wait, Qt::Key_Escape);
         QCOMPARE(boxes.count(), asked + 2);
         QCOMPARE(boxes.last().title, QStringLiteral("Waiting window"));
+        QCOMPARE(boxes.last().text, GiveUpQuestion);
         QVERIFY(!wait->isVisible());
         QVERIFY(!live->isReconnectPending());
         QVERIFY(!b.window->isMasterConnected());

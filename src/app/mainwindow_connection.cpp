@@ -156,6 +156,18 @@ void MainWindow::showConnectionState()
     const ConnectionActionStates states = connectionActionStates(hold);
     ui->acOpenDevice->setEnabled(states.open);
     ui->acCloseDevice->setEnabled(states.close);
+    // The title names the master only while it is read: not while it
+    // restarts, nor while it answers from its update mode. A configuration
+    // file's title is the file's name, set as it opens.
+    if (hold.kind != File) {
+        HubroItem *master = connection() ? connection()->master() : nullptr;
+        QString title = tr("Zentar Configurator");
+        if (hold.stage == ConnectionHold::MasterConnected && master)
+            // The wired-bus entry of the device dialog reaches the expander as "Zentar-TROMBEL".
+            title = connection()->masterType() == MasterTrombel ? tr("Zentar-TROMBEL") : master->itemTypeName();
+        if (title != windowTitle())
+            setWindowTitle(title);
+    }
     const bool updating = hold.stage == ConnectionHold::MasterUpdating;
     updatingLabel->setVisible(updating);
     // The update's progress shows in the firmware dock, whatever left it
@@ -436,13 +448,7 @@ void MainWindow::masterConnected()
     ui->treeView->setColumnHidden(DeviceTableModel::ChargeColumn, true);
 
     const ConnectionType kind = connection()->connectionType();
-    // The wired-bus entry of the device dialog reaches the expander as "Zentar-TROMBEL".
     const bool wiredSide = connection()->masterType() == MasterTrombel;
-    if (kind != File) {
-        const QString title = wiredSide ? tr("Zentar-TROMBEL") : master->itemTypeName();
-        if (title != windowTitle())
-            setWindowTitle(title);
-    }
     // Hidden while the master is away (leaveMaster): back after a reboot or a new reading.
     ui->acTROMBELView->setVisible(wiredSide);
 

@@ -519,13 +519,13 @@ private slots:
         QVERIFY(restarted.wait(20000));
         QCOMPARE(restarted.first().first().toInt(), timeout);
         // Rebooting: nothing to open, the wait can be given up by closing,
-        // the title stays.
+        // and the title names no master while it is away.
         QVERIFY(window.isMasterConnected());
         QVERIFY(!window.isCollectorRunning());
         QVERIFY(!action(&window, "acOpenDevice")->isEnabled());
         QVERIFY(action(&window, "acCloseDevice")->isEnabled());
         QVERIFY(!action(&window, "acAutoNumber")->isEnabled());
-        QCOMPARE(window.windowTitle(), QStringLiteral("Zentar-HUBRO125"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zentar Configurator"));
         QVERIFY(window.deviceTableModel()->devices().isEmpty());
     }
 

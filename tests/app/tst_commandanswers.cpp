@@ -23,6 +23,7 @@
 #include "senddatamanager.h"
 #include "simdetectors.h"
 #include "simfirmware.h"
+#include "statusfeed.h"
 #include "updatemanager.h"
 #include "updatestatusdock.h"
 #include "updatestatuswidget.h"
@@ -103,6 +104,15 @@ struct Bench : WindowOnMaster
             return false;
         QObject::connect(window->statusBar(), &QStatusBar::messageChanged, window.get(),
                 [this](const QString &text) { shown << text; });
+        // A job's line stands in a label of its own while the job runs.
+        auto *standing = window->statusBar()->findChild<QLabel *>(QStringLiteral("lblStandingLine"));
+        if (!standing)
+            return false;
+        QObject::connect(StatusFeed::instance(), &StatusFeed::standingChanged, window.get(),
+                         [this, standing](const QString &, const QString &text) {
+                             if (!text.isEmpty() && standing->isVisibleTo(window.get()))
+                                 shown << standing->text();
+                         });
         return QTest::qWaitFor([this] { return connection()->interface()->pendingCount() == 0; }, 10000);
     }
 
@@ -227,7 +237,7 @@ struct Bench : WindowOnMaster
     }
 
     int count = 0;
-    QStringList shown; // the status bar's messages, in order
+    QStringList shown; // the status bar's messages and standing lines, in order
 };
 
 // A command of the table: how it is given, to which devices, and what its
@@ -486,8 +496,9 @@ private slots:
         QTest::newRow("indication control, refused")
             << QList<int>{7} << "Indication control" << int(Master::Refuses)
             << QStringList{"Indication control: refused by the master for {7}" + denied} << QString();
-        // The memory jobs: one line in the status bar, replaced as the job
-        // goes on; a write's outcome also in its row of the results window.
+        // The memory jobs: one line standing in the status bar, replaced as
+        // the job goes on, its end an ordinary text; a write's outcome also in
+        // its row of the results window.
         const QString write = QStringLiteral("Write to device EEPROM at 0x0010, length 1: ");
         const QString writeSent = write + QStringLiteral("sent to {7}, waiting for the master's answer...");
         QTest::newRow("memory write, written")

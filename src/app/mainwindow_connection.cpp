@@ -34,6 +34,7 @@
 #include "settings.h"
 #include "servicedocks.h"
 #include "simulatedconnection.h"
+#include "statusfeed.h"
 #include "statisticsdock.h"
 #include "uiseams.h"
 #include "updateinterruption.h"
@@ -123,6 +124,7 @@ void MainWindow::followConnections()
     // Nothing of the connection before holds for the next one.
     connect(connections, &ConnectionOwner::changed, this, [this] {
         restartAwaited = false;
+        StatusFeed::endStanding(UpdateFailedNotice);
         connectionStateChanged();
     });
 }
@@ -168,6 +170,10 @@ void MainWindow::showConnectionState()
         if (title != windowTitle())
             setWindowTitle(title);
     }
+    // A failed update is said while its link is held for the master: it
+    // goes with a new attempt, the master read, or the link.
+    if (hold.stage != ConnectionHold::Opening)
+        StatusFeed::endStanding(UpdateFailedNotice);
     const bool updating = hold.stage == ConnectionHold::MasterUpdating;
     updatingLabel->setVisible(updating);
     // The update's progress shows in the firmware dock, whatever left it
@@ -185,7 +191,9 @@ void MainWindow::onMasterUpdating()
 
 void MainWindow::onMasterUpdateFailed(const QString &why)
 {
-    // The link stays: it can be closed, or the master tries again.
+    // The link stays: it can be closed, or the master tries again. Its line
+    // stands beside the notice, which is told once.
+    StatusFeed::stand(UpdateFailedNotice, why, true);
     Notices::tell(QMessageBox::Warning, why, tr("Firmware update"), QString(), UpdateFailedNotice);
     connectionStateChanged();
 }

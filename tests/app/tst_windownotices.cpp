@@ -2,10 +2,13 @@
 // master: a box sized to its texts, over the window and wholly on the screen;
 // its copy in the status bar goes once it is answered or its master's link
 // went. The notice of a lost link, which goes once a master connects again.
-// The status bar's line that stands while a device memory job runs.
+// The status bar's lines that stand: a device memory job's while it runs,
+// a failed master update's until the master tries again or is read.
 #include "deviceeeprommanager.h"
 #include "eepromreadwindow.h"
+#include "firmwarereplies.h"
 #include "hubroitem.h"
+#include "masterbench.h"
 #include "notices.h"
 #include "qtpropertymanager.h"
 #include "statusfeed.h"
@@ -147,6 +150,64 @@ private slots:
                  QStringList{header + QStringLiteral("read from ") + bench.device(3)->shownName()
                              + QStringLiteral("; see the log and the Device EEPROM window")});
         QCOMPARE(boxes.count(), 0);
+    }
+
+    // A failed update of the master is said once, on a line of its own, not
+    // beside the updating line, until the master tries again or is read;
+    // whether its notice still stands or the technician closed it.
+    void masterUpdateFailureLineGoes_data()
+    {
+        QTest::addColumn<bool>("read"); // else: a new attempt
+        QTest::addColumn<bool>("noticeStands");
+        QTest::newRow("a new attempt, the notice standing") << false << true;
+        QTest::newRow("a new attempt, the notice closed") << false << false;
+        QTest::newRow("read, the notice standing") << true << true;
+        QTest::newRow("read, the notice closed") << true << false;
+    }
+    void masterUpdateFailureLineGoes()
+    {
+        QFETCH(bool, read);
+        QFETCH(bool, noticeStands);
+        const QString why = QStringLiteral(
+            "The master reports that its firmware update failed (update error, PT_FW_UPDATE_ERROR).");
+        const QString updatingText =
+            QStringLiteral("The master is updating its firmware; it is read once the update is done.");
+        MessageBoxRecorder boxes;
+        boxes.holdNotices(noticeStands);
+        SimMaster sim(healthyRecord());
+        // The first status request is answered from the update mode.
+        const auto fromUpdateMode = std::make_shared<std::atomic<bool>>(true);
+        sim.setScript(PT_HUBRO_INFO, [fromUpdateMode](const FakeMaster::Received &request) {
+            if (request.resent)
+                return QVector<FakeMaster::Reply>{};
+            return QVector<FakeMaster::Reply>{FakeMaster::Reply(
+                fromUpdateMode->exchange(false) ? busyReply(PT_FW_UPDATE_BUSY, 1000) : statusAnswer(healthyRecord()))};
+        });
+        const auto push = [&sim](const QByteArray &packet) { sim.fake.writeRaw(sim.fake.wrap(0xEE, packet)); };
+        MainWindow window{QString()};
+        QVERIFY(window.establishConnection(Serial, sim.address()));
+        Connection *connection = window.currentConnection();
+        QSignalSpy updating(connection, &Connection::masterUpdating);
+        QSignalSpy failed(connection, &Connection::masterUpdateFailed);
+        QTRY_COMPARE_WITH_TIMEOUT(updating.size(), 1, 10000);
+        QCOMPARE(statusLines(window), QStringList{updatingText});
+
+        push(plainReply(PT_FW_UPDATE_ERROR));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+        QCOMPARE(statusLines(window), QStringList{why});
+        QCOMPARE(boxes.count(), 1);
+
+        if (read) {
+            push(plainReply(PT_FW_UPDATE_ACK));
+            QTRY_VERIFY_WITH_TIMEOUT(window.isMasterConnected(), 10000);
+            QVERIFY2(!statusLines(window).contains(why), qPrintable(statusLines(window).join(QLatin1Char('\n'))));
+            QVERIFY(!Notices::isStanding(QStringLiteral("master update failed")));
+        } else {
+            push(busyReply(PT_FW_UPDATE_BUSY, 800));
+            QTRY_COMPARE_WITH_TIMEOUT(updating.size(), 2, 10000);
+            QCOMPARE(statusLines(window), QStringList{updatingText});
+        }
+        QCOMPARE(boxes.count(), 1);
     }
 
     void restartQuestionLeavesTheStatusBar_data()

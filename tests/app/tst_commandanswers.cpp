@@ -1491,7 +1491,9 @@ private slots:
     }
 
     // The question before a memory write names the device, the address and
-    // the bytes, and offers No first; No sends nothing and leaves no row.
+    // the bytes, and offers No first; No sends nothing and leaves no row. It
+    // is asked in its box alone: the status bar, which would cut it, is left
+    // to the job's line.
     void memoryWriteQuestion_data()
     {
         QTest::addColumn<int>("answer");
@@ -1523,11 +1525,19 @@ private slots:
                  qPrintable(question.informativeText));
         QCOMPARE(question.defaultButton, QMessageBox::No);
         QCOMPARE(question.escapeButton, QMessageBox::No);
+        const auto askedInTheStatusBar = [&bench] {
+            for (const QString &text : qAsConst(bench.shown))
+                if (text.contains(QLatin1String("Write into the memory")))
+                    return true;
+            return false;
+        };
+        QVERIFY2(!askedInTheStatusBar(), qPrintable(bench.shown.join(QLatin1Char('\n'))));
 
         if (answer == QMessageBox::Yes) {
             QTRY_COMPARE_WITH_TIMEOUT(bench.requests(PT_DEVICE_EEPROM_WRITE_REQ).size(), 2, 10000);
             QTRY_VERIFY_WITH_TIMEOUT(!DeviceEepromManager::instance()->isBusy(), 10000);
             QCOMPARE(DeviceEepromManager::instance()->resultsWindow()->table()->rowCount(), 2);
+            QVERIFY2(!askedInTheStatusBar(), qPrintable(bench.shown.join(QLatin1Char('\n'))));
             return;
         }
         // A round trip to the master after the answer: a write would have gone before it.
@@ -1535,6 +1545,7 @@ private slots:
         QVERIFY(bench.requests(PT_DEVICE_EEPROM_WRITE_REQ).isEmpty());
         QVERIFY(!DeviceEepromManager::instance()->isBusy());
         QVERIFY(!DeviceEepromManager::instance()->resultsWindow());
+        QVERIFY2(!askedInTheStatusBar(), qPrintable(bench.shown.join(QLatin1Char('\n'))));
     }
 
     // "Update device" for devices the master's image does not fit says so,

@@ -33,6 +33,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -807,6 +808,9 @@ private slots:
     void cancelledStartupChoiceEndsTheProgram()
     {
         MainWindow::setDeviceSelection(nullptr);
+        // The other functions count the window's selections, in any order.
+        const auto countSelections =
+            qScopeGuard([this] { MainWindow::setDeviceSelection([this](MainWindow *) { ++selections; }); });
         FakeAgents agents;
         DialogScript dialogs;
         dialogs.then([](QDialog *) { return int(QDialog::Rejected); });
@@ -827,6 +831,10 @@ private slots:
         QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
         QCOMPARE(loop.exec(), 0);
         QCOMPARE(dialogs.pendingSteps(), 0);
+        // The program's end stops every event loop (a signal spy's wait among
+        // them) until the application's own loop runs again: it runs once.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 };
 

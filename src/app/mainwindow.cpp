@@ -46,6 +46,7 @@
 #include "sorteddevicemodel.h"
 #include "statisticsdock.h"
 #include "statusfeed.h"
+#include "wholewordsline.h"
 #include "taskbarindicator.h"
 #include "updatemanager.h"
 #include "updateinterruption.h"
@@ -169,8 +170,10 @@ MainWindow::MainWindow(const QString &filePath, QWidget *parent)
     auto *statusLabel = new QLabel(statusBarText(), this);
     statusLabel->setObjectName(QStringLiteral("lblVersion"));
     ui->statusBar->addWidget(statusLabel);
-    // A permanent widget: neither a menu's status tip nor a newer line wipes it.
-    updatingLabel = new QLabel(tr("The master is updating its firmware; it is read once the update is done."), this);
+    // A permanent widget: neither a menu's status tip nor a newer line wipes
+    // it; short of room, it ends after a whole word.
+    updatingLabel =
+        new WholeWordsLine(tr("The master is updating its firmware; it is read once the update is done."), this);
     updatingLabel->setObjectName(QStringLiteral("lblMasterUpdating"));
     ui->statusBar->addPermanentWidget(updatingLabel);
     updatingLabel->hide();

@@ -34,6 +34,7 @@
 #include "settings.h"
 #include "servicedocks.h"
 #include "simulatedconnection.h"
+#include "statusfeed.h"
 #include "statisticsdock.h"
 #include "uiseams.h"
 #include "updateinterruption.h"
@@ -123,6 +124,7 @@ void MainWindow::followConnections()
     // Nothing of the connection before holds for the next one.
     connect(connections, &ConnectionOwner::changed, this, [this] {
         restartAwaited = false;
+        StatusFeed::endStanding(UpdateFailedNotice);
         connectionStateChanged();
     });
 }
@@ -156,6 +158,22 @@ void MainWindow::showConnectionState()
     const ConnectionActionStates states = connectionActionStates(hold);
     ui->acOpenDevice->setEnabled(states.open);
     ui->acCloseDevice->setEnabled(states.close);
+    // The title names the master only while it is read: not while it
+    // restarts, nor while it answers from its update mode. A configuration
+    // file's title is the file's name, set as it opens.
+    if (hold.kind != File) {
+        HubroItem *master = connection() ? connection()->master() : nullptr;
+        QString title = tr("Zentar Configurator");
+        if (hold.stage == ConnectionHold::MasterConnected && master)
+            // The wired-bus entry of the device dialog reaches the expander as "Zentar-TROMBEL".
+            title = connection()->masterType() == MasterTrombel ? tr("Zentar-TROMBEL") : master->itemTypeName();
+        if (title != windowTitle())
+            setWindowTitle(title);
+    }
+    // A failed update is said while its link is held for the master: it
+    // goes with a new attempt, the master read, or the link.
+    if (hold.stage != ConnectionHold::Opening)
+        StatusFeed::endStanding(UpdateFailedNotice);
     const bool updating = hold.stage == ConnectionHold::MasterUpdating;
     updatingLabel->setVisible(updating);
     // The update's progress shows in the firmware dock, whatever left it
@@ -173,7 +191,9 @@ void MainWindow::onMasterUpdating()
 
 void MainWindow::onMasterUpdateFailed(const QString &why)
 {
-    // The link stays: it can be closed, or the master tries again.
+    // The link stays: it can be closed, or the master tries again. Its line
+    // stands beside the notice, which is told once.
+    StatusFeed::stand(UpdateFailedNotice, why, true);
     Notices::tell(QMessageBox::Warning, why, tr("Firmware update"), QString(), UpdateFailedNotice);
     connectionStateChanged();
 }
@@ -436,13 +456,7 @@ void MainWindow::masterConnected()
     ui->treeView->setColumnHidden(DeviceTableModel::ChargeColumn, true);
 
     const ConnectionType kind = connection()->connectionType();
-    // The wired-bus entry of the device dialog reaches the expander as "Zentar-TROMBEL".
     const bool wiredSide = connection()->masterType() == MasterTrombel;
-    if (kind != File) {
-        const QString title = wiredSide ? tr("Zentar-TROMBEL") : master->itemTypeName();
-        if (title != windowTitle())
-            setWindowTitle(title);
-    }
     // Hidden while the master is away (leaveMaster): back after a reboot or a new reading.
     ui->acTROMBELView->setVisible(wiredSide);
 

@@ -110,7 +110,10 @@ void MasterRebootWatch::showReconnectWait(const QString &title, const QString &t
     ProgressWidget *wait = waitWindow();
     wait->setTitle(title);
     wait->setText(text);
-    wait->setClosable(true);
+    // Its Yes gives the wait up: the window closes the device and stops its
+    // reconnection (givenUp).
+    wait->setClosable(true, tr("Stop waiting and close the device?\nIt is not connected again when it comes back; "
+                               "open it again with Open device."));
     wait->show();
     updateWaitHandlers << connect(wait, &ProgressWidget::stop, this, &MasterRebootWatch::cancel);
 }

@@ -144,9 +144,11 @@ void DeviceEepromManager::confirmWrite(const QList<DeviceItem *> &devices, quint
                                 .arg(bytes)
                                 .arg(data.size());
     const QList<QPointer<DeviceItem>> guards = guarded(devices);
-    const UiSeams::MessageBoxRequest question
+    UiSeams::MessageBoxRequest question
         = Notices::question(UiSeams::MessageBoxRequest::User, text, details, tr("Write to device EEPROM"),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    // Asked in its box only: names, address and bytes make no status line.
+    question.inStatusFeed = false;
     Notices::Question::ask(this, question, [this, guards, address, data](int answer) {
         if (answer != QMessageBox::Yes)
             return;

@@ -5,6 +5,12 @@
 
 #include <QDebug>
 
+JobLine::~JobLine()
+{
+    if (m_open)
+        StatusFeed::endStanding(key());
+}
+
 void JobLine::begin(const QString &header)
 {
     m_header = header;
@@ -53,8 +59,11 @@ void JobLine::finish(const QString &note)
     QString text = outcomes();
     if (!note.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral("; ")) + note;
-    tell(text);
+    // The line stood while the job ran; its end is a text as any other.
     m_open = false;
+    StatusFeed::endStanding(key());
+    m_told = QStringLiteral("%1: %2").arg(m_header, text);
+    StatusFeed::tell(m_told, m_failed);
     if (m_failed)
         qWarning().noquote() << m_told;
     else
@@ -77,5 +86,10 @@ void JobLine::tell(const QString &text)
     if (line == m_told)
         return;
     m_told = line;
-    StatusFeed::tell(line, m_failed);
+    StatusFeed::stand(key(), line, m_failed);
+}
+
+QString JobLine::key() const
+{
+    return QStringLiteral("job line %1").arg(quintptr(this), 0, 16);
 }

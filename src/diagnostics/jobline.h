@@ -7,12 +7,20 @@
 
 // The one status-feed line (statusfeed.h) of a job that serves devices one
 // after the other: the outcomes of the devices done, grouped as command
-// answers are (CommandReport::namesText), then what the job does now. A text
-// is told only when it changes; once finished, the line holds the outcome of
-// every device, is logged, and tells nothing more until the next begin().
+// answers are (CommandReport::namesText), then what the job does now. While
+// the job runs, the line stands (StatusFeed::stand): neither a menu's status
+// tip nor another text wipes it. A text is told only when it changes; once
+// finished, the line holds the outcome of every device as an ordinary text,
+// is logged, and tells nothing more until the next begin().
 class JobLine
 {
 public:
+    JobLine() = default;
+    JobLine(const JobLine &) = delete;
+    JobLine &operator=(const JobLine &) = delete;
+    // A line still standing goes with it.
+    ~JobLine();
+
     // A new job: `header` opens every text ("header: ...").
     void begin(const QString &header);
     bool isOpen() const { return m_open; }
@@ -31,7 +39,10 @@ public:
 
 private:
     QString outcomes() const;
+    // The running job's line, standing.
     void tell(const QString &text);
+    // What the line stands under in the feed.
+    QString key() const;
 
     struct Group
     {

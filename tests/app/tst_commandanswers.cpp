@@ -23,6 +23,7 @@
 #include "senddatamanager.h"
 #include "simdetectors.h"
 #include "simfirmware.h"
+#include "statusfeed.h"
 #include "updatemanager.h"
 #include "updatestatusdock.h"
 #include "updatestatuswidget.h"
@@ -103,6 +104,15 @@ struct Bench : WindowOnMaster
             return false;
         QObject::connect(window->statusBar(), &QStatusBar::messageChanged, window.get(),
                 [this](const QString &text) { shown << text; });
+        // A job's line stands in a label of its own while the job runs.
+        auto *standing = window->statusBar()->findChild<QLabel *>(QStringLiteral("lblStandingLine"));
+        if (!standing)
+            return false;
+        QObject::connect(StatusFeed::instance(), &StatusFeed::standingChanged, window.get(),
+                         [this, standing](const QString &, const QString &text) {
+                             if (!text.isEmpty() && standing->isVisibleTo(window.get()))
+                                 shown << standing->text();
+                         });
         return QTest::qWaitFor([this] { return connection()->interface()->pendingCount() == 0; }, 10000);
     }
 
@@ -227,7 +237,7 @@ struct Bench : WindowOnMaster
     }
 
     int count = 0;
-    QStringList shown; // the status bar's messages, in order
+    QStringList shown; // the status bar's messages and standing lines, in order
 };
 
 // A command of the table: how it is given, to which devices, and what its
@@ -486,8 +496,9 @@ private slots:
         QTest::newRow("indication control, refused")
             << QList<int>{7} << "Indication control" << int(Master::Refuses)
             << QStringList{"Indication control: refused by the master for {7}" + denied} << QString();
-        // The memory jobs: one line in the status bar, replaced as the job
-        // goes on; a write's outcome also in its row of the results window.
+        // The memory jobs: one line standing in the status bar, replaced as
+        // the job goes on, its end an ordinary text; a write's outcome also in
+        // its row of the results window.
         const QString write = QStringLiteral("Write to device EEPROM at 0x0010, length 1: ");
         const QString writeSent = write + QStringLiteral("sent to {7}, waiting for the master's answer...");
         QTest::newRow("memory write, written")
@@ -1480,7 +1491,9 @@ private slots:
     }
 
     // The question before a memory write names the device, the address and
-    // the bytes, and offers No first; No sends nothing and leaves no row.
+    // the bytes, and offers No first; No sends nothing and leaves no row. It
+    // is asked in its box alone: the status bar, which would cut it, is left
+    // to the job's line.
     void memoryWriteQuestion_data()
     {
         QTest::addColumn<int>("answer");
@@ -1512,11 +1525,19 @@ private slots:
                  qPrintable(question.informativeText));
         QCOMPARE(question.defaultButton, QMessageBox::No);
         QCOMPARE(question.escapeButton, QMessageBox::No);
+        const auto askedInTheStatusBar = [&bench] {
+            for (const QString &text : qAsConst(bench.shown))
+                if (text.contains(QLatin1String("Write into the memory")))
+                    return true;
+            return false;
+        };
+        QVERIFY2(!askedInTheStatusBar(), qPrintable(bench.shown.join(QLatin1Char('\n'))));
 
         if (answer == QMessageBox::Yes) {
             QTRY_COMPARE_WITH_TIMEOUT(bench.requests(PT_DEVICE_EEPROM_WRITE_REQ).size(), 2, 10000);
             QTRY_VERIFY_WITH_TIMEOUT(!DeviceEepromManager::instance()->isBusy(), 10000);
             QCOMPARE(DeviceEepromManager::instance()->resultsWindow()->table()->rowCount(), 2);
+            QVERIFY2(!askedInTheStatusBar(), qPrintable(bench.shown.join(QLatin1Char('\n'))));
             return;
         }
         // A round trip to the master after the answer: a write would have gone before it.
@@ -1524,6 +1545,7 @@ private slots:
         QVERIFY(bench.requests(PT_DEVICE_EEPROM_WRITE_REQ).isEmpty());
         QVERIFY(!DeviceEepromManager::instance()->isBusy());
         QVERIFY(!DeviceEepromManager::instance()->resultsWindow());
+        QVERIFY2(!askedInTheStatusBar(), qPrintable(bench.shown.join(QLatin1Char('\n'))));
     }
 
     // "Update device" for devices the master's image does not fit says so,

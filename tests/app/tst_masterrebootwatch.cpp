@@ -87,6 +87,11 @@ private slots:
             watch.onMasterBackOrGone(false);
         } else if (end == QLatin1String("stop")) {
             QTest::keyClick(wait, Qt::Key_Escape);
+            // Asked first, saying what its Yes does.
+            QCOMPARE(boxes.last().title, QStringLiteral("Waiting window"));
+            QCOMPARE(boxes.last().text, QStringLiteral("Stop waiting and close the device?\nIt is not connected "
+                                                       "again when it comes back; open it again with Open device."));
+            QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
         } else if (end == QLatin1String("switch")) {
             current.replace(new IdleConnection);
             // The other connection's master ends nothing of this wait.

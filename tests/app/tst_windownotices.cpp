@@ -2,18 +2,33 @@
 // master: a box sized to its texts, over the window and wholly on the screen;
 // its copy in the status bar goes once it is answered or its master's link
 // went. The notice of a lost link, which goes once a master connects again.
+// The status bar's lines that stand: a device memory job's while it runs,
+// a failed master update's until the master tries again or is read.
+#include "deviceeeprommanager.h"
+#include "eepromreadwindow.h"
+#include "firmwarereplies.h"
 #include "hubroitem.h"
+#include "masterbench.h"
 #include "notices.h"
 #include "qtpropertymanager.h"
+#include "statusfeed.h"
 #include "testsupport.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 const QString RestartLine = QStringLiteral("Reboot required: Your settings has been saved. Device should be "
@@ -37,6 +52,21 @@ QMessageBox *shownBox()
     return nullptr;
 }
 
+// What the status bar shows: its message and the texts of its labels on
+// screen, but the program's version.
+QStringList statusLines(MainWindow &window)
+{
+    QStringList lines;
+    QStatusBar *bar = window.statusBar();
+    if (!bar->currentMessage().isEmpty())
+        lines << bar->currentMessage();
+    for (QLabel *label : bar->findChildren<QLabel *>())
+        if (label->objectName() != QLatin1String("lblVersion") && label->isVisibleTo(&window)
+            && !label->text().isEmpty())
+            lines << label->text();
+    return lines;
+}
+
 QString describe(const QRect &frame)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
@@ -49,7 +79,136 @@ class WindowNoticesTest : public QObject
 
 private slots:
     void initTestCase() { prepareWindowDiagnosticsTests(); }
-    void cleanup() { Notices::closeAll(); }
+    void cleanup()
+    {
+        Notices::closeAll();
+        DeviceEepromManager *eeprom = DeviceEepromManager::instance();
+        eeprom->run().stop();
+        eeprom->run().setPingInterval(1000);
+        if (EepromReadWindow *results = eeprom->resultsWindow())
+            results->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A device memory read says how it goes in a line of the status bar that
+    // stands while the job runs: a menu's status tip and a newer text show
+    // beside it, and it stays. Its end is an ordinary line.
+    void memoryJobLineStandsWhileItRuns()
+    {
+        MessageBoxRecorder boxes;
+        WindowOnMaster bench;
+        bench.sim.setDevice(simDevice(3, 4));
+        QVERIFY(bench.open(1));
+        bench.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(bench.window.get()));
+        // The device takes the read and stays busy until its data are there.
+        const auto dataThere = std::make_shared<std::atomic<bool>>(false);
+        for (const quint8 type : {PT_DEVICE_EEPROM_READ_REQ, PT_DEVICE_EEPROM_READ_PING})
+            bench.sim.setScript(type, [type, dataThere](const FakeMaster::Received &) {
+                QByteArray reply = bytesOf({PT_DEVICE_EEPROM_READ_ACK, 3});
+                if (type == PT_DEVICE_EEPROM_READ_PING)
+                    reply = *dataThere ? bytesOf({PT_DEVICE_EEPROM_RECEIVED, 3, 0x7A, 0x00, 0x00, 0x61, 0, 0, 0})
+                                       : bytesOf({PT_DEVICE_EEPROM_READ_BUSY, 3});
+                return QVector<FakeMaster::Reply>{FakeMaster::Reply(reply)};
+            });
+        DeviceEepromManager::instance()->run().setPingInterval(20);
+        DialogScript dialogs;
+        dialogs.then([](QDialog *dialog) {
+            dialog->findChild<QComboBox *>(QStringLiteral("cbAddress"))->setCurrentText(QStringLiteral("0x7A"));
+            dialog->findChild<QSpinBox *>(QStringLiteral("sbLength"))->setValue(4);
+            return int(QDialog::Accepted);
+        });
+        const QString header = QStringLiteral("Read device EEPROM at 0x007A, length 4: ");
+        const auto jobLineShown = [&bench, &header] {
+            const QStringList lines = statusLines(*bench.window);
+            return std::any_of(lines.cbegin(), lines.cend(),
+                               [&header](const QString &line) { return line.startsWith(header); });
+        };
+        bench.select({3});
+        bench.window->findChild<QAction *>(QStringLiteral("acDeviceReadEeprom"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(bench.requests(PT_DEVICE_EEPROM_READ_PING).size() >= 2, 10000);
+        QVERIFY2(jobLineShown(), qPrintable(statusLines(*bench.window).join(QLatin1Char('\n'))));
+
+        // The technician looks through the menus; another text comes.
+        QStatusBar *status = bench.window->statusBar();
+        QStatusTipEvent tip(QStringLiteral("Save configuration to file"));
+        QCoreApplication::sendEvent(bench.window.get(), &tip);
+        QCOMPARE(status->currentMessage(), QStringLiteral("Save configuration to file"));
+        QVERIFY2(jobLineShown(), qPrintable(statusLines(*bench.window).join(QLatin1Char('\n'))));
+        QStatusTipEvent tipGone{QString()};
+        QCoreApplication::sendEvent(bench.window.get(), &tipGone);
+        StatusFeed::tell(QStringLiteral("Configuration saved to site.conf"));
+        QVERIFY2(jobLineShown(), qPrintable(statusLines(*bench.window).join(QLatin1Char('\n'))));
+        // Still going on.
+        const int pings = bench.requests(PT_DEVICE_EEPROM_READ_PING).size();
+        QTRY_VERIFY_WITH_TIMEOUT(bench.requests(PT_DEVICE_EEPROM_READ_PING).size() > pings, 10000);
+        QVERIFY2(jobLineShown(), qPrintable(statusLines(*bench.window).join(QLatin1Char('\n'))));
+
+        *dataThere = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!DeviceEepromManager::instance()->isBusy(), 10000);
+        QCOMPARE(statusLines(*bench.window),
+                 QStringList{header + QStringLiteral("read from ") + bench.device(3)->shownName()
+                             + QStringLiteral("; see the log and the Device EEPROM window")});
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // A failed update of the master is said once, on a line of its own, not
+    // beside the updating line, until the master tries again or is read;
+    // whether its notice still stands or the technician closed it.
+    void masterUpdateFailureLineGoes_data()
+    {
+        QTest::addColumn<bool>("read"); // else: a new attempt
+        QTest::addColumn<bool>("noticeStands");
+        QTest::newRow("a new attempt, the notice standing") << false << true;
+        QTest::newRow("a new attempt, the notice closed") << false << false;
+        QTest::newRow("read, the notice standing") << true << true;
+        QTest::newRow("read, the notice closed") << true << false;
+    }
+    void masterUpdateFailureLineGoes()
+    {
+        QFETCH(bool, read);
+        QFETCH(bool, noticeStands);
+        const QString why = QStringLiteral(
+            "The master reports that its firmware update failed (update error, PT_FW_UPDATE_ERROR).");
+        const QString updatingText =
+            QStringLiteral("The master is updating its firmware; it is read once the update is done.");
+        MessageBoxRecorder boxes;
+        boxes.holdNotices(noticeStands);
+        SimMaster sim(healthyRecord());
+        // The first status request is answered from the update mode.
+        const auto fromUpdateMode = std::make_shared<std::atomic<bool>>(true);
+        sim.setScript(PT_HUBRO_INFO, [fromUpdateMode](const FakeMaster::Received &request) {
+            if (request.resent)
+                return QVector<FakeMaster::Reply>{};
+            return QVector<FakeMaster::Reply>{FakeMaster::Reply(
+                fromUpdateMode->exchange(false) ? busyReply(PT_FW_UPDATE_BUSY, 1000) : statusAnswer(healthyRecord()))};
+        });
+        const auto push = [&sim](const QByteArray &packet) { sim.fake.writeRaw(sim.fake.wrap(0xEE, packet)); };
+        MainWindow window{QString()};
+        QVERIFY(window.establishConnection(Serial, sim.address()));
+        Connection *connection = window.currentConnection();
+        QSignalSpy updating(connection, &Connection::masterUpdating);
+        QSignalSpy failed(connection, &Connection::masterUpdateFailed);
+        QTRY_COMPARE_WITH_TIMEOUT(updating.size(), 1, 10000);
+        QCOMPARE(statusLines(window), QStringList{updatingText});
+
+        push(plainReply(PT_FW_UPDATE_ERROR));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+        QCOMPARE(statusLines(window), QStringList{why});
+        QCOMPARE(boxes.count(), 1);
+
+        if (read) {
+            push(plainReply(PT_FW_UPDATE_ACK));
+            QTRY_VERIFY_WITH_TIMEOUT(window.isMasterConnected(), 10000);
+            QVERIFY2(!statusLines(window).contains(why), qPrintable(statusLines(window).join(QLatin1Char('\n'))));
+            QVERIFY(!Notices::isStanding(QStringLiteral("master update failed")));
+        } else {
+            push(busyReply(PT_FW_UPDATE_BUSY, 800));
+            QTRY_COMPARE_WITH_TIMEOUT(updating.size(), 2, 10000);
+            QCOMPARE(statusLines(window), QStringList{updatingText});
+        }
+        QCOMPARE(boxes.count(), 1);
+    }
 
     void restartQuestionLeavesTheStatusBar_data()
     {

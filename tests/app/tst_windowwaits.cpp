@@ -4,6 +4,7 @@
 #include "configurationcommands.h"
 #include "connectionfollowups.h"
 #include "deviceconnection.h"
+#include "firmwarereplies.h"
 #include "hubroitem.h"
 #include "masterrebootwatch.h"
 #include "notices.h"
@@ -30,6 +31,11 @@ QList<ProgressWidget *> shownWaitingWindows()
                 shown << wait;
     return shown;
 }
+
+// What the waiting window of a rebooting master asks before its Yes gives the wait up.
+const QString GiveUpQuestion = QStringLiteral(
+    "Stop waiting and close the device?\nIt is not connected again when it comes back; open it again with Open "
+    "device.");
 
 QAction *action(MainWindow &window, const char *name)
 {
@@ -115,9 +121,10 @@ private slots:
     }
 
     // The waits for a rebooted master, after a firmware update, a restart
-    // and a flash erase: Escape asks; No leaves the window and the wait as
-    // they were, and Yes gives the wait up: the device is closed, it is not
-    // reconnected, and another device can be opened.
+    // and a flash erase: Escape asks whether to stop waiting and close the
+    // device, No first; No leaves the window and the wait as they were, and
+    // Yes does what it asked: the wait is given up, the device is closed, it
+    // is not reconnected, and another device can be opened.
     void escapeGivesTheRestartWaitUp_data()
     {
         QTest::addColumn<Reboot>("reboot");
@@ -151,6 +158,9 @@ private slots:
         QTest::keyClick(wait, Qt::Key_Escape);
         QCOMPARE(boxes.count(), asked + 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Waiting window"));
+        QCOMPARE(boxes.last().text, GiveUpQuestion);
+        QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
+        QCOMPARE(boxes.last().escapeButton, QMessageBox::No);
         QCoreApplication::processEvents();
         QCOMPARE(shownWaitingWindows(), QList<ProgressWidget *>{wait});
         QVERIFY(live->isReconnectPending());
@@ -159,6 +169,7 @@ private slots:
         QTest::keyClick(wait, Qt::Key_Escape);
         QCOMPARE(boxes.count(), asked + 2);
         QCOMPARE(boxes.last().title, QStringLiteral("Waiting window"));
+        QCOMPARE(boxes.last().text, GiveUpQuestion);
         QVERIFY(!wait->isVisible());
         QVERIFY(!live->isReconnectPending());
         QVERIFY(!b.window->isMasterConnected());
@@ -324,6 +335,54 @@ private slots:
         QTRY_VERIFY(b.connection()->master());
         QTRY_VERIFY(shownWaitingWindows().isEmpty());
         QTRY_VERIFY(action(*b.window, "acCloseDevice")->isEnabled());
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // The title names the master only while it is read: not while it
+    // restarts, nor once it is back answering from its update mode with an
+    // empty table; read again, it is named again.
+    void titleNamesOnlyAMasterRead_data()
+    {
+        QTest::addColumn<bool>("fromUpdateMode");
+        QTest::newRow("back read") << false;
+        QTest::newRow("back in its update mode, then read") << true;
+    }
+    void titleNamesOnlyAMasterRead()
+    {
+        QFETCH(bool, fromUpdateMode);
+        const QString none = QStringLiteral("Zentar Configurator");
+        Bench b;
+        QVERIFY(b.open(2));
+        const QString named = b.connection()->master()->itemTypeName();
+        QCOMPARE(b.window->windowTitle(), named);
+        MessageBoxRecorder boxes;
+        auto *live = qobject_cast<DeviceConnection *>(b.connection());
+        QVERIFY(live);
+        // The first status request after the restart is answered from the update mode.
+        if (fromUpdateMode)
+            b.sim.setScript(PT_HUBRO_INFO, [answered = false](const FakeMaster::Received &request) mutable {
+                if (answered || request.resent)
+                    return QVector<FakeMaster::Reply>{};
+                answered = true;
+                return QVector<FakeMaster::Reply>{FakeMaster::Reply(busyReply(PT_FW_UPDATE_BUSY, 1000))};
+            });
+        QSignalSpy restarted(live, &Connection::masterRestarted);
+        QSignalSpy updating(live, &Connection::masterUpdating);
+        QSignalSpy connected(live, &Connection::masterConnected);
+        live->restartMaster(50);
+        QVERIFY(restarted.wait(5000));
+        QCOMPARE(b.window->windowTitle(), none);
+        if (fromUpdateMode) {
+            QTRY_COMPARE_WITH_TIMEOUT(updating.size(), 1, 10000);
+            QVERIFY(!live->master());
+            QCOMPARE(b.window->windowTitle(), none);
+            QVERIFY(b.window->deviceTableModel()->devices().isEmpty());
+            // Its update done, it is read.
+            b.sim.setScript(PT_HUBRO_INFO, nullptr);
+            b.sim.fake.writeRaw(b.sim.fake.wrap(0xEE, plainReply(PT_FW_UPDATE_ACK)));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 10000);
+        QCOMPARE(b.window->windowTitle(), named);
         QCOMPARE(boxes.count(), 0);
     }
 

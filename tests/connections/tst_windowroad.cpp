@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -524,13 +525,13 @@ private slots:
         QVERIFY(restarted.wait(20000));
         QCOMPARE(restarted.first().first().toInt(), timeout);
         // Rebooting: nothing to open, the wait can be given up by closing,
-        // the title stays.
+        // and the title names no master while it is away.
         QVERIFY(window.isMasterConnected());
         QVERIFY(!window.isCollectorRunning());
         QVERIFY(!action(&window, "acOpenDevice")->isEnabled());
         QVERIFY(action(&window, "acCloseDevice")->isEnabled());
         QVERIFY(!action(&window, "acAutoNumber")->isEnabled());
-        QCOMPARE(window.windowTitle(), QStringLiteral("Zentar-HUBRO125"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zentar Configurator"));
         QVERIFY(window.deviceTableModel()->devices().isEmpty());
     }
 
@@ -812,6 +813,9 @@ private slots:
     void cancelledStartupChoiceEndsTheProgram()
     {
         MainWindow::setDeviceSelection(nullptr);
+        // The other functions count the window's selections, in any order.
+        const auto countSelections =
+            qScopeGuard([this] { MainWindow::setDeviceSelection([this](MainWindow *) { ++selections; }); });
         FakeAgents agents;
         DialogScript dialogs;
         dialogs.then([](QDialog *) { return int(QDialog::Rejected); });
@@ -838,6 +842,10 @@ private slots:
         QTimer::singleShot(5000, &window, [] { QCoreApplication::exit(1); });
         QCOMPARE(QCoreApplication::exec(), 0);
         QCOMPARE(dialogs.pendingSteps(), 0);
+        // The program's end stops every event loop (a signal spy's wait among
+        // them) until the application's own loop runs again: it runs once.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 };
 

@@ -383,8 +383,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!rig.manager.isBusy(), 10000);
 
         QCOMPARE(rig.jobTexts(), (QStringList{sent, last}));
-        // The question came first.
-        QCOMPARE(rig.texts().size(), 3);
+        // The question was asked (Yes), in its box alone: not in the feed.
+        QCOMPARE(rig.boxes.count(), 1);
+        QCOMPARE(rig.texts().size(), 2);
         QCOMPARE(rig.told.last().second, what != QLatin1String("ack"));
         QTableWidget *table = rig.manager.resultsWindow()->table();
         QCOMPARE(table->rowCount(), 1);

@@ -77,7 +77,8 @@ QString statusText(const QString &text, const QString &informativeText)
 void ended(const QString &text)
 {
     for (const Question *question : openQuestions())
-        if (statusText(question->request().text, question->request().informativeText) == text)
+        if (question->request().inStatusFeed
+            && statusText(question->request().text, question->request().informativeText) == text)
             return;
     for (const Standing &notice : standing()) {
         const bool stands = notice.box ? notice.box->isVisible() : bool(UiSeams::messageBoxHook());
@@ -182,7 +183,8 @@ Question *Question::ask(QObject *context, MessageBoxRequest request, Answered an
     request.modal = false;
     request.awaitsAnswer = true;
     auto *asked = new Question(context, std::move(request), std::move(answered));
-    StatusFeed::tell(statusText(asked->m_request.text, asked->m_request.informativeText));
+    if (asked->m_request.inStatusFeed)
+        StatusFeed::tell(statusText(asked->m_request.text, asked->m_request.informativeText));
     if (const UiSeams::MessageBoxHook hook = UiSeams::messageBoxHook()) {
         QPointer<Question> guard(asked);
         const int answer = hook(asked->m_request);
@@ -287,7 +289,8 @@ void Question::finish(int answer, bool answered)
         m_box->close();
         m_box->deleteLater();
     }
-    ended(statusText(m_request.text, m_request.informativeText));
+    if (m_request.inStatusFeed)
+        ended(statusText(m_request.text, m_request.informativeText));
     emit closed();
     // The answer is acted on from the event loop, as a button's would be, and
     // only while what was asked about lives.

@@ -26,9 +26,10 @@ ProgressWidget::~ProgressWidget()
     delete ui;
 }
 
-void ProgressWidget::setClosable(bool closable)
+void ProgressWidget::setClosable(bool closable, const QString &question)
 {
     this->closable = closable;
+    this->question = question;
     // New window flags hide a shown window; keep it on screen.
     const bool wasVisible = isVisible();
     applyWindowFlags();
@@ -70,8 +71,9 @@ void ProgressWidget::closeEvent(QCloseEvent *event)
     // Only Yes ends the waiting: after No the window stays, as the one way
     // to give the wait up.
     event->ignore();
-    const int answer = askQuestionHeld(&closeQuestion, tr("Are you sure you want to close the waiting window?"),
-                                       tr("Waiting window"), QMessageBox::Yes | QMessageBox::No);
+    const QString text = question.isEmpty() ? tr("Are you sure you want to close the waiting window?") : question;
+    const int answer =
+        askQuestionHeld(&closeQuestion, text, tr("Waiting window"), QMessageBox::Yes | QMessageBox::No);
     // The wait may have ended while the question was open: nothing to stop.
     if (answer != QMessageBox::Yes || isHidden())
         return;

@@ -12,7 +12,8 @@ class QMovie;
 // Application-modal waiting window of long device operations: a status text,
 // an optional progress bar and the busy animation. Deletes itself when a close
 // is accepted; while closable, a close asks first, and only Yes hides it and
-// ends the waiting (stop()).
+// ends the waiting (stop()). No is the question's default, and the question
+// goes by itself when the wait ends under it (the window hidden).
 class ProgressWidget : public QDialog
 {
     Q_OBJECT
@@ -20,7 +21,9 @@ public:
     explicit ProgressWidget(QWidget *parent = nullptr);
     ~ProgressWidget() override;
 
-    void setClosable(bool closable);
+    // A closable window's close asks `question`, which says what its Yes
+    // does; without one, whether to close the waiting window.
+    void setClosable(bool closable, const QString &question = QString());
     bool isClosable() const { return closable; }
     void setText(const QString &text);
     void setTitle(const QString &text);
@@ -48,5 +51,6 @@ private:
     Ui::ProgressWidget *ui;
     QMovie *movie;
     bool closable = false;
+    QString question; // asked before a close; empty: the plain one
     QPointer<QMessageBox> closeQuestion; // while the close is asked
 };

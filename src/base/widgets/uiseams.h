@@ -46,6 +46,9 @@ struct MessageBoxRequest
     // A question that does not block opens at least this large (0: its texts' size).
     int minimumWidth = 0;
     int minimumHeight = 0;
+    // A question that does not block is also told in the status feed; false
+    // where its box alone asks it (a long question the status line would cut).
+    bool inStatusFeed = true;
 };
 
 // Returns what the box would return: a standard button value, or for a

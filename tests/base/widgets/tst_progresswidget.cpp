@@ -164,6 +164,38 @@ private slots:
         QVERIFY(w.isHidden());
     }
 
+    // A wait whose way out does more than close the window names it in the
+    // question; the window serves one wait after the other, and a wait that
+    // names nothing asks the plain question, not the last wait's.
+    void closeQuestionSaysWhatYesDoes()
+    {
+        ProgressWidget w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        const QString giveUp = QStringLiteral("Stop waiting and close the device?");
+        MessageBoxRecorder recorder;
+        const auto askedOnClose = [&w, &recorder] {
+            recorder.answer(QMessageBox::No);
+            w.show();
+            QTest::keyClick(&w, Qt::Key_Escape);
+            return recorder.last();
+        };
+
+        w.setClosable(true, giveUp);
+        MessageBoxRequest asked = askedOnClose();
+        QCOMPARE(asked.text, giveUp);
+        QCOMPARE(asked.title, QStringLiteral("Waiting window"));
+        QCOMPARE(asked.defaultButton, QMessageBox::No);
+        QCOMPARE(asked.escapeButton, QMessageBox::No);
+        QVERIFY(w.isVisible());
+
+        w.setClosable(false);
+        w.setClosable(true);
+        asked = askedOnClose();
+        QCOMPARE(asked.text, QStringLiteral("Are you sure you want to close the waiting window?"));
+        QCOMPARE(asked.defaultButton, QMessageBox::No);
+        QCOMPARE(recorder.count(), 2);
+    }
+
     void notClosableStopsAndGoesAway_data()
     {
         QTest::addColumn<bool>("escape");

@@ -6171,6 +6171,12 @@ Please wait...</source>
         <source>No response from device</source>
         <translation>Нет ответа от устройства</translation>
     </message>
+    <message>
+        <source>Stop waiting and close the device?
+It is not connected again when it comes back; open it again with Open device.</source>
+        <translation>Прекратить ожидание и закрыть устройство?
+Когда оно вернётся, оно не будет подключено снова; откройте его заново командой «Открыть устройство».</translation>
+    </message>
 </context>
 <context>
     <name>MasterStackUsageDialog</name>

@@ -34,7 +34,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -813,9 +812,6 @@ private slots:
     void cancelledStartupChoiceEndsTheProgram()
     {
         MainWindow::setDeviceSelection(nullptr);
-        // The other functions count the window's selections, in any order.
-        const auto countSelections =
-            qScopeGuard([this] { MainWindow::setDeviceSelection([this](MainWindow *) { ++selections; }); });
         FakeAgents agents;
         DialogScript dialogs;
         dialogs.then([](QDialog *) { return int(QDialog::Rejected); });
@@ -842,10 +838,6 @@ private slots:
         QTimer::singleShot(5000, &window, [] { QCoreApplication::exit(1); });
         QCOMPARE(QCoreApplication::exec(), 0);
         QCOMPARE(dialogs.pendingSteps(), 0);
-        // The program's end stops every event loop (a signal spy's wait among
-        // them) until the application's own loop runs again: it runs once.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCOMPARE(QCoreApplication::exec(), 0);
     }
 };
 

@@ -203,6 +203,8 @@ private slots:
             QVERIFY2(!statusLines(window).contains(why), qPrintable(statusLines(window).join(QLatin1Char('\n'))));
             QVERIFY(!Notices::isStanding(QStringLiteral("master update failed")));
         } else {
+            // The master starts its update again.
+            push(plainReply(PT_FW_UPDATE_START));
             push(busyReply(PT_FW_UPDATE_BUSY, 800));
             QTRY_COMPARE_WITH_TIMEOUT(updating.size(), 2, 10000);
             QCOMPARE(statusLines(window), QStringList{updatingText});

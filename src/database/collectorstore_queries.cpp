@@ -12,11 +12,12 @@
 void CollectorStore::recordWaitingInto(const QString &path)
 {
     // What the session file holds uncommitted and cannot take goes as well.
-    if (!m_queue.taking && handler && m_session)
+    if (!taking() && handler && m_session)
         takeBackPending();
     SqliteHandler file;
     const QString name = file.openDatabase(path);
     if (name.isEmpty()) {
+        refreshTaking();
         qWarning() << "Waiting values not recorded into" << path << file.lastError();
         emit m_collector.waitingNotRecorded(path, file.lastError());
         return;
@@ -67,13 +68,14 @@ void CollectorStore::recordWaitingInto(const QString &path)
         }
     }
     if (!file.commitValues()) {
+        refreshTaking();
         qWarning() << "Waiting values not recorded into" << path << file.lastError();
         emit m_collector.waitingNotRecorded(path, file.lastError());
         return;
     }
     const int count = int(m_waiting.size());
     m_waiting.clear();
-    m_queue.held -= count;
+    m_heldChange -= count;
     qInfo() << "Measurement values that waited for the session file recorded into" << path << count;
     reportRefused();
     refreshTaking();

@@ -11,9 +11,14 @@
 
 void CollectorStore::recordWaitingInto(const QString &path)
 {
-    // What the session file holds uncommitted and cannot take goes as well.
-    if (!taking() && handler && m_session)
-        takeBackPending();
+    // What the session file holds uncommitted and cannot take goes as well;
+    // the file, without the rows taken back, is left and opened again at
+    // the watch's next look, as one that failed to open.
+    if (!taking() && handler && m_session) {
+        closeSessionFile();
+        m_resuming = true;
+        startWatch();
+    }
     SqliteHandler file;
     const QString name = file.openDatabase(path);
     if (name.isEmpty()) {

@@ -1118,6 +1118,8 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QStringList>("words");
+        QTest::newRow("file locked by another program")
+            << "locked" << QStringList{"databaseError: 5", "waitingNotRecorded: 5"};
         QTest::newRow("folder replaced by a file")
             << "folder" << QStringList{"lost: 5", "waitingNotRecorded: 5", "again: 0"};
     }

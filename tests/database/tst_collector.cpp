@@ -152,12 +152,13 @@ public:
             collector, &DeviceInfoCollector::waitingRecorded, &m_context,
             [said](const QString &, int) { said("waitingRecorded"); }, Qt::DirectConnection);
         m_reader = std::thread([this] {
-            int last = -1;
-            while (!m_stop.load()) {
+            // A last look after stop() is asked for.
+            for (bool stopping = false; !stopping;) {
+                stopping = m_stop.load();
                 const int count = m_collector->unrecordedValues();
-                if (count != last)
+                if (m_polled.isEmpty() || count != m_polled.last())
                     m_polled << count;
-                last = count;
+                m_last = count;
             }
         });
     }
@@ -179,6 +180,8 @@ public:
         QMutexLocker lock(&m_lock);
         return m_words;
     }
+    // What the thread read last; -1 before its first look.
+    int last() const { return m_last.load(); }
 
 private:
     DeviceInfoCollector *m_collector;
@@ -186,9 +189,11 @@ private:
     mutable QMutex m_lock;
     QStringList m_words;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_last{-1};
     QVector<int> m_polled; // the thread's until it ends
     std::thread m_reader;
 };
+
 } // namespace
 
 class CollectorTest : public QObject
@@ -1150,6 +1155,7 @@ private slots:
 
         CountReadings readings(rig.collector);
         const auto stopFirst = qScopeGuard([&rig] { rig.stop(); });
+        QTRY_COMPARE(readings.last(), 0);
         // The collector's thread is held while the file goes and the values
         // come: it finds them all at once, and no look at the file before.
         QSemaphore entered;
@@ -1180,6 +1186,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(notRecorded.count(), 1, 10000);
         QCOMPARE(readings.words().join(" / "), words.mid(0, 2).join(" / "));
         QCOMPARE(rig.collector->unrecordedValues(), 5);
+        QTRY_COMPARE(readings.last(), 5);
 
         if (locker)
             QVERIFY(locker->release());

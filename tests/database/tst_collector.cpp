@@ -53,6 +53,8 @@ const QString created = QStringLiteral("created");
 // A session file as earlier sessions left it.
 void writeSessionFixture(const QString &path)
 {
+    // The data folder is made by the first session; a test may come first.
+    QDir().mkpath(QFileInfo(path).path());
     Reader writer(path, true);
     const QString id = QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, ");
     writer.exec("CREATE TABLE Device (" + id + "type INTEGER, serial INTEGER, created TEXT);");

@@ -59,3 +59,46 @@ void CollectorQueue::giveBack(Batch &batch)
         m_spareBlocks.push_back(std::move(block));
     }
 }
+
+CollectorQueue::Counts CollectorQueue::unpack(quint64 word)
+{
+    Counts counts;
+    counts.held = int(word & 0xffffffffu);
+    counts.unwritten = int((word >> 32) & 0x7fffffffu);
+    counts.taking = word >> 63;
+    return counts;
+}
+
+quint64 CollectorQueue::pack(const Counts &counts)
+{
+    return quint64(quint32(counts.held)) | quint64(quint32(counts.unwritten) & 0x7fffffffu) << 32
+           | quint64(counts.taking) << 63;
+}
+
+bool CollectorQueue::admit(Counts *before)
+{
+    const int limit = heldLimit.load(std::memory_order_relaxed);
+    quint64 word = m_counts.load();
+    for (;;) {
+        *before = unpack(word);
+        if (!before->taking && before->held >= limit)
+            return false;
+        Counts after = *before;
+        ++after.held;
+        if (m_counts.compare_exchange_weak(word, pack(after)))
+            return true;
+    }
+}
+
+void CollectorQueue::publish(int heldChange, int unwritten, bool taking)
+{
+    quint64 word = m_counts.load();
+    for (;;) {
+        Counts counts = unpack(word);
+        counts.held += heldChange;
+        counts.unwritten = unwritten;
+        counts.taking = taking;
+        if (m_counts.compare_exchange_weak(word, pack(counts)))
+            return;
+    }
+}

@@ -19,7 +19,8 @@
 //
 // Beside it, the count of the values on their way: the front bounds by it
 // what it takes in while no file takes them, the store counts out what it
-// wrote or dropped and says whether its file takes them.
+// wrote or dropped and says whether its file takes them and what it holds
+// uncommitted then.
 class CollectorQueue
 {
 public:
@@ -67,17 +68,36 @@ public:
     // The store: the taken blocks, run and emptied, back to be filled again.
     void giveBack(Batch &batch);
 
-    // Values handed over and not yet written (queued, or waiting for a
-    // file), and how many were refused since the last one was taken.
-    std::atomic<int> held{0};
+    // The counts of the values on their way, as one word: a value that moves
+    // from one count to the other is never seen in both or in neither.
+    struct Counts
+    {
+        // Handed over and not yet in a file: queued, or waiting for one.
+        int held = 0;
+        // In the session file, uncommitted, while it takes none.
+        int unwritten = 0;
+        // The session file takes values.
+        bool taking = false;
+    };
+    // Any thread.
+    Counts counts() const { return unpack(m_counts.load()); }
+    // Counts a value handed over as held, unless heldLimit values are held
+    // already while no file takes them; the counts it met.
+    bool admit(Counts *before);
+    // The store: held changed by `heldChange`, the file's figures set, at once.
+    void publish(int heldChange, int unwritten, bool taking);
+
+    // Values refused since the last one was taken.
     std::atomic<int> refused{0};
     // Values held at most while no file takes them.
     std::atomic<int> heldLimit;
-    // The session file takes values; what waits uncommitted in a file that does not.
-    std::atomic<bool> taking{false};
-    std::atomic<int> unwritten{0};
 
 private:
+    // held in the low 32 bits, unwritten in the next 31, taking in the top one.
+    static Counts unpack(quint64 word);
+    static quint64 pack(const Counts &counts);
+
+    std::atomic<quint64> m_counts{0};
     const std::function<void()> m_wake;
     QMutex m_lock;
     Batch m_inbox;

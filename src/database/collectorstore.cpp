@@ -111,8 +111,7 @@ void CollectorStore::drain()
                 item.call();
                 feed = feeding();
             } else if (feed) {
-                appendRow(item.reading, since);
-                --m_queue.held;
+                appendRow(item.reading, true, since);
             } else {
                 m_waiting.push_back(std::move(item.reading));
             }
@@ -251,6 +250,8 @@ void CollectorStore::reportDamage(const QString &path, const QString &reason)
 
 void CollectorStore::onDatabaseError(const QString &connection, const QString &reason)
 {
+    // The file takes none now: counted before it is told.
+    refreshTaking();
     const QString path = handler ? handler->filePath(connection) : connection;
     if (m_session && connection == sessionConnection && handler
         && SqliteHandler::isUnwritable(handler->lastErrorCode())) {
@@ -286,6 +287,11 @@ void CollectorStore::openDatabase(const QString &filename)
     handler = new SqliteHandler;
     QObject::connect(handler, &SqliteHandler::databaseError, &m_collector,
                      [this](const QString &connection, const QString &reason) { onDatabaseError(connection, reason); });
+    // A commit of the worker's own time: what it wrote is recorded.
+    QObject::connect(handler, &SqliteHandler::committed, &m_collector, [this](const QString &connection) {
+        if (connection == sessionConnection)
+            refreshTaking();
+    });
     const bool session = !m_sessionPath.isEmpty() && filename == m_sessionPath;
     // A retry's failure is told below, once while it lasts.
     const QString name = session ? handler->openSession(filename, sessionConnection, m_resuming)
@@ -431,16 +437,23 @@ void CollectorStore::appendDevice(int type, const QString &serialNumber)
     handler->startCommitTimer();
 }
 
-void CollectorStore::appendRow(const Reading &reading, qint64 handedOverAt)
+void CollectorStore::appendRow(const Reading &reading, bool held, qint64 handedOverAt)
 {
+    // A held value is held no more from the moment its row is queued, or it
+    // is dropped: a count published in between (at a commit that making a
+    // table runs) sees it once.
+    const auto leaveHeld = [&] {
+        if (held)
+            --m_heldChange;
+    };
     if (!handler)
-        return;
+        return leaveHeld();
     SeriesState &state = m_series[SeriesKey{reading.table, reading.serial}];
     // A row taken back from a lost file passed this check when it was first written.
     if (reading.created.isEmpty()) {
         if (std::isnan(reading.value.toDouble())) {
             if (state.nan)
-                return;
+                return leaveHeld();
             state.nan = true;
         } else {
             state.nan = false;
@@ -452,7 +465,9 @@ void CollectorStore::appendRow(const Reading &reading, qint64 handedOverAt)
     }
     const QVariant row[] = {qlonglong(reading.serial), reading.value,
                             reading.created.isEmpty() ? timeText(reading.at) : reading.created};
-    if (!handler->insertRow(sessionConnection, reading.table, valueColumns, row, 3, handedOverAt)) {
+    const bool queued = handler->insertRow(sessionConnection, reading.table, valueColumns, row, 3, handedOverAt);
+    leaveHeld();
+    if (!queued) {
         qWarning() << "Append value error" << reading.table << reading.serial;
         state.table = false;
         return;
@@ -471,7 +486,9 @@ void CollectorStore::appendRow(const Reading &reading, qint64 handedOverAt)
 void CollectorStore::appendValue(const Reading &reading)
 {
     if (feeding()) {
-        appendRow(reading);
+        appendRow(reading, false);
+        // Counted while the file takes none.
+        refreshTaking();
         return;
     }
     // Counted as held, as a queued value that waits is.
@@ -486,9 +503,8 @@ void CollectorStore::writeWaiting()
     qInfo() << "Measurement values that waited for the session file:" << m_waiting.size();
     if (!m_lost) {
         while (!m_waiting.empty()) {
-            appendRow(m_waiting.front());
+            appendRow(m_waiting.front(), true);
             m_waiting.pop_front();
-            --m_queue.held;
         }
         reportRefused();
         return;
@@ -499,9 +515,8 @@ void CollectorStore::writeWaiting()
     size_t part = FirstPart;
     while (!m_waiting.empty()) {
         for (size_t row = 0; row < part && !m_waiting.empty(); ++row) {
-            appendRow(m_waiting.front());
+            appendRow(m_waiting.front(), true);
             m_waiting.pop_front();
-            --m_queue.held;
         }
         // A failure is reported by the worker's signal, and the file left.
         if (!handler->commitValues() || handler->isFailing(sessionConnection) || !m_session)
@@ -541,19 +556,26 @@ void CollectorStore::reportRefused()
     const int refused = m_queue.refused.exchange(0);
     if (!refused)
         return;
+    refreshTaking();
     qWarning() << "Measurement values dropped while none could be written:" << refused;
     emit m_collector.valuesDropped(refused);
 }
 
+bool CollectorStore::taking() const
+{
+    return handler && m_session && !m_lost && !handler->isFailing(sessionConnection);
+}
+
 void CollectorStore::refreshTaking()
 {
-    const bool taking = handler && m_session && !m_lost && !handler->isFailing(sessionConnection);
-    m_queue.unwritten = taking || !handler ? 0 : handler->pendingRows();
-    if (taking && !m_queue.taking) {
+    const bool takes = taking();
+    // Only the values' rows: not the tables, Device and UsedField rows that go with them.
+    const int unwritten = takes || !handler ? 0 : handler->pendingRows(sessionConnection, valueColumns);
+    if (takes && !m_queue.counts().taking) {
         QMutexLocker lock(&m_reasonLock);
         m_notTaking.clear();
     }
-    m_queue.taking = taking;
+    m_queue.publish(std::exchange(m_heldChange, 0), unwritten, takes);
 }
 
 QString CollectorStore::unrecordedReason() const
@@ -568,7 +590,8 @@ int CollectorStore::discardWaiting()
 {
     const int count = int(m_waiting.size());
     m_waiting.clear();
-    m_queue.held -= count;
+    m_heldChange -= count;
+    refreshTaking();
     const int refused = m_queue.refused.exchange(0);
     if (count || refused)
         qWarning() << "Measurement values dropped at the session's end:" << count << "waiting," << refused
@@ -592,7 +615,8 @@ void CollectorStore::takeBackPending()
             return;
         taken.push_back(Reading{table, quint32(serial), values[1], 0, values[2].toString()});
     });
-    m_queue.held += int(taken.size());
+    // Held again, as the rows leave the file: counted once whenever the count is published.
+    m_heldChange += int(taken.size());
     // Older than anything waiting.
     m_waiting.insert(m_waiting.begin(), std::make_move_iterator(taken.begin()),
                      std::make_move_iterator(taken.end()));
@@ -687,16 +711,17 @@ void CollectorStore::sessionUnwritable(const QString &reason)
     // told again; one that failed before it took anything is not set aside.
     const bool again = m_lost;
     const bool tookNothing = m_lost && !handler->hasCommitted(sessionConnection);
-    if (!m_lost) {
+    if (!again) {
         m_lost = true;
-        {
-            QMutexLocker lock(&m_reasonLock);
-            m_notTaking = reason;
-        }
+        QMutexLocker lock(&m_reasonLock);
+        m_notTaking = reason;
+    }
+    // Counted before it is told: whoever hears it reads what waits.
+    refreshTaking();
+    if (!again) {
         qWarning() << "Session file lost" << m_sessionPath << reason;
         emit m_collector.sessionFileLost(m_sessionPath, reason);
     }
-    refreshTaking();
     // Not from inside the worker's commit.
     m_queue.post([this, again, tookNothing] { leaveSessionFile(again, tookNothing); });
 }

@@ -97,8 +97,9 @@ private:
 
     // Values go straight into the session file: it is open, taking, and none waits before them.
     bool feeding() const;
+    // `held`: a value counted as held (handed over, or waiting);
     // `handedOverAt`: see SqliteHandler::insertRow().
-    void appendRow(const Reading &reading, qint64 handedOverAt = -1);
+    void appendRow(const Reading &reading, bool held, qint64 handedOverAt = -1);
     // Values wait while no session file is open; written once one opens.
     // After a loss, in parts committed one by one, each twice the one
     // before: a file that fails takes what it can; once all are in, the
@@ -108,8 +109,11 @@ private:
     void recordingAgain();
     // A new session file after the growing delay.
     void retryLater();
+    // The session file is open and its commits succeed.
+    bool taking() const;
     // Whether the session file takes values now, and what waits when not,
-    // for the other threads.
+    // for the other threads: published as one figure with the change of
+    // the held count since the last time.
     void refreshTaking();
     // A run of refused values ends: told with its count.
     void reportRefused();
@@ -190,6 +194,9 @@ private:
     mutable QMutex m_reasonLock;
     QString m_notTaking; // why, for unrecordedReason()
     std::deque<Reading> m_waiting;
+    // How the held count changed since it was published: in step with the
+    // values' moves, so that a count published at any moment sees each once.
+    int m_heldChange = 0;
     QSet<QString> m_failedBackups;
     // The session database is open and takes values.
     bool m_session = false;

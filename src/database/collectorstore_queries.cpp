@@ -11,12 +11,18 @@
 
 void CollectorStore::recordWaitingInto(const QString &path)
 {
-    // What the session file holds uncommitted and cannot take goes as well.
-    if (!m_queue.taking && handler && m_session)
-        takeBackPending();
+    // What the session file holds uncommitted and cannot take goes as well;
+    // the file, without the rows taken back, is left and opened again at
+    // the watch's next look, as one that failed to open.
+    if (!taking() && handler && m_session) {
+        closeSessionFile();
+        m_resuming = true;
+        startWatch();
+    }
     SqliteHandler file;
     const QString name = file.openDatabase(path);
     if (name.isEmpty()) {
+        refreshTaking();
         qWarning() << "Waiting values not recorded into" << path << file.lastError();
         emit m_collector.waitingNotRecorded(path, file.lastError());
         return;
@@ -67,13 +73,14 @@ void CollectorStore::recordWaitingInto(const QString &path)
         }
     }
     if (!file.commitValues()) {
+        refreshTaking();
         qWarning() << "Waiting values not recorded into" << path << file.lastError();
         emit m_collector.waitingNotRecorded(path, file.lastError());
         return;
     }
     const int count = int(m_waiting.size());
     m_waiting.clear();
-    m_queue.held -= count;
+    m_heldChange -= count;
     qInfo() << "Measurement values that waited for the session file recorded into" << path << count;
     reportRefused();
     refreshTaking();

@@ -153,16 +153,14 @@ bool DeviceInfoCollector::admitValue()
     // Held until a file takes it, however long that takes; while none does,
     // the bound keeps a file that never comes from taking all memory.
     CollectorQueue &queue = *m_queue;
-    const int held = queue.held.fetch_add(1, std::memory_order_relaxed);
-    if (!queue.taking.load(std::memory_order_relaxed) && held >= queue.heldLimit.load(std::memory_order_relaxed)) {
-        --queue.held;
-        if (queue.refused++ == 0) {
-            qWarning() << "Measurement values dropped:" << held << "wait for the session file already";
-            emit valuesRefused(held);
-        }
-        return false;
+    CollectorQueue::Counts before;
+    if (queue.admit(&before))
+        return true;
+    if (queue.refused++ == 0) {
+        qWarning() << "Measurement values dropped:" << before.held << "wait for the session file already";
+        emit valuesRefused(before.held);
     }
-    return true;
+    return false;
 }
 
 void DeviceInfoCollector::appendValue(QString tableName, uint deviceId, QVariant value)
@@ -194,7 +192,8 @@ void DeviceInfoCollector::_appendValue(const QString &tableName, const QString &
 
 int DeviceInfoCollector::unrecordedValues() const
 {
-    return m_queue->taking ? 0 : m_queue->held + m_queue->unwritten;
+    const CollectorQueue::Counts counts = m_queue->counts();
+    return counts.taking ? 0 : counts.held + counts.unwritten;
 }
 
 QString DeviceInfoCollector::unrecordedReason() const

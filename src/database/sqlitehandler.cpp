@@ -588,6 +588,7 @@ bool SqliteHandler::insertRow(const QString &connectionName, const QString &tabl
     if (c->pending.isEmpty() || c->pending.last().statement != statement)
         c->pending.append(Batch{statement, c->values.size(), 0});
     ++c->pending.last().rows;
+    ++c->statements[size_t(statement)].pendingRows;
     for (int i = 0; i < count; ++i)
         c->values.append(values[i]);
     ++c->pendingRows;
@@ -611,8 +612,9 @@ void SqliteHandler::dropPending(Connection &c, const QString &tableName)
             kept.append(batch); // a table: its index in the schema list stays
             continue;
         }
-        const Statement &statement = c.statements[size_t(batch.statement)];
+        Statement &statement = c.statements[size_t(batch.statement)];
         if (folded(statement.table) == table) {
+            statement.pendingRows -= batch.rows;
             c.pendingRows -= batch.rows;
             m_pendingRows -= batch.rows;
             continue;
@@ -936,6 +938,8 @@ bool SqliteHandler::commitConnection(const QString &name, Connection &c)
     c.values.clear();
     c.schema.clear();
     c.pendingRows = 0;
+    for (Statement &statement : c.statements)
+        statement.pendingRows = 0;
     c.committed = true;
     noteLogFiles(c);
     if (c.checkpointCode) {
@@ -948,12 +952,11 @@ bool SqliteHandler::commitConnection(const QString &name, Connection &c)
             qCritical() << "Checkpoint failed" << name << c.path << m_lastError;
             emit databaseError(name, m_lastError);
         }
-        return true;
-    }
-    if (!c.failing.isEmpty()) {
+    } else if (!c.failing.isEmpty()) {
         qInfo() << "Commit values resumed" << name;
         c.failing.clear();
     }
+    emit committed(name);
     return true;
 }
 
@@ -970,6 +973,19 @@ int SqliteHandler::walCommitted(void *connection, sqlite3 *db, const char *name,
         c->checkpointError = QString::fromUtf8(sqlite3_errmsg(db));
     }
     return SQLITE_OK;
+}
+
+int SqliteHandler::pendingRows(const QString &connectionName, const QStringList &columnsNames) const
+{
+    const Connection *c = connection(connectionName);
+    int rows = 0;
+    if (c) {
+        for (const Statement &statement : c->statements) {
+            if (statement.pendingRows && statement.columns == columnsNames)
+                rows += statement.pendingRows;
+        }
+    }
+    return rows;
 }
 
 bool SqliteHandler::isFailing(const QString &connectionName) const
@@ -998,6 +1014,8 @@ void SqliteHandler::takePending(const QString &connectionName,
     c->values.clear();
     c->schema.clear();
     c->pendingRows = 0;
+    for (Statement &statement : c->statements)
+        statement.pendingRows = 0;
     if (m_pendingRows == 0)
         m_retryNs = 0;
 }

@@ -90,6 +90,9 @@ public:
     bool hasCommitted(const QString &connectionName) const;
     // Rows and tables queued and not yet committed, over all connections.
     int pendingRows() const { return m_pendingRows; }
+    // Rows queued for the connection into tables of exactly these columns
+    // and not yet committed.
+    int pendingRows(const QString &connectionName, const QStringList &columnsNames) const;
     // Whether the connection's last commit failed.
     bool isFailing(const QString &connectionName) const;
 
@@ -180,6 +183,8 @@ public slots:
 signals:
     // Commits on the connection failed; once per run of failures.
     void databaseError(const QString &connectionName, const QString &reason);
+    // A commit on the connection wrote its queued rows.
+    void committed(const QString &connectionName);
 
 private:
     struct Finalizer
@@ -194,6 +199,7 @@ private:
         // Made at the first commit that needs them: one row, and ChunkRows rows at once.
         Prepared prepared;
         Prepared preparedChunk;
+        int pendingRows = 0; // its rows queued
     };
     // Rows of one statement queued one after another, or one new table
     // (statement -1, first: its index in Connection::schema).

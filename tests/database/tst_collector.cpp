@@ -53,6 +53,8 @@ const QString created = QStringLiteral("created");
 // A session file as earlier sessions left it.
 void writeSessionFixture(const QString &path)
 {
+    // The data folder is made by the first session; a test may come first.
+    QDir().mkpath(QFileInfo(path).path());
     Reader writer(path, true);
     const QString id = QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, ");
     writer.exec("CREATE TABLE Device (" + id + "type INTEGER, serial INTEGER, created TEXT);");
@@ -121,6 +123,78 @@ std::unique_ptr<SessionRig> startedWithOneRow(double value)
         return nullptr;
     return rig;
 }
+
+
+// The collector's count of values not recorded, as those who hear it read
+// it: at each word it says about the session file, read at once in its own
+// thread (before a receiver in another thread can), and all along by a
+// thread of its own, which keeps each count that differs from the one
+// before.
+class CountReadings
+{
+public:
+    explicit CountReadings(DeviceInfoCollector *collector) : m_collector(collector)
+    {
+        const auto said = [this](const QString &word) {
+            const int count = m_collector->unrecordedValues();
+            QMutexLocker lock(&m_lock);
+            m_words << QStringLiteral("%1: %2").arg(word).arg(count);
+        };
+        QObject::connect(
+            collector, &DeviceInfoCollector::sessionFileLost, &m_context,
+            [said](const QString &, const QString &reason) { said(reason.isEmpty() ? "again" : "lost"); },
+            Qt::DirectConnection);
+        QObject::connect(
+            collector, &DeviceInfoCollector::databaseError, &m_context,
+            [said](const QString &, const QString &) { said("databaseError"); }, Qt::DirectConnection);
+        QObject::connect(
+            collector, &DeviceInfoCollector::waitingNotRecorded, &m_context,
+            [said](const QString &, const QString &) { said("waitingNotRecorded"); }, Qt::DirectConnection);
+        QObject::connect(
+            collector, &DeviceInfoCollector::waitingRecorded, &m_context,
+            [said](const QString &, int) { said("waitingRecorded"); }, Qt::DirectConnection);
+        m_reader = std::thread([this] {
+            // A last look after stop() is asked for.
+            for (bool stopping = false; !stopping;) {
+                stopping = m_stop.load();
+                const int count = m_collector->unrecordedValues();
+                if (m_polled.isEmpty() || count != m_polled.last())
+                    m_polled << count;
+                m_last = count;
+            }
+        });
+    }
+    ~CountReadings() { stop(); }
+    CountReadings(const CountReadings &) = delete;
+    CountReadings &operator=(const CountReadings &) = delete;
+
+    // The reading thread's counts; it ends.
+    QVector<int> stop()
+    {
+        if (m_reader.joinable()) {
+            m_stop = true;
+            m_reader.join();
+        }
+        return m_polled;
+    }
+    QStringList words() const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_words;
+    }
+    // What the thread read last; -1 before its first look.
+    int last() const { return m_last.load(); }
+
+private:
+    DeviceInfoCollector *m_collector;
+    QObject m_context;
+    mutable QMutex m_lock;
+    QStringList m_words;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_last{-1};
+    QVector<int> m_polled; // the thread's until it ends
+    std::thread m_reader;
+};
 
 } // namespace
 
@@ -1039,6 +1113,106 @@ private slots:
         QVERIFY(reader.count(QStringLiteral("DeviceType")) > 0);
         if (how == QLatin1String("replaced"))
             QCOMPARE(reader.rows(QStringLiteral("SELECT x FROM kept")), (QList<QVariantList>{{"mine"}}));
+    }
+
+    // Values that wait are counted once, whatever the collector's thread
+    // does with them meanwhile: held back in the failing file (one of them
+    // the first of its series, which brings its table and UsedField row),
+    // taken back from it for a file of the user's that does not take them,
+    // written again. Read by whoever hears a word about the file, and all
+    // along.
+    void unrecordedCount_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("file locked by another program")
+            << "locked" << QStringList{"databaseError: 5", "waitingNotRecorded: 5"};
+        QTest::newRow("folder replaced by a file")
+            << "folder" << QStringList{"lost: 5", "waitingNotRecorded: 5", "again: 0"};
+    }
+    void unrecordedCount()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, words);
+        const bool locked = how == QLatin1String("locked");
+        setStoredChoice(choice({{"4:1001", {"a", "b"}}}));
+        const QString path = sessionPath();
+        const QString folder = QFileInfo(path).path();
+        SessionRig rig;
+        QSignalSpy lost(rig.collector, &DeviceInfoCollector::sessionFileLost);
+        QSignalSpy errors(rig.collector, &DeviceInfoCollector::databaseError);
+        QSignalSpy notRecorded(rig.collector, &DeviceInfoCollector::waitingNotRecorded);
+        QCOMPARE(rig.start(), path);
+        rig.collector->appendDevice(4, 1001);
+        for (int i = 1; i <= 5; ++i)
+            rig.collector->appendValue(QStringLiteral("a"), 1001, double(i));
+        {
+            Reader reader(path);
+            QTRY_COMPARE_WITH_TIMEOUT(reader.count(QStringLiteral("a")), 5, 10000);
+        }
+        const auto freeFolder = qScopeGuard([&folder] {
+            if (QFileInfo(folder).isFile())
+                QFile::remove(folder);
+        });
+
+        CountReadings readings(rig.collector);
+        const auto stopFirst = qScopeGuard([&rig] { rig.stop(); });
+        QTRY_COMPARE(readings.last(), 0);
+        // The collector's thread is held while the file goes and the values
+        // come: it finds them all at once, and no look at the file before.
+        QSemaphore entered;
+        QSemaphore gate;
+        QMetaObject::invokeMethod(
+            rig.collector, [&] { entered.release(); gate.acquire(); }, Qt::QueuedConnection);
+        const auto open = qScopeGuard([&gate] { gate.release(); });
+        QVERIFY(entered.tryAcquire(1, 10000 * Slowdown));
+        std::unique_ptr<HelperProcess> locker;
+        if (locked) {
+            locker = HelperProcess::locking(path);
+            QVERIFY(locker);
+        } else {
+            QVERIFY(QDir(folder).removeRecursively());
+            QVERIFY(writeFile(folder, "in the way"));
+        }
+        for (int i = 6; i <= 9; ++i)
+            rig.collector->appendValue(QStringLiteral("a"), 1001, double(i));
+        rig.collector->appendValue(QStringLiteral("b"), 1001, 10.0);
+        gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty() || !errors.isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.collector->unrecordedValues(), 5, 10000);
+
+        // A file of the user's whose folder is a file.
+        QTemporaryDir chosen;
+        QVERIFY(writeFile(chosen.filePath(QStringLiteral("folder")), "a file"));
+        rig.collector->recordWaitingInto(chosen.filePath(QStringLiteral("folder/kept.sqlite")));
+        QTRY_COMPARE_WITH_TIMEOUT(notRecorded.count(), 1, 10000);
+        QCOMPARE(readings.words().join(" / "), words.mid(0, 2).join(" / "));
+        QCOMPARE(rig.collector->unrecordedValues(), 5);
+        QTRY_COMPARE(readings.last(), 5);
+
+        if (locker)
+            QVERIFY(locker->release());
+        else
+            QVERIFY(QFile::remove(folder));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.collector->unrecordedValues(), 0, 10000 * Slowdown);
+        {
+            Reader reader(path);
+            QTRY_COMPARE_WITH_TIMEOUT(reader.count(QStringLiteral("b")), 1, 10000 * Slowdown);
+        }
+        if (!locked)
+            QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 2, 10000);
+        QStringList polled;
+        for (int count : readings.stop())
+            polled << QString::number(count);
+        QCOMPARE(polled.join(' '), QStringLiteral("0 5 0"));
+        QCOMPARE(readings.words().join(" / "), words.join(" / "));
+        rig.stop();
+        Reader reader(path);
+        QVariantList expected;
+        for (int i = locked ? 1 : 6; i <= 9; ++i)
+            expected << double(i);
+        QCOMPARE(series(reader, "a"), expected << QVariant());
+        QCOMPARE(series(reader, "b"), (QVariantList{10.0, QVariant()}));
     }
 
     // A program whose files may not grow past a size limit is told when its

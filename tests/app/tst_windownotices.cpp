@@ -205,13 +205,7 @@ private slots:
             return QVector<FakeMaster::Reply>{FakeMaster::Reply(
                 fromUpdateMode->exchange(false) ? busyReply(PT_FW_UPDATE_BUSY, 1000) : statusAnswer(healthyRecord()))};
         });
-        // The master's own packets, on a sequence byte clear of the request
-        // in flight and the next one.
-        const auto push = [&sim](const QByteArray &packet) {
-            const QVector<FakeMaster::Received> received = sim.fake.received();
-            const quint8 last = received.isEmpty() ? 0 : received.constLast().sequence;
-            sim.fake.writeRaw(sim.fake.wrap(quint8(last + 128), packet));
-        };
+        const auto push = [&sim](const QByteArray &packet) { sim.pushOwn(packet); };
         MainWindow window{QString()};
         QVERIFY(window.establishConnection(Serial, sim.address()));
         Connection *connection = window.currentConnection();

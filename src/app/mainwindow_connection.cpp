@@ -67,7 +67,7 @@ bool isLiveKind(ConnectionType type)
 // master connects again.
 const QString LostLinkNotice = QStringLiteral("connection lost");
 // The notice of a failed master update: one for a failure told again, until
-// the master is read.
+// the master is read; its status line goes sooner (followConnections).
 const QString UpdateFailedNotice = QStringLiteral("master update failed");
 } // namespace
 
@@ -121,6 +121,14 @@ void MainWindow::followConnections()
     connect(connections, &ConnectionOwner::connectionLost, this, &MainWindow::onConnectionLost);
     connect(connections, &ConnectionOwner::masterUpdating, this, &MainWindow::onMasterUpdating);
     connect(connections, &ConnectionOwner::masterUpdateFailed, this, &MainWindow::onMasterUpdateFailed);
+    // A failed update's line stands until the master tries again or ends its
+    // update (the connection tells no progress of the failed attempt), is
+    // read, goes or restarts, or the connection changes.
+    const auto failureGoes = [] { StatusFeed::endStanding(UpdateFailedNotice); };
+    connect(connections, &ConnectionOwner::masterUpdating, this, failureGoes);
+    connect(connections, &ConnectionOwner::masterCoreUpdateProgress, this, failureGoes);
+    connect(connections, &ConnectionOwner::masterConnected, this, failureGoes);
+    connect(connections, &ConnectionOwner::masterGone, this, failureGoes);
     // Nothing of the connection before holds for the next one.
     connect(connections, &ConnectionOwner::changed, this, [this] {
         restartAwaited = false;
@@ -170,10 +178,6 @@ void MainWindow::showConnectionState()
         if (title != windowTitle())
             setWindowTitle(title);
     }
-    // A failed update is said while its link is held for the master: it
-    // goes with a new attempt, the master read, or the link.
-    if (hold.stage != ConnectionHold::Opening)
-        StatusFeed::endStanding(UpdateFailedNotice);
     const bool updating = hold.stage == ConnectionHold::MasterUpdating;
     updatingLabel->setVisible(updating);
     // The update's progress shows in the firmware dock, whatever left it

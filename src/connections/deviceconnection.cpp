@@ -520,6 +520,12 @@ void DeviceConnection::reportProgress(quint32 &counter, FirmwareUploadTypes::upl
                                       const QString &text, const QByteArray &data)
 {
     const int percent = updateProgress(counter, remainingCount(data));
+    // The failure of this attempt stands until a new one starts or the
+    // update ends: what the master goes on counting is not shown as progress.
+    if (m_attempt.failureTold) {
+        qDebug().noquote() << text << percent << QStringLiteral("(not shown: the attempt failed)");
+        return;
+    }
     qDebug().noquote() << text << percent;
     emit masterCoreUpdateProgress(stage, percent);
 }

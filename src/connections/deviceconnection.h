@@ -17,8 +17,10 @@
 // it by itself (connectionLost, then masterDisconnected); a master busy with
 // its firmware update keeps the link (masterUpdating) and is read once the
 // update is done; one whose update fails says so and keeps the link too
-// (masterUpdateFailed). Over Bluetooth the status is read once the link
-// reports itself ready; builds without the BLE libraries refuse that kind.
+// (masterUpdateFailed), and what it counts after that failure is no
+// progress until a new attempt starts or the update ends. Over Bluetooth
+// the status is read once the link reports itself ready; builds without the
+// BLE libraries refuse that kind.
 class TetherInterface;
 
 class DeviceConnection : public Connection
@@ -106,6 +108,7 @@ private:
     // once per attempt.
     void failUpdate(const QString &why);
     static QString updateFailureText(uint8_t type);
+    // A progress packet's percentage, told unless the attempt failed.
     void reportProgress(quint32 &counter, FirmwareUploadTypes::uploadStatus_t stage, const QString &text,
                         const QByteArray &data);
     void reconnect();

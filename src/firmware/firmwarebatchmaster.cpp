@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -87,6 +88,7 @@ void FirmwareBatchMaster::setMaster(HubroItem *master)
             },
             Qt::UniqueConnection);
     m_masterHeld = true;
+    m_masterFailure = false;
     if (m_half.stage == UploadHalf::MasterUpdating && m_half.status == FirmwareUploadTypes::Finished) {
         // Read back after installing its own firmware: that is what ended last.
         m_half.outcome = UploadHalf::Finished;
@@ -152,6 +154,7 @@ void FirmwareBatchMaster::linkGone()
 void FirmwareBatchMaster::endCut(const QString &reason)
 {
     m_uploading = false;
+    m_masterFailure = false;
     const QString text
         = DockText::tr("Upload failed: %1; the master may hold an incomplete image: reconnect and upload again")
               .arg(reason);
@@ -366,10 +369,21 @@ void FirmwareBatchMaster::clearOutcome()
     emit uploadHalfChanged();
 }
 
+void FirmwareBatchMaster::forgetMasterFailure()
+{
+    if (!std::exchange(m_masterFailure, false))
+        return;
+    if (m_half.outcome == UploadHalf::Failed)
+        m_half.outcome = UploadHalf::NoOutcome;
+    m_half.failure.clear();
+}
+
 void FirmwareBatchMaster::connectionEnded()
 {
     m_masterHeld = false;
-    // The master's own installation belongs to the link that went.
+    // The master's own installation, and its failure, belong to the link
+    // that went; a failure of our upload keeps its words.
+    forgetMasterFailure();
     if (m_half.stage == UploadHalf::MasterUpdateFailed)
         m_half.failure.clear();
     m_half.stage = UploadHalf::NoConnection;
@@ -386,6 +400,8 @@ void FirmwareBatchMaster::masterUpdating()
     // running, its state stays what the program knows of it.
     if (m_uploading)
         return;
+    // A new attempt: the failure of the last one no longer holds.
+    forgetMasterFailure();
     m_half.stage = UploadHalf::MasterUpdating;
     m_half.status.reset();
     m_half.percent = 0;
@@ -400,6 +416,9 @@ void FirmwareBatchMaster::masterUpdateProgress(FirmwareUploadTypes::uploadStatus
                                     .arg(percent);
         return;
     }
+    // The connection tells no progress of a failed attempt: this is a new
+    // one's, or the update's end.
+    forgetMasterFailure();
     m_half.stage = UploadHalf::MasterUpdating;
     m_half.status = status;
     m_half.percent = percent;
@@ -411,6 +430,7 @@ void FirmwareBatchMaster::masterUpdateFailed(const QString &why)
     if (m_uploading)
         return;
     m_half.failure = why;
+    m_masterFailure = true;
     if (m_masterHeld) {
         m_half.stage = UploadHalf::Idle;
         m_half.outcome = UploadHalf::Failed;
@@ -481,6 +501,7 @@ void FirmwareBatchMaster::handleUploadStarted(const pVORL &firmware)
     m_half.offline = isAutoUpdateOn();
     m_half.outcome = UploadHalf::NoOutcome;
     m_half.failure.clear();
+    m_masterFailure = false;
     m_uploading = true;
     m_controls.change([](FirmwareBatchControls::State &c) {
         c.upload = false;
@@ -571,6 +592,7 @@ void FirmwareBatchMaster::handleUploadError(FirmwareUploadManager::uploadError_t
     qCritical().noquote() << failure;
     m_half.outcome = UploadHalf::Failed;
     m_half.failure = failure;
+    m_masterFailure = false;
     emit uploadFailed(failure, false);
     m_uploading = false;
     emit uploadHalfChanged();

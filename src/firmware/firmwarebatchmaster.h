@@ -87,7 +87,9 @@ public:
     // replaced: nothing to upload to. A failure of ours keeps its words.
     void connectionEnded();
     // A link is held for a master that installs its own firmware, its stage
-    // and percentage, and the failure of that installation.
+    // and percentage, and the failure of that installation. That failure is
+    // the master's, not an outcome of our upload: its new attempt (updating,
+    // or progress after it) and the connection's end take its words away.
     void masterUpdating();
     void masterUpdateProgress(FirmwareUploadTypes::uploadStatus_t status, unsigned percent);
     void masterUpdateFailed(const QString &why);
@@ -143,6 +145,8 @@ private:
     void backupThenUpload(const pVORL &firmware);
     // Asks whether to upload without the backup; `reason` says why it failed.
     void onBackupFailed(const pVORL &firmware, const QString &reason);
+    // The words of the master's failed installation, if they are told, go.
+    void forgetMasterFailure();
 
     FirmwareBatchScope &m_scope;
     FirmwareBatchControls &m_controls;
@@ -159,4 +163,6 @@ private:
     // is the connection's (never Uploading).
     UploadHalf m_half;
     bool m_masterHeld = false; // a master connected (setMaster) and not gone since
+    // The failure in m_half is the master's own installation's, not our upload's.
+    bool m_masterFailure = false;
 };

@@ -5,6 +5,7 @@
 // wait for the restarted master, and joining an update the master runs.
 #include "compositeupdate.h"
 #include "configurationtransfer.h"
+#include "connectioninterface.h"
 #include "containerbuilder.h"
 #include "devicecommands.h"
 #include "dockfixture.h"
@@ -1224,6 +1225,90 @@ private slots:
         QCOMPARE(w.uploadStatus(), QStringLiteral("Upload finished"));
         QVERIFY(!stop->isEnabled());
         QCOMPARE(w.requests(PT_FW_UPLOAD_BODY).size(), lines);
+    }
+
+    // The master's own failed installation is the master's: it stands in the
+    // dock while the master counts on in the failed attempt, until its next
+    // attempt or its end, whether it was read before or its link is held
+    // while it installs; closed, the dock is idle with no word of it.
+    void masterFailureStandsUntilItsNextAttempt_data()
+    {
+        QTest::addColumn<bool>("connected"); // else answering from its update mode as it is opened
+        QTest::addColumn<QString>("then");   // close, attempt (then close) or end
+        for (const bool connected : {false, true}) {
+            const char *const how = connected ? "read" : "held";
+            for (const char *then : {"close", "attempt", "end"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(how), QLatin1String(then))))
+                    << connected << QString::fromLatin1(then);
+        }
+    }
+    void masterFailureStandsUntilItsNextAttempt()
+    {
+        QFETCH(bool, connected);
+        QFETCH(QString, then);
+        const QString failure = QStringLiteral("The master reports that its firmware update failed");
+        Boxes boxes;
+        DockOnMaster w;
+        const auto installing = std::make_shared<std::atomic<bool>>(!connected);
+        answerWhileInstalling(w.sim, installing);
+        if (connected) {
+            QVERIFY(w.openDock());
+        } else {
+            w.window = std::make_unique<MainWindow>(QString());
+            w.dock = w.window->findChild<UpdateStatusDock *>();
+            w.dock->setDelays(DockOnMaster::shortDelays());
+            QSignalSpy updating(w.window->connectionOwner(), &ConnectionOwner::masterUpdating);
+            QVERIFY(w.window->establishConnection(Serial, w.sim.address()));
+            QTRY_COMPARE_WITH_TIMEOUT(updating.size(), 1, 10000);
+        }
+        QPushButton *stop = w.button("pbStopUpload");
+        QPushButton *upload = w.button("pbUploadFirmware");
+        QSignalSpy failed(w.window->connectionOwner(), &ConnectionOwner::masterUpdateFailed);
+        const auto failedShown = [&] {
+            return w.uploadStatus().contains(failure) && uploadBarIs(w.dock, "rgb(255, 150, 150)", 50);
+        };
+        const auto idleAfterClose = [&] {
+            w.window->findChild<QAction *>(QStringLiteral("acCloseDevice"))->trigger();
+            QVERIFY(!w.connection()->interface());
+            QCOMPARE(w.uploadStatus(), QString());
+            QVERIFY(uploadBarIs(w.dock, "#96C8FF", 0));
+            QVERIFY(!stop->isEnabled());
+            QVERIFY(!upload->isEnabled());
+        };
+
+        w.sim.pushOwn(busyReply(PT_FW_UPDATE_BUSY, 1000));
+        w.sim.pushOwn(busyReply(PT_FW_UPDATE_BUSY, 500));
+        QTRY_VERIFY(uploadBarIs(w.dock, "#96C8FF", 50));
+        w.sim.pushOwn(plainReply(PT_FW_UPDATE_ERROR));
+        QTRY_COMPARE(failed.size(), 1);
+        QVERIFY2(failedShown(), qPrintable(w.uploadStatus()));
+        // It counts on in the failed attempt: that is no new attempt.
+        QSignalSpy unsolicited(w.connection()->interface(), &ConnectionInterface::unsolicitedPacket);
+        w.sim.pushOwn(busyReply(PT_FW_UPDATE_BUSY, 400));
+        QTRY_COMPARE(unsolicited.size(), 1);
+        QVERIFY2(failedShown(), qPrintable(w.uploadStatus()));
+        QVERIFY(!stop->isEnabled());
+
+        if (then == QLatin1String("close")) {
+            idleAfterClose();
+        } else if (then == QLatin1String("attempt")) {
+            w.sim.pushOwn(plainReply(PT_FW_UPDATE_START));
+            w.sim.pushOwn(busyReply(PT_FW_UPDATE_BUSY, 1000));
+            QTRY_VERIFY(uploadBarIs(w.dock, "#96C8FF", 0));
+            QCOMPARE(w.uploadStatus(), QStringLiteral("Firmware update in progress"));
+            QVERIFY(!stop->isEnabled());
+            idleAfterClose();
+        } else {
+            *installing = false;
+            w.sim.pushOwn(plainReply(PT_FW_UPDATE_ACK));
+            QTRY_VERIFY(uploadBarIs(w.dock, "#96ff96", 100));
+            QCOMPARE(w.uploadStatus(), QStringLiteral("Upload finished"));
+            // Read once it is done: the upload is offered again, and nothing
+            // says it failed.
+            QTRY_VERIFY_WITH_TIMEOUT(w.window->isMasterConnected() && upload->isEnabled(), 10000);
+            QVERIFY2(!w.uploadStatus().contains(failure), qPrintable(w.uploadStatus()));
+        }
+        QCOMPARE(failed.size(), 1);
     }
 
     void screenshotOfTheDock()

@@ -3,7 +3,10 @@
 // its copy in the status bar goes once it is answered or its master's link
 // went. The notice of a lost link, which goes once a master connects again.
 // The status bar's lines that stand: a device memory job's while it runs,
-// a failed master update's until the master tries again or is read.
+// a failed master update's until the master tries again, ends its update,
+// is read or restarts.
+#include "connectioninterface.h"
+#include "deviceconnection.h"
 #include "deviceeeprommanager.h"
 #include "eepromreadwindow.h"
 #include "firmwarereplies.h"
@@ -21,6 +24,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -153,62 +157,113 @@ private slots:
     }
 
     // A failed update of the master is said once, on a line of its own, not
-    // beside the updating line, until the master tries again or is read;
-    // whether its notice still stands or the technician closed it.
+    // beside the updating line, whether the master was read before or its
+    // link is held while it updates; whether its notice still stands or the
+    // technician closed it. What the failed attempt goes on counting leaves
+    // the line standing; it goes when the master tries again (its start and
+    // progress), ends its update, is read, or restarts.
     void masterUpdateFailureLineGoes_data()
     {
-        QTest::addColumn<bool>("read"); // else: a new attempt
+        QTest::addColumn<bool>("connected"); // else answering from its update mode as it is opened
+        QTest::addColumn<QString>("then");   // attempt, end, read or restart
         QTest::addColumn<bool>("noticeStands");
-        QTest::newRow("a new attempt, the notice standing") << false << true;
-        QTest::newRow("a new attempt, the notice closed") << false << false;
-        QTest::newRow("read, the notice standing") << true << true;
-        QTest::newRow("read, the notice closed") << true << false;
+        QTest::newRow("held: a new attempt, the notice standing") << false << "attempt" << true;
+        QTest::newRow("held: a new attempt, the notice closed") << false << "attempt" << false;
+        QTest::newRow("held: its end") << false << "end" << true;
+        QTest::newRow("held: read, the notice standing") << false << "read" << true;
+        QTest::newRow("held: read, the notice closed") << false << "read" << false;
+        QTest::newRow("read: a new attempt") << true << "attempt" << true;
+        QTest::newRow("read: its end") << true << "end" << false;
+        QTest::newRow("read: read again") << true << "read" << true;
+        QTest::newRow("read: restarted") << true << "restart" << false;
     }
     void masterUpdateFailureLineGoes()
     {
-        QFETCH(bool, read);
+        QFETCH(bool, connected);
+        QFETCH(QString, then);
         QFETCH(bool, noticeStands);
         const QString why = QStringLiteral(
             "The master reports that its firmware update failed (update error, PT_FW_UPDATE_ERROR).");
         const QString updatingText =
             QStringLiteral("The master is updating its firmware; it is read once the update is done.");
+        // The end and the restart are seen before the master is read again.
+        const DeviceConnection::Timings timings = DeviceConnection::timings();
+        const auto restoreTimings = qScopeGuard([timings] { DeviceConnection::setTimings(timings); });
+        if (then == QLatin1String("end")) {
+            DeviceConnection::Timings later = timings;
+            later.rereadAfterUpdate = 600000;
+            DeviceConnection::setTimings(later);
+        }
         MessageBoxRecorder boxes;
         boxes.holdNotices(noticeStands);
         SimMaster sim(healthyRecord());
-        // The first status request is answered from the update mode.
-        const auto fromUpdateMode = std::make_shared<std::atomic<bool>>(true);
+        // Held: the first status request is answered from the update mode.
+        const auto fromUpdateMode = std::make_shared<std::atomic<bool>>(!connected);
         sim.setScript(PT_HUBRO_INFO, [fromUpdateMode](const FakeMaster::Received &request) {
             if (request.resent)
                 return QVector<FakeMaster::Reply>{};
             return QVector<FakeMaster::Reply>{FakeMaster::Reply(
                 fromUpdateMode->exchange(false) ? busyReply(PT_FW_UPDATE_BUSY, 1000) : statusAnswer(healthyRecord()))};
         });
-        const auto push = [&sim](const QByteArray &packet) { sim.fake.writeRaw(sim.fake.wrap(0xEE, packet)); };
+        const auto push = [&sim](const QByteArray &packet) { sim.pushOwn(packet); };
         MainWindow window{QString()};
         QVERIFY(window.establishConnection(Serial, sim.address()));
         Connection *connection = window.currentConnection();
         QSignalSpy updating(connection, &Connection::masterUpdating);
         QSignalSpy failed(connection, &Connection::masterUpdateFailed);
-        QTRY_COMPARE_WITH_TIMEOUT(updating.size(), 1, 10000);
-        QCOMPARE(statusLines(window), QStringList{updatingText});
+        QSignalSpy progress(connection, &Connection::masterCoreUpdateProgress);
+        QSignalSpy read(connection, &Connection::masterConnected);
+        const auto lineShown = [&window, &why] { return statusLines(window).contains(why); };
+        if (connected) {
+            QTRY_VERIFY_WITH_TIMEOUT(window.isMasterConnected(), 10000);
+            push(plainReply(PT_FW_UPDATE_START));
+            push(busyReply(PT_FW_UPDATE_BUSY, 1000));
+            QTRY_COMPARE_WITH_TIMEOUT(progress.size(), 1, 10000);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(updating.size(), 1, 10000);
+            QCOMPARE(statusLines(window), QStringList{updatingText});
+        }
+        const int reads = read.size();
 
         push(plainReply(PT_FW_UPDATE_ERROR));
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
-        QCOMPARE(statusLines(window), QStringList{why});
+        if (connected)
+            QVERIFY2(lineShown(), qPrintable(statusLines(window).join(QLatin1Char('\n'))));
+        else
+            QCOMPARE(statusLines(window), QStringList{why});
         QCOMPARE(boxes.count(), 1);
+        // It counts on in the failed attempt: the line stands.
+        QSignalSpy unsolicited(connection->interface(), &ConnectionInterface::unsolicitedPacket);
+        push(busyReply(PT_FW_UPDATE_BUSY, 500));
+        QTRY_COMPARE_WITH_TIMEOUT(unsolicited.size(), 1, 10000);
+        QVERIFY2(lineShown(), qPrintable(statusLines(window).join(QLatin1Char('\n'))));
+        const int told = progress.size();
 
-        if (read) {
-            push(plainReply(PT_FW_UPDATE_ACK));
-            QTRY_VERIFY_WITH_TIMEOUT(window.isMasterConnected(), 10000);
-            QVERIFY2(!statusLines(window).contains(why), qPrintable(statusLines(window).join(QLatin1Char('\n'))));
-            QVERIFY(!Notices::isStanding(QStringLiteral("master update failed")));
-        } else {
-            // The master starts its update again.
+        if (then == QLatin1String("attempt")) {
             push(plainReply(PT_FW_UPDATE_START));
             push(busyReply(PT_FW_UPDATE_BUSY, 800));
-            QTRY_COMPARE_WITH_TIMEOUT(updating.size(), 2, 10000);
-            QCOMPARE(statusLines(window), QStringList{updatingText});
+            QTRY_COMPARE_WITH_TIMEOUT(progress.size(), told + 1, 10000);
+            if (!connected) {
+                QCOMPARE(updating.size(), 2);
+                QCOMPARE(statusLines(window), QStringList{updatingText});
+            }
+        } else if (then == QLatin1String("end")) {
+            push(plainReply(PT_FW_UPDATE_ACK));
+            QTRY_COMPARE_WITH_TIMEOUT(progress.size(), told + 1, 10000);
+            QCOMPARE(progress.constLast().at(0).value<FirmwareUploadTypes::uploadStatus_t>(),
+                     FirmwareUploadTypes::Finished);
+            QCOMPARE(read.size(), reads);
+        } else if (then == QLatin1String("read")) {
+            push(plainReply(PT_FW_UPDATE_ACK));
+            QTRY_COMPARE_WITH_TIMEOUT(read.size(), reads + 1, 10000);
+            QVERIFY(window.isMasterConnected());
+            QVERIFY(!Notices::isStanding(QStringLiteral("master update failed")));
+        } else {
+            QSignalSpy restarted(connection, &Connection::masterRestarted);
+            connection->restartMaster(600000);
+            QTRY_COMPARE_WITH_TIMEOUT(restarted.size(), 1, 10000);
         }
+        QVERIFY2(!lineShown(), qPrintable(statusLines(window).join(QLatin1Char('\n'))));
         QCOMPARE(boxes.count(), 1);
     }
 

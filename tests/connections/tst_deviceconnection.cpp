@@ -138,6 +138,29 @@ struct Run
     // A packet the master sends by itself.
     void push(const QByteArray &packet) { sim.fake.writeRaw(sim.fake.wrap(0xEE, packet)); }
 
+    // The master connected with its devices and quietened (`connected`), or
+    // opened answering its status request with `updateAnswer`, a packet of
+    // its update mode. Returns the sequence byte on which the master's own
+    // packets of its update come clear of the link's requests.
+    quint8 openForUpdate(bool connected, const QByteArray &updateAnswer)
+    {
+        if (connected) {
+            connectAll();
+            if (QTest::currentTestFailed())
+                return 0;
+            quieten();
+            // Clear of the next request's.
+            return quint8(sim.fake.received().constLast().sequence + 128);
+        }
+        answerStatusFirstWith(sim, updateAnswer);
+        QSignalSpy updating(&connection, &Connection::masterUpdating);
+        [&] {
+            QVERIFY(connection.connectToMaster(Serial, sim.address(), MasterOrdinary));
+            QTRY_COMPARE(updating.size(), 1);
+        }();
+        return 0; // the status request's, on a fresh link
+    }
+
     SimMaster sim;
     QList<SimDevice> expected;
     DeviceConnection connection;
@@ -195,6 +218,21 @@ QByteArray packetOf(PacketType type)
 QByteArray packetOf(PacketType type, quint32 remaining)
 {
     return packetOf(type) + le32(remaining);
+}
+
+// The master's update progress told, as "stage percent" (erase, check,
+// write, verify, end, stop).
+QStringList progressTold(const QSignalSpy &progress)
+{
+    static const char *const stages[] = {"erase", "check", "write", "verify", "end", "stop"};
+    QStringList told;
+    for (const QList<QVariant> &signal : progress) {
+        const int stage = int(signal.at(0).value<FirmwareUploadTypes::uploadStatus_t>());
+        told << QStringLiteral("%1 %2")
+                    .arg(QLatin1String(stage >= 0 && stage < 6 ? stages[stage] : "?"))
+                    .arg(signal.at(1).toInt());
+    }
+    return told;
 }
 
 // A 32-device master with hardware 6: no event reading.
@@ -1033,18 +1071,9 @@ private slots:
         Run run(healthyRecord());
         DeviceConnection &c = run.connection;
         QSignalSpy progress(&c, &Connection::masterCoreUpdateProgress);
-        quint8 own = 0; // the status request's sequence byte, on a fresh link
-        if (connected) {
-            CONNECT_ALL(run);
-            run.quieten();
-            // Clear of the next request's.
-            own = quint8(run.sim.fake.received().constLast().sequence + 128);
-        } else {
-            answerStatusFirstWith(run.sim, packetOf(PT_FW_UPDATE_BUSY, 900));
-            QSignalSpy updating(&c, &Connection::masterUpdating);
-            QVERIFY(c.connectToMaster(Serial, run.sim.address(), MasterOrdinary));
-            QTRY_COMPARE(updating.size(), 1);
-        }
+        const quint8 own = run.openForUpdate(connected, packetOf(PT_FW_UPDATE_BUSY, 900));
+        if (QTest::currentTestFailed())
+            return;
         const int requested = run.masterRequested.size();
         const int connects = run.masterConnected.size();
         progress.clear();
@@ -1139,37 +1168,44 @@ private slots:
     // One failure is told per attempt of the master's update: errors between
     // the progress it goes on reporting are the same attempt's; a new one
     // begins with its start, or with progress starting over (a stage's count
-    // rising, or an earlier stage again), and its own failure is told.
+    // rising, or an earlier stage again), and its own failure is told. What a
+    // failed attempt goes on counting is not shown as progress; a new
+    // attempt's is.
     void oneFailureToldPerAttempt_data()
     {
         QTest::addColumn<QList<QByteArray>>("pushed"); // after the status answer, its start
         QTest::addColumn<int>("failures");
         QTest::addColumn<int>("updating"); // masterUpdating told
         QTest::addColumn<bool>("updatingAtEnd");
+        QTest::addColumn<QStringList>("shown"); // the progress told, stage and percent
         const QByteArray error = packetOf(PT_FW_UPDATE_ERROR);
         QList<QByteArray> alternating;
         for (quint32 remaining = 100; remaining > 50; --remaining)
             alternating << packetOf(PT_FW_UPDATE_BUSY, remaining) << error;
-        QTest::newRow("errors between its progress") << alternating << 1 << 1 << false;
+        QTest::newRow("errors between its progress") << alternating << 1 << 1 << false << QStringList{"write 0"};
         QTest::newRow("errors between stages")
             << QList<QByteArray>{packetOf(PT_FW_UPDATE_ERASE, 10), error, packetOf(PT_FW_UPDATE_ERASE_OK), error,
                                  packetOf(PT_FW_UPDATE_BUSY, 80), error, packetOf(PT_FW_UPDATE_VERIFY, 80), error}
-            << 1 << 1 << false;
+            << 1 << 1 << false << QStringList{"erase 0"};
+        QTest::newRow("counting down after its error")
+            << QList<QByteArray>{packetOf(PT_FW_UPDATE_BUSY, 100), packetOf(PT_FW_UPDATE_BUSY, 50), error,
+                                 packetOf(PT_FW_UPDATE_BUSY, 45), packetOf(PT_FW_UPDATE_BUSY, 25)}
+            << 1 << 1 << false << QStringList{"write 0", "write 50"};
         QTest::newRow("tried again from its start")
             << QList<QByteArray>{packetOf(PT_FW_UPDATE_BUSY, 100), error, packetOf(PT_FW_UPDATE_START),
                                  packetOf(PT_FW_UPDATE_BUSY, 100), error, error}
-            << 2 << 2 << false;
+            << 2 << 2 << false << QStringList{"write 0", "write 0"};
         QTest::newRow("tried again, counting over")
-            << QList<QByteArray>{packetOf(PT_FW_UPDATE_BUSY, 100), packetOf(PT_FW_UPDATE_BUSY, 60), error,
+            << QList<QByteArray>{packetOf(PT_FW_UPDATE_BUSY, 100), packetOf(PT_FW_UPDATE_BUSY, 50), error,
                                  packetOf(PT_FW_UPDATE_BUSY, 100), error}
-            << 2 << 2 << false;
+            << 2 << 2 << false << QStringList{"write 0", "write 50", "write 0"};
         QTest::newRow("tried again from an earlier stage")
             << QList<QByteArray>{packetOf(PT_FW_UPDATE_VERIFY, 50), error, packetOf(PT_FW_UPDATE_ERASE, 10), error}
-            << 2 << 2 << false;
+            << 2 << 2 << false << QStringList{"verify 0", "erase 0"};
         QTest::newRow("tried again, going on")
             << QList<QByteArray>{packetOf(PT_FW_UPDATE_BUSY, 100), error, packetOf(PT_FW_UPDATE_START),
                                  packetOf(PT_FW_UPDATE_ERASE, 10), packetOf(PT_FW_UPDATE_BUSY, 90)}
-            << 1 << 2 << true;
+            << 1 << 2 << true << QStringList{"write 0", "erase 0", "write 10"};
     }
     void oneFailureToldPerAttempt()
     {
@@ -1177,11 +1213,13 @@ private slots:
         QFETCH(int, failures);
         QFETCH(int, updating);
         QFETCH(bool, updatingAtEnd);
+        QFETCH(QStringList, shown);
         Run run(healthyRecord());
         answerStatusFirstWith(run.sim, packetOf(PT_FW_UPDATE_START));
         DeviceConnection &c = run.connection;
         QSignalSpy updatingSpy(&c, &Connection::masterUpdating);
         QSignalSpy failed(&c, &Connection::masterUpdateFailed);
+        QSignalSpy progress(&c, &Connection::masterCoreUpdateProgress);
         QVERIFY(c.connectToMaster(Serial, run.sim.address(), MasterOrdinary));
         QTRY_COMPARE(updatingSpy.size(), 1);
         const quint8 sequence = 0; // the status request's, on a fresh link
@@ -1191,8 +1229,44 @@ private slots:
         QCOMPARE(failed.size(), failures);
         QCOMPARE(updatingSpy.size(), updating);
         QCOMPARE(c.isMasterUpdatingFirmware(), updatingAtEnd);
+        QCOMPARE(progressTold(progress), shown);
         QVERIFY(c.interface());
         QCOMPARE(c.master(), nullptr);
+        QCOMPARE(run.connectionLost.size(), 0);
+    }
+
+    // A failed attempt's end is told, and the master read after it, whether
+    // it was read before or opened while updating; what it counted between
+    // its failure and its end is not shown.
+    void failedAttemptsEndIsTold_data()
+    {
+        QTest::addColumn<bool>("connected"); // else answering from its update mode as it is opened
+        QTest::newRow("opened while updating") << false;
+        QTest::newRow("connected") << true;
+    }
+    void failedAttemptsEndIsTold()
+    {
+        QFETCH(bool, connected);
+        Run run(healthyRecord());
+        DeviceConnection &c = run.connection;
+        QSignalSpy progress(&c, &Connection::masterCoreUpdateProgress);
+        QSignalSpy failed(&c, &Connection::masterUpdateFailed);
+        const quint8 own = run.openForUpdate(connected, packetOf(PT_FW_UPDATE_START));
+        if (QTest::currentTestFailed())
+            return;
+        const int connects = run.masterConnected.size();
+        for (const QByteArray &packet : {packetOf(PT_FW_UPDATE_BUSY, 100), packetOf(PT_FW_UPDATE_BUSY, 50),
+                                         packetOf(PT_FW_UPDATE_ERROR), packetOf(PT_FW_UPDATE_BUSY, 20)})
+            run.sim.fake.writeRaw(run.sim.fake.wrap(own, packet));
+        QTRY_COMPARE(failed.size(), 1);
+        run.drainLink();
+        QCOMPARE(progressTold(progress), (QStringList{"write 0", "write 50"}));
+
+        run.sim.fake.writeRaw(run.sim.fake.wrap(own, packetOf(PT_FW_UPDATE_ACK)));
+        QTRY_COMPARE(progress.size(), 3);
+        QCOMPARE(progressTold(progress).constLast(), QStringLiteral("end 100"));
+        QTRY_COMPARE(run.masterConnected.size(), connects + 1);
+        QCOMPARE(failed.size(), 1);
         QCOMPARE(run.connectionLost.size(), 0);
     }
 

@@ -1165,6 +1165,47 @@ private slots:
         Notices::closeAll();
     }
 
+    // A master that failed and tries again is updating again from its start,
+    // whether it was read or is held while it updates: the failure goes.
+    void triedAgainIsUpdating_data()
+    {
+        QTest::addColumn<bool>("connected"); // else answering from its update mode as it is opened
+        QTest::addColumn<QByteArray>("again");
+        for (const bool connected : {false, true}) {
+            const char *const how = connected ? "read" : "held";
+            QTest::newRow(qPrintable(QStringLiteral("%1: its start").arg(QLatin1String(how))))
+                << connected << packetOf(PT_FW_UPDATE_START);
+            QTest::newRow(qPrintable(QStringLiteral("%1: counting over").arg(QLatin1String(how))))
+                << connected << packetOf(PT_FW_UPDATE_BUSY, 900);
+        }
+    }
+    void triedAgainIsUpdating()
+    {
+        QFETCH(bool, connected);
+        QFETCH(QByteArray, again);
+        Run run(healthyRecord());
+        DeviceConnection &c = run.connection;
+        QSignalSpy updating(&c, &Connection::masterUpdating);
+        QSignalSpy failed(&c, &Connection::masterUpdateFailed);
+        const quint8 own = run.openForUpdate(connected, packetOf(PT_FW_UPDATE_START));
+        if (QTest::currentTestFailed())
+            return;
+        for (const QByteArray &packet : {packetOf(PT_FW_UPDATE_BUSY, 1000), packetOf(PT_FW_UPDATE_BUSY, 500),
+                                         packetOf(PT_FW_UPDATE_ERROR)})
+            run.sim.fake.writeRaw(run.sim.fake.wrap(own, packet));
+        QTRY_COMPARE(failed.size(), 1);
+        QVERIFY(!c.isMasterUpdatingFirmware());
+        const int before = updating.size();
+
+        run.sim.fake.writeRaw(run.sim.fake.wrap(own, again));
+        QTRY_COMPARE(updating.size(), before + 1);
+        QVERIFY(c.isMasterUpdatingFirmware());
+        run.drainLink();
+        QCOMPARE(updating.size(), before + 1);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(c.master() != nullptr, connected);
+    }
+
     // One failure is told per attempt of the master's update: errors between
     // the progress it goes on reporting are the same attempt's; a new one
     // begins with its start, or with progress starting over (a stage's count

@@ -278,6 +278,8 @@ bool DeviceConnection::createMaster(const Packet &reply)
     connect(m_master, &HubroItem::connectRefused, this, &DeviceConnection::endAsLost);
     connect(m_master, &HubroItem::updateFailureAnswered, this,
             [this](quint8 answer) { failUpdate(updateFailureText(answer)); });
+    connect(m_master, &HubroItem::updateAnswered, this,
+            [this](const Packet &answer) { followUpdatePacket(answer, false); });
     // A settings reset restarts the master: the BLE link gives up without a box.
     connect(m_master, &HubroItem::settingsResetStarted, this, [this] {
         if (TetherInterface *tether = tetherInterface())

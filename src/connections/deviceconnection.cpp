@@ -278,6 +278,8 @@ bool DeviceConnection::createMaster(const Packet &reply)
     connect(m_master, &HubroItem::connectRefused, this, &DeviceConnection::endAsLost);
     connect(m_master, &HubroItem::updateFailureAnswered, this,
             [this](quint8 answer) { failUpdate(updateFailureText(answer)); });
+    connect(m_master, &HubroItem::updateAnswered, this,
+            [this](const Packet &answer) { followUpdatePacket(answer, false); });
     // A settings reset restarts the master: the BLE link gives up without a box.
     connect(m_master, &HubroItem::settingsResetStarted, this, [this] {
         if (TetherInterface *tether = tetherInterface())
@@ -470,8 +472,10 @@ void DeviceConnection::followUpdatePacket(const Packet &packet, bool statusAnswe
 {
     const uint8_t type = packetTypeOf(packet);
     const quint32 remaining = remainingCount(packet.data);
+    bool triedAgain = false;
     if (startsNewAttempt(m_attempt, type, remaining)) {
-        if (m_attempt.failureTold)
+        triedAgain = m_attempt.failureTold;
+        if (triedAgain)
             qInfo().noquote() << QStringLiteral("The master tries its firmware update again:")
                               << packetTypeName(type);
         m_attempt = UpdateAttempt();
@@ -491,8 +495,9 @@ void DeviceConnection::followUpdatePacket(const Packet &packet, bool statusAnswe
     // reporting it (errors between its progress): no updating again.
     if (!m_attempt.failureTold) {
         // A master not read yet that reports its update is updating; one
-        // connected is read again at the end.
-        if (statusAnswer || (!m_master && !m_masterUpdating))
+        // connected is read again at the end. A master trying again after a
+        // failure is updating again from its start on, read or not.
+        if (statusAnswer || triedAgain || (!m_master && !m_masterUpdating))
             enterUpdating();
     }
     followCoreUpdate(packet, statusAnswer);

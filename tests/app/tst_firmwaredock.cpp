@@ -1234,10 +1234,10 @@ private slots:
     void masterFailureStandsUntilItsNextAttempt_data()
     {
         QTest::addColumn<bool>("connected"); // else answering from its update mode as it is opened
-        QTest::addColumn<QString>("then");   // close, attempt (then close) or end
+        QTest::addColumn<QString>("then");   // close, attempt or its start alone (then close), or end
         for (const bool connected : {false, true}) {
             const char *const how = connected ? "read" : "held";
-            for (const char *then : {"close", "attempt", "end"})
+            for (const char *then : {"close", "attempt", "start", "end"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(how), QLatin1String(then))))
                     << connected << QString::fromLatin1(then);
         }
@@ -1297,6 +1297,14 @@ private slots:
             QTRY_VERIFY(uploadBarIs(w.dock, "#96C8FF", 0));
             QCOMPARE(w.uploadStatus(), QStringLiteral("Firmware update in progress"));
             QVERIFY(!stop->isEnabled());
+            idleAfterClose();
+        } else if (then == QLatin1String("start")) {
+            // Its start alone is the new attempt: the failure goes at once.
+            w.sim.pushOwn(plainReply(PT_FW_UPDATE_START));
+            QTRY_COMPARE(w.uploadStatus(), QStringLiteral("Firmware update in progress"));
+            QVERIFY(uploadBarIs(w.dock, "#96C8FF", 0));
+            QVERIFY(!stop->isEnabled());
+            QVERIFY(!upload->isEnabled());
             idleAfterClose();
         } else {
             *installing = false;

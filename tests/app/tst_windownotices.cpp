@@ -160,19 +160,21 @@ private slots:
     // beside the updating line, whether the master was read before or its
     // link is held while it updates; whether its notice still stands or the
     // technician closed it. What the failed attempt goes on counting leaves
-    // the line standing; it goes when the master tries again (its start and
-    // progress), ends its update, is read, or restarts.
+    // the line standing; it goes when the master tries again (its start, with
+    // or without progress), ends its update, is read, or restarts.
     void masterUpdateFailureLineGoes_data()
     {
         QTest::addColumn<bool>("connected"); // else answering from its update mode as it is opened
-        QTest::addColumn<QString>("then");   // attempt, end, read or restart
+        QTest::addColumn<QString>("then");   // attempt, start (alone), end, read or restart
         QTest::addColumn<bool>("noticeStands");
         QTest::newRow("held: a new attempt, the notice standing") << false << "attempt" << true;
         QTest::newRow("held: a new attempt, the notice closed") << false << "attempt" << false;
+        QTest::newRow("held: its start alone") << false << "start" << true;
         QTest::newRow("held: its end") << false << "end" << true;
         QTest::newRow("held: read, the notice standing") << false << "read" << true;
         QTest::newRow("held: read, the notice closed") << false << "read" << false;
         QTest::newRow("read: a new attempt") << true << "attempt" << true;
+        QTest::newRow("read: its start alone") << true << "start" << true;
         QTest::newRow("read: its end") << true << "end" << false;
         QTest::newRow("read: read again") << true << "read" << true;
         QTest::newRow("read: restarted") << true << "restart" << false;
@@ -247,6 +249,12 @@ private slots:
                 QCOMPARE(updating.size(), 2);
                 QCOMPARE(statusLines(window), QStringList{updatingText});
             }
+        } else if (then == QLatin1String("start")) {
+            const int before = updating.size();
+            push(plainReply(PT_FW_UPDATE_START));
+            QTRY_COMPARE_WITH_TIMEOUT(updating.size(), before + 1, 10000);
+            if (!connected)
+                QCOMPARE(statusLines(window), QStringList{updatingText});
         } else if (then == QLatin1String("end")) {
             push(plainReply(PT_FW_UPDATE_ACK));
             QTRY_COMPARE_WITH_TIMEOUT(progress.size(), told + 1, 10000);

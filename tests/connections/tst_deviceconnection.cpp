@@ -1165,6 +1165,105 @@ private slots:
         Notices::closeAll();
     }
 
+    // A connected master whose status refreshes are answered from its update
+    // mode is updating itself: the answers count as its own packets do, its
+    // progress told and its end reading it again.
+    void refreshAnsweredFromTheUpdateMode_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("answers"); // to the refreshes, in turn; then its status
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("reads"); // of the master after its first
+        QTest::newRow("its progress")
+            << QList<QByteArray>{packetOf(PT_FW_UPDATE_BUSY, 1000), packetOf(PT_FW_UPDATE_BUSY, 500),
+                                 packetOf(PT_FW_UPDATE_VERIFY, 100)}
+            << QStringList{"write 0", "write 50", "verify 0"} << 0;
+        QTest::newRow("its end")
+            << QList<QByteArray>{packetOf(PT_FW_UPDATE_BUSY, 1000), packetOf(PT_FW_UPDATE_ACK)}
+            << QStringList{"write 0", "end 100"} << 1;
+        // The upload mode answers so while an upload of ours runs, which
+        // tells its own progress.
+        QTest::newRow("the upload mode's count")
+            << QList<QByteArray>{packetOf(PT_FW_ERASE_BUSY, 300), packetOf(PT_FW_ERASE_BUSY, 150)} << QStringList{}
+            << 0;
+    }
+    void refreshAnsweredFromTheUpdateMode()
+    {
+        QFETCH(QList<QByteArray>, answers);
+        QFETCH(QStringList, shown);
+        QFETCH(int, reads);
+        RereadAfter reread(reads ? 300 : 600000);
+        Run run(healthyRecord());
+        auto left = std::make_shared<QList<QByteArray>>(answers);
+        auto first = std::make_shared<bool>(true);
+        const QByteArray status = statusAnswer(healthyRecord());
+        run.sim.setScript(PT_HUBRO_INFO, [left, first, status](const FakeMaster::Received &request) {
+            if (request.resent)
+                return QVector<FakeMaster::Reply>{};
+            if (std::exchange(*first, false) || left->isEmpty())
+                return QVector<FakeMaster::Reply>{FakeMaster::Reply(status)};
+            return QVector<FakeMaster::Reply>{FakeMaster::Reply(left->takeFirst())};
+        });
+        DeviceConnection &c = run.connection;
+        QSignalSpy progress(&c, &Connection::masterCoreUpdateProgress);
+        QSignalSpy failed(&c, &Connection::masterUpdateFailed);
+        CONNECT_ALL(run);
+        run.quieten();
+        QPointer<HubroItem> master = c.master();
+        for (int i = 0; i < answers.size(); ++i) {
+            master->requestStatus();
+            run.drainLink();
+        }
+        QCOMPARE(progressTold(progress), shown);
+        QTRY_COMPARE(run.masterConnected.size(), 1 + reads);
+        if (reads == 0)
+            QCOMPARE(c.master(), master.data());
+        QCOMPARE(run.sim.fake.requestCount(PT_HUBRO_INFO), 1 + answers.size() + reads);
+        QCOMPARE(failed.size(), 0);
+        QVERIFY(!Notices::isStanding(QStringLiteral("master-status-refused")));
+        QCOMPARE(run.connectionLost.size(), 0);
+    }
+
+    // A master that failed and tries again is updating again from its start,
+    // whether it was read or is held while it updates: the failure goes.
+    void triedAgainIsUpdating_data()
+    {
+        QTest::addColumn<bool>("connected"); // else answering from its update mode as it is opened
+        QTest::addColumn<QByteArray>("again");
+        for (const bool connected : {false, true}) {
+            const char *const how = connected ? "read" : "held";
+            QTest::newRow(qPrintable(QStringLiteral("%1: its start").arg(QLatin1String(how))))
+                << connected << packetOf(PT_FW_UPDATE_START);
+            QTest::newRow(qPrintable(QStringLiteral("%1: counting over").arg(QLatin1String(how))))
+                << connected << packetOf(PT_FW_UPDATE_BUSY, 900);
+        }
+    }
+    void triedAgainIsUpdating()
+    {
+        QFETCH(bool, connected);
+        QFETCH(QByteArray, again);
+        Run run(healthyRecord());
+        DeviceConnection &c = run.connection;
+        QSignalSpy updating(&c, &Connection::masterUpdating);
+        QSignalSpy failed(&c, &Connection::masterUpdateFailed);
+        const quint8 own = run.openForUpdate(connected, packetOf(PT_FW_UPDATE_START));
+        if (QTest::currentTestFailed())
+            return;
+        for (const QByteArray &packet : {packetOf(PT_FW_UPDATE_BUSY, 1000), packetOf(PT_FW_UPDATE_BUSY, 500),
+                                         packetOf(PT_FW_UPDATE_ERROR)})
+            run.sim.fake.writeRaw(run.sim.fake.wrap(own, packet));
+        QTRY_COMPARE(failed.size(), 1);
+        QVERIFY(!c.isMasterUpdatingFirmware());
+        const int before = updating.size();
+
+        run.sim.fake.writeRaw(run.sim.fake.wrap(own, again));
+        QTRY_COMPARE(updating.size(), before + 1);
+        QVERIFY(c.isMasterUpdatingFirmware());
+        run.drainLink();
+        QCOMPARE(updating.size(), before + 1);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(c.master() != nullptr, connected);
+    }
+
     // One failure is told per attempt of the master's update: errors between
     // the progress it goes on reporting are the same attempt's; a new one
     // begins with its start, or with progress starting over (a stage's count

@@ -223,6 +223,10 @@ signals:
     // failure (`answer`, one of the update's errors): no refusal; the
     // connection tells it.
     void updateFailureAnswered(quint8 answer);
+    // It answered it from its own firmware update (its start, progress, a
+    // stage's end or the update's end): the connection follows the answer as
+    // the update's own packets.
+    void updateAnswered(const Packet &answer);
     void settingsResetStarted();
     void hubroInfoUpdated();
     void enableAction(bool state = true);
@@ -260,7 +264,7 @@ private:
     // item's road (send), so that an answer after the item is gone is not taken.
     CommandReport *runCommand(const QString &command, const QList<CommandReport::Step> &steps);
     bool onStatusAnswer(const Packet &reply);
-    void onStatusRefused(quint8 reply);
+    void onStatusRefused(const Packet &answer);
     // A request the master need not know (it lacks the feature): its
     // refusal is logged, once per request; false.
     bool optionalRefused(const char *what, const Packet &reply);

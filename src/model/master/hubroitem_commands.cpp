@@ -66,7 +66,7 @@ bool HubroItem::onStatusAnswer(const Packet &reply)
 {
     const quint8 type = packetTypeOf(reply);
     if (type != PT_HUBRO_INFO_ACK) {
-        onStatusRefused(type);
+        onStatusRefused(reply);
         return false;
     }
     m_statusUpdating = false;
@@ -87,8 +87,9 @@ bool HubroItem::onStatusAnswer(const Packet &reply)
     return true;
 }
 
-void HubroItem::onStatusRefused(quint8 reply)
+void HubroItem::onStatusRefused(const Packet &answer)
 {
+    const quint8 reply = packetTypeOf(answer);
     // A configuration reset waits for a fresh status: without one it goes
     // back to the login, as when it is not confirmed.
     if (disconnect(this, &HubroItem::hubroInfoUpdated, this, &HubroItem::onResetStatusArrived)) {
@@ -104,6 +105,9 @@ void HubroItem::onStatusRefused(quint8 reply)
         if (!std::exchange(m_statusUpdating, true))
             qInfo().noquote() << QStringLiteral("The master updates its firmware; its status is read again later:")
                               << packetTypeName(reply);
+        // Its own update's packets; the upload mode's counts are our upload's.
+        if (isCoreUpdatePacket(reply))
+            emit updateAnswered(answer);
         return;
     }
     // Its update failed: no refusal either; the connection tells it, once an attempt.

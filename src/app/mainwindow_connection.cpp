@@ -123,10 +123,16 @@ void MainWindow::followConnections()
     connect(connections, &ConnectionOwner::masterUpdateFailed, this, &MainWindow::onMasterUpdateFailed);
     // A failed update's line stands until the master tries again or ends its
     // update (the connection tells no progress of the failed attempt), is
-    // read, goes or restarts, or the connection changes.
+    // read, goes or restarts, or the connection changes. Its notice, still
+    // open, goes with the attempt it told of: once the master is read (see
+    // masterConnected), tries again or ends; after a close it stays to be read.
     const auto failureGoes = [] { StatusFeed::endStanding(UpdateFailedNotice); };
-    connect(connections, &ConnectionOwner::masterUpdating, this, failureGoes);
-    connect(connections, &ConnectionOwner::masterCoreUpdateProgress, this, failureGoes);
+    const auto attemptOver = [] {
+        StatusFeed::endStanding(UpdateFailedNotice);
+        Notices::withdraw(UpdateFailedNotice);
+    };
+    connect(connections, &ConnectionOwner::masterUpdating, this, attemptOver);
+    connect(connections, &ConnectionOwner::masterCoreUpdateProgress, this, attemptOver);
     connect(connections, &ConnectionOwner::masterConnected, this, failureGoes);
     connect(connections, &ConnectionOwner::masterGone, this, failureGoes);
     // Nothing of the connection before holds for the next one.

@@ -161,7 +161,8 @@ private slots:
     // link is held while it updates; whether its notice still stands or the
     // technician closed it. What the failed attempt goes on counting leaves
     // the line standing; it goes when the master tries again (its start, with
-    // or without progress), ends its update, is read, or restarts.
+    // or without progress), ends its update, is read, or restarts, and its
+    // notice with it, but for a restart.
     void masterUpdateFailureLineGoes_data()
     {
         QTest::addColumn<bool>("connected"); // else answering from its update mode as it is opened
@@ -273,6 +274,9 @@ private slots:
         }
         QVERIFY2(!lineShown(), qPrintable(statusLines(window).join(QLatin1Char('\n'))));
         QCOMPARE(boxes.count(), 1);
+        // Its notice, still open, goes with the attempt it told of.
+        if (then != QLatin1String("restart"))
+            QVERIFY(!Notices::isStanding(QStringLiteral("master update failed")));
     }
 
     void restartQuestionLeavesTheStatusBar_data()

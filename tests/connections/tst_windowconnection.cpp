@@ -327,7 +327,8 @@ private slots:
     // A failed update, the master's answer to the status request or pushed
     // while it updates, is told once, in the connection's words; the link
     // stays, to be closed or to follow the master's next attempt, which shows
-    // the updating line again. Read at last, the failure no longer holds.
+    // the updating line again and takes the failure's notice away. Read at
+    // last, the failure no longer holds.
     void failedMasterUpdateIsToldOnce_data()
     {
         QTest::addColumn<bool>("pushed");
@@ -373,17 +374,20 @@ private slots:
         QVERIFY(closeAction->isEnabled());
         QVERIFY(openAction->isEnabled());
 
-        // The master tries again, from its start, and fails again while the
-        // notice stands.
+        // The master tries again, from its start: the notice of the failed
+        // attempt goes. It fails again, which is told anew.
         const QByteArray start = plainReply(PT_FW_UPDATE_START);
         const int attempts = updatingSaid.size();
         push(start);
         push(busy);
         QTRY_COMPARE_WITH_TIMEOUT(updatingSaid.size(), attempts + 1, 10000);
         QVERIFY(line->isVisibleTo(&window));
+        QVERIFY(!Notices::isStanding(key));
         push(error);
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 2, 10000);
-        QCOMPARE(recorder.count(), 1);
+        QCOMPARE(recorder.count(), 2);
+        QCOMPARE(recorder.last().text, why);
+        QVERIFY(Notices::isStanding(key));
         QVERIFY(!line->isVisibleTo(&window));
         QVERIFY(closeAction->isEnabled());
 
@@ -395,7 +399,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window.isMasterConnected(), 10000);
         QVERIFY(!Notices::isStanding(key));
         QVERIFY(!line->isVisibleTo(&window));
-        QCOMPARE(recorder.count(), 1);
+        QCOMPARE(recorder.count(), 2);
     }
 
     // What the user is told of a lost link names how far the master had come.

@@ -1308,9 +1308,23 @@ private slots:
             idleAfterClose();
         } else {
             *installing = false;
+            // The dock as the end is told: a read master is read again 30 ms
+            // later and the dock goes idle, which a poll on a busy machine
+            // may not see in between.
+            QString endStatus;
+            bool endGreen = false;
+            QObject endWatch;
+            connect(w.window->connectionOwner(), &ConnectionOwner::masterCoreUpdateProgress, &endWatch,
+                    [&](FirmwareUploadTypes::uploadStatus_t stage, int) {
+                        if (stage != FirmwareUploadTypes::Finished || !endStatus.isEmpty())
+                            return;
+                        endStatus = w.uploadStatus();
+                        endGreen = uploadBarIs(w.dock, "#96ff96", 100);
+                    });
             w.sim.pushOwn(plainReply(PT_FW_UPDATE_ACK));
-            QTRY_VERIFY(uploadBarIs(w.dock, "#96ff96", 100));
-            QCOMPARE(w.uploadStatus(), QStringLiteral("Upload finished"));
+            QTRY_VERIFY(!endStatus.isEmpty());
+            QVERIFY(endGreen);
+            QCOMPARE(endStatus, QStringLiteral("Upload finished"));
             // Read once it is done: the upload is offered again, and nothing
             // says it failed.
             QTRY_VERIFY_WITH_TIMEOUT(w.window->isMasterConnected() && upload->isEnabled(), 10000);

@@ -127,8 +127,8 @@ void MainWindow::followConnections()
     // open, goes with the attempt it told of: once the master is read (see
     // masterConnected), tries again or ends; after a close it stays to be read.
     const auto failureGoes = [] { StatusFeed::endStanding(UpdateFailedNotice); };
-    const auto attemptOver = [] {
-        StatusFeed::endStanding(UpdateFailedNotice);
+    const auto attemptOver = [failureGoes] {
+        failureGoes();
         Notices::withdraw(UpdateFailedNotice);
     };
     connect(connections, &ConnectionOwner::masterUpdating, this, attemptOver);
@@ -136,9 +136,9 @@ void MainWindow::followConnections()
     connect(connections, &ConnectionOwner::masterConnected, this, failureGoes);
     connect(connections, &ConnectionOwner::masterGone, this, failureGoes);
     // Nothing of the connection before holds for the next one.
-    connect(connections, &ConnectionOwner::changed, this, [this] {
+    connect(connections, &ConnectionOwner::changed, this, [this, failureGoes] {
         restartAwaited = false;
-        StatusFeed::endStanding(UpdateFailedNotice);
+        failureGoes();
         connectionStateChanged();
     });
 }

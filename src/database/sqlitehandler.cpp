@@ -933,13 +933,7 @@ bool SqliteHandler::commitConnection(const QString &name, Connection &c)
     if (!control.exec(QStringLiteral("COMMIT")))
         return fail(control.lastError());
 
-    m_pendingRows -= c.pendingRows;
-    c.pending.clear();
-    c.values.clear();
-    c.schema.clear();
-    c.pendingRows = 0;
-    for (Statement &statement : c.statements)
-        statement.pendingRows = 0;
+    forgetPending(c);
     c.committed = true;
     noteLogFiles(c);
     if (c.checkpointCode) {
@@ -973,6 +967,17 @@ int SqliteHandler::walCommitted(void *connection, sqlite3 *db, const char *name,
         c->checkpointError = QString::fromUtf8(sqlite3_errmsg(db));
     }
     return SQLITE_OK;
+}
+
+void SqliteHandler::forgetPending(Connection &c)
+{
+    m_pendingRows -= c.pendingRows;
+    c.pending.clear();
+    c.values.clear();
+    c.schema.clear();
+    c.pendingRows = 0;
+    for (Statement &statement : c.statements)
+        statement.pendingRows = 0;
 }
 
 int SqliteHandler::pendingRows(const QString &connectionName, const QStringList &columnsNames) const
@@ -1009,13 +1014,7 @@ void SqliteHandler::takePending(const QString &connectionName,
         for (int row = 0; row < batch.rows; ++row)
             take(statement.table, statement.columns, c->values.constData() + batch.first + row * width);
     }
-    m_pendingRows -= c->pendingRows;
-    c->pending.clear();
-    c->values.clear();
-    c->schema.clear();
-    c->pendingRows = 0;
-    for (Statement &statement : c->statements)
-        statement.pendingRows = 0;
+    forgetPending(*c);
     if (m_pendingRows == 0)
         m_retryNs = 0;
 }

@@ -263,6 +263,8 @@ private:
     void setError(const QSqlError &error);
     bool runNow(const QString &connectionName, const QString &tableName, const QString &statementText);
     void dropPending(Connection &connection, const QString &tableName);
+    // Everything queued for the connection leaves the queue (written, or taken back).
+    void forgetPending(Connection &connection);
     int statementFor(Connection &connection, const QString &tableName, const QStringList &columns);
     bool commitConnection(const QString &name, Connection &connection);
     // One queued table; false when the transaction must end (error set).

@@ -384,8 +384,6 @@ void FirmwareBatchMaster::connectionEnded()
     // The master's own installation, and its failure, belong to the link
     // that went; a failure of our upload keeps its words.
     forgetMasterFailure();
-    if (m_half.stage == UploadHalf::MasterUpdateFailed)
-        m_half.failure.clear();
     m_half.stage = UploadHalf::NoConnection;
     if (m_half.outcome != UploadHalf::Failed)
         m_half.outcome = UploadHalf::NoOutcome;

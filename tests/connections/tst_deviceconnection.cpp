@@ -1223,6 +1223,80 @@ private slots:
         QCOMPARE(run.connectionLost.size(), 0);
     }
 
+    // A refresh answered from the update mode among its copies and the
+    // master's own packets. The poller runs while the refresh is answered: a
+    // first copy never heard and the copy answered tell the progress once; a
+    // first copy answered late, behind the copy's answer and the poller's, is
+    // no progress again. The master's own packets, on sequence byte 0 and on
+    // the refresh's, are its progress once the copies' time is over.
+    void refreshAnswerAmongCopies_data()
+    {
+        QTest::addColumn<bool>("answeredLate"); // else the first copy goes unheard
+        QTest::newRow("the first copy unheard") << false;
+        QTest::newRow("the first copy answered late") << true;
+    }
+    void refreshAnswerAmongCopies()
+    {
+        QFETCH(bool, answeredLate);
+        ManualCopyClock clock;
+        Run run(healthyRecord());
+        auto asked = std::make_shared<std::atomic<int>>(0);
+        const QByteArray status = statusAnswer(healthyRecord());
+        const int late = answeredLate ? 3 * DeviceConnection::timings().transmitTimeout : -1;
+        run.sim.setScript(PT_HUBRO_INFO, [asked, status, late](const FakeMaster::Received &request) {
+            // The first status request reads the master; the refresh after it
+            // is answered from the update mode, its first copy late or never.
+            const int index = request.resent ? *asked - 1 : (*asked)++;
+            if (index == 0)
+                return QVector<FakeMaster::Reply>{FakeMaster::Reply(status)};
+            FakeMaster::Reply busy(packetOf(PT_FW_UPDATE_BUSY, 1000));
+            if (!request.resent) {
+                if (late < 0)
+                    return QVector<FakeMaster::Reply>{};
+                busy.delayMs = late;
+            }
+            return QVector<FakeMaster::Reply>{busy};
+        });
+        DeviceConnection &c = run.connection;
+        QSignalSpy progress(&c, &Connection::masterCoreUpdateProgress);
+        CONNECT_ALL(run);
+        int lateAnswers = 0;
+        QObject counting;
+        connect(c.interface(), &ConnectionInterface::unsolicitedPacket, &counting, [&lateAnswers](const Packet &p) {
+            if (!p.request.isEmpty() && packetTypeOf(p) == PT_FW_UPDATE_BUSY)
+                ++lateAnswers;
+        });
+
+        const QPointer<HubroItem> master = c.master();
+        master->requestStatus();
+        QTRY_COMPARE(progress.size(), 1);
+        uint8_t refreshSequence = 0;
+        int copies = 0;
+        for (const FakeMaster::Received &request : run.sim.fake.received()) {
+            if (request.type() != PT_HUBRO_INFO)
+                continue;
+            copies = request.resent ? copies + 1 : 1;
+            refreshSequence = request.sequence;
+        }
+        QVERIFY(copies >= 2);
+        // Every copy the master got is answered, the poller's requests too.
+        if (answeredLate)
+            QTRY_COMPARE(lateAnswers, copies - 1);
+        const int requests = run.sim.fake.receivedCount();
+        QTRY_VERIFY(run.sim.fake.receivedCount() > requests + 2);
+        run.drainLink();
+        QCOMPARE(progressTold(progress), QStringList{"write 0"});
+
+        run.quieten();
+        clock.passEveryWindow();
+        run.sim.fake.writeRaw(run.sim.fake.wrap(0, packetOf(PT_FW_UPDATE_BUSY, 500)));
+        run.sim.fake.writeRaw(run.sim.fake.wrap(refreshSequence, packetOf(PT_FW_UPDATE_BUSY, 200)));
+        QTRY_COMPARE(progress.size(), 3);
+        QCOMPARE(progressTold(progress), (QStringList{"write 0", "write 50", "write 80"}));
+        QCOMPARE(c.master(), master.data());
+        QCOMPARE(run.connectionLost.size(), 0);
+    }
+
     // A master that failed and tries again is updating again from its start,
     // whether it was read or is held while it updates: the failure goes.
     void triedAgainIsUpdating_data()
